@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# launch-vos.sh [--screenshot FILE]: prepares the Wine prefix for the console and
+# starts VOS.exe. With --screenshot it waits for the main window, saves a picture of
+# the screen and closes the console. Runs inside with-wine.sh.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin="$root/build/win64/bin"
+wine=/usr/lib/wine/wine64
+shot=""
+[[ ${1:-} == --screenshot ]] && shot=$2
+
+# Components outside VOS that the console needs, prepared by their own scripts.
+for prep in "$root"/scripts/prepare.d/*.sh; do
+  [[ -f $prep ]] && bash "$prep" "$bin"
+done
+
+if [[ -z $shot ]]; then
+  exec $wine "$bin/VOS.exe"
+fi
+
+$wine "$bin/VOS.exe" &
+vos=$!
+sleep "${VOS_SCREENSHOT_DELAY:-8}"
+mkdir -p "$(dirname "$shot")"
+xwd -root -silent | convert xwd:- "$shot"
+echo "screenshot: $shot"
+kill "$vos" 2>/dev/null
+wait "$vos" 2>/dev/null
+exit 0

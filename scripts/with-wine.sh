@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# with-wine.sh <prefix> <command...>
+# Runs a command with one persistent wineserver for the given Wine prefix, creating
+# the prefix on first use. Call it inside xvfb-run: a wineserver that starts without
+# a display leaves the prefix unable to create windows until it ends.
+set -uo pipefail
+export WINEPREFIX=$1
+shift
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+
+/usr/lib/wine/wineserver -k >/dev/null 2>&1
+/usr/lib/wine/wineserver -p
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  mkdir -p "$WINEPREFIX"
+  $wine wineboot -i >/dev/null 2>&1
+else
+  $wine wineboot >/dev/null 2>&1
+fi
+"$@"
+rc=$?
+/usr/lib/wine/wineserver -k >/dev/null 2>&1
+exit $rc
