@@ -18,7 +18,8 @@ if [[ -z $shot ]]; then
   exec $wine "$bin/VOS.exe"
 fi
 
-$wine "$bin/VOS.exe" &
+# A Wine virtual desktop draws the window frames itself: Xvfb has no window manager.
+$wine explorer /desktop=VOS,1280x1024 "$bin/VOS.exe" &
 vos=$!
 sleep "${VOS_SCREENSHOT_DELAY:-8}"
 mkdir -p "$(dirname "$shot")"

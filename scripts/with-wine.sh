@@ -10,10 +10,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 
+mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -k >/dev/null 2>&1
 /usr/lib/wine/wineserver -p
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  mkdir -p "$WINEPREFIX"
   $wine wineboot -i >/dev/null 2>&1
 else
   $wine wineboot >/dev/null 2>&1
