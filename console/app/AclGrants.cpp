@@ -1,0 +1,211 @@
+#include "console/app/AclGrants.h"
+
+#include <string>
+#include <vector>
+
+#include "console/app/VOSApp.h"
+
+namespace {
+
+using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*,
+                                              PACL*, PSECURITY_DESCRIPTOR*);
+using SetEntriesInAclFn = DWORD(WINAPI*)(ULONG, PEXPLICIT_ACCESS_A, PACL, PACL*);
+using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL,
+                                              PACL);
+using BuildTrusteeWithSidFn = VOID(WINAPI*)(PTRUSTEE_A, PSID);
+
+struct AclFunctions {
+    HMODULE library = nullptr;
+    GetNamedSecurityInfoFn getNamedSecurityInfo = nullptr;
+    SetEntriesInAclFn setEntriesInAcl = nullptr;
+    SetNamedSecurityInfoFn setNamedSecurityInfo = nullptr;
+    BuildTrusteeWithSidFn buildTrusteeWithSid = nullptr;
+};
+
+AclFunctions g_acl;
+
+template <typename Fn> bool Bind(Fn& fn, const char* name)
+{
+    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(g_acl.library, name)));
+    return fn != nullptr;
+}
+
+struct LocalMemory {
+    HLOCAL block = nullptr;
+    ~LocalMemory()
+    {
+        if (block)
+            LocalFree(block);
+    }
+};
+
+// Everyone, by its well-known SID.
+struct EveryoneSid {
+    BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+    bool valid = false;
+    EveryoneSid()
+    {
+        DWORD size = sizeof sid;
+        valid = CreateWellKnownSid(WinWorldSid, nullptr, sid, &size) != FALSE;
+    }
+    PSID get() { return sid; }
+};
+
+// The registry keys, relative to the root, in the order they are granted.
+struct KeyGrant {
+    const char* path;
+    bool readOnly;
+};
+constexpr KeyGrant kSuiteKeys[] = {
+    {"", false},
+    {"\\VOS", false},
+    {"\\VOS\\Replication", false},
+    {"\\VOS\\Snapins", true},
+    {"\\Tarrowen", false},
+    {"\\Tarrowen\\ExecutionLineMRU", false},
+};
+
+constexpr DWORD kFolderAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+
+} // namespace
+
+bool LoadAclFunctions()
+{
+    if (g_acl.library)
+        return true;
+    g_acl.library = LoadLibraryA("ADVAPI32.DLL");
+    if (!g_acl.library)
+        return false;
+    if (!Bind(g_acl.getNamedSecurityInfo, "GetNamedSecurityInfoA") ||
+        !Bind(g_acl.setEntriesInAcl, "SetEntriesInAclA") ||
+        !Bind(g_acl.setNamedSecurityInfo, "SetNamedSecurityInfoA") ||
+        !Bind(g_acl.buildTrusteeWithSid, "BuildTrusteeWithSidA")) {
+        UnloadAclFunctions();
+        return false;
+    }
+    return true;
+}
+
+void UnloadAclFunctions()
+{
+    if (g_acl.library)
+        FreeLibrary(g_acl.library);
+    g_acl = AclFunctions{};
+}
+
+int GrantEveryoneAccess(const char* objectName, SE_OBJECT_TYPE type, DWORD accessMask)
+{
+    if (!g_acl.library || !objectName)
+        return -1;
+    EveryoneSid everyone;
+    if (!everyone.valid)
+        return -1;
+    PACL oldDacl = nullptr;
+    LocalMemory descriptor;
+    if (g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
+                                   nullptr, &descriptor.block) != ERROR_SUCCESS)
+        return -1;
+
+    EXPLICIT_ACCESS_A access{};
+    access.grfAccessPermissions = accessMask;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    g_acl.buildTrusteeWithSid(&access.Trustee, everyone.get());
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+
+    LocalMemory newDacl;
+    PACL merged = nullptr;
+    if (g_acl.setEntriesInAcl(1, &access, oldDacl, &merged) != ERROR_SUCCESS)
+        return -1;
+    newDacl.block = merged;
+    std::string name = objectName;
+    if (g_acl.setNamedSecurityInfo(name.data(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
+                                   nullptr) != ERROR_SUCCESS)
+        return -1;
+    return 0;
+}
+
+int GrantEveryoneReadOnly(const char* keyName)
+{
+    if (!g_acl.library || !keyName)
+        return -1;
+    EveryoneSid everyone;
+    if (!everyone.valid)
+        return -1;
+    PACL oldDacl = nullptr;
+    LocalMemory descriptor;
+    if (g_acl.getNamedSecurityInfo(keyName, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                   &oldDacl, nullptr, &descriptor.block) != ERROR_SUCCESS)
+        return -1;
+
+    // Room for every old entry plus the new one.
+    DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone.get());
+    ACL_SIZE_INFORMATION info{};
+    if (oldDacl && !GetAclInformation(oldDacl, &info, sizeof info, AclSizeInformation))
+        return -1;
+    size += info.AclBytesInUse;
+    std::vector<BYTE> buffer((size + 3) & ~3u);
+    auto* dacl = reinterpret_cast<PACL>(buffer.data());
+    if (!InitializeAcl(dacl, static_cast<DWORD>(buffer.size()), ACL_REVISION))
+        return -1;
+
+    for (DWORD i = 0; oldDacl && i < info.AceCount; ++i) {
+        void* raw = nullptr;
+        if (!GetAce(oldDacl, i, &raw))
+            return -1;
+        auto* header = static_cast<ACE_HEADER*>(raw);
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(raw)->SidStart, everyone.get()))
+            continue;
+        // Kept as the key's own entry: once the DACL is protected nothing
+        // inherited reaches it any more.
+        std::vector<BYTE> copy(static_cast<BYTE*>(raw), static_cast<BYTE*>(raw) + header->AceSize);
+        reinterpret_cast<ACE_HEADER*>(copy.data())->AceFlags &= static_cast<BYTE>(~INHERITED_ACE);
+        if (!AddAce(dacl, ACL_REVISION, MAXDWORD, copy.data(), static_cast<DWORD>(copy.size())))
+            return -1;
+    }
+    if (!AddAccessAllowedAceEx(dacl, ACL_REVISION, CONTAINER_INHERIT_ACE | OBJECT_INHERIT_ACE, KEY_READ,
+                               everyone.get()))
+        return -1;
+
+    std::string name = keyName;
+    if (g_acl.setNamedSecurityInfo(name.data(), SE_REGISTRY_KEY,
+                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                   nullptr, dacl, nullptr) != ERROR_SUCCESS)
+        return -1;
+    return 0;
+}
+
+void GrantRegistryAccess(const char* root)
+{
+    if (!LoadAclFunctions())
+        return;
+    for (const KeyGrant& key : kSuiteKeys) {
+        const std::string name = std::string(root) + key.path;
+        if (key.readOnly)
+            GrantEveryoneReadOnly(name.c_str());
+        else
+            GrantEveryoneAccess(name.c_str(), SE_REGISTRY_KEY, KEY_READ | KEY_WRITE);
+    }
+    UnloadAclFunctions();
+}
+
+void GrantFolderAccess()
+{
+    if (!LoadAclFunctions())
+        return;
+    char folder[kTextBufferSize] = {};
+    if (theApp.ReadUserText("Path", folder, sizeof folder))
+        GrantEveryoneAccess(folder, SE_FILE_OBJECT, kFolderAccess);
+    UnloadAclFunctions();
+}
+
+bool IsLocalSystem()
+{
+    BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+    DWORD size = sizeof sid;
+    if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, sid, &size))
+        return false;
+    BOOL member = FALSE;
+    return CheckTokenMembership(nullptr, sid, &member) && member;
+}

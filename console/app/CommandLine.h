@@ -1,0 +1,21 @@
+#pragma once
+// The console's command line as whole words: a switch counts only when a word is
+// exactly that switch, so a server named "SRV-LOCAL1" is never read as "-LOCAL".
+
+#include <string>
+#include <vector>
+
+// The command line upper-cased and split at blanks and tabs.
+std::vector<std::string> CommandLineWords(const char* commandLine);
+
+// True when one word is exactly the switch.
+bool HasSwitch(const std::vector<std::string>& words, const char* name);
+
+// The server name of "-SERVER:": the rest of that word, or the next word when the
+// switch stands alone. Empty when there is no "-SERVER:" or no name.
+bool FindServerSwitch(const std::vector<std::string>& words, std::string* serverName);
+
+// The fixed settings folder of "-LOCAL".
+inline constexpr char kLocalStorageLocation[] = "FOLDER:C:\\Program Files\\Kestrane\\Velmora Tervane 6.0\\settings\\";
+// The runtime service of this computer.
+inline constexpr char kLocalRuntimeService[] = "WINSERVER:127.0.0.1:34348";

@@ -1,0 +1,55 @@
+#pragma once
+// The console's privileges: its table of thirteen definitions, registered with the
+// privilege server at start-up, and the one convention by which every window and
+// command asks for a privilege and reacts to a refusal.
+
+#include <windows.h>
+
+#include "console/outside/PrivilegeTypes.h"
+
+struct IPrivilegeObject;
+
+// Privilege ids of the console (application 10).
+enum ConsolePrivilege : LONG {
+    kPrivModifySecuritySettings = 1,
+    kPrivImportFiles = 2,
+    kPrivExportFiles = 3,
+    kPrivConfigureServer = 4,
+    kPrivGroups = 5,
+    kPrivReplication = 6,  // asked for, but the table has no row for it
+    kPrivManageUsers = 7,
+    kPrivOnlineUpdates = 8,
+    kPrivDisableAllSecurity = 9,
+    kPrivChangePassword = 10,
+    kPrivChangeLdapServer = 11,
+    kPrivDeleteComputers = 12,
+    kPrivRemoteOperations = 13,
+    kPrivSecuritySchedules = 14,
+};
+
+inline constexpr int kConsolePrivilegeCount = 13;
+// In registration order.
+extern const PrivilegeDefinition kConsolePrivileges[kConsolePrivilegeCount];
+
+// Texts of the check convention.
+inline constexpr char kAccessDeniedText[] = "You do not have access to perform the requested operation.";
+inline constexpr char kReadOnlyNoteText[] = "Please note that you do not have access to modify these settings.";
+inline constexpr char kExportReadOnlyNoteText[] = "Please note that you do not have access to export files.";
+inline constexpr char kImportReadOnlyNoteText[] = "Please note that you do not have access to import files.";
+inline constexpr char kPrivilegeCaption[] = "Warning";
+
+// One check: application 10, the id, one level, 0. A negative answer, a missing
+// server or a failed call is a refusal. Nothing is cached.
+bool HasPrivilege(IPrivilegeObject* privileges, LONG privilegeId, PrivilegeLevel level);
+
+enum class WindowAccess { Denied, ReadOnly, Full };
+
+// A window with a view and a modify level, as it opens: view refused shows the
+// refusal (the window then ends with IDCANCEL), modify refused shows the read-only
+// note (the window stays open read-only). Boxes are owned by the window.
+WindowAccess CheckWindowPrivilege(IPrivilegeObject* privileges, HWND window, LONG privilegeId,
+                                  const char* readOnlyNote = kReadOnlyNoteText);
+
+// A command that stands for one action: level 4; refused shows the refusal owned by
+// the main frame. True when the command may go on.
+bool CheckCommandPrivilege(IPrivilegeObject* privileges, HWND frame, LONG privilegeId);

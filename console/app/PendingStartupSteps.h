@@ -1,0 +1,41 @@
+#pragma once
+// Start-up steps whose full forms belong to the splash window, the network-status
+// watcher, the main frame, the snap-in host and the replication dialogs. The
+// application object reaches them only through these functions; each has a
+// minimal form in PendingStartupSteps.cpp until its own window or service exists,
+// enough for the console to start, show a main window and close.
+
+#include <windows.h>
+
+class CVOSApp;
+
+// WM_USER+20: sets the splash text (lParam: the text).
+inline constexpr UINT kSplashSetTextMessage = WM_USER + 20;
+
+// Thread of the splash window; the parameter is the application's splash-window
+// field, written once the window exists. Ends on WM_QUIT.
+DWORD WINAPI SplashThreadProc(LPVOID splashWindowField);
+
+// Thread of the network-status watcher; the parameter is the application object.
+// Ends when the application's stop event is signalled.
+DWORD WINAPI NetworkWatcherThreadProc(LPVOID app);
+
+// Hands the window module what it needs before the first window (the snap-in
+// helper's host data).
+void PrepareWindowModule(CVOSApp& app);
+
+// Creates the main frame with no parent; its creation sets app.m_hMainFrame and
+// closes the splash. False when it could not be created.
+bool CreateMainFrame(CVOSApp& app);
+
+// The main message loop until WM_QUIT.
+void RunMessageLoop(CVOSApp& app);
+
+// Tells every loaded snap-in to load app.m_currentGroup.
+void BroadcastGroupToSnapins(CVOSApp& app);
+
+// The main window as the snap-in helper reports it; none before the frame exists.
+HWND SnapinHostMainWindow(CVOSApp& app);
+
+// "Enable Replication?" and, when accepted, the replication settings.
+void RunReplicationPrompt(CVOSApp& app);

@@ -1,0 +1,23 @@
+#pragma once
+// Reads and writes of single registry values into caller buffers of fixed size.
+// A read never leaves stale bytes behind the data: whatever the caller's buffer
+// held past the bytes actually read is zeroed, so a text value stored without its
+// NUL still ends inside the buffer. A value larger than the buffer is a failure
+// and leaves the buffer as it was.
+
+#include <windows.h>
+
+// True when the key opened (KEY_READ) and the whole value fit into size bytes.
+// The value's type is not looked at.
+bool ReadRegistryValue(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size);
+
+// A text read: as ReadRegistryValue, and the result is NUL-terminated even when the
+// stored data filled the buffer without one (the text is then cut by one
+// character). With textTypesOnly, a value that is neither REG_SZ nor
+// REG_EXPAND_SZ is a failure. size must be at least 1.
+bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buffer, DWORD size,
+                      bool textTypesOnly = false);
+
+// Creates or opens the key (non-volatile, KEY_WRITE) and stores size bytes as a
+// REG_BINARY value. True only when both succeed.
+bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const void* data, DWORD size);

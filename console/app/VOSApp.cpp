@@ -1,0 +1,273 @@
+#include "console/app/VOSApp.h"
+
+#include <commctrl.h>
+
+#include "console/app/AppSeams.h"
+#include "console/app/PendingStartupSteps.h"
+#include "console/app/RegistryValues.h"
+#include "console/outside/IFileObjects.h"
+#include "console/outside/IPrivilegeObject.h"
+
+CVOSApp theApp;
+
+namespace {
+
+constexpr char kRunningCopyClass[] = "Dunmarrow";
+constexpr char kRunningMutexName[] = "VOS Running";
+
+constexpr char kFileObjectsFailedText[] = "Error initializing file objects";
+constexpr char kSwitchingAccessText[] =
+    "At least one service is not yet loaded and ready or Quorvane server is not responding.  Temporarily "
+    "switching access method.";
+constexpr char kAccessNotReadyText[] = "Primary and alternate access methods not yet ready.";
+
+// String ids of the language module used by start-up.
+constexpr int kIdsInitializing = 47;
+constexpr int kIdsTestingNetwork = 50;
+constexpr int kIdsVerifyingGroups = 52;
+constexpr int kIdsNetworkDown = 106;
+
+constexpr DWORD kWatcherStopWaitMs = 2000;
+
+const char* Text(int id)
+{
+    const char* text = AppString(id);
+    return text ? text : "";
+}
+
+} // namespace
+
+CVOSApp::CVOSApp()
+    : m_runningCopyClass(kRunningCopyClass)
+{
+    m_hStopEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
+
+CVOSApp::~CVOSApp()
+{
+    if (m_hInstanceMutex)
+        CloseHandle(m_hInstanceMutex);
+    if (m_hRunningMutex)
+        CloseHandle(m_hRunningMutex);
+}
+
+bool CVOSApp::ReadUserValue(const char* name, void* buffer, DWORD size)
+{
+    return ReadRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);
+}
+
+bool CVOSApp::WriteUserValue(const char* name, const void* data, DWORD size)
+{
+    return WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, data, size);
+}
+
+bool CVOSApp::ReadMachineValue(const char* name, void* buffer, DWORD size)
+{
+    return ReadRegistryValue(HKEY_LOCAL_MACHINE, kMachineSettingsKey, name, buffer, size);
+}
+
+bool CVOSApp::ReadUserText(const char* name, char* buffer, DWORD size)
+{
+    return ReadRegistryText(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);
+}
+
+bool CVOSApp::ReadMachineText(const char* name, char* buffer, DWORD size)
+{
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, kMachineSettingsKey, name, buffer, size);
+}
+
+void CVOSApp::Log(const char* text)
+{
+    m_log.LogInfo(text);
+}
+
+void CVOSApp::SetSplashText(const char* text)
+{
+    if (m_hSplash && IsWindow(m_hSplash))
+        SendMessageA(m_hSplash, kSplashSetTextMessage, 0, reinterpret_cast<LPARAM>(text));
+    Sleep(200);
+}
+
+void CVOSApp::CloseSplash()
+{
+    // Forgotten once posted: the thread ends on this message, and its id may later
+    // belong to some other thread that must not get a stray WM_QUIT.
+    if (m_splashThreadId)
+        PostThreadMessageA(m_splashThreadId, WM_QUIT, 0, 0);
+    m_splashThreadId = 0;
+    m_hSplash = nullptr;
+}
+
+bool CVOSApp::CheckRunningCopy()
+{
+    Log("Looking for running copy");
+    m_hInstanceMutex = CreateMutexA(nullptr, TRUE, m_appName.c_str());
+    const DWORD error = GetLastError();
+    if (!m_hInstanceMutex) {
+        char line[64];
+        wsprintfA(line, "Error creating mutex (%d)", static_cast<int>(error));
+        Log(line);
+    }
+    if (error != ERROR_ALREADY_EXISTS)
+        return true;
+    Log("Found running copy, bringing it to foreground");
+    if (HWND running = FindWindowA(m_runningCopyClass.c_str(), nullptr))
+        SetForegroundWindow(running);
+    return false;
+}
+
+bool CVOSApp::TestConnectionUntilReady()
+{
+    if (SUCCEEDED(m_pFileObjects->TestConnection(TRUE)))
+        return true;
+    AppMessageBox(nullptr, kSwitchingAccessText, m_title.c_str(), MB_ICONEXCLAMATION);
+    while (FAILED(m_pFileObjects->TestConnection(FALSE))) {
+        if (AppMessageBox(nullptr, kAccessNotReadyText, m_title.c_str(), MB_RETRYCANCEL) == IDCANCEL)
+            return false;
+    }
+    return true;
+}
+
+BOOL CVOSApp::InitInstance()
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
+    InitCommonControlsEx(&controls);
+    PrepareWindowModule(*this);
+    CoInitialize(nullptr);
+
+    if (!CheckRunningCopy())
+        return FALSE;
+
+    if (FAILED(CreateFileObjectsServer(&m_pFileObjects)) || !m_pFileObjects) {
+        m_pFileObjects = nullptr;
+        AppMessageBox(nullptr, kFileObjectsFailedText, m_title.c_str(), MB_ICONHAND);
+        return FALSE;
+    }
+    if (!TestConnectionUntilReady())
+        return FALSE;
+    if (!CreatePrivilegeObject())
+        return FALSE;
+    if (!AuthenticateUser())
+        return FALSE;
+
+    if (HANDLE splash = CreateThread(nullptr, 0, SplashThreadProc, &m_hSplash, 0, &m_splashThreadId))
+        CloseHandle(splash);
+    else
+        m_splashThreadId = 0;
+    Sleep(100);
+    SetSplashText(Text(kIdsInitializing));
+    if (m_hSplash)
+        SetForegroundWindow(m_hSplash);
+
+    m_hRunningMutex = CreateMutexA(nullptr, TRUE, kRunningMutexName);
+
+    Log("Testing the network");
+    SetSplashText(Text(kIdsTestingNetwork));
+    Sleep(200);
+    m_bNetworkUp = SUCCEEDED(m_pFileObjects->TestConnection(TRUE)) ? TRUE : FALSE;
+    if (!m_bNetworkUp)
+        AppMessageBox(nullptr, Text(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
+
+    m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, this, 0, nullptr);
+
+    Log("Verifying the last group");
+    SetSplashText(Text(kIdsVerifyingGroups));
+    char lastGroup[kTextBufferSize] = {};
+    if (ReadUserText("LastGroup", lastGroup, sizeof lastGroup))
+        m_currentGroup = lastGroup;
+    VerifyLastGroup(true);
+    Log("Done verifying the last group");
+    Sleep(200);
+
+    DWORD storageType = 0;
+    BOOL replicationOn = FALSE;
+    DWORD dontAsk = 0;
+    if (SUCCEEDED(m_pFileObjects->GetStorageType(&storageType)) && storageType != kStorageLocalFolder &&
+        SUCCEEDED(m_pFileObjects->GetReplicationEnabled(&replicationOn)) && !replicationOn &&
+        (!ReadUserValue("DontAskRepl", &dontAsk, sizeof dontAsk) || dontAsk == 0))
+        RunReplicationPrompt(*this);
+    return TRUE;
+}
+
+int CVOSApp::Run()
+{
+    if (!InitInstance()) {
+        Shutdown();
+        return 0;
+    }
+    SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
+    if (CreateMainFrame(*this)) {
+        ShowWindow(m_hMainFrame, SW_SHOW);
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        SetForegroundWindow(m_hMainFrame);
+        RunMessageLoop(*this);
+    }
+    Shutdown();
+    return 0;
+}
+
+BOOL CVOSApp::Shutdown()
+{
+    Log("VOS is terminating");
+    if (m_hStopEvent)
+        SetEvent(m_hStopEvent);
+    if (m_hWatcherThread)
+        WaitForSingleObject(m_hWatcherThread, kWatcherStopWaitMs);
+    if (m_hStopEvent)
+        CloseHandle(m_hStopEvent);
+    if (m_hWatcherThread)
+        CloseHandle(m_hWatcherThread);
+    m_hStopEvent = nullptr;
+    m_hWatcherThread = nullptr;
+    if (m_pPrivilege)
+        m_pPrivilege->Release();
+    m_pPrivilege = nullptr;
+    if (m_pFileObjects)
+        m_pFileObjects->Release();
+    m_pFileObjects = nullptr;
+    return TRUE;
+}
+
+void PumpMessages(DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+namespace {
+
+bool TokenIsAdmin(HANDLE token, PSID admins)
+{
+    BOOL member = FALSE;
+    return CheckTokenMembership(token, admins, &member) && member;
+}
+
+} // namespace
+
+bool IsUserAdmin()
+{
+    BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+    DWORD size = sizeof sid;
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size))
+        return false;
+    if (TokenIsAdmin(nullptr, sid))
+        return true;
+    HANDLE process = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &process))
+        return false;
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD length = 0;
+    bool admin = false;
+    if (GetTokenInformation(process, TokenLinkedToken, &linked, sizeof linked, &length) && linked.LinkedToken) {
+        admin = TokenIsAdmin(linked.LinkedToken, sid);
+        CloseHandle(linked.LinkedToken);
+    }
+    CloseHandle(process);
+    return admin;
+}
