@@ -1,0 +1,259 @@
+// One run of immediate execution: take the queued operation of highest priority,
+// tell its computer's runtime service to run it now (command 801), and on failure
+// write the outcome back and queue a retry, at most five sends in all.
+#include "complist/ImmediateExecutionWorker.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "complist/ExecutionQueue.h"
+#include "console/app/InvokeData.h"
+#include "console/outside/IFileObjects.h"
+
+namespace {
+
+constexpr char kLocationFormat[] = "WINSERVER:%s:%d";
+constexpr char kRetryRemarks[] = "Immediate execution failed (0x%.8X), %d retries left";
+constexpr char kLastRemarks[] = "Immediate execution failed (0x%.8X), waiting for update interval";
+
+// Ends the run's use of the store however a block is left.
+class StoreUse {
+ public:
+  explicit StoreUse(ExecutionQueue::Shared& shared) : m_shared(shared), m_ok(shared.BeginStoreUse()) {}
+  ~StoreUse() {
+    if (m_ok) m_shared.EndStoreUse();
+  }
+  StoreUse(const StoreUse&) = delete;
+  StoreUse& operator=(const StoreUse&) = delete;
+  explicit operator bool() const { return m_ok; }
+
+ private:
+  ExecutionQueue::Shared& m_shared;
+  bool m_ok;
+};
+
+class QueueLock {
+ public:
+  QueueLock(ExecutionQueue::Shared& shared, DWORD waitMs)
+      : m_shared(shared), m_ok(shared.LockQueue(waitMs)) {}
+  ~QueueLock() {
+    if (m_ok) m_shared.UnlockQueue();
+  }
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+  explicit operator bool() const { return m_ok; }
+
+ private:
+  ExecutionQueue::Shared& m_shared;
+  bool m_ok;
+};
+
+class FileObjectsRef {
+ public:
+  FileObjectsRef() = default;
+  ~FileObjectsRef() {
+    if (m_object != nullptr) m_object->Release();
+  }
+  FileObjectsRef(const FileObjectsRef&) = delete;
+  FileObjectsRef& operator=(const FileObjectsRef&) = delete;
+  IFileObjects** Out() { return &m_object; }
+  IFileObjects* operator->() const { return m_object; }
+  explicit operator bool() const { return m_object != nullptr; }
+
+ private:
+  IFileObjects* m_object = nullptr;
+};
+
+ULONGLONG FromFileTime(const FILETIME& ft) {
+  return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME ToFileTime(ULONGLONG value) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(value);
+  ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return ft;
+}
+
+// A retry comes no earlier than 30 seconds after the failure it repeats; a clock
+// that went back gives no pause.
+void PauseBeforeRetry(ExecutionQueue::Shared& shared, const ExecutionWorkItem& item) {
+  if (item.attempts == 0) return;
+  const LONGLONG elapsed = static_cast<LONGLONG>(CurrentExecutionEnvironment().NowUtc() -
+                                                 FromFileTime(item.last_attempt));
+  if (elapsed < 0 || static_cast<ULONGLONG>(elapsed) >= kExecutionRetrySpacing) return;
+  const DWORD ms = static_cast<DWORD>((kExecutionRetrySpacing - static_cast<ULONGLONG>(elapsed)) / 10000);
+  CurrentExecutionEnvironment().Pause(ms, shared.WakeEvent());
+}
+
+enum class Lookup { Send, Gone, Closing };
+
+// The operation must still be stored, for the same application, when its turn
+// comes: the console may have deleted it, or its computer, in the meantime, and an
+// id SQLite handed out again must not carry the old entry to a new operation.
+// Finds the address to send to as well.
+Lookup FindOperationAndAddress(ExecutionQueue::Shared& shared, const ExecutionWorkItem& item,
+                               std::string* address) {
+  StoreUse use(shared);
+  if (!use) return Lookup::Closing;
+  IComputerList& store = shared.Store();
+
+  PendingOperation* op = nullptr;
+  if (FAILED(store.GetPendingOperation(item.computer, static_cast<long>(item.op_id), &op)) ||
+      op == nullptr) {
+    return Lookup::Gone;
+  }
+  const bool same = static_cast<DWORD>(op->app_id) == item.app_id;
+  store.FreePendingOperation(op);
+  if (!same) return Lookup::Gone;
+
+  *address = item.computer;
+  BYTE* data = nullptr;
+  long size = 0;
+  if (SUCCEEDED(store.GetSysInfo(item.computer, kAddressAppId, kAddressItemId, &data, &size)) &&
+      data != nullptr) {
+    const std::string stored = StoredServerName(data, size);
+    if (!stored.empty()) *address = stored;
+    store.FreeSysInfo(data);
+  }
+  return Lookup::Send;
+}
+
+HRESULT SendExecuteCommand(const ExecutionWorkItem& item, const std::string& address) {
+  if (!IsValidServerName(address)) return E_INVALIDARG;
+
+  FileObjectsRef fileObjects;
+  HRESULT hr = CurrentExecutionEnvironment().CreateFileObjects(fileObjects.Out());
+  if (FAILED(hr)) return hr;
+  if (!fileObjects) return E_POINTER;
+
+  char location[MAX_PATH];
+  const int length = std::snprintf(location, sizeof(location), kLocationFormat, address.c_str(),
+                                   kRuntimeServicePort);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof(location)) return E_INVALIDARG;
+  // A binding that failed shows in the send.
+  fileObjects->Initialize(location, static_cast<DWORD>(length));
+
+  CInvokeData message(INVOKE_EXECUTE_PENDING_OPERATION);
+  message.AddParam(static_cast<int>(item.app_id));
+  message.AddParam(static_cast<int>(item.op_id));
+  std::vector<uint8_t> request(message.GetSize(INVOKE_PART_REQUEST));
+  hr = message.Serialize(request.data(), static_cast<uint32_t>(request.size()), INVOKE_PART_REQUEST);
+  if (FAILED(hr)) return hr;
+
+  BYTE* reply = nullptr;
+  DWORD replySize = 0;
+  hr = fileObjects->Invoke(request.data(), static_cast<DWORD>(request.size()), &reply, &replySize);
+  if (FAILED(hr)) return hr;
+  if (reply != nullptr) {
+    message.Deserialize(reply, replySize);
+    fileObjects->FreeReply(reply);
+  }
+  // No reply, or one that did not arrive whole, leaves the message's E_FAIL.
+  return message.GetResult();
+}
+
+void RecordFailure(ExecutionQueue::Shared& shared, ExecutionWorkItem item, HRESULT result) {
+  ++item.attempts;
+  char remarks[128];
+  if (item.attempts < kExecutionMaxSends) {
+    std::snprintf(remarks, sizeof(remarks), kRetryRemarks, static_cast<unsigned>(result),
+                  static_cast<int>(kExecutionMaxSends - item.attempts));
+    item.last_attempt = ToFileTime(CurrentExecutionEnvironment().NowUtc());
+    bool again = false;
+    {
+      QueueLock lock(shared, kExecutionWorkerWaitMs);
+      if (!lock) return;  // the entry is dropped; the operation keeps its stored state
+      StoreUse use(shared);
+      if (!use) return;
+      shared.Push(item);
+      shared.Store().UpdatePendingOperation(item.computer, static_cast<long>(item.op_id),
+                                            PendingOpPending, result, remarks);
+      again = true;
+    }
+    if (again) shared.Submit();
+  } else {
+    std::snprintf(remarks, sizeof(remarks), kLastRemarks, static_cast<unsigned>(result));
+    QueueLock lock(shared, kExecutionWorkerWaitMs);
+    if (!lock) return;
+    StoreUse use(shared);
+    if (!use) return;
+    shared.Store().UpdatePendingOperation(item.computer, static_cast<long>(item.op_id),
+                                          PendingOpPending, result, remarks);
+  }
+}
+
+HRESULT RunOnce(ExecutionQueue::Shared& shared) {
+  HRESULT result = E_FAIL;
+  ExecutionWorkItem item{};
+  bool taken = false;
+  bool sent = false;
+  try {
+    {
+      QueueLock lock(shared, kExecutionWorkerWaitMs);
+      if (lock && !shared.Closing()) taken = shared.Pop(&item);
+    }
+    if (!taken) return result;
+    PauseBeforeRetry(shared, item);
+    std::string address;
+    switch (FindOperationAndAddress(shared, item, &address)) {
+      case Lookup::Send:
+        sent = true;
+        result = SendExecuteCommand(item, address);
+        break;
+      case Lookup::Gone:
+      case Lookup::Closing:
+        return S_FALSE;
+    }
+  } catch (...) {
+    result = E_UNEXPECTED;
+  }
+  if (taken && (sent || result == E_UNEXPECTED) && FAILED(result) && result != E_NOTIMPL &&
+      item.op_id != 0) {
+    try {
+      RecordFailure(shared, item, result);
+    } catch (...) {
+      // Out of memory while putting the entry back: it is dropped, the operation
+      // stays pending in the table.
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string StoredServerName(const BYTE* data, long size) {
+  if (data == nullptr || size <= 0) return std::string();
+  const char* text = reinterpret_cast<const char*>(data);
+  const size_t limit = static_cast<size_t>(size);
+  const void* nul = std::memchr(text, '\0', limit);
+  const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : limit;
+  std::string name(text, length);
+  return IsValidServerName(name) ? name : std::string();
+}
+
+bool IsValidServerName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxServerNameLength) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+DWORD WINAPI ImmediateExecutionWorker(LPVOID context) {
+  auto* shared = static_cast<ExecutionQueue::Shared*>(context);
+  // Only a successful initialisation (S_OK or S_FALSE) is balanced: a thread-pool
+  // thread left in another apartment answers RPC_E_CHANGED_MODE and must keep it.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const HRESULT result = RunOnce(*shared);
+  if (SUCCEEDED(com)) CoUninitialize();
+  shared->RunFinished();
+  shared->Release();
+  return static_cast<DWORD>(result);
+}
