@@ -1,0 +1,261 @@
+#include "suite/peers/RuntimeServicePeer.h"
+
+#include <ws2tcpip.h>
+
+#include <algorithm>
+
+#include "console/app/InvokeData.h"
+
+namespace {
+
+// A client that stops sending mid-message is given up after this long.
+constexpr DWORD kReceiveTimeoutMs = 5000;
+// Requests larger than this are refused: the connection is closed.
+constexpr uint32_t kMaxRequestBytes = 1u << 20;
+
+bool ReceiveAll(SOCKET s, uint8_t* buffer, uint32_t size) {
+  while (size > 0) {
+    const int got = recv(s, reinterpret_cast<char*>(buffer), static_cast<int>(std::min<uint32_t>(size, 65536)), 0);
+    if (got <= 0) return false;
+    buffer += got;
+    size -= static_cast<uint32_t>(got);
+  }
+  return true;
+}
+
+bool SendAll(SOCKET s, const uint8_t* buffer, uint32_t size) {
+  while (size > 0) {
+    const int sent = send(s, reinterpret_cast<const char*>(buffer), static_cast<int>(std::min<uint32_t>(size, 65536)), 0);
+    if (sent <= 0) return false;
+    buffer += sent;
+    size -= static_cast<uint32_t>(sent);
+  }
+  return true;
+}
+
+bool SendFramed(SOCKET s, const std::vector<uint8_t>& message) {
+  const uint32_t n = static_cast<uint32_t>(message.size());
+  const uint8_t length[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                             static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
+  return SendAll(s, length, 4) && SendAll(s, message.data(), n);
+}
+
+}  // namespace
+
+struct RuntimeServicePeer::Connection {
+  RuntimeServicePeer* peer;
+  SOCKET socket;
+};
+
+std::vector<uint8_t> BuildReplyMessage(uint32_t command, HRESULT status) {
+  CInvokeData reply(command);
+  reply.SetResult(status);
+  std::vector<uint8_t> bytes(reply.GetSize(INVOKE_PART_REPLY));
+  reply.Serialize(bytes.data(), static_cast<uint32_t>(bytes.size()), INVOKE_PART_REPLY);
+  return bytes;
+}
+
+RuntimeServicePeer::RuntimeServicePeer()
+    : m_arrived(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+      m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+  InitializeCriticalSection(&m_lock);
+}
+
+RuntimeServicePeer::~RuntimeServicePeer() {
+  Stop();
+  CloseHandle(m_stop);
+  CloseHandle(m_arrived);
+  DeleteCriticalSection(&m_lock);
+}
+
+bool RuntimeServicePeer::Start(uint16_t port) {
+  WSADATA wsa;
+  if (!m_wsaStarted) {
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+    m_wsaStarted = true;
+  }
+  m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (m_listener == INVALID_SOCKET) {
+    m_lastError = WSAGetLastError();
+    return false;
+  }
+  // Another listener on the same port must make this one fail, not share it.
+  BOOL exclusive = TRUE;
+  setsockopt(m_listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+             sizeof(exclusive));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(m_listener, SOMAXCONN) != 0) {
+    m_lastError = WSAGetLastError();
+    closesocket(m_listener);
+    m_listener = INVALID_SOCKET;
+    return false;
+  }
+  int length = sizeof(address);
+  getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+  m_port = ntohs(address.sin_port);
+  ResetEvent(m_stop);
+  m_thread = CreateThread(nullptr, 0, ListenThread, this, 0, nullptr);
+  if (m_thread == nullptr) {
+    m_lastError = static_cast<int>(GetLastError());
+    closesocket(m_listener);
+    m_listener = INVALID_SOCKET;
+    return false;
+  }
+  return true;
+}
+
+void RuntimeServicePeer::Stop() {
+  if (m_thread != nullptr) {
+    SetEvent(m_stop);
+    // Closing the listener ends the pending accept.
+    closesocket(m_listener);
+    WaitForSingleObject(m_thread, INFINITE);
+    CloseHandle(m_thread);
+    m_thread = nullptr;
+    m_listener = INVALID_SOCKET;
+
+    std::vector<HANDLE> threads;
+    EnterCriticalSection(&m_lock);
+    for (SOCKET s : m_clients) shutdown(s, SD_BOTH);
+    threads.swap(m_connectionThreads);
+    LeaveCriticalSection(&m_lock);
+    for (HANDLE t : threads) {
+      WaitForSingleObject(t, INFINITE);
+      CloseHandle(t);
+    }
+  }
+  if (m_wsaStarted) {
+    WSACleanup();
+    m_wsaStarted = false;
+  }
+}
+
+void RuntimeServicePeer::SetDefaultAnswer(const PeerAnswer& answer) {
+  EnterCriticalSection(&m_lock);
+  m_default = answer;
+  LeaveCriticalSection(&m_lock);
+}
+
+void RuntimeServicePeer::QueueAnswers(const std::vector<PeerAnswer>& answers) {
+  EnterCriticalSection(&m_lock);
+  m_answers.insert(m_answers.end(), answers.begin(), answers.end());
+  LeaveCriticalSection(&m_lock);
+}
+
+std::vector<ReceivedCommand> RuntimeServicePeer::Received() const {
+  EnterCriticalSection(&m_lock);
+  std::vector<ReceivedCommand> copy = m_received;
+  LeaveCriticalSection(&m_lock);
+  return copy;
+}
+
+size_t RuntimeServicePeer::ReceivedCount() const {
+  EnterCriticalSection(&m_lock);
+  const size_t n = m_received.size();
+  LeaveCriticalSection(&m_lock);
+  return n;
+}
+
+bool RuntimeServicePeer::WaitForCount(size_t count, DWORD timeoutMs) const {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (ReceivedCount() >= count) return true;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    WaitForSingleObject(m_arrived, static_cast<DWORD>(deadline - now));
+  }
+}
+
+DWORD WINAPI RuntimeServicePeer::ListenThread(LPVOID self) {
+  static_cast<RuntimeServicePeer*>(self)->Serve();
+  return 0;
+}
+
+DWORD WINAPI RuntimeServicePeer::ConnectionThread(LPVOID context) {
+  Connection* connection = static_cast<Connection*>(context);
+  connection->peer->ServeConnection(connection->socket);
+  delete connection;
+  return 0;
+}
+
+void RuntimeServicePeer::Serve() {
+  for (;;) {
+    SOCKET client = accept(m_listener, nullptr, nullptr);
+    if (client == INVALID_SOCKET) {
+      if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0) return;
+      continue;
+    }
+    DWORD timeout = kReceiveTimeoutMs;
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    EnterCriticalSection(&m_lock);
+    m_clients.push_back(client);
+    HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, new Connection{this, client}, 0, nullptr);
+    if (thread != nullptr) m_connectionThreads.push_back(thread);
+    LeaveCriticalSection(&m_lock);
+    if (thread == nullptr) {
+      EnterCriticalSection(&m_lock);
+      m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
+      LeaveCriticalSection(&m_lock);
+      closesocket(client);
+    }
+  }
+}
+
+void RuntimeServicePeer::ServeConnection(SOCKET client) {
+  for (;;) {
+    uint8_t lengthBytes[4];
+    if (!ReceiveAll(client, lengthBytes, 4)) break;
+    const uint32_t length = static_cast<uint32_t>(lengthBytes[0]) | (static_cast<uint32_t>(lengthBytes[1]) << 8) |
+                            (static_cast<uint32_t>(lengthBytes[2]) << 16) |
+                            (static_cast<uint32_t>(lengthBytes[3]) << 24);
+    if (length > kMaxRequestBytes) break;
+    ReceivedCommand command;
+    command.wire.resize(length);
+    if (length != 0 && !ReceiveAll(client, command.wire.data(), length)) break;
+
+    CInvokeData request(0);
+    command.parsed = request.Deserialize(command.wire.data(), length) != FALSE &&
+                     request.GetParsedPart() == INVOKE_PART_REQUEST;
+    command.command = request.GetCommand();
+    for (const InvokeParam& p : request.GetRequestParams()) {
+      int32_t value = 0;
+      if (InvokeParamInt(p, &value)) command.params.push_back(value);
+    }
+    const uint32_t commandId = command.command;
+    // The answer is chosen before the request shows as received, so a test that
+    // waits for the request and then changes the script does not race this one.
+    const PeerAnswer answer = NextAnswer();
+    Record(std::move(command));
+
+    if (answer.kind == PeerAnswer::Kind::Close) break;
+    const std::vector<uint8_t> reply =
+        answer.kind == PeerAnswer::Kind::Raw ? answer.raw : BuildReplyMessage(commandId, answer.status);
+    if (!SendFramed(client, reply)) break;
+  }
+  EnterCriticalSection(&m_lock);
+  m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
+  LeaveCriticalSection(&m_lock);
+  closesocket(client);
+}
+
+PeerAnswer RuntimeServicePeer::NextAnswer() {
+  EnterCriticalSection(&m_lock);
+  PeerAnswer answer = m_default;
+  if (!m_answers.empty()) {
+    answer = m_answers.front();
+    m_answers.pop_front();
+  }
+  LeaveCriticalSection(&m_lock);
+  return answer;
+}
+
+void RuntimeServicePeer::Record(ReceivedCommand command) {
+  EnterCriticalSection(&m_lock);
+  m_received.push_back(std::move(command));
+  LeaveCriticalSection(&m_lock);
+  SetEvent(m_arrived);
+}

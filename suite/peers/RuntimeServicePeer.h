@@ -1,0 +1,91 @@
+// A stand-in for the suite's runtime service, for tests and manual runs: listens on
+// 127.0.0.1, records every command message it receives and answers each with a
+// scripted reply or a scripted failure.
+//
+// Wire, both directions: a 32-bit little-endian length, then that many bytes of a
+// serialised command message. A connection may carry several requests; each gets
+// one answer.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct PeerAnswer {
+  enum class Kind {
+    Reply,  // a reply message (part 1) with `status` as its result
+    Close,  // close the connection without answering
+    Raw,    // send `raw` as the framed answer, whatever it holds
+  };
+  Kind kind = Kind::Reply;
+  HRESULT status = S_OK;
+  std::vector<uint8_t> raw;
+
+  static PeerAnswer Status(HRESULT hr) { return {Kind::Reply, hr, {}}; }
+  static PeerAnswer CloseConnection() { return {Kind::Close, S_OK, {}}; }
+  static PeerAnswer RawBytes(std::vector<uint8_t> bytes) { return {Kind::Raw, S_OK, std::move(bytes)}; }
+};
+
+struct ReceivedCommand {
+  std::vector<uint8_t> wire;    // the request as it arrived
+  bool parsed = false;          // the bytes form a whole command message
+  uint32_t command = 0;
+  std::vector<int32_t> params;  // the 32-bit integer request parameters, in order
+};
+
+class RuntimeServicePeer {
+ public:
+  RuntimeServicePeer();
+  ~RuntimeServicePeer();
+
+  RuntimeServicePeer(const RuntimeServicePeer&) = delete;
+  RuntimeServicePeer& operator=(const RuntimeServicePeer&) = delete;
+
+  // Listens on 127.0.0.1:port (0: a free port the system picks). False with the
+  // Winsock error in LastError() when the port cannot be bound.
+  bool Start(uint16_t port);
+  void Stop();
+  uint16_t Port() const { return m_port; }
+  int LastError() const { return m_lastError; }
+
+  // Answers used in order, one per request; when they run out, the default.
+  void SetDefaultAnswer(const PeerAnswer& answer);
+  void QueueAnswers(const std::vector<PeerAnswer>& answers);
+
+  std::vector<ReceivedCommand> Received() const;
+  size_t ReceivedCount() const;
+  // True once at least count requests have arrived, false when timeoutMs passed.
+  bool WaitForCount(size_t count, DWORD timeoutMs) const;
+
+ private:
+  struct Connection;
+  static DWORD WINAPI ListenThread(LPVOID self);
+  static DWORD WINAPI ConnectionThread(LPVOID connection);
+  void Serve();
+  void ServeConnection(SOCKET client);
+  PeerAnswer NextAnswer();
+  void Record(ReceivedCommand command);
+
+  SOCKET m_listener = INVALID_SOCKET;
+  HANDLE m_thread = nullptr;
+  uint16_t m_port = 0;
+  int m_lastError = 0;
+  bool m_wsaStarted = false;
+
+  mutable CRITICAL_SECTION m_lock;
+  HANDLE m_arrived;  // auto reset; pulsed on every recorded request
+  HANDLE m_stop;     // manual reset
+  std::vector<HANDLE> m_connectionThreads;
+  std::vector<SOCKET> m_clients;
+  std::vector<ReceivedCommand> m_received;
+  std::deque<PeerAnswer> m_answers;
+  PeerAnswer m_default;
+};
+
+// Builds the framed answer the peer would send for a request: the reply message of
+// the request's command with `status` as its result.
+std::vector<uint8_t> BuildReplyMessage(uint32_t command, HRESULT status);

@@ -1,0 +1,189 @@
+#include "suite/peers/RuntimeServicePeer.h"
+
+#include <gtest/gtest.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+#include "console/app/InvokeData.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class WinsockSession {
+ public:
+  WinsockSession() {
+    WSADATA wsa;
+    ok_ = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
+  }
+  ~WinsockSession() {
+    if (ok_) WSACleanup();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// A plain loopback client speaking the peer's framing.
+class Client {
+ public:
+  explicit Client(uint16_t port) {
+    s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    DWORD timeout = 10000;
+    setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    connected_ = connect(s_, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~Client() { closesocket(s_); }
+  bool connected() const { return connected_; }
+
+  bool SendFrame(const Bytes& body) {
+    Bytes frame;
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    frame.insert(frame.end(), body.begin(), body.end());
+    return send(s_, reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()), 0) ==
+           static_cast<int>(frame.size());
+  }
+
+  // The next framed answer; false when the connection ends first.
+  bool ReceiveFrame(Bytes* body) {
+    uint8_t len[4];
+    if (!ReceiveAll(len, 4)) return false;
+    const uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (static_cast<uint32_t>(len[3]) << 24);
+    body->resize(n);
+    return n == 0 || ReceiveAll(body->data(), n);
+  }
+
+ private:
+  bool ReceiveAll(uint8_t* p, uint32_t n) {
+    while (n > 0) {
+      const int got = recv(s_, reinterpret_cast<char*>(p), static_cast<int>(n), 0);
+      if (got <= 0) return false;
+      p += got;
+      n -= static_cast<uint32_t>(got);
+    }
+    return true;
+  }
+  SOCKET s_;
+  bool connected_ = false;
+};
+
+Bytes Request(uint32_t command, std::vector<int> params) {
+  CInvokeData msg(command);
+  for (int p : params) msg.AddParam(p);
+  Bytes b(msg.GetSize(INVOKE_PART_REQUEST));
+  msg.Serialize(b.data(), static_cast<uint32_t>(b.size()), INVOKE_PART_REQUEST);
+  return b;
+}
+
+class PeerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wsa_.ok());
+    ASSERT_TRUE(peer_.Start(0)) << peer_.LastError();
+    ASSERT_NE(0, peer_.Port());
+  }
+  WinsockSession wsa_;
+  RuntimeServicePeer peer_;
+};
+
+TEST_F(PeerTest, RecordsTheCommandAndAnswersWithTheScriptedStatus) {
+  peer_.SetDefaultAnswer(PeerAnswer::Status(static_cast<HRESULT>(0x80070035)));
+  Client client(peer_.Port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.SendFrame(Request(801, {11, 5})));
+  Bytes reply;
+  ASSERT_TRUE(client.ReceiveFrame(&reply));
+
+  CInvokeData parsed(0);
+  ASSERT_TRUE(parsed.Deserialize(reply.data(), static_cast<uint32_t>(reply.size())));
+  EXPECT_EQ(INVOKE_PART_REPLY, parsed.GetParsedPart());
+  EXPECT_EQ(801u, parsed.GetCommand());
+  EXPECT_EQ(static_cast<HRESULT>(0x80070035), parsed.GetResult());
+  EXPECT_EQ(40u, reply.size());
+
+  ASSERT_TRUE(peer_.WaitForCount(1, 10000));
+  const auto received = peer_.Received();
+  ASSERT_EQ(1u, received.size());
+  EXPECT_TRUE(received[0].parsed);
+  EXPECT_EQ(801u, received[0].command);
+  EXPECT_EQ((std::vector<int32_t>{11, 5}), received[0].params);
+  EXPECT_EQ(Request(801, {11, 5}), received[0].wire);
+}
+
+TEST_F(PeerTest, ScriptedAnswersComeInOrderThenTheDefault) {
+  peer_.QueueAnswers({PeerAnswer::Status(E_FAIL), PeerAnswer::Status(E_NOTIMPL)});
+  Client client(peer_.Port());
+  ASSERT_TRUE(client.connected());
+  const HRESULT expected[] = {E_FAIL, E_NOTIMPL, S_OK, S_OK};
+  for (HRESULT want : expected) {
+    ASSERT_TRUE(client.SendFrame(Request(918, {})));
+    Bytes reply;
+    ASSERT_TRUE(client.ReceiveFrame(&reply));
+    CInvokeData parsed(0);
+    ASSERT_TRUE(parsed.Deserialize(reply.data(), static_cast<uint32_t>(reply.size())));
+    EXPECT_EQ(want, parsed.GetResult());
+    EXPECT_EQ(918u, parsed.GetCommand());
+  }
+  EXPECT_EQ(4u, peer_.ReceivedCount());
+}
+
+TEST_F(PeerTest, ScriptedCloseEndsTheConnectionWithoutAnAnswer) {
+  peer_.QueueAnswers({PeerAnswer::CloseConnection()});
+  Client client(peer_.Port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.SendFrame(Request(801, {1, 2})));
+  Bytes reply;
+  EXPECT_FALSE(client.ReceiveFrame(&reply));
+  ASSERT_TRUE(peer_.WaitForCount(1, 10000));
+  EXPECT_EQ(801u, peer_.Received()[0].command);
+}
+
+TEST_F(PeerTest, RawAnswerIsSentAsItStands) {
+  const Bytes garbage = {1, 2, 3};
+  peer_.QueueAnswers({PeerAnswer::RawBytes(garbage)});
+  Client client(peer_.Port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.SendFrame(Request(801, {1, 2})));
+  Bytes reply;
+  ASSERT_TRUE(client.ReceiveFrame(&reply));
+  EXPECT_EQ(garbage, reply);
+}
+
+TEST_F(PeerTest, MalformedRequestIsRecordedAsSuch) {
+  Client client(peer_.Port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.SendFrame(Bytes(20, 0x11)));
+  Bytes reply;
+  ASSERT_TRUE(client.ReceiveFrame(&reply));
+  ASSERT_TRUE(peer_.WaitForCount(1, 10000));
+  const auto received = peer_.Received();
+  EXPECT_FALSE(received[0].parsed);
+  EXPECT_EQ(Bytes(20, 0x11), received[0].wire);
+}
+
+TEST_F(PeerTest, SecondPeerCannotTakeTheSamePort) {
+  RuntimeServicePeer second;
+  EXPECT_FALSE(second.Start(peer_.Port()));
+  EXPECT_NE(0, second.LastError());
+}
+
+TEST_F(PeerTest, ServesSeveralConnectionsAtOnce) {
+  // The first client connects and stays silent; the second is answered anyway.
+  Client idle(peer_.Port());
+  ASSERT_TRUE(idle.connected());
+  Client busy(peer_.Port());
+  ASSERT_TRUE(busy.connected());
+  ASSERT_TRUE(busy.SendFrame(Request(801, {3, 4})));
+  Bytes reply;
+  ASSERT_TRUE(busy.ReceiveFrame(&reply));
+  EXPECT_EQ(BuildReplyMessage(801, S_OK), reply);
+}
+
+}  // namespace
