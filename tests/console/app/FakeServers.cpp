@@ -1,0 +1,133 @@
+#include "tests/console/app/FakeServers.h"
+
+#include "console/app/AppSeams.h"
+#include "console/app/VOSApp.h"
+
+namespace app_test {
+
+namespace {
+
+IFileObjects* g_files = nullptr;
+IPrivilegeObject* g_privileges = nullptr;
+HRESULT g_creationFailure = E_FAIL;
+
+int AnswerBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    ShownBoxes().push_back({owner, text, caption, type});
+    if (BoxAnswers().empty())
+        return IDOK;
+    const int answer = BoxAnswers().front();
+    BoxAnswers().pop_front();
+    return answer;
+}
+
+HRESULT HandOutFiles(IFileObjects** out)
+{
+    if (!g_files)
+        return g_creationFailure;
+    g_files->AddRef();
+    *out = g_files;
+    return S_OK;
+}
+
+HRESULT HandOutPrivileges(IPrivilegeObject** out)
+{
+    if (!g_privileges)
+        return g_creationFailure;
+    g_privileges->AddRef();
+    *out = g_privileges;
+    return S_OK;
+}
+
+} // namespace
+
+std::vector<MessageBoxRecord>& ShownBoxes()
+{
+    static std::vector<MessageBoxRecord> boxes;
+    return boxes;
+}
+
+std::deque<int>& BoxAnswers()
+{
+    static std::deque<int> answers;
+    return answers;
+}
+
+void InstallSeams(IFileObjects* files, IPrivilegeObject* privileges, HRESULT creationFailure)
+{
+    g_files = files;
+    g_privileges = privileges;
+    g_creationFailure = creationFailure;
+    ShownBoxes().clear();
+    BoxAnswers().clear();
+    AppSeams& seams = CurrentAppSeams();
+    seams.messageBox = AnswerBox;
+    seams.createFileObjects = HandOutFiles;
+    seams.createPrivilegeObject = HandOutPrivileges;
+}
+
+void RemoveSeams()
+{
+    ResetAppSeams();
+    g_files = nullptr;
+    g_privileges = nullptr;
+}
+
+RegistryRedirect::RegistryRedirect()
+{
+    if (RegCreateKeyExA(root_.handle(), "HKCU", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user_, nullptr) !=
+            ERROR_SUCCESS ||
+        RegCreateKeyExA(root_.handle(), "HKLM", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine_, nullptr) !=
+            ERROR_SUCCESS)
+        return;
+    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS &&
+          RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS;
+}
+
+RegistryRedirect::~RegistryRedirect()
+{
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    if (user_)
+        RegCloseKey(user_);
+    if (machine_)
+        RegCloseKey(machine_);
+}
+
+void RegistryRedirect::SetUserValue(const char* name, DWORD type, const void* data, DWORD size)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(user_, kUserSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(key);
+    }
+}
+
+void RegistryRedirect::SetMachineValue(const char* subKey, const char* name, DWORD type, const void* data,
+                                       DWORD size)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(machine_, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(key);
+    }
+}
+
+bool RegistryRedirect::GetUserValue(const char* name, std::vector<BYTE>* data, DWORD* type)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(user_, kUserSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    bool ok = RegQueryValueExA(key, name, nullptr, type, nullptr, &size) == ERROR_SUCCESS;
+    if (ok) {
+        data->resize(size);
+        ok = RegQueryValueExA(key, name, nullptr, type, data->data(), &size) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+} // namespace app_test
