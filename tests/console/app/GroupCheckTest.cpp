@@ -1,0 +1,198 @@
+// The check of the current group: exact names, the default group as fallback, the
+// question when the Windows user's group differs, and what is stored afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/app/VOSApp.h"
+#include "tests/console/app/FakeServers.h"
+
+namespace {
+
+using app_test::FakeFileObjects;
+using app_test::ShownBoxes;
+
+class GroupCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        app_test::InstallSeams(&files, nullptr);
+        app.m_pFileObjects = &files;
+        files.groupManager.groups = {"Default", "Sales", "Marketing"};
+        files.groupManager.resolvedGroup = "Sales";
+    }
+    void TearDown() override
+    {
+        app.m_pFileObjects = nullptr;
+        app_test::RemoveSeams();
+    }
+    std::string StoredLastGroup()
+    {
+        std::vector<BYTE> data;
+        DWORD type = 0;
+        if (!registry.GetUserValue("LastGroup", &data, &type))
+            return "<absent>";
+        return std::string(data.begin(), data.end());
+    }
+    app_test::RegistryRedirect registry;
+    FakeFileObjects files;
+    CVOSApp app;
+};
+
+TEST_F(GroupCheckTest, ExistingGroupIsKeptAndStoredWithItsNul)
+{
+    app.m_currentGroup = "Sales";
+    app.VerifyLastGroup(true);
+    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ(std::string("Sales\0", 6), StoredLastGroup());
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_EQ(1, files.groupManager.freeListCalls);
+}
+
+TEST_F(GroupCheckTest, GroupThatDiffersOnlyInCaseCountsAsMissing)
+{
+    app.m_currentGroup = "sales";
+    files.groupManager.resolvedGroup = "DEFAULT";
+    app.VerifyLastGroup(true);
+    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ(std::string("Default\0", 8), StoredLastGroup());
+    const std::vector<std::string> calls = {"EnumGroups", "GetDefaultGroup(260)", "ResolveGroup(null,null,259)"};
+    EXPECT_EQ(calls, files.groupManager.calls);
+    // The resolved group differs only in case: no question.
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+TEST_F(GroupCheckTest, MissingGroupIsReplacedByTheDefaultGroup)
+{
+    app.m_currentGroup = "Gone";
+    files.groupManager.defaultGroup = "Marketing";
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("Marketing", app.m_currentGroup);
+}
+
+TEST_F(GroupCheckTest, EmptyCurrentGroupTakesTheDefaultGroup)
+{
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("Default", app.m_currentGroup);
+}
+
+TEST_F(GroupCheckTest, NoReadableDefaultGroupCreatesDefault)
+{
+    files.groupManager.groups = {"Sales"};
+    files.groupManager.defaultResult = E_FAIL;
+    app.m_currentGroup = "Gone";
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("Default", app.m_currentGroup);
+    const std::vector<std::string> calls = {"EnumGroups", "GetDefaultGroup(260)", "AddGroup(Default)",
+                                            "SetDefaultGroup(Default)"};
+    EXPECT_EQ(calls, files.groupManager.calls);
+}
+
+TEST_F(GroupCheckTest, FailedListingCountsAsMissing)
+{
+    files.groupManager.enumResult = E_FAIL;
+    app.m_currentGroup = "Sales";
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("Default", app.m_currentGroup);
+}
+
+TEST_F(GroupCheckTest, WithoutGroupManagerTheGroupIsKeptAndStillStored)
+{
+    files.groupManagerResult = E_FAIL;
+    app.m_currentGroup = "Sales";
+    app.VerifyLastGroup(true);
+    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ(std::string("Sales\0", 6), StoredLastGroup());
+}
+
+struct QuestionCase {
+    const char* label;
+    int answer;
+    const char* expectedGroup;
+};
+
+TEST_F(GroupCheckTest, DifferentGroupOfTheWindowsUserIsOfferedAndTakenOnYes)
+{
+    const QuestionCase cases[] = {{"yes", IDYES, "Marketing"}, {"no", IDNO, "Sales"}};
+    for (const QuestionCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ShownBoxes().clear();
+        app_test::BoxAnswers() = {c.answer};
+        files.groupManager.resolvedGroup = "Marketing";
+        app.m_currentGroup = "Sales";
+        app.VerifyLastGroup(true);
+        EXPECT_EQ(c.expectedGroup, app.m_currentGroup);
+        EXPECT_EQ(std::string(c.expectedGroup) + '\0', StoredLastGroup());
+        ASSERT_EQ(1u, ShownBoxes().size());
+        const app_test::MessageBoxRecord& box = ShownBoxes()[0];
+        // The language module's texts frame the names; without a module they are empty.
+        EXPECT_NE(std::string::npos, box.text.find(" alice "));
+        EXPECT_NE(std::string::npos, box.text.find(" (Sales).\n"));
+        EXPECT_EQ(std::string::npos, box.text.find("Sales", box.text.find('\n')));
+        EXPECT_EQ('?', box.text.back());
+        EXPECT_NE(std::string::npos, box.text.find(" Marketing?"));
+        EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND), box.type);
+        EXPECT_EQ(nullptr, box.owner);
+    }
+}
+
+TEST_F(GroupCheckTest, QuestionNamesNoneWhenTheWindowsUserIsUnknown)
+{
+    files.windowsUserResult = E_FAIL;
+    files.groupManager.resolvedGroup = "Marketing";
+    app_test::BoxAnswers() = {IDNO};
+    app.m_currentGroup = "Sales";
+    app.ConfirmGroupForUser(app.m_currentGroup);
+    ASSERT_EQ(1u, ShownBoxes().size());
+    EXPECT_NE(std::string::npos, ShownBoxes()[0].text.find(" None "));
+}
+
+TEST_F(GroupCheckTest, NoPromptAsksNothing)
+{
+    files.groupManager.resolvedGroup = "Marketing";
+    app.m_currentGroup = "Sales";
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+TEST_F(GroupCheckTest, StorageTextFollowsTheStorageType)
+{
+    app.m_currentGroup = "Sales";
+    files.storageType = kStorageLocalFolder;
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("Not Active", app.m_storageText);
+
+    files.storageType = kStorageServer;
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("", app.m_storageText);
+
+    const char info[] = "Central settings server";
+    registry.SetMachineValue(kRuntimeSettingsKey, "StorageInfo", REG_SZ, info, sizeof info);
+    app.VerifyLastGroup(false);
+    EXPECT_EQ(info, app.m_storageText);
+
+    registry.SetMachineValue(kRuntimeSettingsKey, "StorageInfo", REG_BINARY, info, sizeof info);
+    app.VerifyLastGroup(false);
+    EXPECT_EQ("", app.m_storageText);
+}
+
+TEST_F(GroupCheckTest, SplashThreadIsToldToQuitOnceOnly)
+{
+    // This thread stands in for the splash thread: its queue shows what is posted.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    app.m_splashThreadId = GetCurrentThreadId();
+    app.m_currentGroup = "Gone";
+    app.VerifyLastGroup(false);
+    EXPECT_EQ(0u, app.m_splashThreadId);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+
+    app.m_currentGroup = "Gone again";
+    app.VerifyLastGroup(false);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// Start-up of the application object against scripted servers: single instance,
+// the connection questions, the failures that end start-up, and a whole start-up
+// with its shutdown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/app/VOSApp.h"
+#include "tests/console/app/FakeServers.h"
+
+namespace {
+
+using app_test::FakeFileObjects;
+using app_test::FakePrivilegeObject;
+using app_test::ShownBoxes;
+
+constexpr char kSwitchingText[] =
+    "At least one service is not yet loaded and ready or Quorvane server is not responding.  Temporarily "
+    "switching access method.";
+constexpr char kNotReadyText[] = "Primary and alternate access methods not yet ready.";
+
+std::string UniqueName(const char* tag)
+{
+    static int counter = 0;
+    return std::string("VOS test ") + tag + " " + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(++counter);
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        app_test::InstallSeams(&files, &privileges);
+        app.m_title = "Console title";
+        app.m_appName = UniqueName("instance");
+        files.groupManager.groups = {"Default"};
+        files.groupManager.resolvedGroup = "Default";
+    }
+    void TearDown() override { app_test::RemoveSeams(); }
+
+    app_test::RegistryRedirect registry;
+    FakeFileObjects files;
+    FakePrivilegeObject privileges;
+    CVOSApp app;
+};
+
+TEST_F(StartupTest, FileObjectsThatCannotBeCreatedEndStartupWithItsMessage)
+{
+    app_test::InstallSeams(nullptr, &privileges, REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(1u, ShownBoxes().size());
+    EXPECT_EQ("Error initializing file objects", ShownBoxes()[0].text);
+    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
+    EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[0].type);
+    EXPECT_TRUE(privileges.calls.empty());
+    app.Shutdown();
+}
+
+TEST_F(StartupTest, FailedFullTestSwitchesAccessAndRetriesUntilTheNormalTestSucceeds)
+{
+    files.fullTests = {E_FAIL};
+    files.normalTests = {E_FAIL, E_FAIL, S_OK};
+    app_test::BoxAnswers() = {IDOK, IDRETRY, IDRETRY};
+    privileges.loadResult = E_FAIL;  // ends start-up right after the connection
+    EXPECT_FALSE(app.InitInstance());
+
+    const std::vector<std::string> tests = {"TestConnection(1)", "TestConnection(0)", "TestConnection(0)",
+                                            "TestConnection(0)"};
+    EXPECT_EQ(tests, files.calls);
+    ASSERT_EQ(3u, ShownBoxes().size());
+    EXPECT_EQ(kSwitchingText, ShownBoxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(kNotReadyText, ShownBoxes()[i].text);
+        EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), ShownBoxes()[i].type);
+        EXPECT_EQ("Console title", ShownBoxes()[i].caption);
+        EXPECT_EQ(nullptr, ShownBoxes()[i].owner);
+    }
+    // The privilege server was reached: the connection questions were over.
+    EXPECT_EQ(std::vector<std::string>{"Load(storage,dunmgr.ad,1)"}, privileges.calls);
+    app.Shutdown();
+}
+
+TEST_F(StartupTest, CancelInTheConnectionQuestionEndsStartup)
+{
+    files.fullTests = {E_FAIL};
+    files.normalTests = {E_FAIL, E_FAIL};
+    app_test::BoxAnswers() = {IDOK, IDRETRY, IDCANCEL};
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(3u, ShownBoxes().size());
+    EXPECT_TRUE(privileges.calls.empty());
+    app.Shutdown();
+    EXPECT_EQ(1u, files.refs);
+}
+
+TEST_F(StartupTest, PrivilegeServerFailureEndsStartupWithoutAMessage)
+{
+    app_test::InstallSeams(&files, nullptr, REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(ShownBoxes().empty());
+    app.Shutdown();
+    EXPECT_EQ(1u, files.refs);
+}
+
+TEST_F(StartupTest, CancelledSignInEndsStartupWithoutAMessage)
+{
+    privileges.signIns = {E_ABORT};
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(ShownBoxes().empty());
+    app.Shutdown();
+    EXPECT_EQ(1u, privileges.refs);
+    EXPECT_EQ(1u, files.refs);
+}
+
+TEST_F(StartupTest, SecondCopyIsRefusedAndBringsTheRunningFrameForward)
+{
+    // The running copy's main frame, and another window in front of it.
+    const std::string frameClass = UniqueName("frame");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = frameClass.c_str();
+    ASSERT_NE(0, RegisterClassA(&wc));
+    HWND frame = CreateWindowA(frameClass.c_str(), "running copy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+    HWND other = CreateWindowA("STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 200, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(frame && other);
+    SetForegroundWindow(other);
+    ASSERT_EQ(other, GetForegroundWindow());
+
+    ASSERT_TRUE(app.CheckRunningCopy());
+    CVOSApp second;
+    second.m_appName = app.m_appName;
+    second.m_runningCopyClass = frameClass;
+    second.m_title = "Console title";
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(frame, GetForegroundWindow());
+    // Nothing else happened in the second copy.
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(files.calls.empty());
+    second.Shutdown();
+
+    DestroyWindow(other);
+    DestroyWindow(frame);
+    UnregisterClassA(frameClass.c_str(), wc.hInstance);
+}
+
+TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
+{
+    files.storageType = kStorageLocalFolder;
+    files.fullTests = {S_OK, E_FAIL};  // first test passes, the network test finds it down
+    char lastGroup[] = "Default";
+    registry.SetUserValue("LastGroup", REG_BINARY, lastGroup, sizeof lastGroup);
+
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ("Admin", app.m_userName);
+    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Not Active", app.m_storageText);
+    EXPECT_EQ(FALSE, app.m_bNetworkUp);
+    ASSERT_EQ(1u, ShownBoxes().size());  // the network-down note
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
+    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
+    ASSERT_NE(nullptr, app.m_hRunningMutex);
+    EXPECT_NE(nullptr, app.m_hWatcherThread);
+    HANDLE watcher = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread, GetCurrentProcess(), &watcher, SYNCHRONIZE,
+                                FALSE, 0));
+
+    app.CloseSplash();
+    EXPECT_TRUE(app.Shutdown());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 5000));
+    CloseHandle(watcher);
+    EXPECT_EQ(nullptr, app.m_pFileObjects);
+    EXPECT_EQ(nullptr, app.m_pPrivilege);
+    EXPECT_EQ(1u, files.refs);
+    EXPECT_EQ(1u, privileges.refs);
+}
+
+} // namespace
