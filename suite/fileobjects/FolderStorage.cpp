@@ -1,0 +1,165 @@
+#include "suite/fileobjects/FolderStorage.h"
+
+#include <atomic>
+
+#include "suite/fileobjects/StorageNames.h"
+
+namespace fileobjects {
+namespace {
+
+std::atomic<unsigned> g_temporaryCounter{0};
+
+HRESULT LastError() {
+  const DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+}  // namespace
+
+FolderStorage::OpenFile::~OpenFile() {
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!temporary.empty()) DeleteFileA(temporary.c_str());
+}
+
+FolderStorage::FolderStorage(std::string folder) : folder_(std::move(folder)) {
+  if (!folder_.empty() && folder_.back() != '\\' && folder_.back() != '/') folder_.push_back('\\');
+}
+
+// Files still open when the storage goes are closed; writes in flight are dropped
+// with their temporary files.
+FolderStorage::~FolderStorage() = default;
+
+HRESULT FolderStorage::Reserved0() { return E_NOTIMPL; }
+HRESULT FolderStorage::Reserved6() { return E_NOTIMPL; }
+
+FolderStorage::OpenFile* FolderStorage::Find(HANDLE handle) {
+  auto it = files_.find(reinterpret_cast<UINT_PTR>(handle));
+  return it == files_.end() ? nullptr : it->second.get();
+}
+
+HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle) {
+  if (!handle) return E_POINTER;
+  *handle = INVALID_HANDLE_VALUE;
+  if (access != GENERIC_READ && access != GENERIC_WRITE) return E_INVALIDARG;
+  auto path = ResolveStorageName(folder_, name);
+  if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+
+  auto open = std::make_unique<OpenFile>();
+  open->target = *path;
+  if (access == GENERIC_READ) {
+    // Others may read, replace or delete the file meanwhile: a move deletes its
+    // source while it is still open.
+    open->file = CreateFileA(path->c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (open->file == INVALID_HANDLE_VALUE) return LastError();
+    if (GetFileAttributesA(path->c_str()) & FILE_ATTRIBUTE_DIRECTORY) return E_ACCESSDENIED;
+  } else {
+    const DWORD attributes = GetFileAttributesA(path->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return E_ACCESSDENIED;
+    open->writing = true;
+    open->temporary = *path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(++g_temporaryCounter) + ".tmp";
+    open->file = CreateFileA(open->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (open->file == INVALID_HANDLE_VALUE) {
+      const HRESULT hr = LastError();
+      open->temporary.clear();
+      return hr;
+    }
+  }
+
+  std::lock_guard lock(mutex_);
+  const UINT_PTR token = nextToken_;
+  nextToken_ += 4;
+  files_.emplace(token, std::move(open));
+  *handle = reinterpret_cast<HANDLE>(token);
+  return S_OK;
+}
+
+HRESULT FolderStorage::Read(HANDLE handle, void* buffer, DWORD size, DWORD* count) {
+  if (count) *count = 0;
+  if (!count || (!buffer && size)) return E_POINTER;
+  std::lock_guard lock(mutex_);
+  OpenFile* open = Find(handle);
+  if (!open) return E_HANDLE;
+  if (open->writing) return E_ACCESSDENIED;
+  auto* out = static_cast<BYTE*>(buffer);
+  DWORD total = 0;
+  while (total < size) {
+    DWORD got = 0;
+    if (!ReadFile(open->file, out + total, size - total, &got, nullptr)) return LastError();
+    if (got == 0) break;
+    total += got;
+  }
+  *count = total;
+  return S_OK;
+}
+
+HRESULT FolderStorage::Write(HANDLE handle, const void* data, DWORD size) {
+  std::lock_guard lock(mutex_);
+  OpenFile* open = Find(handle);
+  if (!open) return E_HANDLE;
+  if (!open->writing) return E_ACCESSDENIED;
+  if (open->failed) return E_FAIL;
+  if (!data && size) {
+    open->failed = true;
+    return E_POINTER;
+  }
+  const BYTE* in = static_cast<const BYTE*>(data);
+  DWORD total = 0;
+  while (total < size) {
+    DWORD put = 0;
+    if (!WriteFile(open->file, in + total, size - total, &put, nullptr) || put == 0) {
+      open->failed = true;
+      return LastError();
+    }
+    total += put;
+  }
+  return S_OK;
+}
+
+HRESULT FolderStorage::Close(HANDLE handle) {
+  std::unique_ptr<OpenFile> open;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(reinterpret_cast<UINT_PTR>(handle));
+    if (it == files_.end()) return E_HANDLE;
+    open = std::move(it->second);
+    files_.erase(it);
+  }
+  if (!open->writing) return S_OK;  // the destructor closes it
+
+  HRESULT hr = S_OK;
+  if (!FlushFileBuffers(open->file)) hr = LastError();
+  CloseHandle(open->file);
+  open->file = INVALID_HANDLE_VALUE;
+  if (open->failed) return E_FAIL;  // the destructor drops the temporary file
+  if (FAILED(hr)) return hr;
+  if (!MoveFileExA(open->temporary.c_str(), open->target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return LastError();
+  open->temporary.clear();
+  return S_OK;
+}
+
+HRESULT FolderStorage::Delete(const char* name) {
+  auto path = ResolveStorageName(folder_, name);
+  if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  return DeleteFileA(path->c_str()) ? S_OK : LastError();
+}
+
+HRESULT FolderStorage::GetFileSize(const char* name, DWORD* size) {
+  if (!size) return E_POINTER;
+  auto path = ResolveStorageName(folder_, name);
+  if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path->c_str(), GetFileExInfoStandard, &data)) return LastError();
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return E_ACCESSDENIED;
+  if (data.nFileSizeHigh) return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+  *size = data.nFileSizeLow;
+  return S_OK;
+}
+
+}  // namespace fileobjects

@@ -1,0 +1,58 @@
+// IFileStorage over a folder of this computer (or the folder a server name maps to).
+//
+// Handles are tokens of this object, never kernel handles, so a stale or made-up
+// handle cannot reach any file. A file opened for writing is written to a temporary
+// file beside it and replaces the old file only when Close succeeds: a failed or
+// abandoned write leaves the old file whole. A read fills the whole count asked for
+// until the end of the file.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "console/outside/IFileStorage.h"
+
+namespace fileobjects {
+
+class FolderStorage final : public IFileStorage {
+ public:
+  // folder ends with '\'.
+  explicit FolderStorage(std::string folder);
+  ~FolderStorage();
+  FolderStorage(const FolderStorage&) = delete;
+  FolderStorage& operator=(const FolderStorage&) = delete;
+
+  const std::string& folder() const { return folder_; }
+
+  HRESULT STDMETHODCALLTYPE Reserved0() override;
+  HRESULT STDMETHODCALLTYPE Open(const char* name, DWORD access, HANDLE* handle) override;
+  HRESULT STDMETHODCALLTYPE Read(HANDLE handle, void* buffer, DWORD size, DWORD* count) override;
+  HRESULT STDMETHODCALLTYPE Write(HANDLE handle, const void* data, DWORD size) override;
+  HRESULT STDMETHODCALLTYPE Close(HANDLE handle) override;
+  HRESULT STDMETHODCALLTYPE Delete(const char* name) override;
+  HRESULT STDMETHODCALLTYPE Reserved6() override;
+  HRESULT STDMETHODCALLTYPE GetFileSize(const char* name, DWORD* size) override;
+
+ private:
+  struct OpenFile {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool writing = false;
+    bool failed = false;       // a write failed: Close discards the temporary file
+    std::string target;        // the file the name stands for
+    std::string temporary;     // writing only
+    ~OpenFile();
+  };
+
+  OpenFile* Find(HANDLE handle);
+
+  std::string folder_;
+  std::mutex mutex_;
+  std::map<UINT_PTR, std::unique_ptr<OpenFile>> files_;
+  UINT_PTR nextToken_ = 0x100;
+};
+
+}  // namespace fileobjects

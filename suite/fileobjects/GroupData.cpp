@@ -1,0 +1,220 @@
+#include "suite/fileobjects/GroupData.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+namespace fileobjects {
+namespace {
+
+constexpr char kHeader[] = "VOSGROUPS\t1";
+constexpr DWORD kLockWaitMs = 10000;
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const auto tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+GroupRecord* FindMember(std::vector<GroupRecord>& groups, const std::string& member,
+                        std::vector<std::string> GroupRecord::*list) {
+  for (auto& group : groups)
+    for (const auto& name : group.*list)
+      if (EqualNoCase(name, member)) return &group;
+  return nullptr;
+}
+
+std::string CurrentUser() {
+  char buffer[257] = {};
+  DWORD size = sizeof buffer;
+  return GetUserNameA(buffer, &size) ? buffer : "";
+}
+
+std::string ThisComputer() {
+  char buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof buffer;
+  return GetComputerNameA(buffer, &size) ? buffer : "";
+}
+
+HRESULT LastError() {
+  const DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+}  // namespace
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::toupper(x) == std::toupper(y);
+         });
+}
+
+bool IsAllowedMemberName(const char* name) {
+  if (!name) return false;
+  const std::size_t n = std::strlen(name);
+  if (n == 0 || n > 259) return false;
+  return std::none_of(name, name + n, [](unsigned char c) { return c < 32; });
+}
+
+bool IsAllowedGroupName(const char* name) {
+  return IsAllowedMemberName(name) && std::strpbrk(name, "\\/:*?\"<>|") == nullptr;
+}
+
+GroupRecord* GroupData::FindGroup(const std::string& name) {
+  for (auto& group : groups)
+    if (EqualNoCase(group.name, name)) return &group;
+  return nullptr;
+}
+
+GroupRecord* GroupData::FindUser(const std::string& user) {
+  return FindMember(groups, user, &GroupRecord::users);
+}
+
+GroupRecord* GroupData::FindComputer(const std::string& computer) {
+  return FindMember(groups, computer, &GroupRecord::computers);
+}
+
+std::string SerializeGroupData(const GroupData& data) {
+  std::ostringstream out;
+  out << kHeader << "\r\n";
+  if (!data.defaultGroup.empty()) out << "DEFAULT\t" << data.defaultGroup << "\r\n";
+  for (const auto& group : data.groups) {
+    out << "GROUP\t" << group.name << "\r\n";
+    for (const auto& user : group.users) out << "USER\t" << group.name << '\t' << user << "\r\n";
+    for (const auto& computer : group.computers)
+      out << "COMPUTER\t" << group.name << '\t' << computer << "\r\n";
+  }
+  for (const auto& entry : data.directory)
+    out << "DIR\t" << entry.kind << '\t' << entry.parent << '\t' << entry.name << "\r\n";
+  return out.str();
+}
+
+GroupData ParseGroupData(const std::string& text) {
+  GroupData data;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto f = SplitTabs(line);
+    if (f[0] == "DEFAULT" && f.size() == 2 && IsAllowedGroupName(f[1].c_str())) {
+      data.defaultGroup = f[1];
+    } else if (f[0] == "GROUP" && f.size() == 2 && IsAllowedGroupName(f[1].c_str())) {
+      if (!data.FindGroup(f[1])) data.groups.push_back({f[1], {}, {}});
+    } else if ((f[0] == "USER" || f[0] == "COMPUTER") && f.size() == 3 &&
+               IsAllowedMemberName(f[2].c_str())) {
+      GroupRecord* group = data.FindGroup(f[1]);
+      if (!group) continue;
+      const bool user = f[0] == "USER";
+      if (user ? data.FindUser(f[2]) : data.FindComputer(f[2])) continue;
+      (user ? group->users : group->computers).push_back(f[2]);
+    } else if (f[0] == "DIR" && f.size() == 4 && IsAllowedMemberName(f[3].c_str())) {
+      char* end = nullptr;
+      const unsigned long kind = std::strtoul(f[1].c_str(), &end, 10);
+      if (end == f[1].c_str() || *end) continue;
+      data.directory.push_back({static_cast<DWORD>(kind), f[2], f[3]});
+    }
+  }
+  if (!data.defaultGroup.empty()) {
+    const GroupRecord* group = data.FindGroup(data.defaultGroup);
+    data.defaultGroup = group ? group->name : "";
+  }
+  return data;
+}
+
+GroupData SeedGroupData() {
+  GroupData data;
+  const std::string user = CurrentUser();
+  const std::string computer = ThisComputer();
+  data.directory.push_back({5, "", "Users"});
+  if (!user.empty()) data.directory.push_back({2, "Users", user});
+  data.directory.push_back({5, "", "Computers"});
+  if (!computer.empty()) data.directory.push_back({1, "Computers", computer});
+  data.directory.push_back({3, "", "Administrators"});
+  if (!user.empty()) data.directory.push_back({2, "Administrators", user});
+  return data;
+}
+
+GroupDataLock::GroupDataLock(const std::string& folder) {
+  // One mutex per location; FNV-1a of the upper-cased folder names it.
+  std::uint32_t hash = 2166136261u;
+  for (unsigned char c : folder) {
+    hash ^= static_cast<std::uint32_t>(std::toupper(c == '/' ? '\\' : c));
+    hash *= 16777619u;
+  }
+  const std::string name = "Local\\VOSFileObjectsGroups-" + std::to_string(hash);
+  mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+  if (!mutex_) return;
+  const DWORD wait = WaitForSingleObject(mutex_, kLockWaitMs);
+  held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+}
+
+GroupDataLock::~GroupDataLock() {
+  if (held_) ReleaseMutex(mutex_);
+  if (mutex_) CloseHandle(mutex_);
+}
+
+HRESULT LoadGroupData(const std::string& folder, GroupData& data) {
+  const std::string path = folder + kGroupDataFile;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      // A location that exists but has no group file yet starts fresh.
+      const DWORD attributes = GetFileAttributesA(folder.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        data = SeedGroupData();
+        return S_OK;
+      }
+      return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    }
+    return HRESULT_FROM_WIN32(error);
+  }
+  std::string text;
+  char buffer[8192];
+  DWORD got = 0;
+  HRESULT hr = S_OK;
+  while (true) {
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      hr = LastError();
+      break;
+    }
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  CloseHandle(file);
+  if (FAILED(hr)) return hr;
+  if (text.compare(0, std::strlen(kHeader), kHeader) != 0) return HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  data = ParseGroupData(text);
+  return S_OK;
+}
+
+HRESULT SaveGroupData(const std::string& folder, const GroupData& data) {
+  const std::string path = folder + kGroupDataFile;
+  const std::string temporary = path + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const std::string text = SerializeGroupData(data);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  DWORD put = 0;
+  const BOOL written = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+                       put == text.size() && FlushFileBuffers(file);
+  HRESULT hr = written ? S_OK : LastError();
+  CloseHandle(file);
+  if (SUCCEEDED(hr) && !MoveFileExA(temporary.c_str(), path.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    hr = LastError();
+  if (FAILED(hr)) DeleteFileA(temporary.c_str());
+  return hr;
+}
+
+}  // namespace fileobjects

@@ -1,0 +1,367 @@
+// The server object itself: binding, stored settings, connection tests, the
+// interface's slot layout and Invoke over TCP to a runtime service on loopback.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "tests/suite/fileobjects/FileObjectsFixture.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ServerTest : public FileObjectsTest {
+ protected:
+  HRESULT Bind(const std::string& location) {
+    return server_->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
+  }
+};
+
+TEST_F(ServerTest, LocationsAreParsed) {
+  struct Case {
+    const char* location;
+    HRESULT expected;
+  } cases[] = {
+      {"FOLDER:C:\\somewhere\\", S_OK},
+      {"folder:C:\\somewhere", S_OK},
+      {"FOLDER:\\\\server\\share\\", S_OK},
+      {"WINSERVER:127.0.0.1:34348", S_OK},
+      {"WINSERVER:central", S_OK},
+      {"FOLDER:relative\\path\\", E_INVALIDARG},
+      {"FOLDER:", E_INVALIDARG},
+      {"WINSERVER:", E_INVALIDARG},
+      {"WINSERVER:host:0", E_INVALIDARG},
+      {"WINSERVER:host:70000", E_INVALIDARG},
+      {"WINSERVER:host:12a", E_INVALIDARG},
+      {"WINSERVER::80", E_INVALIDARG},
+      {"HTTP://host/", E_INVALIDARG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    EXPECT_EQ(c.expected, Bind(c.location));
+  }
+}
+
+TEST_F(ServerTest, InitializeUsesOnlyTheGivenLength) {
+  const std::string location = "FOLDER:" + folder_->path() + "\\";
+  const std::string padded = location + "ignored tail";
+  ASSERT_EQ(S_OK, server_->Initialize(padded.c_str(), static_cast<DWORD>(location.size())));
+  EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
+}
+
+TEST_F(ServerTest, UnboundObjectRefusesItsServices) {
+  IFileStorage* storage = reinterpret_cast<IFileStorage*>(1);
+  EXPECT_TRUE(FAILED(server_->GetFileStorage(&storage)));
+  EXPECT_EQ(nullptr, storage);
+  EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
+}
+
+TEST_F(ServerTest, StoredSettingsRoundTrip) {
+  ASSERT_EQ(S_OK, server_->SetStorageType(kStorageServer));
+  ASSERT_EQ(S_OK, server_->SetLocation("central"));
+  ASSERT_EQ(S_OK, server_->SetReplicationEnabled(TRUE));
+  ASSERT_EQ(S_OK, server_->SetUpdateIntervalMs(180000));
+  ASSERT_EQ(S_OK, server_->SetSecurityEnabled(FALSE));
+  EXPECT_EQ(E_INVALIDARG, server_->SetStorageType(3));
+
+  // Another object of the same user sees them.
+  FileObjectsPtr other = CreateFileObjects();
+  DWORD type = 0, interval = 0;
+  BOOL replication = FALSE;
+  bool security = true;
+  char location[260];
+  ASSERT_EQ(S_OK, other->GetStorageType(&type));
+  EXPECT_EQ(static_cast<DWORD>(kStorageServer), type);
+  ASSERT_EQ(S_OK, other->GetLocation(location, 259));
+  EXPECT_STREQ("central", location);
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), other->GetLocation(location, 4));
+  ASSERT_EQ(S_OK, other->GetReplicationEnabled(&replication));
+  EXPECT_EQ(TRUE, replication);
+  ASSERT_EQ(S_OK, other->GetUpdateIntervalMs(&interval));
+  EXPECT_EQ(180000u, interval);
+  ASSERT_EQ(S_OK, other->GetSecurityEnabled(&security));
+  EXPECT_FALSE(security);
+  ASSERT_EQ(S_OK, other->SetSecurityEnabled(TRUE));
+  ASSERT_EQ(S_OK, server_->GetSecurityEnabled(&security));
+  EXPECT_TRUE(security);
+
+  char user[260];
+  ASSERT_EQ(S_OK, server_->GetWindowsUserName(user, 259));
+  char expected[257];
+  DWORD size = sizeof expected;
+  ASSERT_TRUE(GetUserNameA(expected, &size));
+  EXPECT_STREQ(expected, user);
+}
+
+TEST_F(ServerTest, InitializeWithoutLocationBindsToTheStoredOne) {
+  ASSERT_EQ(S_OK, server_->SetStorageType(kStorageLocalFolder));
+  ASSERT_EQ(S_OK, server_->SetLocation((folder_->path() + "\\").c_str()));
+  ASSERT_EQ(S_OK, server_->Initialize(nullptr, 0));
+  IFileStorage* storage = nullptr;
+  ASSERT_EQ(S_OK, server_->GetFileStorage(&storage));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage->Open("stored.txt", GENERIC_WRITE, &handle));
+  ASSERT_EQ(S_OK, storage->Write(handle, "here", 4));
+  ASSERT_EQ(S_OK, storage->Close(handle));
+  EXPECT_EQ("here", ReadWholeFile(folder_->file("stored.txt")));
+
+  // A local type with no folder stored falls back to the stand-in's default folder.
+  vos_test::TempFolder other("fodefault");
+  ASSERT_EQ(S_OK, server_->SetLocation(""));
+  SetSettingText("DefaultFolder", other.path());
+  ASSERT_EQ(S_OK, server_->Initialize(nullptr, 0));
+  ASSERT_EQ(S_OK, server_->GetFileStorage(&storage));
+  ASSERT_EQ(S_OK, storage->Open("default.txt", GENERIC_WRITE, &handle));
+  ASSERT_EQ(S_OK, storage->Close(handle));
+  EXPECT_EQ("", ReadWholeFile(other.file("default.txt")));
+  DeleteSetting("DefaultFolder");
+}
+
+TEST_F(ServerTest, ServerNamesAreServedFromTheirMappedFolder) {
+  HKEY servers;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(SettingsKey().handle(), "Servers", 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &servers, nullptr));
+  const std::string folder = folder_->path();
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(servers, "CENTRAL", 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(folder.c_str()),
+                                          static_cast<DWORD>(folder.size() + 1)));
+  RegCloseKey(servers);
+
+  ASSERT_EQ(S_OK, Bind("WINSERVER:central"));
+  EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
+  IGroupManager* groups = nullptr;
+  ASSERT_EQ(S_OK, server_->GetGroupManager(&groups));
+  ASSERT_EQ(S_OK, groups->AddGroup("OnServer"));
+  EXPECT_NE("<missing>", ReadWholeFile(folder_->file("fogroups.dat")));
+
+  // A name without a folder serves nothing and fails its test.
+  ASSERT_EQ(S_OK, Bind("WINSERVER:unknown-server"));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_BAD_NETPATH), server_->TestConnection(FALSE));
+  IFileStorage* storage = nullptr;
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_BAD_NETPATH), server_->GetFileStorage(&storage));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_BAD_NETPATH), server_->GetGroupManager(&groups));
+}
+
+TEST_F(ServerTest, ConnectionTestChecksTheFolder) {
+  BindToFolder();
+  EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
+  EXPECT_EQ(S_OK, server_->TestConnection(FALSE));
+  ASSERT_EQ(S_OK, Bind("FOLDER:" + folder_->path() + "\\missing\\"));
+  EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
+  // A file where the folder should be.
+  WriteWholeFile(folder_->file("plainfile"), "x");
+  ASSERT_EQ(S_OK, Bind("FOLDER:" + folder_->file("plainfile") + "\\"));
+  EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
+}
+
+TEST_F(ServerTest, ConnectionTestsFailAsOftenAsTheTestSettingSays) {
+  BindToFolder();
+  SetSettingNumber("FailConnectionTests", 2);
+  EXPECT_TRUE(FAILED(server_->TestConnection(TRUE)));
+  EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
+  EXPECT_EQ(S_OK, server_->TestConnection(FALSE));
+
+  SetSettingNumber("FailFullConnectionTests", 1);
+  EXPECT_EQ(S_OK, server_->TestConnection(FALSE));
+  EXPECT_TRUE(FAILED(server_->TestConnection(TRUE)));
+  EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
+}
+
+// Calls through the raw table of the object: the console and the server agree on
+// slots, not on names.
+TEST_F(ServerTest, OperationsSitInTheirSlots) {
+  ASSERT_EQ(S_OK, server_->SetStorageType(kStorageServer));
+  void** table = *reinterpret_cast<void***>(server_.get());
+  using GetNumber = HRESULT(STDMETHODCALLTYPE*)(IFileObjects*, DWORD*);
+  using Initialize = HRESULT(STDMETHODCALLTYPE*)(IFileObjects*, const char*, DWORD);
+  using GetBool = HRESULT(STDMETHODCALLTYPE*)(IFileObjects*, bool*);
+  DWORD type = 0;
+  ASSERT_EQ(S_OK, reinterpret_cast<GetNumber>(table[14])(server_.get(), &type));
+  EXPECT_EQ(static_cast<DWORD>(kStorageServer), type);
+  ASSERT_EQ(S_OK, reinterpret_cast<GetNumber>(table[21])(server_.get(), &type));
+  const std::string location = "FOLDER:" + folder_->path() + "\\";
+  ASSERT_EQ(S_OK, reinterpret_cast<Initialize>(table[3])(server_.get(), location.c_str(),
+                                                       static_cast<DWORD>(location.size())));
+  bool security = false;
+  ASSERT_EQ(S_OK, reinterpret_cast<GetBool>(table[24])(server_.get(), &security));
+  EXPECT_TRUE(security);
+  EXPECT_EQ(E_NOTIMPL, reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)(IFileObjects*)>(table[4])(server_.get()));
+
+  IGroupManager* groups = Groups();
+  void** groupTable = *reinterpret_cast<void***>(groups);
+  using AddGroup = HRESULT(STDMETHODCALLTYPE*)(IGroupManager*, const char*);
+  ASSERT_EQ(S_OK, reinterpret_cast<AddGroup>(groupTable[9])(groups, "Slot9"));
+  ASSERT_EQ(S_OK, reinterpret_cast<AddGroup>(groupTable[24])(groups, "slot9"));
+  char name[260];
+  using GetDefault = HRESULT(STDMETHODCALLTYPE*)(IGroupManager*, char*, DWORD);
+  ASSERT_EQ(S_OK, reinterpret_cast<GetDefault>(groupTable[23])(groups, name, sizeof name));
+  EXPECT_STREQ("Slot9", name);
+
+  IFileStorage* storage = Storage();
+  void** storageTable = *reinterpret_cast<void***>(storage);
+  using Open = HRESULT(STDMETHODCALLTYPE*)(IFileStorage*, const char*, DWORD, HANDLE*);
+  using Close = HRESULT(STDMETHODCALLTYPE*)(IFileStorage*, HANDLE);
+  using GetSize = HRESULT(STDMETHODCALLTYPE*)(IFileStorage*, const char*, DWORD*);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, reinterpret_cast<Open>(storageTable[1])(storage, "slots.txt", GENERIC_WRITE, &handle));
+  ASSERT_EQ(S_OK, reinterpret_cast<Close>(storageTable[4])(storage, handle));
+  DWORD size = 9;
+  ASSERT_EQ(S_OK, reinterpret_cast<GetSize>(storageTable[7])(storage, "slots.txt", &size));
+  EXPECT_EQ(0u, size);
+}
+
+// A one-connection runtime service on 127.0.0.1: reads one framed request, answers
+// with a framed reply.
+class LoopbackService {
+ public:
+  explicit LoopbackService(std::string reply) : reply_(std::move(reply)) {
+    WSADATA data;
+    EXPECT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    EXPECT_EQ(0, bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    EXPECT_EQ(0, listen(listener_, 1));
+    int length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackService() {
+    if (thread_.joinable()) thread_.join();
+    closesocket(listener_);
+    WSACleanup();
+  }
+
+  unsigned short port() const { return port_; }
+  // Waits for the service's one exchange to end.
+  std::string Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  static bool ReceiveAll(SOCKET s, char* data, int size) {
+    while (size > 0) {
+      const int got = recv(s, data, size, 0);
+      if (got <= 0) return false;
+      data += got;
+      size -= got;
+    }
+    return true;
+  }
+
+  void Serve() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(listener_, &readable);
+    timeval limit{30, 0};
+    if (select(0, &readable, nullptr, nullptr, &limit) != 1) return;
+    SOCKET client = accept(listener_, nullptr, nullptr);
+    if (client == INVALID_SOCKET) return;
+    const DWORD timeout = 30000;
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    unsigned char length[4];
+    if (ReceiveAll(client, reinterpret_cast<char*>(length), 4)) {
+      const unsigned size = length[0] | (length[1] << 8) | (length[2] << 16) | (length[3] << 24);
+      std::string request(size, '\0');
+      if (size == 0 || ReceiveAll(client, request.data(), static_cast<int>(size))) {
+        received_ = request;
+        const unsigned n = static_cast<unsigned>(reply_.size());
+        const unsigned char header[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                         static_cast<unsigned char>(n >> 16),
+                                         static_cast<unsigned char>(n >> 24)};
+        send(client, reinterpret_cast<const char*>(header), 4, 0);
+        if (n) send(client, reply_.data(), static_cast<int>(n), 0);
+      }
+    }
+    closesocket(client);
+  }
+
+  std::string reply_;
+  SOCKET listener_ = INVALID_SOCKET;
+  unsigned short port_ = 0;
+  std::thread thread_;
+  std::string received_;
+};
+
+TEST_F(ServerTest, InvokeCarriesTheMessageAndItsReply) {
+  std::string request(36, '\0');
+  request[0] = static_cast<char>(0x96);  // 918, little-endian
+  request[1] = 0x03;
+  std::string reply = "reply bytes";
+  reply.push_back('\0');
+  reply += "after a NUL";
+  LoopbackService service(reply);
+  ASSERT_EQ(S_OK, Bind("WINSERVER:127.0.0.1:" + std::to_string(service.port())));
+
+  BYTE* answer = nullptr;
+  DWORD answerSize = 0;
+  ASSERT_EQ(S_OK, server_->Invoke(reinterpret_cast<const BYTE*>(request.data()),
+                                  static_cast<DWORD>(request.size()), &answer, &answerSize));
+  EXPECT_EQ(request, service.Received());
+  ASSERT_NE(nullptr, answer);
+  EXPECT_EQ(reply, std::string(reinterpret_cast<char*>(answer), answerSize));
+  EXPECT_EQ(S_OK, server_->FreeReply(answer));
+}
+
+TEST_F(ServerTest, InvokeWithAnEmptyReplyStillHandsOutABuffer) {
+  LoopbackService service("");
+  ASSERT_EQ(S_OK, Bind("WINSERVER:127.0.0.1:" + std::to_string(service.port())));
+  const BYTE request[3] = {1, 2, 3};
+  BYTE* answer = nullptr;
+  DWORD answerSize = 99;
+  ASSERT_EQ(S_OK, server_->Invoke(request, 3, &answer, &answerSize));
+  EXPECT_EQ(std::string("\x01\x02\x03", 3), service.Received());
+  EXPECT_EQ(0u, answerSize);
+  ASSERT_NE(nullptr, answer);
+  EXPECT_EQ(S_OK, server_->FreeReply(answer));
+}
+
+TEST_F(ServerTest, InvokeFailsWhenNobodyListens) {
+  // Take a free port and give it up again: nothing listens there now.
+  unsigned short port = 0;
+  {
+    LoopbackService service("x");
+    port = service.port();
+    // Let the service finish its one exchange so its thread ends.
+    FileObjectsPtr other = CreateFileObjects();
+    const std::string location = "WINSERVER:127.0.0.1:" + std::to_string(port);
+    ASSERT_EQ(S_OK, other->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+    BYTE* answer = nullptr;
+    DWORD size = 0;
+    const BYTE byte = 0;
+    ASSERT_EQ(S_OK, other->Invoke(&byte, 1, &answer, &size));
+    other->FreeReply(answer);
+  }
+  ASSERT_EQ(S_OK, Bind("WINSERVER:127.0.0.1:" + std::to_string(port)));
+  const BYTE request[4] = {1, 2, 3, 4};
+  BYTE* answer = reinterpret_cast<BYTE*>(1);
+  DWORD answerSize = 5;
+  EXPECT_TRUE(FAILED(server_->Invoke(request, 4, &answer, &answerSize)));
+  EXPECT_EQ(nullptr, answer);
+  EXPECT_EQ(0u, answerSize);
+  EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
+}
+
+TEST_F(ServerTest, InvokeNeedsAServerLocation) {
+  BindToFolder();
+  const BYTE request[4] = {1, 2, 3, 4};
+  BYTE* answer = nullptr;
+  DWORD answerSize = 0;
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), server_->Invoke(request, 4, &answer, &answerSize));
+  EXPECT_EQ(nullptr, answer);
+}
+
+TEST_F(ServerTest, ConnectionTestOfARuntimeServiceAddressConnects) {
+  LoopbackService service("");
+  ASSERT_EQ(S_OK, Bind("WINSERVER:127.0.0.1:" + std::to_string(service.port())));
+  EXPECT_EQ(S_OK, server_->TestConnection(FALSE));
+  EXPECT_EQ("", service.Received());
+}
+
+}  // namespace

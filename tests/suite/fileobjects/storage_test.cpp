@@ -1,0 +1,237 @@
+// IFileStorage of a folder location: names stay inside the folder, writes replace
+// the old file only when closed, reads fill the count asked for.
+#include "tests/suite/fileobjects/FileObjectsFixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class StorageTest : public FileObjectsTest {
+ protected:
+  void SetUp() override {
+    FileObjectsTest::SetUp();
+    BindToFolder();
+    storage_ = Storage();
+    ASSERT_NE(nullptr, storage_);
+  }
+
+  HRESULT WriteFile(const char* name, const std::string& text) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HRESULT hr = storage_->Open(name, GENERIC_WRITE, &handle);
+    if (FAILED(hr)) return hr;
+    hr = storage_->Write(handle, text.data(), static_cast<DWORD>(text.size()));
+    const HRESULT closed = storage_->Close(handle);
+    return FAILED(hr) ? hr : closed;
+  }
+
+  std::string ReadFile(const char* name) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (FAILED(storage_->Open(name, GENERIC_READ, &handle))) return "<no open>";
+    std::string text;
+    char buffer[7];
+    DWORD count = 0;
+    while (SUCCEEDED(storage_->Read(handle, buffer, sizeof buffer, &count)) && count)
+      text.append(buffer, count);
+    storage_->Close(handle);
+    return text;
+  }
+
+  std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder_->path() + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = data.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+  }
+
+  IFileStorage* storage_ = nullptr;
+};
+
+// Names that would reach outside the storage folder, or a device.
+const char* const kRefusedNames[] = {
+    "",
+    "..",
+    "..\\outside.txt",
+    "../outside.txt",
+    "sub\\..\\..\\outside.txt",
+    ".\\a.txt",
+    "C:\\Windows\\win.ini",
+    "C:outside.txt",
+    "Z:/tmp/outside.txt",
+    "\\\\server\\share\\a.txt",
+    "//server/share/a.txt",
+    "\\\\?\\C:\\a.txt",
+    "a.txt:stream",
+    "CON",
+    "nul",
+    "NUL.txt",
+    "com1",
+    "LPT9.dat",
+    "conin$",
+    "sub\\aux",
+    "a\\\\b.txt",
+    "trailing.",
+    "trailing ",
+    "ends\\",
+    "wild*.txt",
+    "what?.txt",
+    "pipe|.txt",
+    "quote\".txt",
+    "less<.txt",
+    "tab\tname.txt",
+};
+
+TEST_F(StorageTest, NamesThatLeaveTheFolderAreRefused) {
+  // A file beside the storage folder that a successful escape would reach.
+  const std::string outside = folder_->path() + "\\..\\outside.txt";
+  WriteWholeFile(outside, "outside");
+  for (const char* name : kRefusedNames) {
+    SCOPED_TRACE(std::string("name: \"") + name + "\"");
+    HANDLE handle = reinterpret_cast<HANDLE>(1234);
+    EXPECT_TRUE(FAILED(storage_->Open(name, GENERIC_READ, &handle)));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+    handle = reinterpret_cast<HANDLE>(1234);
+    EXPECT_TRUE(FAILED(storage_->Open(name, GENERIC_WRITE, &handle)));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+    EXPECT_TRUE(FAILED(storage_->Delete(name)));
+    DWORD size = 77;
+    EXPECT_TRUE(FAILED(storage_->GetFileSize(name, &size)));
+    EXPECT_EQ(77u, size);
+  }
+  EXPECT_EQ("outside", ReadWholeFile(outside));
+  DeleteFileA(outside.c_str());
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(StorageTest, NullNameIsRefused) {
+  HANDLE handle = nullptr;
+  EXPECT_TRUE(FAILED(storage_->Open(nullptr, GENERIC_READ, &handle)));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+  EXPECT_TRUE(FAILED(storage_->Delete(nullptr)));
+}
+
+TEST_F(StorageTest, NamesInsideTheFolderAreServed) {
+  ASSERT_TRUE(CreateDirectoryA(folder_->file("sub").c_str(), nullptr));
+  struct Case {
+    const char* name;
+    const char* file;  // where it lands, relative to the folder
+  } cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"\\setup.exe", "setup.exe"},
+      {"/slash.dat", "slash.dat"},
+      {"sub\\inner.txt", "sub\\inner.txt"},
+      {"sub/other.txt", "sub\\other.txt"},
+      {"Group A.ext", "Group A.ext"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(S_OK, WriteFile(c.name, std::string("data of ") + c.name));
+    EXPECT_EQ(std::string("data of ") + c.name, ReadWholeFile(folder_->file(c.file)));
+    EXPECT_EQ(std::string("data of ") + c.name, ReadFile(c.name));
+    DWORD size = 0;
+    EXPECT_EQ(S_OK, storage_->GetFileSize(c.name, &size));
+    EXPECT_EQ(std::string("data of ").size() + std::strlen(c.name), size);
+    EXPECT_EQ(S_OK, storage_->Delete(c.name));
+    EXPECT_EQ("<missing>", ReadWholeFile(folder_->file(c.file)));
+  }
+}
+
+TEST_F(StorageTest, ReadFillsTheWholeCountUntilTheEnd) {
+  std::string content;
+  for (int i = 0; i < 100000; ++i) content.push_back(static_cast<char>('a' + i % 26));
+  ASSERT_EQ(S_OK, WriteFile("big.bin", content));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage_->Open("big.bin", GENERIC_READ, &handle));
+  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+  ASSERT_NE(nullptr, handle);
+  std::vector<char> buffer(70000);
+  DWORD count = 0;
+  ASSERT_EQ(S_OK, storage_->Read(handle, buffer.data(), 70000, &count));
+  EXPECT_EQ(70000u, count);
+  EXPECT_EQ(content.substr(0, 70000), std::string(buffer.data(), count));
+  ASSERT_EQ(S_OK, storage_->Read(handle, buffer.data(), 70000, &count));
+  EXPECT_EQ(30000u, count);
+  EXPECT_EQ(content.substr(70000), std::string(buffer.data(), count));
+  ASSERT_EQ(S_OK, storage_->Read(handle, buffer.data(), 70000, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(S_OK, storage_->Close(handle));
+  EXPECT_EQ(E_HANDLE, storage_->Close(handle));
+}
+
+TEST_F(StorageTest, WriteOpenTruncatesAndReplacesAtClose) {
+  ASSERT_EQ(S_OK, WriteFile("file.txt", "the old and longer content"));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage_->Open("file.txt", GENERIC_WRITE, &handle));
+  ASSERT_EQ(S_OK, storage_->Write(handle, "new", 3));
+  // Until Close the old file stands.
+  EXPECT_EQ("the old and longer content", ReadWholeFile(folder_->file("file.txt")));
+  ASSERT_EQ(S_OK, storage_->Close(handle));
+  EXPECT_EQ("new", ReadWholeFile(folder_->file("file.txt")));
+  EXPECT_EQ(std::vector<std::string>{"file.txt"}, FolderEntries());
+}
+
+TEST_F(StorageTest, FailedWriteLeavesTheOldFileWhole) {
+  ASSERT_EQ(S_OK, WriteFile("keep.txt", "old content"));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage_->Open("keep.txt", GENERIC_WRITE, &handle));
+  ASSERT_EQ(S_OK, storage_->Write(handle, "partial", 7));
+  EXPECT_TRUE(FAILED(storage_->Write(handle, nullptr, 5)));
+  EXPECT_TRUE(FAILED(storage_->Write(handle, "more", 4)));
+  EXPECT_TRUE(FAILED(storage_->Close(handle)));
+  EXPECT_EQ("old content", ReadWholeFile(folder_->file("keep.txt")));
+  EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
+}
+
+TEST_F(StorageTest, AbandonedWriteLeavesTheOldFileWhole) {
+  ASSERT_EQ(S_OK, WriteFile("keep.txt", "old content"));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage_->Open("keep.txt", GENERIC_WRITE, &handle));
+  ASSERT_EQ(S_OK, storage_->Write(handle, "partial", 7));
+  server_.reset();  // the server goes without Close
+  EXPECT_EQ("old content", ReadWholeFile(folder_->file("keep.txt")));
+  EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
+}
+
+TEST_F(StorageTest, HandlesAreCheckedAndKeptApart) {
+  ASSERT_EQ(S_OK, WriteFile("r.txt", "read me"));
+  HANDLE reader = INVALID_HANDLE_VALUE, writer = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage_->Open("r.txt", GENERIC_READ, &reader));
+  ASSERT_EQ(S_OK, storage_->Open("w.txt", GENERIC_WRITE, &writer));
+  EXPECT_NE(reader, writer);
+  EXPECT_EQ(E_ACCESSDENIED, storage_->Write(reader, "x", 1));
+  DWORD count = 5;
+  char c;
+  EXPECT_EQ(E_ACCESSDENIED, storage_->Read(writer, &c, 1, &count));
+  EXPECT_EQ(E_HANDLE, storage_->Read(reinterpret_cast<HANDLE>(0x12345), &c, 1, &count));
+  EXPECT_EQ(E_HANDLE, storage_->Close(INVALID_HANDLE_VALUE));
+  HANDLE both = nullptr;
+  EXPECT_EQ(E_INVALIDARG, storage_->Open("x.txt", GENERIC_READ | GENERIC_WRITE, &both));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, both);
+  EXPECT_EQ(S_OK, storage_->Close(writer));
+  EXPECT_EQ("", ReadWholeFile(folder_->file("w.txt")));
+}
+
+TEST_F(StorageTest, MissingFileFailsToOpenForReading) {
+  HANDLE handle = nullptr;
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), storage_->Open("none.txt", GENERIC_READ, &handle));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+  DWORD size = 0;
+  EXPECT_TRUE(FAILED(storage_->GetFileSize("none.txt", &size)));
+}
+
+TEST_F(StorageTest, OpenFileMayBeDeleted) {
+  ASSERT_EQ(S_OK, WriteFile("move.txt", "moving"));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, storage_->Open("move.txt", GENERIC_READ, &handle));
+  EXPECT_EQ(S_OK, storage_->Delete("move.txt"));
+  EXPECT_EQ(S_OK, storage_->Close(handle));
+  EXPECT_EQ("<missing>", ReadWholeFile(folder_->file("move.txt")));
+}
+
+}  // namespace
