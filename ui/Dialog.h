@@ -1,0 +1,61 @@
+// A dialog from a template of a given module (the language module in the console),
+// modal or modeless. The dialog procedure stores the object at WM_INITDIALOG and calls
+// its virtual handlers from then on.
+#pragma once
+
+#include "ui/MessageLoop.h"
+#include "ui/Window.h"
+
+#include <commctrl.h>
+
+namespace ui {
+
+class Dialog : public Window, public MessageFilter {
+public:
+    Dialog() = default;
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+    // Destroys a modeless dialog that still exists.
+    virtual ~Dialog();
+
+    // Runs the dialog's own modal loop; answers end()'s code, -1 when the template
+    // cannot be loaded.
+    INT_PTR doModal(HINSTANCE module, UINT templateId, HWND parent);
+    // Modeless: the window, or nullptr. The caller's loop must let preTranslateMessage
+    // see the messages for keyboard navigation.
+    HWND create(HINSTANCE module, UINT templateId, HWND parent);
+
+    // Ends a modal dialog with `code`, or destroys a modeless one (code kept).
+    void end(INT_PTR code);
+    INT_PTR endCode() const { return m_endCode; }
+    bool isModal() const { return m_modal; }
+
+    // IsDialogMessage for a modeless dialog.
+    bool preTranslateMessage(MSG* msg) override;
+
+protected:
+    // WM_INITDIALOG. True lets Windows focus the first control.
+    virtual bool onInit();
+    // WM_COMMAND. The default sends IDOK and IDCANCEL to onOK / onCancel and button
+    // clicks to onButtonClicked. True = taken.
+    virtual bool onCommand(WORD id, WORD code, HWND control);
+    virtual bool onButtonClicked(WORD id);
+    virtual void onOK();
+    virtual void onCancel();
+    // WM_NOTIFY; true = taken with result (the dialog's DWLP_MSGRESULT).
+    virtual bool onNotify(NMHDR* header, LRESULT& result);
+    // Every other message; true = taken, result being the dialog procedure's own answer
+    // (a brush for WM_CTLCOLOR*, TRUE after setting DWLP_MSGRESULT for the rest).
+    virtual bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+    // After the dialog window is gone (WM_NCDESTROY).
+    virtual void onDestroyed();
+
+private:
+    static INT_PTR CALLBACK dialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    bool m_modal = false;
+    INT_PTR m_endCode = 0;
+};
+
+} // namespace ui

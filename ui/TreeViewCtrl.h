@@ -1,0 +1,77 @@
+// Typed calls of a tree view.
+#pragma once
+
+#include "ui/CommonControls.h"
+#include "ui/Window.h"
+
+#include <string>
+
+namespace ui {
+
+class TreeViewCtrl : public Window {
+public:
+    using Window::Window;
+    HWND create(HWND parent, const RECT& rect, DWORD style, DWORD exStyle = WS_EX_CLIENTEDGE, UINT id = 0)
+    {
+        m_hWnd = createControl(WC_TREEVIEWA, parent, rect, style, exStyle, id);
+        return m_hWnd;
+    }
+    HTREEITEM insertItem(HTREEITEM parent, HTREEITEM after, const char* text, LPARAM data = 0, int image = -1,
+                         int selectedImage = -1) const
+    {
+        TVINSERTSTRUCTA insert{};
+        insert.hParent = parent;
+        insert.hInsertAfter = after;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        insert.item.pszText = const_cast<char*>(text);
+        insert.item.lParam = data;
+        if (image >= 0) {
+            insert.item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+            insert.item.iImage = image;
+            insert.item.iSelectedImage = selectedImage >= 0 ? selectedImage : image;
+        }
+        return reinterpret_cast<HTREEITEM>(send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    }
+    HTREEITEM nextItem(HTREEITEM item, UINT code) const
+    {
+        return reinterpret_cast<HTREEITEM>(send(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    }
+    HTREEITEM root() const { return nextItem(nullptr, TVGN_ROOT); }
+    HTREEITEM child(HTREEITEM item) const { return nextItem(item, TVGN_CHILD); }
+    HTREEITEM nextSibling(HTREEITEM item) const { return nextItem(item, TVGN_NEXT); }
+    HTREEITEM selection() const { return nextItem(nullptr, TVGN_CARET); }
+    bool select(HTREEITEM item) const { return send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0; }
+    bool expand(HTREEITEM item, UINT code = TVE_EXPAND) const
+    {
+        return send(TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)) != 0;
+    }
+    std::string itemText(HTREEITEM handle) const
+    {
+        char buffer[1024] = "";
+        TVITEMA item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = handle;
+        item.pszText = buffer;
+        item.cchTextMax = static_cast<int>(sizeof(buffer));
+        send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return buffer;
+    }
+    LPARAM itemData(HTREEITEM handle) const
+    {
+        TVITEMA item{};
+        item.mask = TVIF_PARAM;
+        item.hItem = handle;
+        send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return item.lParam;
+    }
+    UINT count() const { return static_cast<UINT>(send(TVM_GETCOUNT)); }
+    bool deleteItem(HTREEITEM item) const { return send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+    bool deleteAllItems() const { return deleteItem(TVI_ROOT); }
+    HIMAGELIST setImageList(HIMAGELIST images, int which = TVSIL_NORMAL) const
+    {
+        return reinterpret_cast<HIMAGELIST>(send(TVM_SETIMAGELIST, static_cast<WPARAM>(which),
+                                                 reinterpret_cast<LPARAM>(images)));
+    }
+};
+
+} // namespace ui
