@@ -7,13 +7,15 @@
 #include <objbase.h>
 #include <unknwn.h>
 
+#include "console/outside/IFileStorage.h"
 #include "console/outside/PrivilegeTypes.h"
-
-struct IFileStorage;
 
 // {07be01b0-6637-478b-8e9e-26a02bbfda15}
 inline constexpr CLSID CLSID_PrivilegeObject = {
     0x07be01b0, 0x6637, 0x478b, {0x8e, 0x9e, 0x26, 0xa0, 0x2b, 0xbf, 0xda, 0x15}};
+
+// The text form, for registration and for messages.
+inline constexpr char kPrivilegeObjectClsidText[] = "{07BE01B0-6637-478B-8E9E-26A02BBFDA15}";
 
 // {3742a3ac-aa21-4f73-b30c-7bceed4b10a3}
 inline constexpr IID IID_IPrivilegeObject = {

@@ -1,0 +1,60 @@
+#include "suite/privilege/PasswordHash.h"
+
+#include <bcrypt.h>
+
+namespace privilege {
+namespace {
+
+class AlgorithmHandle {
+public:
+    AlgorithmHandle() {
+        if (BCryptOpenAlgorithmProvider(&handle_, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG) < 0)
+            handle_ = nullptr;
+    }
+    ~AlgorithmHandle() {
+        if (handle_) BCryptCloseAlgorithmProvider(handle_, 0);
+    }
+    AlgorithmHandle(const AlgorithmHandle&) = delete;
+    AlgorithmHandle& operator=(const AlgorithmHandle&) = delete;
+    BCRYPT_ALG_HANDLE get() const { return handle_; }
+
+private:
+    BCRYPT_ALG_HANDLE handle_ = nullptr;
+};
+
+bool Derive(const std::string& password, const PasswordHash& parameters,
+            std::array<std::uint8_t, PasswordHash::kKeySize>& key) {
+    AlgorithmHandle algorithm;
+    if (!algorithm.get() || parameters.iterations == 0) return false;
+    // CNG takes a non-const salt and password, though it only reads them.
+    auto salt = parameters.salt;
+    std::string secret = password;
+    NTSTATUS status = BCryptDeriveKeyPBKDF2(
+        algorithm.get(), reinterpret_cast<PUCHAR>(secret.data()), static_cast<ULONG>(secret.size()), salt.data(),
+        static_cast<ULONG>(salt.size()), parameters.iterations, key.data(), static_cast<ULONG>(key.size()), 0);
+    SecureZeroMemory(secret.data(), secret.size());
+    return status >= 0;
+}
+
+}  // namespace
+
+std::optional<PasswordHash> HashPassword(const std::string& password, std::uint32_t iterations) {
+    PasswordHash hash;
+    hash.iterations = iterations;
+    if (BCryptGenRandom(nullptr, hash.salt.data(), static_cast<ULONG>(hash.salt.size()),
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0)
+        return std::nullopt;
+    if (!Derive(password, hash, hash.key)) return std::nullopt;
+    return hash;
+}
+
+bool VerifyPassword(const PasswordHash& stored, const std::string& password) {
+    std::array<std::uint8_t, PasswordHash::kKeySize> key{};
+    if (!Derive(password, stored, key)) return false;
+    std::uint8_t difference = 0;
+    for (std::size_t i = 0; i < key.size(); ++i) difference |= static_cast<std::uint8_t>(key[i] ^ stored.key[i]);
+    SecureZeroMemory(key.data(), key.size());
+    return difference == 0;
+}
+
+}  // namespace privilege

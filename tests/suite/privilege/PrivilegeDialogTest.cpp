@@ -1,0 +1,189 @@
+// The privilege server's real dialogs, driven the way a user would: a hook on
+// this thread sees each dialog right after its WM_INITDIALOG, types into its
+// controls and presses a button by posting the command.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "suite/privilege/PrivilegeResources.h"
+#include "tests/suite/privilege/MemoryStorage.h"
+#include "tests/suite/privilege/PrivilegeTestSupport.h"
+
+namespace {
+
+// What to do with each dialog that opens, in order; anything beyond is cancelled.
+std::vector<std::function<void(HWND)>> g_actions;
+std::size_t g_nextAction = 0;
+
+std::string ItemText(HWND dialog, int id) {
+    char text[512] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
+    auto message = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_INITDIALOG) {
+        HWND dialog = message->hwnd;
+        if (g_nextAction < g_actions.size())
+            g_actions[g_nextAction++](dialog);
+        else
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void Press(HWND dialog, int button) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+
+class PrivilegeDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr);  // real dialogs
+        RegisterPrivilegeServer();
+        hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook_, nullptr);
+        g_actions.clear();
+        g_nextAction = 0;
+        ASSERT_EQ(S_OK, CreatePrivilegeObject(object_));
+        ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+    }
+    void TearDown() override {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+
+    void MakeOwner() {
+        g_actions.push_back([](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_USER, "Admin");
+            SetDlgItemTextA(dialog, IDC_PASSWORD, "typed-pass-1");
+            SetDlgItemTextA(dialog, IDC_CONFIRM, "typed-pass-1");
+            Press(dialog, IDOK);
+        });
+        char user[260] = "Admin";
+        ASSERT_EQ(S_OK, object_->SignIn(user, nullptr, "Connecting to Local Computer", nullptr));
+    }
+
+    ComApartment apartment_;
+    HHOOK hook_ = nullptr;
+    MemoryStorage storage_;
+    ComPtr<IPrivilegeObject> object_;
+};
+
+TEST_F(PrivilegeDialogTest, FirstUserDialog_CreatesTheOwnerFromTheTypedEntries) {
+    std::string prompt;
+    std::string offeredUser;
+    g_actions.push_back([&](HWND dialog) {
+        prompt = ItemText(dialog, IDC_PROMPT);
+        offeredUser = ItemText(dialog, IDC_USER);
+        SetDlgItemTextA(dialog, IDC_USER, "Owner");
+        SetDlgItemTextA(dialog, IDC_PASSWORD, "typed-pass-1");
+        SetDlgItemTextA(dialog, IDC_CONFIRM, "typed-pass-1");
+        Press(dialog, IDOK);
+    });
+    char user[260] = "Admin";
+    ASSERT_EQ(S_OK, object_->SignIn(user, nullptr, "Connecting to Local Computer", nullptr));
+    EXPECT_EQ(1u, g_nextAction);
+    EXPECT_EQ(offeredUser, "Admin");
+    EXPECT_EQ(prompt.rfind("Connecting to Local Computer", 0), 0u);
+    EXPECT_STREQ(user, "Owner");
+    ASSERT_EQ(1u, storage_.files.count(kPrivilegeFile));
+    EXPECT_EQ(storage_.files[kPrivilegeFile].find("typed-pass-1"), std::string::npos);
+    EXPECT_EQ(S_OK, object_->CheckPrivilege(kConsole, 7, PrivilegeModify, 0));
+}
+
+TEST_F(PrivilegeDialogTest, SignInDialog_WrongPasswordFailsAndTheNextDialogSaysSo) {
+    MakeOwner();
+    ComPtr<IPrivilegeObject> fresh;
+    ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    std::string firstNote, secondNote, offeredUser;
+    g_actions.push_back([&](HWND dialog) {
+        firstNote = ItemText(dialog, IDC_NOTE);
+        offeredUser = ItemText(dialog, IDC_USER);
+        SetDlgItemTextA(dialog, IDC_PASSWORD, "typed-pass-2");
+        Press(dialog, IDOK);
+    });
+    g_actions.push_back([&](HWND dialog) {
+        secondNote = ItemText(dialog, IDC_NOTE);
+        SetDlgItemTextA(dialog, IDC_PASSWORD, "typed-pass-1");
+        Press(dialog, IDOK);
+    });
+    char user[260] = "Admin";
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE), fresh->SignIn(user, nullptr, "Connecting", nullptr));
+    EXPECT_EQ(offeredUser, "Admin");
+    EXPECT_EQ(firstNote, "");
+    EXPECT_EQ(S_OK, fresh->SignIn(user, nullptr, "Connecting", nullptr));
+    EXPECT_FALSE(secondNote.empty());
+    char name[260] = {};
+    EXPECT_EQ(S_OK, fresh->GetSignedInUserName(name));
+    EXPECT_STREQ(name, "Admin");
+}
+
+TEST_F(PrivilegeDialogTest, SignInDialog_CancelAnswersAbort) {
+    MakeOwner();
+    ComPtr<IPrivilegeObject> fresh;
+    ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    g_actions.push_back([](HWND dialog) { Press(dialog, IDCANCEL); });
+    char user[260] = "Admin";
+    EXPECT_EQ(E_ABORT, fresh->SignIn(user, nullptr, "Connecting", nullptr));
+    char name[260] = {};
+    EXPECT_EQ(E_FAIL, fresh->GetSignedInUserName(name));
+}
+
+TEST_F(PrivilegeDialogTest, ChangePasswordDialog_ChangesTheSignedInUsersPassword) {
+    MakeOwner();
+    g_actions.push_back([](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_OLD_PASSWORD, "typed-pass-1");
+        SetDlgItemTextA(dialog, IDC_PASSWORD, "changed-pass-3");
+        SetDlgItemTextA(dialog, IDC_CONFIRM, "changed-pass-3");
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(S_OK, object_->ChangePassword("Admin", nullptr));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ComPtr<IPrivilegeObject> fresh;
+    ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE), fresh->SetSignedInUser("Admin", "typed-pass-1", 1));
+    EXPECT_EQ(S_OK, fresh->SetSignedInUser("Admin", "changed-pass-3", 1));
+}
+
+TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
+    MakeOwner();
+    ComPtr<IPrivilegeAdmin> admin;
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
+    ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
+    ASSERT_EQ(S_OK, object_->SetApplication(kConsole, "Velmora Ostrelle"));
+    PrivilegeDefinition rows[2] = {};
+    std::strcpy(rows[0].name, "Configure Quorvane");
+    rows[0].application = kConsole;
+    rows[0].privilegeId = 4;
+    rows[0].firstLevels = rows[0].secondLevels = 3;
+    std::strcpy(rows[1].name, "Change LDAP Server");
+    rows[1].application = kConsole;
+    rows[1].privilegeId = 11;
+    rows[1].firstLevels = 3;
+    rows[1].secondLevels = 4;
+    for (const auto& row : rows) ASSERT_EQ(S_OK, object_->RegisterPrivilege(&row));
+
+    std::string caption;
+    LRESULT users = 0, grantRows = 0;
+    g_actions.push_back([&](HWND dialog) {
+        char text[128] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        users = SendDlgItemMessageA(dialog, IDC_USERS, LB_GETCOUNT, 0, 0);
+        grantRows = SendDlgItemMessageA(dialog, IDC_GRANTS, LVM_GETITEMCOUNT, 0, 0);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(E_ABORT, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", FALSE));
+    EXPECT_EQ(caption, "Velmora Ostrelle Users");
+    EXPECT_EQ(users, 2);
+    EXPECT_EQ(grantRows, 2 + 3);  // view and modify of 4; view, modify and use of 11
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// Shared set-up of the privilege server tests: the real DLL registered in the
+// test's Wine prefix, created through COM, with scripted dialog answers.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "console/outside/IPrivilegeObject.h"
+#include "suite/privilege/IPrivilegeAdmin.h"
+#include "tests/support/TestSupport.h"
+
+inline constexpr char kPrivilegeFile[] = "dunmgr.ad";
+inline constexpr LONG kConsole = 10;
+
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    void reset() {
+        if (p_) p_->Release();
+        p_ = nullptr;
+    }
+    T** out() {
+        reset();
+        return &p_;
+    }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Sets the scripted answer for the dialogs of this process; clears it at the end.
+class ScriptedAnswer {
+public:
+    explicit ScriptedAnswer(const std::string& answer) { SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", answer.c_str()); }
+    ~ScriptedAnswer() { SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr); }
+    ScriptedAnswer(const ScriptedAnswer&) = delete;
+    ScriptedAnswer& operator=(const ScriptedAnswer&) = delete;
+};
+
+class ComApartment {
+public:
+    ComApartment() { hr_ = CoInitialize(nullptr); }
+    ~ComApartment() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+
+private:
+    HRESULT hr_;
+};
+
+inline void RegisterPrivilegeServer() {
+    static bool registered = false;
+    if (!registered) {
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\privilege.dll"));
+        registered = true;
+    }
+}
+
+inline HRESULT CreatePrivilegeObject(ComPtr<IPrivilegeObject>& object) {
+    return CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                            reinterpret_cast<void**>(object.out()));
+}
+
+inline HRESULT AdminOf(IPrivilegeObject* object, ComPtr<IPrivilegeAdmin>& admin) {
+    return object->QueryInterface(IID_IPrivilegeAdmin, reinterpret_cast<void**>(admin.out()));
+}
