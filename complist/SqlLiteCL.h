@@ -1,0 +1,130 @@
+// The computer-list store: IComputerList2 over one SQLite database file in the host's
+// data folder.
+//
+// One recursive lock serialises the statements of every operation: a command given
+// the lock holds it from Prepare to Close. Operations may call one another while
+// holding it (AddComputer from the operations that add a computer on the way).
+#pragma once
+
+#include "complist/ComputerList.h"
+#include "complist/ExecutionQueue.h"
+#include "complist/FlatLists.h"
+#include "complist/Sqlite3Connection.h"
+
+#include <string>
+
+class CSqlite3Command;
+
+// A CRITICAL_SECTION for the lifetime of its owner.
+class StoreLock {
+public:
+    StoreLock() { InitializeCriticalSection(&section_); }
+    ~StoreLock() { DeleteCriticalSection(&section_); }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    CRITICAL_SECTION* Get() { return &section_; }
+
+private:
+    CRITICAL_SECTION section_;
+};
+
+// Holds a StoreLock for one scope.
+class StoreLockScope {
+public:
+    explicit StoreLockScope(StoreLock& lock) : section_(lock.Get()) { EnterCriticalSection(section_); }
+    ~StoreLockScope() { LeaveCriticalSection(section_); }
+    StoreLockScope(const StoreLockScope&) = delete;
+    StoreLockScope& operator=(const StoreLockScope&) = delete;
+
+private:
+    CRITICAL_SECTION* section_;
+};
+
+class CSqlLiteCL : public IComputerList2 {
+public:
+    explicit CSqlLiteCL(IComputerListHost* host);
+    ~CSqlLiteCL() override;
+    CSqlLiteCL(const CSqlLiteCL&) = delete;
+    CSqlLiteCL& operator=(const CSqlLiteCL&) = delete;
+
+    HRESULT Open(const char* fileName) override;
+    HRESULT CopyDatabase(const char* fileName) override;
+
+    HRESULT SetSchemaItem(const SchemaItem* item, long* schemaId) override;
+    HRESULT GetSchemaItem(long schemaId, SchemaItem* item) override;
+    HRESULT DeleteSchemaItem(long schemaId) override;
+    HRESULT BeginSchemaItems(long* handle) override;
+    HRESULT FirstSchemaItem(long handle, SchemaItem* item) override;
+    HRESULT NextSchemaItem(long handle, SchemaItem* item) override;
+    HRESULT EndSchemaItems(long handle) override;
+    HRESULT GetSchemaItemList(BYTE** buffer, long* size) override;
+    HRESULT FreeSchemaItemList(BYTE* buffer) override;
+
+    HRESULT AddComputer(const char* name) override;
+    HRESULT DeleteComputer(const char* name) override;
+    HRESULT BeginComputers(long* handle) override;
+    HRESULT FirstComputer(long handle, char* buffer, long size) override;
+    HRESULT NextComputer(long handle, char* buffer, long size) override;
+    HRESULT EndComputers(long handle) override;
+    HRESULT GetComputerList(BYTE** buffer, long* size) override;
+    HRESULT FreeComputerList(BYTE* buffer) override;
+
+    HRESULT SetSysInfo(const char* name, long appId, long id, const BYTE* data, long size) override;
+    HRESULT GetSysInfo(const char* name, long appId, long id, BYTE** data, long* size) override;
+    HRESULT FreeSysInfo(BYTE* data) override;
+
+    HRESULT AddPendingOperation(const char* name, PendingOperation* op, long priority, long* opId) override;
+    HRESULT DeletePendingOperation(const char* name, long opId) override;
+    HRESULT UpdatePendingOperation(const char* name, long opId, long status, HRESULT result,
+                                   const char* remarks) override;
+    HRESULT DeletePendingOperations(const char* name, long statusMask) override;
+    HRESULT GetPendingOperation(const char* name, long opId, PendingOperation** op) override;
+    HRESULT FreePendingOperation(PendingOperation* op) override;
+    HRESULT BeginPendingOperations(const char* name, long statusMask, long* handle) override;
+    HRESULT FirstPendingOperation(long handle, PendingOperation* op) override;
+    HRESULT NextPendingOperation(long handle, PendingOperation* op) override;
+    HRESULT EndPendingOperations(long handle) override;
+    HRESULT GetPendingOperationList(const char* name, long reserved, BYTE** buffer, long* size) override;
+    HRESULT FreePendingOperationList(BYTE* buffer) override;
+
+    HRESULT AddDowntimeSchedule(const char* name, DowntimeSchedule* schedule, long* downId) override;
+    HRESULT DeleteDowntimeSchedule(const char* name, long downId) override;
+    HRESULT DeleteDowntimeSchedules(const char* name) override;
+    HRESULT GetDowntimeSchedule(const char* name, long downId, DowntimeSchedule** schedule) override;
+    HRESULT FreeDowntimeSchedule(DowntimeSchedule* schedule) override;
+    HRESULT BeginDowntimeSchedules(const char* name, long* handle) override;
+    HRESULT FirstDowntimeSchedule(long handle, DowntimeSchedule* schedule) override;
+    HRESULT NextDowntimeSchedule(long handle, DowntimeSchedule* schedule) override;
+    HRESULT EndDowntimeSchedules(long handle) override;
+    HRESULT GetDowntimeScheduleList(const char* name, BYTE** buffer, long* size) override;
+    HRESULT FreeDowntimeScheduleList(BYTE* buffer) override;
+
+    HRESULT GetSysInfoMap(const char* name, BYTE** buffer, long* size) override;
+    HRESULT Reserved1(long value) override;
+    HRESULT Reserved2(long value1, long value2) override;
+    HRESULT Reserved3(long value) override;
+
+    bool EnsureTables(const char* schema);
+    HRESULT QuerySysInfo(const char* name, SysInfoValues& values);
+
+    // The connection's last SQLite error, for diagnostics.
+    const CSqlite3Error& GetLastError() const { return connection_.GetLastError(); }
+
+private:
+    enum class Lookup { Found, Missing, Failed };
+
+    bool IsOpen() const { return connection_.IsOpen(); }
+    // The computer's key by name (without regard to case).
+    Lookup FindComputer(const char* name, long& cpuId);
+    // The computer's key, adding the computer when it is new; AddComputer's failure
+    // when it cannot be added.
+    HRESULT FindOrAddComputer(const char* name, long& cpuId);
+    bool PrepareLocked(CSqlite3Command& command, const char* sql);
+
+    IComputerListHost* host_;
+    CSqlite3Connection connection_;
+    StoreLock lock_;
+    std::string databasePath_;
+    // Last, so it goes first: its runs write back through the store's statements.
+    ExecutionQueue queue_;
+};

@@ -1,0 +1,249 @@
+// Schema items and computers.
+#include "complist/SqlLiteCL.h"
+
+#include "complist/ComputerNames.h"
+#include "complist/Sqlite3Command.h"
+#include "complist/Sqlite3Recordset.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kFindSchemaItem[] = "SELECT schema_id FROM cl_schema WHERE id=@id AND app_id=@appid AND type=@type";
+constexpr char kUpdateSchemaItem[] =
+    "UPDATE cl_schema SET name=@name,description=@desc,type=@type,flags=@flags WHERE schema_id=@schemaid";
+constexpr char kInsertSchemaItem[] = "INSERT INTO cl_schema VALUES(NULL,@type,@appid,@id,@flags,@name,@desc)";
+constexpr char kGetSchemaItem[] =
+    "SELECT type,app_id,id,flags,name,description FROM cl_schema WHERE schema_id=@schemaid";
+constexpr char kDeleteSchemaItem[] = "DELETE FROM cl_schema WHERE schema_id=@id";
+constexpr char kListSchemaItems[] = "SELECT schema_id,type,app_id,id,flags,name,description FROM cl_schema";
+
+constexpr char kFindComputer[] = "SELECT cpu_id FROM cl_computers WHERE cpu_name=@name";
+constexpr char kInsertComputer[] = "INSERT INTO cl_computers VALUES(NULL,@name)";
+constexpr char kDeleteComputer[] = "DELETE FROM cl_computers WHERE cpu_id=@cpuid";
+constexpr char kDeleteComputerRowsPattern[] = "DELETE FROM %s WHERE cpu_id=@cpuid";
+constexpr const char* kComputerChildTables[] = {"cl_downtime", "cl_pendingops"};
+constexpr char kListComputers[] = "SELECT cpu_name FROM cl_computers";
+
+// A fixed text field is bound up to its NUL or its end, whichever comes first.
+long FieldLength(const char* field, size_t capacity)
+{
+    return static_cast<long>(strnlen(field, capacity));
+}
+
+// Name and description as the records hand them out: one character less than the
+// field could hold.
+void ReadSchemaTexts(const CSqlite3Recordset& rows, short nameColumn, SchemaItem& item)
+{
+    rows.GetString(nameColumn, item.name, sizeof item.name - 1);
+    rows.GetString(static_cast<short>(nameColumn + 1), item.description, sizeof item.description - 1);
+}
+
+} // namespace
+
+HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
+{
+    if (!IsOpen() || item == nullptr || schemaId == nullptr) {
+        return E_INVALIDARG;
+    }
+    long existing = 0;
+    bool found = false;
+    {
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kFindSchemaItem) || !command.BindLong(0, item->id) ||
+            !command.BindLong(1, item->app_id) || !command.BindLong(2, item->type) || !command.Execute(&rows)) {
+            return E_FAIL;
+        }
+        found = !rows.IsEOF() && rows.GetLong(0, &existing);
+    }
+    const long nameLength = FieldLength(item->name, sizeof item->name);
+    const long descriptionLength = FieldLength(item->description, sizeof item->description);
+    CSqlite3Command command(connection_);
+    if (found) {
+        *schemaId = existing;
+        if (!PrepareLocked(command, kUpdateSchemaItem) || !command.BindString(0, item->name, nameLength) ||
+            !command.BindString(1, item->description, descriptionLength) || !command.BindLong(2, item->type) ||
+            !command.BindLong(3, item->flags) || !command.BindLong(4, existing) || !command.Execute()) {
+            return E_FAIL;
+        }
+        return command.GetChanges() == 1 ? S_OK : E_FAIL;
+    }
+    if (!PrepareLocked(command, kInsertSchemaItem) || !command.BindLong(0, item->type) ||
+        !command.BindLong(1, item->app_id) || !command.BindLong(2, item->id) || !command.BindLong(3, item->flags) ||
+        !command.BindString(4, item->name, nameLength) ||
+        !command.BindString(5, item->description, descriptionLength) || !command.Execute() ||
+        command.GetChanges() < 1) {
+        return E_FAIL;
+    }
+    *schemaId = static_cast<long>(connection_.GetLastInsertRowId());
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::GetSchemaItem(long schemaId, SchemaItem* item)
+{
+    if (!IsOpen() || item == nullptr) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    CSqlite3Recordset rows(connection_);
+    if (!PrepareLocked(command, kGetSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute(&rows) ||
+        rows.IsEOF()) {
+        return E_FAIL;
+    }
+    rows.GetLong(0, &item->type);
+    rows.GetLong(1, &item->app_id);
+    rows.GetLong(2, &item->id);
+    rows.GetLong(3, &item->flags);
+    ReadSchemaTexts(rows, 4, *item);
+    item->schema_id = schemaId;
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::DeleteSchemaItem(long schemaId)
+{
+    if (!IsOpen()) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kDeleteSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute()) {
+        return E_FAIL;
+    }
+    return command.GetChanges() == 1 ? S_OK : S_FALSE;
+}
+
+HRESULT CSqlLiteCL::GetSchemaItemList(BYTE** buffer, long* size)
+{
+    if (!IsOpen() || buffer == nullptr || size == nullptr) {
+        return E_INVALIDARG;
+    }
+    std::vector<SchemaItem> items;
+    {
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kListSchemaItems) || !command.Execute(&rows)) {
+            return E_FAIL;
+        }
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            SchemaItem item{};
+            rows.GetLong(0, &item.schema_id);
+            rows.GetLong(1, &item.type);
+            rows.GetLong(2, &item.app_id);
+            rows.GetLong(3, &item.id);
+            rows.GetLong(4, &item.flags);
+            ReadSchemaTexts(rows, 5, item);
+            items.push_back(item);
+        }
+    }
+    return PackSchemaItemList(items, buffer, size);
+}
+
+HRESULT CSqlLiteCL::FreeSchemaItemList(BYTE* buffer)
+{
+    if (buffer == nullptr) {
+        return E_INVALIDARG;
+    }
+    FreeFlatListBuffer(buffer);
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::AddComputer(const char* name)
+{
+    if (!IsOpen() || !IsValidComputerName(name)) {
+        return E_INVALIDARG;
+    }
+    {
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (PrepareLocked(command, kFindComputer) && command.BindString(0, name) && command.Execute(&rows) &&
+            !rows.IsEOF()) {
+            return S_FALSE;
+        }
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kInsertComputer) || !command.BindString(0, name) || !command.Execute() ||
+        command.GetChanges() < 1) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::DeleteComputer(const char* name)
+{
+    if (!IsOpen() || name == nullptr) {
+        return E_INVALIDARG;
+    }
+    // The whole transaction under the lock: no other thread's statement may run
+    // inside it.
+    StoreLockScope scope(lock_);
+    long cpuId = 0;
+    switch (FindComputer(name, cpuId)) {
+    case Lookup::Failed:
+        return E_UNEXPECTED;
+    case Lookup::Missing:
+        return S_FALSE;
+    case Lookup::Found:
+        break;
+    }
+    if (!connection_.BeginTransaction()) {
+        return E_UNEXPECTED;
+    }
+    {
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kDeleteComputer) || !command.BindLong(0, cpuId) || !command.Execute() ||
+            command.GetChanges() < 1) {
+            command.Close();
+            connection_.RollbackTransaction();
+            return E_UNEXPECTED;
+        }
+    }
+    char sql[128];
+    for (const char* table : kComputerChildTables) {
+        std::snprintf(sql, sizeof sql, kDeleteComputerRowsPattern, table);
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, sql) || !command.BindLong(0, cpuId) || !command.Execute()) {
+            command.Close();
+            connection_.RollbackTransaction();
+            return E_UNEXPECTED;
+        }
+    }
+    if (!connection_.CommitTransaction()) {
+        connection_.RollbackTransaction();
+        return E_UNEXPECTED;
+    }
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::GetComputerList(BYTE** buffer, long* size)
+{
+    if (!IsOpen() || buffer == nullptr || size == nullptr) {
+        return E_INVALIDARG;
+    }
+    std::vector<std::string> names;
+    {
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kListComputers) || !command.Execute(&rows)) {
+            return E_FAIL;
+        }
+        std::string name;
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            if (rows.GetStdString(0, &name) && !name.empty() && name.size() <= kMaxComputerName) {
+                names.push_back(name);
+            }
+        }
+    }
+    return PackComputerNameList(names, buffer, size);
+}
+
+HRESULT CSqlLiteCL::FreeComputerList(BYTE* buffer)
+{
+    if (buffer == nullptr) {
+        return E_INVALIDARG;
+    }
+    FreeFlatListBuffer(buffer);
+    return S_OK;
+}

@@ -1,0 +1,247 @@
+// Remote operations pending for the computers.
+#include "complist/SqlLiteCL.h"
+
+#include "complist/Sqlite3Command.h"
+#include "complist/Sqlite3Recordset.h"
+#include "complist/StoredTimes.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kInsertOperation[] =
+    "INSERT INTO cl_pendingops (cpu_id,app_id,id,status,result,description,data,last_update,remarks) "
+    "VALUES(@cpuid,@appid,@id,@status,@result,@desc,@data,datetime('now'),@remark)";
+constexpr char kUpdateOperation[] = "UPDATE cl_pendingops SET "
+                                    "status=@status,result=@result,remarks=@remarks,last_update=datetime('now') "
+                                    "WHERE op_id=@opid";
+constexpr char kDeleteOperation[] = "DELETE FROM cl_pendingops WHERE op_id=@opid";
+constexpr char kDeleteOperations[] = "DELETE FROM cl_pendingops WHERE (cpu_id=@cpuid) AND (status&@status)";
+constexpr char kGetOperation[] = "SELECT app_id,id,status,result,description,data,last_update,remarks FROM "
+                                 "cl_pendingops WHERE op_id=@opid";
+constexpr char kListOperations[] = "SELECT op_id,app_id,id,status,result,description,data,last_update,remarks FROM "
+                                   "cl_pendingops WHERE cpu_id=@cpuid";
+
+constexpr long kLargestPart = 1000000000;
+
+// A counted part of a caller's record: a size that is negative, beyond what SQLite
+// keeps, or that claims bytes without a pointer, is refused before anything is read.
+bool ValidPart(const void* pointer, long size)
+{
+    return size >= 0 && size <= kLargestPart && (pointer != nullptr || size == 0);
+}
+
+// A text part is read up to its NUL but never beyond its counted size.
+long CountedTextLength(const char* text, long size)
+{
+    return size > 0 ? static_cast<long>(strnlen(text, static_cast<size_t>(size))) : 0;
+}
+
+// A heap copy of the column's text with its NUL, or nothing for an empty text.
+void ReadText(const CSqlite3Recordset& rows, short column, char*& text, long& size)
+{
+    std::string value;
+    rows.GetStdString(column, &value);
+    if (value.empty()) {
+        return;
+    }
+    size = static_cast<long>(value.size()) + 1;
+    text = reinterpret_cast<char*>(new BYTE[static_cast<size_t>(size)]);
+    std::memcpy(text, value.c_str(), static_cast<size_t>(size));
+}
+
+// Columns description, data, last update and remarks, from column first on.
+void ReadOperationParts(const CSqlite3Recordset& rows, short first, PendingOperation& op)
+{
+    ReadText(rows, first, op.description, op.description_size);
+    long bytes = 0;
+    rows.GetBlob(static_cast<short>(first + 1), nullptr, &bytes);
+    if (bytes > 0) {
+        op.data = new BYTE[static_cast<size_t>(bytes)];
+        op.data_size = bytes;
+        rows.GetBlob(static_cast<short>(first + 1), op.data, &bytes);
+    }
+    std::string lastUpdate;
+    rows.GetStdString(static_cast<short>(first + 2), &lastUpdate);
+    if (!lastUpdate.empty()) {
+        StoredTextToFileTime(lastUpdate.c_str(), op.last_update);
+    }
+    ReadText(rows, static_cast<short>(first + 3), op.remarks, op.remarks_size);
+}
+
+} // namespace
+
+HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, long priority, long* opId)
+{
+    if (!IsOpen() || name == nullptr || op == nullptr || opId == nullptr || name[0] == '\0') {
+        return E_INVALIDARG;
+    }
+    if (!ValidPart(op->description, op->description_size) || !ValidPart(op->remarks, op->remarks_size) ||
+        !ValidPart(op->data, op->data_size)) {
+        return E_INVALIDARG;
+    }
+    ExecutionWorkItem item{};
+    {
+        StoreLockScope scope(lock_);
+        long cpuId = 0;
+        const HRESULT found = FindOrAddComputer(name, cpuId);
+        if (FAILED(found)) {
+            return found;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kInsertOperation)) {
+            return E_UNEXPECTED;
+        }
+        op->status = PendingOpPending;
+        const bool ran =
+            command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) && command.BindLong(2, op->id) &&
+            command.BindLong(3, op->status) && command.BindLong(4, op->result) &&
+            command.BindString(5, op->description_size != 0 ? op->description : "",
+                               CountedTextLength(op->description, op->description_size)) &&
+            command.BindBlob(6, op->data, op->data_size) &&
+            command.BindString(7, op->remarks_size != 0 ? op->remarks : "",
+                               CountedTextLength(op->remarks, op->remarks_size)) &&
+            command.Execute();
+        if (!ran || command.GetChanges() < 1) {
+            return E_FAIL;
+        }
+        const long newId = static_cast<long>(connection_.GetLastInsertRowId());
+        op->op_id = newId;
+        *opId = newId;
+        if (priority == 0) {
+            return S_OK;
+        }
+        lstrcpynA(item.computer, name, sizeof item.computer);
+        item.op_id = static_cast<DWORD>(newId);
+        item.app_id = static_cast<DWORD>(op->app_id);
+        item.priority = priority;
+        // The command and the scope end here: the queue mutex is never awaited while
+        // the statement lock is held (the worker takes them the other way round).
+    }
+    queue_.PushAndSubmit(item, kExecutionPushWaitMs);
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::UpdatePendingOperation(const char*, long opId, long status, HRESULT result, const char* remarks)
+{
+    if (!IsOpen()) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kUpdateOperation) || !command.BindLong(0, status) || !command.BindLong(1, result) ||
+        !command.BindString(2, remarks != nullptr ? remarks : "") || !command.BindLong(3, opId) ||
+        !command.Execute()) {
+        return E_UNEXPECTED;
+    }
+    return command.GetChanges() == 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CSqlLiteCL::DeletePendingOperation(const char*, long opId)
+{
+    if (!IsOpen()) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kDeleteOperation) || !command.BindLong(0, opId) || !command.Execute()) {
+        return E_FAIL;
+    }
+    return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CSqlLiteCL::DeletePendingOperations(const char* name, long statusMask)
+{
+    if (!IsOpen() || name == nullptr || name[0] == '\0') {
+        return E_INVALIDARG;
+    }
+    StoreLockScope scope(lock_);
+    long cpuId = 0;
+    if (FindComputer(name, cpuId) != Lookup::Found) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kDeleteOperations) || !command.BindLong(0, cpuId) ||
+        !command.BindLong(1, statusMask) || !command.Execute()) {
+        return E_UNEXPECTED;
+    }
+    return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CSqlLiteCL::GetPendingOperation(const char*, long opId, PendingOperation** op)
+{
+    if (!IsOpen() || op == nullptr) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    CSqlite3Recordset rows(connection_);
+    if (!PrepareLocked(command, kGetOperation) || !command.BindLong(0, opId) || !command.Execute(&rows) ||
+        rows.IsEOF()) {
+        return E_FAIL;
+    }
+    auto* record = new PendingOperation{};
+    rows.GetLong(0, &record->app_id);
+    rows.GetLong(1, &record->id);
+    rows.GetLong(2, &record->status);
+    rows.GetLong(3, &record->result);
+    ReadOperationParts(rows, 4, *record);
+    *op = record;
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::FreePendingOperation(PendingOperation* op)
+{
+    if (op == nullptr) {
+        return E_INVALIDARG;
+    }
+    FreePendingOperationFields(*op);
+    delete op;
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffer, long* size)
+{
+    if (!IsOpen() || name == nullptr || name[0] == '\0' || buffer == nullptr || size == nullptr) {
+        return E_INVALIDARG;
+    }
+    std::vector<PendingOperation> ops;
+    {
+        StoreLockScope scope(lock_);
+        long cpuId = 0;
+        switch (FindComputer(name, cpuId)) {
+        case Lookup::Failed:
+            return E_FAIL;
+        case Lookup::Missing:
+            return E_INVALIDARG;
+        case Lookup::Found:
+            break;
+        }
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kListOperations) || !command.BindLong(0, cpuId) || !command.Execute(&rows)) {
+            return E_UNEXPECTED;
+        }
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            PendingOperation op{};
+            rows.GetLong(0, &op.op_id);
+            rows.GetLong(1, &op.app_id);
+            rows.GetLong(2, &op.id);
+            rows.GetLong(3, &op.status);
+            rows.GetLong(4, &op.result);
+            ops.push_back(op);
+            ReadOperationParts(rows, 5, ops.back());
+        }
+    }
+    const HRESULT packed = PackPendingOperationList(ops, buffer, size);
+    ClearPendingOperationList(ops);
+    return packed;
+}
+
+HRESULT CSqlLiteCL::FreePendingOperationList(BYTE* buffer)
+{
+    if (buffer == nullptr) {
+        return E_INVALIDARG;
+    }
+    FreeFlatListBuffer(buffer);
+    return S_OK;
+}

@@ -1,0 +1,197 @@
+// Schedules during which a computer's security is switched off.
+#include "complist/SqlLiteCL.h"
+
+#include "complist/Sqlite3Command.h"
+#include "complist/Sqlite3Recordset.h"
+#include "complist/StoredTimes.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kInsertSchedule[] =
+    "INSERT INTO cl_downtime "
+    "(cpu_id,status,start_date,expire_date,disable_time,enable_time,recurrence,recurrence_info,remarks) VALUES "
+    "(@cpuid,@status,@start,@expire,@disable,@enable,@recur,@recur_info,@remarks)";
+constexpr char kDeleteSchedule[] = "DELETE FROM cl_downtime WHERE down_id=@downid";
+constexpr char kDeleteSchedules[] =
+    "DELETE FROM cl_downtime WHERE cpu_id=(SELECT cpu_id FROM cl_computers WHERE cpu_name=@name)";
+constexpr char kGetSchedule[] = "SELECT status,start_date,expire_date,disable_time,enable_time,recurrence,"
+                                "recurrence_info,remarks FROM cl_downtime WHERE down_id=@downid";
+constexpr char kListSchedules[] = "SELECT down_id,status,start_date,expire_date,disable_time,enable_time,recurrence,"
+                                  "recurrence_info,remarks FROM cl_downtime WHERE cpu_id=@cpuid";
+
+constexpr long kLargestRemarks = 1000000000;
+
+FILETIME ReadTime(const CSqlite3Recordset& rows, short column)
+{
+    std::string text;
+    FILETIME time{};
+    rows.GetStdString(column, &text);
+    StoredTextToFileTime(text.c_str(), time);
+    return time;
+}
+
+// Columns status, four times, recurrence, weekday mask and remarks, from first on.
+void ReadScheduleColumns(const CSqlite3Recordset& rows, short first, DowntimeSchedule& schedule)
+{
+    rows.GetLong(first, &schedule.status);
+    schedule.start_date = ReadTime(rows, static_cast<short>(first + 1));
+    schedule.expire_date = ReadTime(rows, static_cast<short>(first + 2));
+    schedule.disable_time = ReadTime(rows, static_cast<short>(first + 3));
+    schedule.enable_time = ReadTime(rows, static_cast<short>(first + 4));
+    rows.GetLong(static_cast<short>(first + 5), &schedule.recurrence);
+    rows.GetLong(static_cast<short>(first + 6), &schedule.recurrence_info);
+    std::string remarks;
+    rows.GetStdString(static_cast<short>(first + 7), &remarks);
+    if (!remarks.empty()) {
+        schedule.remarks_size = static_cast<long>(remarks.size()) + 1;
+        schedule.remarks = reinterpret_cast<char*>(new BYTE[static_cast<size_t>(schedule.remarks_size)]);
+        std::memcpy(schedule.remarks, remarks.c_str(), static_cast<size_t>(schedule.remarks_size));
+    }
+}
+
+} // namespace
+
+HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* schedule, long* downId)
+{
+    if (!IsOpen() || name == nullptr || schedule == nullptr || downId == nullptr || name[0] == '\0') {
+        return E_INVALIDARG;
+    }
+    if (schedule->remarks_size < 0 || schedule->remarks_size > kLargestRemarks) {
+        return E_INVALIDARG;
+    }
+    std::string start;
+    std::string expire;
+    std::string disable;
+    std::string enable;
+    // A time with no calendar date cannot be stored so that it reads back; an end date
+    // without one means no end.
+    if (!FileTimeToStoredText(schedule->start_date, start) || !FileTimeToStoredText(schedule->disable_time, disable) ||
+        !FileTimeToStoredText(schedule->enable_time, enable)) {
+        return E_INVALIDARG;
+    }
+    if (!FileTimeToStoredText(schedule->expire_date, expire)) {
+        expire.clear();
+    }
+    // The remarks are read up to their NUL, and never past a size that the record gives.
+    const char* remarks = schedule->remarks != nullptr ? schedule->remarks : "";
+    const long remarksLength = schedule->remarks != nullptr && schedule->remarks_size > 0
+                                   ? static_cast<long>(strnlen(remarks, static_cast<size_t>(schedule->remarks_size)))
+                                   : -1;
+
+    StoreLockScope scope(lock_);
+    long cpuId = 0;
+    const HRESULT found = FindOrAddComputer(name, cpuId);
+    if (FAILED(found)) {
+        return found;
+    }
+    CSqlite3Command command(connection_);
+    const bool ran = PrepareLocked(command, kInsertSchedule) && command.BindLong(0, cpuId) &&
+                     command.BindLong(1, schedule->status) && command.BindStdString(2, start) &&
+                     command.BindStdString(3, expire) && command.BindStdString(4, disable) &&
+                     command.BindStdString(5, enable) && command.BindLong(6, schedule->recurrence) &&
+                     command.BindLong(7, schedule->recurrence_info) &&
+                     command.BindString(8, remarks, remarksLength) && command.Execute();
+    if (!ran || command.GetChanges() < 1) {
+        return E_FAIL;
+    }
+    const long newId = static_cast<long>(connection_.GetLastInsertRowId());
+    *downId = newId;
+    schedule->down_id = newId;
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::DeleteDowntimeSchedule(const char*, long downId)
+{
+    if (!IsOpen()) {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kDeleteSchedule) || !command.BindLong(0, downId) || !command.Execute()) {
+        return E_FAIL;
+    }
+    return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CSqlLiteCL::DeleteDowntimeSchedules(const char* name)
+{
+    if (!IsOpen() || name == nullptr || name[0] == '\0') {
+        return E_INVALIDARG;
+    }
+    CSqlite3Command command(connection_);
+    if (!PrepareLocked(command, kDeleteSchedules) || !command.BindString(0, name) || !command.Execute()) {
+        return E_FAIL;
+    }
+    return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CSqlLiteCL::GetDowntimeSchedule(const char*, long downId, DowntimeSchedule** schedule)
+{
+    if (!IsOpen() || schedule == nullptr) {
+        return E_INVALIDARG;
+    }
+    *schedule = nullptr;
+    CSqlite3Command command(connection_);
+    CSqlite3Recordset rows(connection_);
+    if (!PrepareLocked(command, kGetSchedule) || !command.BindLong(0, downId) || !command.Execute(&rows) ||
+        rows.IsEOF()) {
+        return E_FAIL;
+    }
+    auto* record = new DowntimeSchedule{};
+    ReadScheduleColumns(rows, 0, *record);
+    record->down_id = downId;
+    *schedule = record;
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::FreeDowntimeSchedule(DowntimeSchedule* schedule)
+{
+    if (schedule == nullptr) {
+        return E_INVALIDARG;
+    }
+    FreeDowntimeScheduleFields(*schedule);
+    delete schedule;
+    return S_OK;
+}
+
+HRESULT CSqlLiteCL::GetDowntimeScheduleList(const char* name, BYTE** buffer, long* size)
+{
+    if (!IsOpen() || name == nullptr || buffer == nullptr || size == nullptr || name[0] == '\0') {
+        return E_INVALIDARG;
+    }
+    std::vector<DowntimeSchedule> schedules;
+    {
+        StoreLockScope scope(lock_);
+        long cpuId = 0;
+        switch (FindComputer(name, cpuId)) {
+        case Lookup::Failed:
+            return E_FAIL;
+        case Lookup::Missing:
+            return E_INVALIDARG;
+        case Lookup::Found:
+            break;
+        }
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kListSchedules) || !command.BindLong(0, cpuId) || !command.Execute(&rows)) {
+            return E_FAIL;
+        }
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            schedules.push_back(DowntimeSchedule{});
+            rows.GetLong(0, &schedules.back().down_id);
+            ReadScheduleColumns(rows, 1, schedules.back());
+        }
+    }
+    const HRESULT packed = PackDowntimeScheduleList(schedules, buffer, size);
+    ClearDowntimeScheduleList(schedules);
+    return packed;
+}
+
+HRESULT CSqlLiteCL::FreeDowntimeScheduleList(BYTE* buffer)
+{
+    FreeFlatListBuffer(buffer);
+    return S_OK;
+}

@@ -1,0 +1,59 @@
+// The store's way into SQLite: one connection per database, with the last error that
+// any of its statements met.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct sqlite3;
+
+class CSqlite3Error {
+public:
+    CSqlite3Error();
+    CSqlite3Error(long code, long secondCode, const char* message);
+
+    void Set(long code, long secondCode, const char* message);
+    long GetCode() const { return code_; }
+    long GetSecondCode() const { return secondCode_; }
+    // Copy into the caller's buffer, cut to fit.
+    void GetMessage(char* buffer, long size) const;
+    void GetSource(char* buffer, long size) const;
+    void GetLibraryName(char* buffer, long size) const;
+    const char* Message() const { return message_; }
+
+private:
+    long code_ = 0;
+    long secondCode_ = 0;
+    char message_[300] = {};
+};
+
+class CSqlite3Connection {
+public:
+    CSqlite3Connection() = default;
+    ~CSqlite3Connection();
+    CSqlite3Connection(const CSqlite3Connection&) = delete;
+    CSqlite3Connection& operator=(const CSqlite3Connection&) = delete;
+
+    // path is 8-bit ANSI text; SQLite gets it as UTF-8. A file that cannot be opened
+    // leaves the connection closed.
+    bool Open(const char* path, long flags = 0);
+    bool Close();
+    bool IsOpen() const { return handle_ != nullptr; }
+
+    bool Execute(const char* sql, long* changes = nullptr);
+    bool ExecuteWithCallback(const char* sql, int (*callback)(void*, int, char**, char**), void* context);
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollbackTransaction();
+    bool SetBusyTimeout(int milliseconds);
+
+    const CSqlite3Error& GetLastError() const { return lastError_; }
+    int64_t GetLastInsertRowId() const;
+    bool SetError(long code, long secondCode, const char* message);
+    sqlite3* GetHandle() const { return handle_; }
+
+private:
+    sqlite3* handle_ = nullptr;
+    CSqlite3Error lastError_;
+};

@@ -1,0 +1,58 @@
+// The rows of one statement with typed column access: either a statement it prepared
+// itself, or one borrowed from a command (never finalised here).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3_stmt;
+class CSqlite3Connection;
+
+class CSqlite3Recordset {
+public:
+    explicit CSqlite3Recordset(CSqlite3Connection& connection);
+    virtual ~CSqlite3Recordset();
+    CSqlite3Recordset(const CSqlite3Recordset&) = delete;
+    CSqlite3Recordset& operator=(const CSqlite3Recordset&) = delete;
+
+    bool Open(const char* sql);
+    bool Attach(sqlite3_stmt* statement);
+    void Close();
+    bool IsOpen() const { return statement_ != nullptr; }
+    bool IsEOF() const { return statement_ == nullptr || endOfRows_; }
+    bool MoveNext();
+    int GetChanges() const;
+    int GetColumnCount() const { return columnCount_; }
+    bool SetError(long code, long secondCode, const char* message);
+
+    bool GetInt(short index, int* value) const;
+    bool GetLong(short index, long* value) const;
+    bool GetInt64(short index, int64_t* value) const;
+    bool GetFloat(short index, float* value) const;
+    bool GetDouble(short index, double* value) const;
+    bool GetBool(short index, bool* value) const;
+    bool GetString(short index, char* buffer, long size) const;
+    bool GetStdString(short index, std::string* value) const;
+    // With a buffer too small (or none) stores the blob's size and returns false.
+    bool GetBlob(short index, void* buffer, long* size) const;
+    bool GetDateTime(short index, SYSTEMTIME* value) const;
+    // Whether the column holds SQL NULL on the current row.
+    bool IsNull(short index) const;
+
+    bool GetColumnName(short index, char* buffer, long size) const;
+    int GetColumnType(short index) const;
+    int GetColumnIndex(const char* name) const;
+
+private:
+    bool HasColumn(short index) const;
+
+    CSqlite3Connection* connection_;
+    sqlite3_stmt* statement_ = nullptr;
+    int columnCount_ = 0;
+    bool endOfRows_ = true;
+    bool borrowed_ = false;
+    long rowNumber_ = 0;
+    long currentIndex_ = -1;
+};

@@ -1,0 +1,14 @@
+// How the store keeps times as texts. Schedule times are written in the current
+// user's locale by the OLE Automation date conversions (no flags) and read back the
+// same way, with no time-zone shift; a FILETIME of 0 is the text of 1 January 1601
+// and reads back as 0.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// False when the time has no OLE date (beyond the year 9999, or no calendar time).
+bool FileTimeToStoredText(const FILETIME& time, std::string& text);
+// False, with time 0, when the text does not parse.
+bool StoredTextToFileTime(const char* text, FILETIME& time);
