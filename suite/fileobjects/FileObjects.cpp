@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/outside/FileObjectsClsid.h"
+#include "suite/fileobjects/ComputerListAdapter.h"
 #include "suite/fileobjects/FolderStorage.h"
 #include "suite/fileobjects/GroupManager.h"
 #include "suite/fileobjects/InvokeClient.h"
@@ -74,6 +75,7 @@ struct FileObjects::Binding {
   bool explicitPort = false;
   std::unique_ptr<FolderStorage> storage;
   std::unique_ptr<GroupManager> groups;
+  std::unique_ptr<ComputerListAdapter> computers;
 };
 
 FileObjects::FileObjects() { ObjectCreated(); }
@@ -182,7 +184,14 @@ HRESULT FileObjects::GetGroupManager(IGroupManager** manager) {
 HRESULT FileObjects::GetComputerList(IComputerList** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
-  return E_NOTIMPL;
+  if (!binding_) return E_UNEXPECTED;
+  if (binding_->folder.empty()) return HRESULT_FROM_WIN32(ERROR_BAD_NETPATH);
+  if (!binding_->computers) {
+    HRESULT hr = ComputerListAdapter::Create(binding_->folder, binding_->computers);
+    if (FAILED(hr)) return hr;
+  }
+  *list = binding_->computers.get();
+  return S_OK;
 }
 
 HRESULT FileObjects::Invoke(const BYTE* request, DWORD requestSize, BYTE** reply, DWORD* replySize) {

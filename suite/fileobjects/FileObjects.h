@@ -21,7 +21,7 @@ namespace fileobjects {
 
 class FolderStorage;
 class GroupManager;
-class ComputerListHolder;
+class ComputerListAdapter;
 
 class FileObjects final : public IFileObjects {
  public:

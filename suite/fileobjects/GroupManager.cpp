@@ -2,6 +2,7 @@
 
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/outside/FileObjectsClsid.h"
