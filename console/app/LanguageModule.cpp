@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "console/app/AppSeams.h"
+#include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "ui/ResourceModule.h"
 
 namespace {
 
@@ -78,4 +80,6 @@ void CVOSApp::InitLanguage()
     const char* name = AppString(kIdsApplicationName);
     m_title = title ? title : "";
     m_appName = name ? name : "";
+    // Dialogs, menus, icons and bitmaps come from the module from now on.
+    ui::setResourceModule(StringSource().ModuleHandle());
 }

@@ -116,15 +116,6 @@ bool CreateMainFrame(CVOSApp& app)
     return app.m_hMainFrame != nullptr;
 }
 
-void RunMessageLoop(CVOSApp&)
-{
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 void BroadcastGroupToSnapins(CVOSApp&)
 {
 }

@@ -28,9 +28,6 @@ void PrepareWindowModule(CVOSApp& app);
 // closes the splash. False when it could not be created.
 bool CreateMainFrame(CVOSApp& app);
 
-// The main message loop until WM_QUIT.
-void RunMessageLoop(CVOSApp& app);
-
 // Tells every loaded snap-in to load app.m_currentGroup.
 void BroadcastGroupToSnapins(CVOSApp& app);
 

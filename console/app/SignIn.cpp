@@ -7,6 +7,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/PendingStartupSteps.h"
 #include "console/app/RegistryValues.h"
+#include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/outside/IFileObjects.h"
 #include "console/outside/IGroupManager.h"

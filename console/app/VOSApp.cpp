@@ -1,3 +1,4 @@
+#include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 
 #include <commctrl.h>
@@ -7,6 +8,7 @@
 #include "console/app/RegistryValues.h"
 #include "console/outside/IFileObjects.h"
 #include "console/outside/IPrivilegeObject.h"
+#include "ui/MessageLoop.h"
 
 CVOSApp theApp;
 
@@ -138,8 +140,9 @@ BOOL CVOSApp::InitInstance()
     if (!CheckRunningCopy())
         return FALSE;
 
-    if (FAILED(CreateFileObjectsServer(&m_pFileObjects)) || !m_pFileObjects) {
-        m_pFileObjects = nullptr;
+    // Bound to the stored location before anything asks it for a connection.
+    if (FAILED(CreateFileObjectsServer(&m_pFileObjects)) || !m_pFileObjects ||
+        FAILED(m_pFileObjects->Initialize(nullptr, 0))) {
         AppMessageBox(nullptr, kFileObjectsFailedText, m_title.c_str(), MB_ICONHAND);
         return FALSE;
     }
@@ -196,11 +199,16 @@ int CVOSApp::Run()
         return 0;
     }
     SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
-    if (CreateMainFrame(*this)) {
-        ShowWindow(m_hMainFrame, SW_SHOW);
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        SetForegroundWindow(m_hMainFrame);
-        RunMessageLoop(*this);
+    {
+        // The thread's loop exists before the frame, which adds its filter and idle
+        // handler to it while it is created.
+        ui::MessageLoop loop;
+        if (CreateMainFrame(*this)) {
+            ShowWindow(m_hMainFrame, SW_SHOW);
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            SetForegroundWindow(m_hMainFrame);
+            loop.run();
+        }
     }
     Shutdown();
     return 0;

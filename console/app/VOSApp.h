@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/app/AppLogger.h"
+#include "console/app/WinLog.h"
 
 struct IFileObjects;
 struct IPrivilegeObject;
@@ -97,7 +97,7 @@ public:
     BOOL m_bNetworkUp = FALSE;
     BOOL m_bNoSEH = FALSE;
     HANDLE m_hInstanceMutex = nullptr;
-    AppLogger m_log;
+    CWinLogImpl m_log;
     HANDLE m_hRunningMutex = nullptr;
     DWORD m_splashThreadId = 0;
     HANDLE m_hStopEvent = nullptr;

@@ -59,6 +59,17 @@ TEST_F(StartupTest, FileObjectsThatCannotBeCreatedEndStartupWithItsMessage)
     app.Shutdown();
 }
 
+TEST_F(StartupTest, FileObjectsThatCannotBindEndStartupWithTheSameMessage)
+{
+    files.initializeResult = E_FAIL;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(1u, ShownBoxes().size());
+    EXPECT_EQ("Error initializing file objects", ShownBoxes()[0].text);
+    EXPECT_EQ(std::vector<std::string>{"Initialize(null)"}, files.calls);
+    app.Shutdown();
+    EXPECT_EQ(1u, files.refs);
+}
+
 TEST_F(StartupTest, FailedFullTestSwitchesAccessAndRetriesUntilTheNormalTestSucceeds)
 {
     files.fullTests = {E_FAIL};
@@ -67,7 +78,7 @@ TEST_F(StartupTest, FailedFullTestSwitchesAccessAndRetriesUntilTheNormalTestSucc
     privileges.loadResult = E_FAIL;  // ends start-up right after the connection
     EXPECT_FALSE(app.InitInstance());
 
-    const std::vector<std::string> tests = {"TestConnection(1)", "TestConnection(0)", "TestConnection(0)",
+    const std::vector<std::string> tests = {"Initialize(null)", "TestConnection(1)", "TestConnection(0)", "TestConnection(0)",
                                             "TestConnection(0)"};
     EXPECT_EQ(tests, files.calls);
     ASSERT_EQ(3u, ShownBoxes().size());

@@ -1,0 +1,141 @@
+// A whole start-up against the suite's stand-ins, created through COM as the
+// console creates them: a fresh local storage folder, the first console user made at
+// the first sign-in, the group "Default" created, and the console's privileges
+// answered by the privilege server.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "console/app/VOSApp.h"
+#include "console/outside/IFileObjects.h"
+#include "console/outside/IGroupManager.h"
+#include "tests/console/app/FakeServers.h"
+
+namespace {
+
+using app_test::ShownBoxes;
+
+class StandInStartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\privilege.dll"));
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        // Only the message boxes are answered by the test; both servers are real.
+        app_test::InstallSeams(nullptr, nullptr);
+        ResetAppSeams();
+        CurrentAppSeams().messageBox = [](HWND owner, const char* text, const char* caption, UINT type) {
+            ShownBoxes().push_back({owner, text, caption, type});
+            return IDOK;
+        };
+        // The file-objects stand-in's settings: a local folder of this test.
+        HKEY settings = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &settings, nullptr));
+        const DWORD local = kStorageLocalFolder;
+        const std::string folder = storage.path() + "\\";
+        RegSetValueExA(settings, "StorageType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&local), sizeof local);
+        RegSetValueExA(settings, "Location", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>(folder.size() + 1));
+        RegCloseKey(settings);
+        ASSERT_TRUE(SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", kSettingsKey));
+        ASSERT_TRUE(SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", "ok:admin:First-Secret-1"));
+
+        app.m_title = "Velmora Ostrelle";
+        app.m_appName = "VOS stand-in start-up " + std::to_string(GetCurrentProcessId());
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", nullptr);
+        SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr);
+        app_test::RemoveSeams();
+    }
+
+    static constexpr char kSettingsKey[] = "Software\\VOS app test stand-in settings";
+    app_test::RegistryRedirect registry;
+    vos_test::TempFolder storage{"startup"};
+    CVOSApp app;
+};
+
+TEST_F(StandInStartupTest, FirstStartMakesTheFirstUserAndTheDefaultGroup)
+{
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ("admin", app.m_userName);
+    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Not Active", app.m_storageText);
+    EXPECT_EQ(TRUE, app.m_bNetworkUp);
+    EXPECT_TRUE(ShownBoxes().empty());
+
+    // The group exists now and is the default group.
+    IGroupManager* groups = nullptr;
+    ASSERT_EQ(S_OK, app.m_pFileObjects->GetGroupManager(&groups));
+    char defaultGroup[260] = {};
+    ASSERT_EQ(S_OK, groups->GetDefaultGroup(defaultGroup, sizeof defaultGroup));
+    EXPECT_STREQ("Default", defaultGroup);
+
+    // Stored for the next start.
+    std::vector<BYTE> data;
+    DWORD type = 0;
+    ASSERT_TRUE(registry.GetUserValue("LastUser", &data, &type));
+    EXPECT_EQ(260u, data.size());
+    EXPECT_STREQ("admin", reinterpret_cast<const char*>(data.data()));
+    ASSERT_TRUE(registry.GetUserValue("LastGroup", &data, &type));
+    EXPECT_EQ(std::vector<BYTE>({'D', 'e', 'f', 'a', 'u', 'l', 't', 0}), data);
+    // The privilege data reached the storage location.
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file("dunmgr.ad").c_str()));
+
+    // The first user holds the console's privileges as registered.
+    EXPECT_TRUE(HasPrivilege(app.m_pPrivilege, kPrivModifySecuritySettings, PrivilegeModify));
+    EXPECT_TRUE(HasPrivilege(app.m_pPrivilege, kPrivChangePassword, PrivilegeUse));
+    EXPECT_EQ(WindowAccess::Full, CheckWindowPrivilege(app.m_pPrivilege, nullptr, kPrivGroups));
+
+    app.CloseSplash();
+    app.Shutdown();
+}
+
+TEST_F(StandInStartupTest, WrongPasswordThreeTimesEndsStartupWithoutAMessage)
+{
+    ASSERT_TRUE(app.InitInstance());
+    app.CloseSplash();
+    app.Shutdown();
+
+    CVOSApp second;
+    second.m_appName = app.m_appName + " second";
+    ASSERT_TRUE(SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", "ok:admin:wrong"));
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_TRUE(ShownBoxes().empty());
+    second.Shutdown();
+}
+
+TEST_F(StandInStartupTest, FailedConnectionTestsAskUntilTheUserCancels)
+{
+    HKEY settings = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &settings));
+    const DWORD failures = 10;
+    RegSetValueExA(settings, "FailConnectionTests", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&failures),
+                   sizeof failures);
+    RegCloseKey(settings);
+    CurrentAppSeams().messageBox = [](HWND owner, const char* text, const char* caption, UINT type) {
+        ShownBoxes().push_back({owner, text, caption, type});
+        return ShownBoxes().size() < 3 ? IDRETRY : IDCANCEL;
+    };
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(3u, ShownBoxes().size());
+    EXPECT_EQ("At least one service is not yet loaded and ready or Quorvane server is not responding.  Temporarily "
+              "switching access method.",
+              ShownBoxes()[0].text);
+    EXPECT_EQ("Primary and alternate access methods not yet ready.", ShownBoxes()[1].text);
+    EXPECT_EQ("Primary and alternate access methods not yet ready.", ShownBoxes()[2].text);
+    EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), ShownBoxes()[2].type);
+    EXPECT_EQ("Velmora Ostrelle", ShownBoxes()[2].caption);
+    app.Shutdown();
+}
+
+} // namespace
