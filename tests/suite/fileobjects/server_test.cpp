@@ -364,4 +364,93 @@ TEST_F(ServerTest, ConnectionTestOfARuntimeServiceAddressConnects) {
   EXPECT_EQ("", service.Received());
 }
 
+// Accepts one connection, reads whatever comes until the peer closes, never answers.
+class SilentService {
+ public:
+  SilentService() {
+    WSADATA data;
+    EXPECT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    EXPECT_EQ(0, listen(listener_, 1));
+    int length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(listener_, &readable);
+      timeval limit{30, 0};
+      if (select(0, &readable, nullptr, nullptr, &limit) != 1) return;
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;
+      const DWORD timeout = 30000;
+      setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+      char buffer[256];
+      while (recv(client, buffer, sizeof buffer, 0) > 0) {
+      }
+      closesocket(client);
+    });
+  }
+  ~SilentService() {
+    if (thread_.joinable()) thread_.join();
+    closesocket(listener_);
+    WSACleanup();
+  }
+  unsigned short port() const { return port_; }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  unsigned short port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(ServerTest, InvokeGivesUpOnAServiceThatNeverAnswers) {
+  SilentService service;
+  SetSettingNumber("ReplyTimeoutMs", 200);
+  ASSERT_EQ(S_OK, Bind("WINSERVER:127.0.0.1:" + std::to_string(service.port())));
+  const BYTE request[4] = {1, 2, 3, 4};
+  BYTE* answer = nullptr;
+  DWORD answerSize = 0;
+  const HRESULT hr = server_->Invoke(request, 4, &answer, &answerSize);
+  DeleteSetting("ReplyTimeoutMs");
+  EXPECT_EQ(HRESULT_FROM_WIN32(WSAETIMEDOUT), hr);
+  EXPECT_EQ(nullptr, answer);
+}
+
+TEST(FileObjectsRegistration, ClassIsRegisteredApartmentThreadedUnderTheClassesRoot) {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_CLASSES_ROOT,
+                          "CLSID\\{D0D66B22-6847-4832-9951-336C300CFB9B}\\InprocServer32", 0,
+                          KEY_READ, &key));
+  char value[MAX_PATH] = {};
+  DWORD size = sizeof value;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "ThreadingModel", nullptr, nullptr,
+                                            reinterpret_cast<BYTE*>(value), &size));
+  EXPECT_STREQ("Apartment", value);
+  size = sizeof value;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
+  RegCloseKey(key);
+  const std::string path = value;
+  EXPECT_EQ("fileobjects.dll", path.substr(path.find_last_of('\\') + 1));
+}
+
+TEST(FileObjectsRegistration, DllStaysLoadedWhileObjectsLive) {
+  FileObjectsPtr server = CreateFileObjects();
+  HMODULE module = GetModuleHandleA("fileobjects.dll");
+  ASSERT_NE(nullptr, module);
+  using CanUnload = HRESULT(STDAPICALLTYPE*)();
+  auto canUnload = reinterpret_cast<CanUnload>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+  ASSERT_NE(nullptr, canUnload);
+  EXPECT_EQ(S_FALSE, canUnload());
+  server.reset();
+  EXPECT_EQ(S_OK, canUnload());
+}
+
 }  // namespace
