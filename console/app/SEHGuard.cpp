@@ -2,17 +2,30 @@
 
 #include <mutex>
 
+// How a fault reaches the guard.
+//
+// The guard registers a frame-based handler in the thread's handler chain, so it is
+// asked in its turn, after every handler of the code it called, the way a C++
+// translator would be: a library that probes memory under its own handler (a string
+// length of a bad pointer, say) keeps doing so inside a guarded call.
+//
+// A vectored handler takes the fault first when nothing was registered above the
+// guard. It does not depend on the system walking the faulting code's frames, which
+// fails for code without unwind information (a jump into freed memory).
+//
+// Either handler makes the faulting thread continue in ResumeAtGuard, which jumps
+// back into the guard's own frame; the guard then throws CSEHException there.
+
 namespace {
 
 // One guarded call on one thread. It lives in the guard's own stack frame, which
 // outlives everything the call does.
 struct GuardFrame {
+    // The guard's entry in the thread's handler chain.
+    EXCEPTION_REGISTRATION_RECORD registration = {};
     GuardFrame* previous = nullptr;
     // Where the guard resumes after a fault (__builtin_setjmp's five words).
     void* resume[5] = {};
-    // The frame-based handler chain at the guard; restored when the frames above are
-    // abandoned, so that no handler of theirs is ever called again.
-    void* handlerChain = nullptr;
     EXCEPTION_RECORD record = {};
     CONTEXT context = {};
 };
@@ -31,9 +44,9 @@ constexpr DWORD kDebugPrintWide = 0x4001000A;
 
 // The head of the thread's frame-based handler chain: the first word of the thread
 // information block.
-void* HandlerChain()
+EXCEPTION_REGISTRATION_RECORD* HandlerChain()
 {
-    void* chain;
+    EXCEPTION_REGISTRATION_RECORD* chain;
 #if defined(__x86_64__)
     __asm__ volatile("movq %%gs:0, %0" : "=r"(chain));
 #else
@@ -42,7 +55,7 @@ void* HandlerChain()
     return chain;
 }
 
-void SetHandlerChain(void* chain)
+void SetHandlerChain(EXCEPTION_REGISTRATION_RECORD* chain)
 {
 #if defined(__x86_64__)
     __asm__ volatile("movq %0, %%gs:0" : : "r"(chain) : "memory");
@@ -53,7 +66,10 @@ void SetHandlerChain(void* chain)
 
 GuardFrame* CurrentFrame()
 {
-    return static_cast<GuardFrame*>(TlsGetValue(g_guardSlot));
+    const DWORD lastError = GetLastError();
+    auto* frame = static_cast<GuardFrame*>(TlsGetValue(g_guardSlot));
+    SetLastError(lastError);
+    return frame;
 }
 
 // Entered in place of the faulting instruction, on the faulting thread, once the
@@ -64,24 +80,15 @@ GuardFrame* CurrentFrame()
     __builtin_longjmp(frame->resume, 1);
 }
 
-LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* exception)
+// Keeps the exception for the report and makes the thread continue at the guard.
+void RedirectToGuard(GuardFrame* frame, const EXCEPTION_RECORD& record, CONTEXT& context)
 {
-    const DWORD lastError = GetLastError();
-    GuardFrame* frame = CurrentFrame();
-    SetLastError(lastError);
-    if (!frame || !exception || !exception->ExceptionRecord || !exception->ContextRecord)
-        return EXCEPTION_CONTINUE_SEARCH;
-    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-    if (!IsTranslatedException(record.ExceptionCode, record.ExceptionFlags))
-        return EXCEPTION_CONTINUE_SEARCH;
-
+    TlsSetValue(g_guardSlot, frame);
     frame->record = record;
     frame->record.ExceptionRecord = nullptr;
-    frame->context = *exception->ContextRecord;
-
-    // Continue on a fresh call frame below the faulting one; the stack above is
-    // given up by the jump.
-    CONTEXT& context = *exception->ContextRecord;
+    frame->context = context;
+    // A fresh call frame below the faulting one; the stack above is given up by the
+    // jump.
 #if defined(__x86_64__)
     context.Rsp = (context.Rsp & ~static_cast<DWORD64>(15)) - 8;
     context.Rip = reinterpret_cast<DWORD64>(&ResumeAtGuard);
@@ -91,16 +98,43 @@ LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* exception)
 #else
 #error "unsupported processor"
 #endif
+}
+
+LONG CALLBACK GuardVectoredHandler(EXCEPTION_POINTERS* exception)
+{
+    GuardFrame* frame = CurrentFrame();
+    if (!frame || !exception || !exception->ExceptionRecord || !exception->ContextRecord)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    if (!IsTranslatedException(record.ExceptionCode, record.ExceptionFlags))
+        return EXCEPTION_CONTINUE_SEARCH;
+    // Someone above the guard registered a handler: it gets its turn first, and the
+    // guard's own registered handler comes after it.
+    if (HandlerChain() != &frame->registration)
+        return EXCEPTION_CONTINUE_SEARCH;
+    RedirectToGuard(frame, record, *exception->ContextRecord);
     return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+EXCEPTION_DISPOSITION NTAPI GuardFrameHandler(EXCEPTION_RECORD* record, void* establisher,
+                                              CONTEXT* context, void*)
+{
+    if (!record || !context || !establisher)
+        return ExceptionContinueSearch;
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    if (!IsTranslatedException(record->ExceptionCode, record->ExceptionFlags))
+        return ExceptionContinueSearch;
+    // The registration is the frame's first member.
+    RedirectToGuard(static_cast<GuardFrame*>(establisher), *record, *context);
+    return ExceptionContinueExecution;
 }
 
 void InstallGuardHandler()
 {
     std::call_once(g_installOnce, [] {
         g_guardSlot = TlsAlloc();
-        // First in line: the thread's own frames would otherwise see the fault first
-        // and end the process.
-        AddVectoredExceptionHandler(1, GuardHandler);
+        AddVectoredExceptionHandler(1, GuardVectoredHandler);
     });
 }
 
@@ -108,29 +142,39 @@ void InstallGuardHandler()
 __attribute__((noinline)) bool RunInFrame(GuardFrame* frame, void (*thunk)(void*), void* context)
 {
     if (__builtin_setjmp(frame->resume)) {
-        SetHandlerChain(frame->handlerChain);
+        // The frames above were abandoned: none of their handlers may be called again.
+        SetHandlerChain(frame->registration.Next);
         TlsSetValue(g_guardSlot, frame->previous);
         return false;
     }
+    frame->registration.Next = HandlerChain();
+    frame->registration.Handler = &GuardFrameHandler;
+    SetHandlerChain(&frame->registration);
     TlsSetValue(g_guardSlot, frame);
     thunk(context);
+    SetHandlerChain(frame->registration.Next);
     return true;
 }
 
 class FrameRegistration {
 public:
-    explicit FrameRegistration(GuardFrame& frame) : m_frame(frame)
+    explicit FrameRegistration(GuardFrame& frame) : m_frame(frame), m_chain(HandlerChain())
     {
         frame.previous = CurrentFrame();
-        frame.handlerChain = HandlerChain();
     }
-    // Leaves the thread's guard chain as it was, however the call ended.
-    ~FrameRegistration() { TlsSetValue(g_guardSlot, m_frame.previous); }
+    // Leaves the thread's guard and handler chains as they were, however the call
+    // ended.
+    ~FrameRegistration()
+    {
+        SetHandlerChain(m_chain);
+        TlsSetValue(g_guardSlot, m_frame.previous);
+    }
     FrameRegistration(const FrameRegistration&) = delete;
     FrameRegistration& operator=(const FrameRegistration&) = delete;
 
 private:
     GuardFrame& m_frame;
+    EXCEPTION_REGISTRATION_RECORD* m_chain;
 };
 
 } // namespace

@@ -265,6 +265,56 @@ TEST_F(CrashReport, ThreadWithItsOwnGuardIsIndependent)
     EXPECT_NE(std::string::npos, workerReport.find("APP_SERVICES_FAULT.DLL"));
 }
 
+EXCEPTION_REGISTRATION_RECORD* HandlerChainHead()
+{
+    EXCEPTION_REGISTRATION_RECORD* head;
+    __asm__ volatile("movq %%gs:0, %0" : "=r"(head));
+    return head;
+}
+
+void SetHandlerChainHead(EXCEPTION_REGISTRATION_RECORD* head)
+{
+    __asm__ volatile("movq %0, %%gs:0" : : "r"(head) : "memory");
+}
+
+int g_passOnCalls = 0;
+
+EXCEPTION_DISPOSITION NTAPI PassOn(EXCEPTION_RECORD* record, void*, CONTEXT*, void*)
+{
+    if (!(record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)))
+        ++g_passOnCalls;
+    return ExceptionContinueSearch;
+}
+
+TEST_F(CrashReport, HandlerRegisteredInsideTheCallIsAskedBeforeTheGuard)
+{
+    auto write = reinterpret_cast<WriteFn>(reinterpret_cast<void*>(Export("FaultWrite")));
+    ASSERT_NE(nullptr, write);
+    EXCEPTION_REGISTRATION_RECORD* const before = HandlerChainHead();
+    g_passOnCalls = 0;
+    const CSEHException crash = CrashOf([&] {
+        EXCEPTION_REGISTRATION_RECORD passOn = {};
+        passOn.Next = HandlerChainHead();
+        passOn.Handler = &PassOn;
+        SetHandlerChainHead(&passOn);
+        write(reinterpret_cast<int*>(0x30));
+        SetHandlerChainHead(passOn.Next);
+    });
+    EXPECT_EQ(1, g_passOnCalls);
+    EXPECT_NE(std::string::npos,
+              std::string(crash.what()).find("APP_SERVICES_FAULT.DLL at address 0x"));
+    EXPECT_NE(std::string::npos, std::string(crash.what()).find("writing to 0x00000030."));
+    // The abandoned registration is gone from the chain.
+    EXPECT_EQ(before, HandlerChainHead());
+}
+
+TEST_F(CrashReport, FaultHandledInsideTheCallStaysThere)
+{
+    // lstrlenA answers 0 for an unreadable text under its own handler.
+    EXPECT_EQ(0, GuardedCall([] { return lstrlenA(reinterpret_cast<const char*>(0x10)); }));
+    EXPECT_EQ(5, GuardedCall([] { return lstrlenA("fault"); }));
+}
+
 // The report itself, built from a known exception record.
 TEST(ExceptionReport, WithoutLanguageModuleOnlyNumbersRemain)
 {
