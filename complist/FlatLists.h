@@ -53,5 +53,21 @@ void CopyDowntimeScheduleHeader(const DowntimeSchedule& source, DowntimeSchedule
 void FreePendingOperationFields(PendingOperation& op);
 void FreeDowntimeScheduleFields(DowntimeSchedule& schedule);
 
+// Frees what the records of a list own when the list goes, on every path.
+template <typename List, void (*Clear)(List&)>
+class OwnedRecords {
+public:
+    OwnedRecords() = default;
+    ~OwnedRecords() { Clear(list_); }
+    OwnedRecords(const OwnedRecords&) = delete;
+    OwnedRecords& operator=(const OwnedRecords&) = delete;
+    List& get() { return list_; }
+
+private:
+    List list_;
+};
+using OwnedPendingOperations = OwnedRecords<std::vector<PendingOperation>, ClearPendingOperationList>;
+using OwnedDowntimeSchedules = OwnedRecords<std::vector<DowntimeSchedule>, ClearDowntimeScheduleList>;
+
 BYTE* AllocateFlatListBuffer(size_t size);
 void FreeFlatListBuffer(BYTE* buffer);

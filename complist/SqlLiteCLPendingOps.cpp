@@ -6,6 +6,7 @@
 #include "complist/StoredTimes.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,13 +180,18 @@ HRESULT CSqlLiteCL::GetPendingOperation(const char*, long opId, PendingOperation
         rows.IsEOF()) {
         return E_FAIL;
     }
-    auto* record = new PendingOperation{};
-    rows.GetLong(0, &record->app_id);
-    rows.GetLong(1, &record->id);
-    rows.GetLong(2, &record->status);
-    rows.GetLong(3, &record->result);
-    ReadOperationParts(rows, 4, *record);
-    *op = record;
+    std::unique_ptr<PendingOperation> record(new PendingOperation{});
+    try {
+        rows.GetLong(0, &record->app_id);
+        rows.GetLong(1, &record->id);
+        rows.GetLong(2, &record->status);
+        rows.GetLong(3, &record->result);
+        ReadOperationParts(rows, 4, *record);
+    } catch (...) {
+        FreePendingOperationFields(*record);
+        throw;
+    }
+    *op = record.release();
     return S_OK;
 }
 
@@ -204,7 +210,8 @@ HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffe
     if (!IsOpen() || name == nullptr || name[0] == '\0' || buffer == nullptr || size == nullptr) {
         return E_INVALIDARG;
     }
-    std::vector<PendingOperation> ops;
+    OwnedPendingOperations owned;
+    std::vector<PendingOperation>& ops = owned.get();
     {
         StoreLockScope scope(lock_);
         long cpuId = 0;
@@ -222,19 +229,17 @@ HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffe
             return E_UNEXPECTED;
         }
         for (; !rows.IsEOF(); rows.MoveNext()) {
-            PendingOperation op{};
+            ops.push_back(PendingOperation{});
+            PendingOperation& op = ops.back();
             rows.GetLong(0, &op.op_id);
             rows.GetLong(1, &op.app_id);
             rows.GetLong(2, &op.id);
             rows.GetLong(3, &op.status);
             rows.GetLong(4, &op.result);
-            ops.push_back(op);
-            ReadOperationParts(rows, 5, ops.back());
+            ReadOperationParts(rows, 5, op);
         }
     }
-    const HRESULT packed = PackPendingOperationList(ops, buffer, size);
-    ClearPendingOperationList(ops);
-    return packed;
+    return PackPendingOperationList(ops, buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreePendingOperationList(BYTE* buffer)

@@ -6,6 +6,7 @@
 #include "complist/StoredTimes.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,10 +141,11 @@ HRESULT CSqlLiteCL::GetDowntimeSchedule(const char*, long downId, DowntimeSchedu
         rows.IsEOF()) {
         return E_FAIL;
     }
-    auto* record = new DowntimeSchedule{};
+    // The remarks are the record's only allocation and come last.
+    std::unique_ptr<DowntimeSchedule> record(new DowntimeSchedule{});
     ReadScheduleColumns(rows, 0, *record);
     record->down_id = downId;
-    *schedule = record;
+    *schedule = record.release();
     return S_OK;
 }
 
@@ -162,7 +164,8 @@ HRESULT CSqlLiteCL::GetDowntimeScheduleList(const char* name, BYTE** buffer, lon
     if (!IsOpen() || name == nullptr || buffer == nullptr || size == nullptr || name[0] == '\0') {
         return E_INVALIDARG;
     }
-    std::vector<DowntimeSchedule> schedules;
+    OwnedDowntimeSchedules owned;
+    std::vector<DowntimeSchedule>& schedules = owned.get();
     {
         StoreLockScope scope(lock_);
         long cpuId = 0;
@@ -185,9 +188,7 @@ HRESULT CSqlLiteCL::GetDowntimeScheduleList(const char* name, BYTE** buffer, lon
             ReadScheduleColumns(rows, 1, schedules.back());
         }
     }
-    const HRESULT packed = PackDowntimeScheduleList(schedules, buffer, size);
-    ClearDowntimeScheduleList(schedules);
-    return packed;
+    return PackDowntimeScheduleList(schedules, buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreeDowntimeScheduleList(BYTE* buffer)

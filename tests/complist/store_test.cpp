@@ -820,3 +820,63 @@ TEST_F(Store, WritesToALockedDatabaseFailAfterTheBusyTimeout)
 }
 
 } // namespace
+
+namespace {
+
+// --- several threads at once ----------------------------------------------------------
+
+struct ThreadWork {
+    IComputerList* store;
+    int index;
+    int failures = 0;
+};
+
+DWORD WINAPI WriteAndRead(LPVOID context)
+{
+    auto* work = static_cast<ThreadWork*>(context);
+    const std::string name = "PC" + std::to_string(work->index);
+    for (long id = 1; id <= 40; ++id) {
+        const std::string value = name + "/" + std::to_string(id);
+        if (work->store->SetSysInfo(name.c_str(), 4, id, reinterpret_cast<const BYTE*>(value.c_str()),
+                                    static_cast<long>(value.size() + 1)) != S_OK) {
+            ++work->failures;
+        }
+        BYTE* data = nullptr;
+        long size = 0;
+        if (work->store->GetSysInfo(name.c_str(), 4, id, &data, &size) != S_OK ||
+            value != reinterpret_cast<const char*>(data)) {
+            ++work->failures;
+        }
+        work->store->FreeSysInfo(data);
+        PendingOperation op{};
+        long opId = 0;
+        if (work->store->AddPendingOperation(name.c_str(), &op, 0, &opId) != S_OK ||
+            work->store->UpdatePendingOperation(name.c_str(), opId, 4, S_OK, "done") != S_OK) {
+            ++work->failures;
+        }
+    }
+    return 0;
+}
+
+TEST_F(Store, ThreadsShareTheStoreStatementByStatement)
+{
+    constexpr int kThreads = 4;
+    ThreadWork work[kThreads];
+    HANDLE threads[kThreads];
+    for (int i = 0; i < kThreads; ++i) {
+        work[i].store = store;
+        work[i].index = i;
+        threads[i] = CreateThread(nullptr, 0, WriteAndRead, &work[i], 0, nullptr);
+        ASSERT_NE(nullptr, threads[i]);
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(kThreads, threads, TRUE, 120000));
+    for (int i = 0; i < kThreads; ++i) {
+        CloseHandle(threads[i]);
+        EXPECT_EQ(0, work[i].failures) << "thread " << i;
+    }
+    EXPECT_EQ(4u, ComputerNames().size());
+    EXPECT_EQ((std::vector<std::string>{"160|160"}),
+              Query(DatabasePath(), "SELECT count(*),sum(status=4) FROM cl_pendingops"));
+}
+
+} // namespace
