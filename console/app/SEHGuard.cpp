@@ -1,5 +1,7 @@
 #include "console/app/SEHGuard.h"
 
+#include <malloc.h>
+
 #include <mutex>
 
 // How a fault reaches the guard.
@@ -209,6 +211,10 @@ void CallGuarded(void (*thunk)(void* context), void* context)
     GuardFrame frame;
     FrameRegistration registration(frame);
     if (!RunInFrame(&frame, thunk, context)) {
+        // The overflow used up the stack's guard page; without a new one the next
+        // overflow would end the process before anybody could report it.
+        if (frame.record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+            _resetstkoflw();
         EXCEPTION_POINTERS pointers = {&frame.record, &frame.context};
         TranslateSEHToException(frame.record.ExceptionCode, &pointers);
     }

@@ -10,13 +10,16 @@
 //     }
 //
 // The exception is thrown by the guard itself, at a safe point in its own frame,
-// whatever the faulting code was compiled with. The frames between the guard and
-// the fault are abandoned: their destructors do not run, as with a processor
-// exception under the synchronous exception model. C++ exceptions thrown inside the
-// call pass through the guard unchanged. Guards nest; the innermost one on the
-// faulting thread takes the fault, and a thread that is in no guarded call is left
-// to the system's own handling. Debugger and compiler runtime notifications are
-// never translated.
+// whatever the faulting code was compiled with. Handlers registered by the called
+// code are asked first, as they would be before a C++ translator: a fault that one
+// of them handles stays handled there. The frames between the guard and the fault
+// are abandoned: their destructors do not run, as with a processor exception under
+// the synchronous exception model. After a stack overflow the guard re-arms the
+// stack's guard page. C++ exceptions thrown inside the call pass through the guard
+// unchanged. Guards nest; the innermost one on the faulting thread takes the fault,
+// and a thread that is in no guarded call is left to the system's own handling.
+// Compiler runtime and debugger notifications, warnings and informational codes
+// are never translated.
 
 #include <optional>
 #include <type_traits>

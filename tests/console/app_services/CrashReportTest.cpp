@@ -176,6 +176,28 @@ TEST_F(CrashReport, DescriptionsOfOtherProcessorExceptions)
         << illegalReport;
 }
 
+__attribute__((noinline)) int Recurse(volatile int* sink, int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    *sink = depth;
+    // Far deeper than any thread's stack allows.
+    if (depth > 100000000)
+        return 0;
+    return Recurse(sink, depth + 1) + frame[0];
+}
+
+TEST_F(CrashReport, StackOverflowIsCaughtMoreThanOnce)
+{
+    int (*volatile recurse)(volatile int*, int) = &Recurse;
+    for (int round = 0; round < 3; ++round) {
+        volatile int sink = 0;
+        const std::string report = CrashOf([&] { return recurse(&sink, 0); }).what();
+        EXPECT_NE(std::string::npos, report.find(" caused exception 0xC00000FD (Stack Overflow)."))
+            << round << ": " << report;
+    }
+}
+
 TEST_F(CrashReport, SoftwareExceptionWithAnErrorCodeIsUnknown)
 {
     const CSEHException crash = CrashOf([] { RaiseException(0xE0001234, 0, 0, nullptr); });
