@@ -337,6 +337,43 @@ TEST_F(CrashReport, FaultHandledInsideTheCallStaysThere)
     EXPECT_EQ(5, GuardedCall([] { return lstrlenA("fault"); }));
 }
 
+TEST(GuardCodes, OnlyErrorsAndProcessorTrapsAreTranslated)
+{
+    struct Case {
+        DWORD code;
+        DWORD flags;
+        bool translated;
+    } const cases[] = {
+        {EXCEPTION_ACCESS_VIOLATION, 0, true},
+        {EXCEPTION_INT_DIVIDE_BY_ZERO, 0, true},
+        {EXCEPTION_STACK_OVERFLOW, 0, true},
+        {EXCEPTION_BREAKPOINT, 0, true},
+        {EXCEPTION_SINGLE_STEP, 0, true},
+        {EXCEPTION_DATATYPE_MISALIGNMENT, 0, true},
+        {0xE0001234, 0, true},                          // a program's own error code
+        {EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, false},
+        {0x20474343, 0, false},                         // a C++ throw of this compiler
+        {0x21474343, 0, false},
+        {0x22474343, 0, false},
+        {0xE06D7363, 0, false},                         // a C++ throw of another compiler
+        {0x40010006, 0, false},                         // debug output
+        {0x4001000A, 0, false},
+        {0x406D1388, 0, false},                         // thread name
+        {STATUS_GUARD_PAGE_VIOLATION, 0, false},
+        {0x000006BA, 0, false},                         // RPC status
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.translated, IsTranslatedException(c.code, c.flags)) << std::hex << c.code;
+}
+
+TEST(GuardCodes, DebugOutputInsideAGuardedCallIsNoCrash)
+{
+    EXPECT_EQ(3, GuardedCall([] {
+        OutputDebugStringA("guarded trace line");
+        return 3;
+    }));
+}
+
 // The report itself, built from a known exception record.
 TEST(ExceptionReport, WithoutLanguageModuleOnlyNumbersRemain)
 {
