@@ -15,9 +15,13 @@ mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   $wine wineboot -i >/dev/null 2>&1
-else
-  $wine wineboot >/dev/null 2>&1
+  # The session that creates a prefix is left with two service managers, and a
+  # service created through one is unknown to the other; start over with one.
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+  /usr/lib/wine/wineserver -p
 fi
+$wine wineboot >/dev/null 2>&1
 "$@"
 rc=$?
 /usr/lib/wine/wineserver -k >/dev/null 2>&1
