@@ -38,8 +38,10 @@ auto GuardedCall(Fn&& fn) -> std::invoke_result_t<Fn&>
     static_assert(!std::is_reference_v<Result>, "a guarded call returns its result by value");
     using Callable = std::remove_reference_t<Fn>;
     if constexpr (std::is_void_v<Result>) {
-        CallGuarded([](void* context) { (*static_cast<Callable*>(context))(); },
-                    const_cast<void*>(static_cast<const void*>(&fn)));
+        struct Call {
+            Callable& fn;
+        } call{fn};
+        CallGuarded([](void* context) { static_cast<Call*>(context)->fn(); }, &call);
     } else {
         struct Call {
             Callable& fn;

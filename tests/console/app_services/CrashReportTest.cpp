@@ -374,6 +374,28 @@ TEST(GuardCodes, DebugOutputInsideAGuardedCallIsNoCrash)
     }));
 }
 
+int g_plainCalls = 0;
+
+void PlainFunction()
+{
+    ++g_plainCalls;
+}
+
+TEST(GuardedCallForms, FunctionsAndLambdasWithAndWithoutResults)
+{
+    g_plainCalls = 0;
+    GuardedCall(PlainFunction);
+    GuardedCall(&PlainFunction);
+    EXPECT_EQ(2, g_plainCalls);
+    const auto text = GuardedCall([] { return std::string("kept by value"); });
+    EXPECT_EQ("kept by value", text);
+    int counter = 0;
+    auto increment = [&counter] { ++counter; };
+    GuardedCall(increment);
+    GuardedCall(increment);
+    EXPECT_EQ(2, counter);
+}
+
 // The report itself, built from a known exception record.
 TEST(ExceptionReport, WithoutLanguageModuleOnlyNumbersRemain)
 {
