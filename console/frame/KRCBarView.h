@@ -1,0 +1,6 @@
+// The side bar window of the main frame.
+#pragma once
+
+#include "console/frame/KRCBarImpl.h"
+
+class CKRCBarView : public CKRCBarImpl {};
