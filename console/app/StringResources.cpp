@@ -145,7 +145,11 @@ void auto_string_resources::Load(const char* path)
         return;
     if (!path)
         throw std::invalid_argument("Invalid resource module name pointer passed to load function.");
-    HMODULE module = LoadLibraryA(path);
+    // A bare name is looked for beside the program and among the system's modules,
+    // never in the current folder, where anybody could have put a module of that
+    // name.
+    HMODULE module = LoadLibraryExA(path, nullptr,
+                                    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) {
         // Callers show what() of this exception; std::bad_alloc carries no text of
         // its own, so the text rides on a derived class.

@@ -42,8 +42,8 @@ public:
     ~auto_string_resources() override;
 
     // Loads the module once; later calls do nothing. Throws std::invalid_argument
-    // for a null path and std::bad_alloc when the module does not load. Give it a
-    // full path: a bare name would be searched for, current folder included.
+    // for a null path and std::bad_alloc when the module does not load. A bare name
+    // is looked for in the program's folder and the system folder only.
     void Load(const char* path);
 
     bool IsReady() const noexcept;

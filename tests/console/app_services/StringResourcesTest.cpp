@@ -170,6 +170,65 @@ TEST(StringResources, ThreadsAskingAtOnceGetOneText)
         EXPECT_EQ(reference[i % std::size(ids)], reference[i]);
 }
 
+// A temporary folder of this test process, made the current folder while it lives.
+class CurrentFolder {
+public:
+    CurrentFolder()
+    {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, temp);
+        m_path = std::string(temp) + "vos-strings-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(m_path.c_str(), nullptr);
+        char previous[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        m_previous = previous;
+        SetCurrentDirectoryA(m_path.c_str());
+    }
+    ~CurrentFolder()
+    {
+        SetCurrentDirectoryA(m_previous.c_str());
+        for (const std::string& file : m_files)
+            DeleteFileA(file.c_str());
+        RemoveDirectoryA(m_path.c_str());
+    }
+    std::string Place(const std::string& source, const char* name)
+    {
+        const std::string target = m_path + "\\" + name;
+        if (CopyFileA(source.c_str(), target.c_str(), FALSE))
+            m_files.push_back(target);
+        return target;
+    }
+
+private:
+    std::string m_path;
+    std::string m_previous;
+    std::vector<std::string> m_files;
+};
+
+TEST(StringResources, BareNameIsNeverTakenFromTheCurrentFolder)
+{
+    CurrentFolder folder;
+    const std::string planted = folder.Place(kTestModule, "planted-language.dll");
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(planted.c_str()));
+    auto_string_resources strings;
+    EXPECT_THROW(strings.Load("planted-language.dll"), std::bad_alloc);
+    EXPECT_FALSE(strings.IsReady());
+}
+
+TEST(StringResources, BareNameIsFoundBesideTheProgram)
+{
+    CurrentFolder folder;
+    // A module of the same name in the current folder must not be the one taken.
+    folder.Place(ModuleBesideTest("qv6eng.dll"), "app_services_strings.dll");
+    auto_string_resources strings;
+    strings.Load("app_services_strings.dll");
+    ASSERT_TRUE(strings.IsReady());
+    char loadedFrom[MAX_PATH] = {};
+    GetModuleFileNameA(strings.ModuleHandle(), loadedFrom, MAX_PATH);
+    EXPECT_EQ(0, lstrcmpiA(kTestModule.c_str(), loadedFrom)) << loadedFrom;
+    EXPECT_EQ("Test Title", OrNull(strings.GetString(13)));
+}
+
 // The program's own string source, loaded as the console loads its language module.
 TEST(StringResources, ProgramStringSourceServesTheLanguageModule)
 {
