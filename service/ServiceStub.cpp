@@ -25,7 +25,7 @@ constexpr size_t kLongestTraceFormat = 999;
 // Shared between the dispatcher thread (control handler) and the service thread
 // (ServiceMain and the worker). Each writer sets the fields it changes and reports
 // the whole record; the service manager serialises what it is told.
-SERVICE_STATUS serviceStatus{};
+SERVICE_STATUS serviceStatus{kServiceType, 0, 0, 0, 0, 0, 0};
 SERVICE_STATUS_HANDLE statusHandle = nullptr;
 std::atomic<HANDLE> stopEvent{nullptr};
 
@@ -153,7 +153,6 @@ void WINAPI ServiceMain(DWORD, LPSTR*)
         return;
     }
 
-    serviceStatus.dwServiceType = kServiceType;
     serviceStatus.dwCurrentState = SERVICE_RUNNING;
     serviceStatus.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
     serviceStatus.dwWin32ExitCode = 0;

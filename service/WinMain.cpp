@@ -55,7 +55,9 @@ int ProgramMain(char* commandLine)
 
     const Action action = ChooseAction(commandLine);
     if (action == Action::Quit) {
-        PostMessageA(FindWindowA(kManagerWindowClass, kManagerWindowTitle), WM_DESTROY, 0, 0);
+        // Without the window there is nobody to tell; a null window would post to ourselves.
+        if (HWND manager = FindWindowA(kManagerWindowClass, kManagerWindowTitle))
+            PostMessageA(manager, WM_DESTROY, 0, 0);
         return 0;
     }
     if (!IsNtFamily())

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using krcrepl::Action;
@@ -15,6 +16,11 @@ struct ActionCase {
     const char* upperCommandLine;
     Action expected;
 };
+
+void PrintTo(const ActionCase& c, std::ostream* out)
+{
+    *out << '"' << c.upperCommandLine << "\" -> " << static_cast<int>(c.expected);
+}
 
 class ChooseActionTest : public ::testing::TestWithParam<ActionCase> {};
 
@@ -44,6 +50,11 @@ struct CompanionCase {
     bool found;
     const char* commandLine;
 };
+
+void PrintTo(const CompanionCase& c, std::ostream* out)
+{
+    *out << '"' << c.programPath << '"';
+}
 
 class CompanionCommandLineTest : public ::testing::TestWithParam<CompanionCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 
 using namespace krcrepl_test;
@@ -103,6 +104,11 @@ struct InstallCase {
     const char* arguments;
     bool installs;
 };
+
+void PrintTo(const InstallCase& c, std::ostream* out)
+{
+    *out << '"' << c.arguments << "\" installs " << c.installs;
+}
 
 class InstallOptionTest : public ServiceProgramTest, public ::testing::WithParamInterface<InstallCase> {};
 
@@ -286,6 +292,11 @@ struct CompanionCase {
     const char* fileName;
     bool startsCompanion;
 };
+
+void PrintTo(const CompanionCase& c, std::ostream* out)
+{
+    *out << c.fileName << " starts companion " << c.startsCompanion;
+}
 
 class CompanionTest : public ServiceProgramTest, public ::testing::WithParamInterface<CompanionCase> {};
 
