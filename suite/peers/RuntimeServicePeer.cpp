@@ -1,6 +1,7 @@
-#include "suite/peers/RuntimeServicePeer.h"
-
+#include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include "suite/peers/RuntimeServicePeer.h"
 
 #include <algorithm>
 
@@ -41,6 +42,8 @@ bool SendFramed(SOCKET s, const std::vector<uint8_t>& message) {
 }
 
 }  // namespace
+
+static_assert(sizeof(RuntimeServicePeer::Socket) == sizeof(SOCKET));
 
 struct RuntimeServicePeer::Connection {
   RuntimeServicePeer* peer;
@@ -205,7 +208,7 @@ void RuntimeServicePeer::Serve() {
   }
 }
 
-void RuntimeServicePeer::ServeConnection(SOCKET client) {
+void RuntimeServicePeer::ServeConnection(Socket client) {
   for (;;) {
     uint8_t lengthBytes[4];
     if (!ReceiveAll(client, lengthBytes, 4)) break;

@@ -7,7 +7,6 @@
 // one answer.
 #pragma once
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -39,6 +38,10 @@ struct ReceivedCommand {
 
 class RuntimeServicePeer {
  public:
+  // Winsock's SOCKET, kept out of this header so that users need not order their
+  // includes around winsock2.h.
+  using Socket = UINT_PTR;
+
   RuntimeServicePeer();
   ~RuntimeServicePeer();
 
@@ -66,11 +69,11 @@ class RuntimeServicePeer {
   static DWORD WINAPI ListenThread(LPVOID self);
   static DWORD WINAPI ConnectionThread(LPVOID connection);
   void Serve();
-  void ServeConnection(SOCKET client);
+  void ServeConnection(Socket client);
   PeerAnswer NextAnswer();
   void Record(ReceivedCommand command);
 
-  SOCKET m_listener = INVALID_SOCKET;
+  Socket m_listener = ~Socket{0};
   HANDLE m_thread = nullptr;
   uint16_t m_port = 0;
   int m_lastError = 0;
@@ -80,7 +83,7 @@ class RuntimeServicePeer {
   HANDLE m_arrived;  // auto reset; pulsed on every recorded request
   HANDLE m_stop;     // manual reset
   std::vector<HANDLE> m_connectionThreads;
-  std::vector<SOCKET> m_clients;
+  std::vector<Socket> m_clients;
   std::vector<ReceivedCommand> m_received;
   std::deque<PeerAnswer> m_answers;
   PeerAnswer m_default;

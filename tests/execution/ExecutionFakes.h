@@ -149,9 +149,16 @@ class TestEnvironment : public ExecutionEnvironment {
   // Some UTC time in 2026, as a FILETIME count.
   static constexpr ULONGLONG kStart = 134100000000000000ULL;
 
-  TestEnvironment() : paused_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) { SetExecutionEnvironment(this); }
+  TestEnvironment()
+      : idle_(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
+        paused_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    SetExecutionEnvironment(this);
+  }
   ~TestEnvironment() override {
+    // Pool runs report back here when they end.
+    WaitRunsIdle(60000);
     SetExecutionEnvironment(nullptr);
+    CloseHandle(idle_);
     CloseHandle(paused_);
   }
 
@@ -174,10 +181,28 @@ class TestEnvironment : public ExecutionEnvironment {
   }
 
   bool Submit(LPTHREAD_START_ROUTINE run, void* context) override {
-    if (!holdRuns) return ExecutionEnvironment::Submit(run, context);
+    if (!holdRuns) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inFlight_++ == 0) ResetEvent(idle_);
+        ++submitted_;
+      }
+      auto* tracked = new Tracked{this, run, context};
+      if (ExecutionEnvironment::Submit(Trampoline, tracked)) return true;
+      delete tracked;
+      RunDone();
+      return false;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     held_.push_back({run, context});
     return true;
+  }
+
+  // True once no run handed to the thread pool is still going.
+  bool WaitRunsIdle(DWORD ms) { return WaitForSingleObject(idle_, ms) == WAIT_OBJECT_0; }
+  int SubmittedToPool() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return submitted_;
   }
 
   HRESULT CreateFileObjects(IFileObjects** object) override {
@@ -228,7 +253,27 @@ class TestEnvironment : public ExecutionEnvironment {
   InvokeScript script;
 
  private:
+  struct Tracked {
+    TestEnvironment* env;
+    LPTHREAD_START_ROUTINE run;
+    void* context;
+  };
+  static DWORD WINAPI Trampoline(LPVOID p) {
+    const Tracked t = *static_cast<Tracked*>(p);
+    delete static_cast<Tracked*>(p);
+    const DWORD result = t.run(t.context);
+    t.env->RunDone();
+    return result;
+  }
+  void RunDone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--inFlight_ == 0) SetEvent(idle_);
+  }
+
   std::mutex mutex_;
+  int inFlight_ = 0;
+  int submitted_ = 0;
+  HANDLE idle_;
   std::deque<std::pair<LPTHREAD_START_ROUTINE, void*>> held_;
   std::vector<DWORD> pauses_;
   HANDLE paused_;

@@ -1,7 +1,9 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "suite/peers/RuntimeServicePeer.h"
 
 #include <gtest/gtest.h>
-#include <ws2tcpip.h>
 
 #include <cstring>
 
