@@ -31,6 +31,18 @@ HWND MdiFrame::activeChild() const
     return reinterpret_cast<HWND>(SendMessageA(m_mdiClient, WM_MDIGETACTIVE, 0, 0));
 }
 
+bool MdiFrame::translateFrameMessage(MSG* msg, HACCEL accelerators)
+{
+    if (accelerators != nullptr && TranslateAcceleratorA(m_hWnd, accelerators, msg))
+        return true;
+    if (m_mdiClient != nullptr && TranslateMDISysAccel(m_mdiClient, msg))
+        return true;
+    HWND child = activeChild();
+    if (child == nullptr)
+        return false;
+    return SendMessageA(child, kForwardMsg, 0, reinterpret_cast<LPARAM>(msg)) != 0;
+}
+
 void MdiFrame::updateLayout()
 {
     RECT rect = clientRect();

@@ -30,6 +30,11 @@ public:
 
     HWND activeChild() const;
 
+    // The frame's message filter as the loop calls it: the accelerators (may be
+    // nullptr), then the MDI system keys, then the active child through kForwardMsg,
+    // whose answer decides. False with no active child.
+    bool translateFrameMessage(MSG* msg, HACCEL accelerators);
+
     // Status bar at the bottom, MDI client over the rest. Frames with a layout of their
     // own handle WM_SIZE themselves and never get here.
     virtual void updateLayout();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -20,8 +21,14 @@ class TestFrame : public ui::MdiFrame {
 public:
     ui::StatusBarCtrl status;
     HMENU windowMenu = nullptr;
+    std::vector<WORD> commands;
 
 protected:
+    bool onCommand(WORD id, WORD, HWND) override
+    {
+        commands.push_back(id);
+        return true;
+    }
     bool onMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override
     {
         if (msg == WM_CREATE) {
@@ -143,6 +150,39 @@ TEST_F(MdiTest, ChildSeesForwardedMessages)
     msg.message = WM_CHAR;
     EXPECT_EQ(FALSE, SendMessageA(child.handle(), ui::kForwardMsg, 0, reinterpret_cast<LPARAM>(&msg)));
     EXPECT_EQ(static_cast<UINT>(WM_CHAR), child.forwarded);
+}
+
+// The frame's filter: its accelerators first, then the active child's answer.
+TEST_F(MdiTest, FrameFilterTriesAcceleratorsThenTheActiveChild)
+{
+    HACCEL accelerators = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDA_TEST_FRAME));
+    ASSERT_NE(nullptr, accelerators);
+    MSG key{};
+    key.hwnd = frame.handle();
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_F5;
+    key.lParam = 1;
+    MSG other = key;
+    other.wParam = 'Q';
+
+    // No child yet: the accelerator works, anything else is not taken.
+    EXPECT_TRUE(frame.translateFrameMessage(&key, accelerators));
+    EXPECT_EQ(std::vector<WORD>{ID_TEST_OPEN}, frame.commands);
+    EXPECT_FALSE(frame.translateFrameMessage(&other, accelerators));
+
+    TestChild child;
+    ASSERT_NE(nullptr, child.create(frame.mdiClient(), childClass(), "Child"));
+    EXPECT_TRUE(frame.translateFrameMessage(&other, accelerators)); // the child takes key presses
+    EXPECT_EQ(static_cast<UINT>(WM_KEYDOWN), child.forwarded);
+    MSG character = other;
+    character.message = WM_CHAR;
+    EXPECT_FALSE(frame.translateFrameMessage(&character, nullptr));
+    EXPECT_EQ(static_cast<UINT>(WM_CHAR), child.forwarded);
+    // The accelerator still comes first.
+    child.forwarded = 0;
+    EXPECT_TRUE(frame.translateFrameMessage(&key, accelerators));
+    EXPECT_EQ(0u, child.forwarded);
+    EXPECT_EQ(2u, frame.commands.size());
 }
 
 // While a menu is open the status bar shows one simple pane with the prompt of the
