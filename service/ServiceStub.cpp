@@ -33,6 +33,7 @@ StartDispatcherFn startDispatcher = nullptr;
 RegisterHandlerFn registerHandler = nullptr;
 SetStatusFn setStatus = nullptr;
 
+// The table wants a writable name; the dispatcher only reads it.
 char dispatchName[] = "KRCRepl";
 const SERVICE_TABLE_ENTRYA serviceTable[] = {
     {dispatchName, ServiceMain},
@@ -51,7 +52,7 @@ bool ReportStatus()
     return setStatus(statusHandle, &serviceStatus) != FALSE;
 }
 
-void ReportStopPending()
+void SetStopPending()
 {
     serviceStatus.dwCurrentState = SERVICE_STOP_PENDING;
     serviceStatus.dwCheckPoint = 0;
@@ -177,7 +178,7 @@ void WINAPI ServiceMain(DWORD, LPSTR*)
 void WINAPI ServiceControlHandler(DWORD control)
 {
     if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
-        ReportStopPending();
+        SetStopPending();
         if (!ReportStatus())
             TraceServiceMessage(" [KRCRepl_SERVICE] SetServiceStatus 1 error %ld\n",
                                 static_cast<long>(GetLastError()));
@@ -207,7 +208,7 @@ DWORD ServiceWorker()
 
     // No controls are accepted from here on, so the handler is never asked to
     // signal the event after it has been closed.
-    ReportStopPending();
+    SetStopPending();
     ReportStatus();
     if (HANDLE event = stopEvent.exchange(nullptr))
         CloseHandle(event);
