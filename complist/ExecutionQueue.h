@@ -33,6 +33,8 @@ struct ExecutionWorkItem {
   FILETIME last_attempt;   // UTC of the last failed send; 0 for a new entry
 };
 
+static_assert(sizeof(ExecutionWorkItem{}.computer) == 50);
+
 // Max-heap order: the entry with the greatest priority leaves first; equal
 // priorities in no fixed order.
 struct ExecutionWorkItemLess {

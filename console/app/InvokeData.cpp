@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+static_assert(INVOKE_HEADER_SIZE == 4 + 4 + 4 + 16 + 4 + 4,
+              "command, part, reserved word, GUID and the two counts");
+static_assert(sizeof(GUID) == 16);
+
 namespace {
 
 // Writes fields one after another into the caller's buffer; a field is copied only
