@@ -1,0 +1,123 @@
+// A menu bar made of toolbar buttons: one button per popup of a menu, each dropping its
+// popup. While a popup is tracked its items are owner-drawn (the record below carries
+// what they were), Left and Right move to the neighbouring button's popup, and the
+// chosen command goes to the bar's parent. Derived bars change the look through the
+// virtual measureItem / drawItem / doTrackPopupMenu and see their parent's
+// notifications through onParentNotify.
+#pragma once
+
+#include "ui/WindowImpl.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+namespace ui {
+
+// The item data of an owner-drawn item while a popup is tracked.
+struct MenuItemRecord {
+    static constexpr UINT32 kSignature = 0x1313;
+    UINT32 signature = kSignature;
+    char* text = nullptr; // the item's text before the conversion, tab and accelerator included
+    UINT32 savedType = 0;
+    UINT32 savedState = 0;
+    int image = -1;
+};
+
+class CommandBar : public WindowImpl {
+public:
+    static constexpr UINT kFirstButtonId = 0xF100;
+    static constexpr DWORD kDefaultStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+
+    CommandBar();
+    ~CommandBar() override;
+
+    // A toolbar superclass named className (registered on first use).
+    HWND create(const char* className, HWND parent, const RECT* rect, DWORD style = kDefaultStyle, UINT id = 0);
+
+    // One button per popup of menu, which the bar uses but does not own.
+    bool attachMenu(HMENU menu);
+    HMENU menu() const { return m_menu; }
+
+    // Opens the popup of button index under the button, and goes on to the neighbour
+    // when the user moves there with the arrow keys.
+    void trackButton(int index);
+    // A context menu through the bar's tracking (owner-drawn items included).
+    int trackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS* params = nullptr);
+
+    int openButton() const { return m_openButton; }
+    bool isContextMenu() const { return m_contextMenu; }
+    bool isMenuActive() const { return m_menuActive; }
+    HFONT menuFont() const { return m_menuFont; }
+    SIZE buttonSize() const { return m_buttonSize; }
+    SIZE imageSize() const { return m_imageSize; }
+    HIMAGELIST imageList() const { return m_images; }
+    // Image i of the list belongs to commands[i] in the popups.
+    void setImageList(HIMAGELIST images, const std::vector<UINT>& commands)
+    {
+        m_images = images;
+        m_imageCommands = commands;
+    }
+    bool showsKeyboardCues() const { return m_keyboardCues; }
+    bool showsImagesInMenus() const { return m_imagesInMenus; }
+    void setImagesInMenus(bool on) { m_imagesInMenus = on; }
+
+protected:
+    // The tracking itself: TrackPopupMenuEx with the bar as owner and the arrow-key
+    // watch in place; the converted items are given back afterwards.
+    virtual int doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS* params);
+    virtual void measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& record);
+    virtual void drawItem(DRAWITEMSTRUCT* draw, const MenuItemRecord& record);
+    // WM_NOTIFY that the bar's parent receives (from the bar or any other control);
+    // true = taken with result.
+    virtual bool onParentNotify(NMHDR* header, LRESULT& result);
+
+    bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void onFinalMessage(HWND wnd) override;
+
+    // Gives every converted popup its items back and frees the records.
+    void restoreConvertedMenus();
+    // The popups converted during the current tracking, latest last.
+    std::vector<HMENU>& convertedMenus() { return m_convertedMenus; }
+    void setMenuActive(bool on) { m_menuActive = on; }
+    void setContextMenu(bool on) { m_contextMenu = on; }
+
+private:
+    class ParentHook : public WindowImpl {
+    public:
+        explicit ParentHook(CommandBar& bar) : m_bar(bar) {}
+
+    protected:
+        bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    private:
+        CommandBar& m_bar;
+    };
+
+    static LRESULT CALLBACK menuFilter(int code, WPARAM wParam, LPARAM lParam);
+    void convertPopup(HMENU popup);
+    static MenuItemRecord* recordOf(ULONG_PTR data);
+    bool onArrowKey(UINT key);
+
+    HMENU m_menu = nullptr;
+    HFONT m_menuFont = nullptr;
+    SIZE m_buttonSize{22, 21};
+    SIZE m_imageSize{16, 15};
+    HIMAGELIST m_images = nullptr;
+    std::vector<UINT> m_imageCommands;
+    bool m_keyboardCues = true;
+    bool m_imagesInMenus = true;
+    int m_openButton = -1;
+    int m_nextButton = -1;
+    bool m_contextMenu = false;
+    bool m_menuActive = false;
+    // The popup the cursor is in and whether its highlighted item opens a submenu,
+    // from WM_MENUSELECT: Left and Right only change buttons from a top-level popup.
+    HMENU m_selectedMenu = nullptr;
+    bool m_selectedOpensSubmenu = false;
+    std::vector<HMENU> m_convertedMenus;
+    HHOOK m_filterHook = nullptr;
+    ParentHook m_parentHook;
+};
+
+} // namespace ui
