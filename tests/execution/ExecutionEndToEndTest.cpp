@@ -82,6 +82,26 @@ class ExecutionEndToEnd : public testing::Test {
     return s;
   }
 
+  // The command-801 messages the peer received; anything else that reached the
+  // port (another program's notice to the local service) is not this test's.
+  std::vector<ReceivedCommand> Executes() {
+    std::vector<ReceivedCommand> executes;
+    for (auto& r : peer_.Received()) {
+      if (r.parsed && r.command == INVOKE_EXECUTE_PENDING_OPERATION) executes.push_back(r);
+    }
+    return executes;
+  }
+
+  bool WaitForExecutes(size_t count, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+      if (Executes().size() >= count) return true;
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return false;
+      peer_.WaitForCount(peer_.ReceivedCount() + 1, static_cast<DWORD>(deadline - now));
+    }
+  }
+
   TestEnvironment env_;
   RuntimeServicePeer peer_;
   vos_test::TempFolder folder_{"execution"};
@@ -91,13 +111,11 @@ class ExecutionEndToEnd : public testing::Test {
 
 TEST_F(ExecutionEndToEnd, NewOperationReachesTheRuntimeServiceAsCommand801) {
   const long opId = AddOperation("WKS-1", 11, 3, 1);
-  ASSERT_TRUE(peer_.WaitForCount(1, kBound));
+  ASSERT_TRUE(WaitForExecutes(1, kBound));
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
 
-  const auto received = peer_.Received();
+  const auto received = Executes();
   ASSERT_EQ(1u, received.size());
-  EXPECT_TRUE(received[0].parsed);
-  EXPECT_EQ(801u, received[0].command);
   EXPECT_EQ((std::vector<int32_t>{11, static_cast<int32_t>(opId)}), received[0].params);
   EXPECT_EQ(60u, received[0].wire.size());
 
@@ -111,18 +129,18 @@ TEST_F(ExecutionEndToEnd, PriorityZeroIsStoredButNotSent) {
   AddOperation("WKS-1", 11, 3, 0);
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
   EXPECT_EQ(0, env_.SubmittedToPool());
-  EXPECT_EQ(0u, peer_.ReceivedCount());
+  EXPECT_TRUE(Executes().empty());
 }
 
 TEST_F(ExecutionEndToEnd, FailuresAreRetriedAndStopAfterTheFifthSend) {
   peer_.SetDefaultAnswer(PeerAnswer::Status(E_FAIL));
   const long opId = AddOperation("WKS-2", 11, 4, 1);
-  ASSERT_TRUE(peer_.WaitForCount(5, kBound));
+  ASSERT_TRUE(WaitForExecutes(5, kBound));
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
 
-  EXPECT_EQ(5u, peer_.ReceivedCount());
-  for (const auto& r : peer_.Received()) {
-    EXPECT_EQ(801u, r.command);
+  const auto received = Executes();
+  EXPECT_EQ(5u, received.size());
+  for (const auto& r : received) {
     EXPECT_EQ((std::vector<int32_t>{11, static_cast<int32_t>(opId)}), r.params);
   }
   const StoredOperation stored = Stored("WKS-2", opId);
@@ -138,10 +156,10 @@ TEST_F(ExecutionEndToEnd, BrokenAnswersCountAsFailuresUntilASendSucceeds) {
   peer_.QueueAnswers({PeerAnswer::CloseConnection(), PeerAnswer::RawBytes({1, 2, 3}),
                       PeerAnswer::Status(static_cast<HRESULT>(0x80070005)), PeerAnswer::Status(S_OK)});
   const long opId = AddOperation("WKS-3", 11, 4, 1);
-  ASSERT_TRUE(peer_.WaitForCount(4, kBound));
+  ASSERT_TRUE(WaitForExecutes(4, kBound));
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
 
-  EXPECT_EQ(4u, peer_.ReceivedCount());
+  EXPECT_EQ(4u, Executes().size());
   const StoredOperation stored = Stored("WKS-3", opId);
   ASSERT_TRUE(stored.found);
   // The success writes nothing: the last failure's remarks stay.
@@ -153,9 +171,9 @@ TEST_F(ExecutionEndToEnd, BrokenAnswersCountAsFailuresUntilASendSucceeds) {
 TEST_F(ExecutionEndToEnd, NotImplementedAnswerEndsTheEntry) {
   peer_.SetDefaultAnswer(PeerAnswer::Status(E_NOTIMPL));
   const long opId = AddOperation("WKS-4", 11, 4, 1);
-  ASSERT_TRUE(peer_.WaitForCount(1, kBound));
+  ASSERT_TRUE(WaitForExecutes(1, kBound));
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
-  EXPECT_EQ(1u, peer_.ReceivedCount());
+  EXPECT_EQ(1u, Executes().size());
   EXPECT_EQ("", Stored("WKS-4", opId).remarks);
 }
 
@@ -167,7 +185,7 @@ TEST_F(ExecutionEndToEnd, QueuedEntriesLeaveInPriorityOrder) {
   ASSERT_EQ(3u, env_.HeldCount());
   ASSERT_EQ(3, env_.RunAllHeld());
 
-  const auto received = peer_.Received();
+  const auto received = Executes();
   ASSERT_EQ(3u, received.size());
   EXPECT_EQ(high, received[0].params.at(1));
   EXPECT_EQ(middle, received[1].params.at(1));
@@ -183,7 +201,7 @@ TEST_F(ExecutionEndToEnd, DeletedOperationOrComputerIsNotSent) {
   ASSERT_EQ(S_OK, store_->DeleteComputer("GONE-PC"));
   ASSERT_EQ(3, env_.RunAllHeld());
 
-  const auto received = peer_.Received();
+  const auto received = Executes();
   ASSERT_EQ(1u, received.size());
   EXPECT_EQ(kept, received[0].params.at(1));
 }
@@ -196,16 +214,16 @@ TEST_F(ExecutionEndToEnd, StoreDestroyedWhileRunsArePendingDoesNotCrash) {
   for (int i = 0; i < kOperations; ++i) {
     AddOperation(("WKS-" + std::to_string(100 + i)).c_str(), 11, 1, 1);
   }
-  ASSERT_TRUE(peer_.WaitForCount(kOperations, kBound));
+  ASSERT_TRUE(WaitForExecutes(kOperations, kBound));
   ASSERT_TRUE(env_.WaitPaused(kBound));
 
   DestroyComputerList(store_);
   store_ = nullptr;
   // Destroying the store ended every run: the pausing ones were woken and sent
   // nothing more.
-  const size_t afterDestroy = peer_.ReceivedCount();
+  const size_t afterDestroy = Executes().size();
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
-  EXPECT_EQ(afterDestroy, peer_.ReceivedCount());
+  EXPECT_EQ(afterDestroy, Executes().size());
   EXPECT_EQ(static_cast<size_t>(kOperations), afterDestroy);
 }
 
@@ -216,9 +234,9 @@ TEST_F(ExecutionEndToEnd, StoreDestroyedRightAfterAddingDoesNotCrash) {
   }
   DestroyComputerList(store_);
   store_ = nullptr;
-  const size_t afterDestroy = peer_.ReceivedCount();
+  const size_t afterDestroy = Executes().size();
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
-  EXPECT_EQ(afterDestroy, peer_.ReceivedCount());
+  EXPECT_EQ(afterDestroy, Executes().size());
   EXPECT_LE(afterDestroy, static_cast<size_t>(kOperations));
 }
 
