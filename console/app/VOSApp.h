@@ -78,6 +78,11 @@ public:
     void SetSplashText(const char* text);
     void CloseSplash();
 
+    // Network-status watcher: the thread's loop (0 when stopped, -1 without the
+    // runtime service's event), and the work it hands to the main thread.
+    int WatchNetworkStatus();
+    void HandleNetworkStatusChange();
+
     // One information line through the application's logger.
     void Log(const char* text);
 

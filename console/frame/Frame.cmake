@@ -1,0 +1,8 @@
+# The splash window and the main frame. They work on the application object, which
+# in turn starts the splash thread and creates the frame: the two libraries link
+# each other (CMake repeats a cycle of static libraries on the link line).
+target_sources(vos_frame PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SplashWnd.cpp)
+target_link_libraries(vos_frame PUBLIC vos_app_services vos_outside)
+target_link_libraries(vos_frame PUBLIC vos_app)
+target_link_libraries(vos_app PUBLIC vos_frame)

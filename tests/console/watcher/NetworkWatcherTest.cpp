@@ -1,0 +1,285 @@
+// The network-status watcher: the signal it waits for, the work it hands to the main
+// thread (test, flag, message, group check, in that order), one change at a time, and
+// its end at shutdown with work still waiting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/app/AppSeams.h"
+#include "console/app/NetworkWatcher.h"
+#include "console/app/StringResources.h"
+#include "console/app/VOSApp.h"
+#include "tests/console/app/FakeServers.h"
+
+namespace {
+
+using app_test::FakeFileObjects;
+using app_test::FakePrivilegeObject;
+
+constexpr DWORD kBound = 10000;
+
+struct Box {
+    std::string text;
+    std::string caption;
+    HWND owner;
+    UINT type;
+    DWORD thread;
+    size_t groupCallsBefore;
+    BOOL networkFlag;
+};
+
+std::vector<Box> g_boxes;
+FakeFileObjects* g_files = nullptr;
+CVOSApp* g_app = nullptr;
+
+int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    g_boxes.push_back({text, caption, owner, type, GetCurrentThreadId(), g_files->groupManager.calls.size(),
+                       g_app->m_bNetworkUp});
+    return IDOK;
+}
+
+std::string String(int id)
+{
+    const char* text = AppString(id);
+    return text ? text : "";
+}
+
+class WatcherTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StringSource().Load("qv6eng.dll"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        app_test::InstallSeams(&files, &privileges);
+        CurrentAppSeams().messageBox = RecordBox;
+        g_boxes.clear();
+        g_files = &files;
+        g_app = &app;
+        app.m_title = "Console title";
+        app.m_currentGroup = "Default";
+        app.m_pFileObjects = &files;
+        files.AddRef();
+        files.groupManager.groups = {"Default", "Sales"};
+        files.groupManager.resolvedGroup = "Default";
+        eventName = "VOS watcher test " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        SetNetworkStatusEventName(eventName.c_str());
+    }
+
+    void TearDown() override
+    {
+        app.Shutdown();
+        if (watcher) {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
+            CloseHandle(watcher);
+        }
+        if (statusEvent)
+            CloseHandle(statusEvent);
+        SetNetworkStatusTarget(nullptr);
+        SetNetworkStatusEventName(nullptr);
+        app_test::RemoveSeams();
+    }
+
+    void CreateStatusEvent(const char* name)
+    {
+        statusEvent = CreateEventA(nullptr, FALSE, FALSE, name);
+        ASSERT_NE(nullptr, statusEvent);
+    }
+
+    // The watcher as start-up starts it; `watcher` is a handle of the test's own.
+    void StartWatcher()
+    {
+        app.m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr);
+        ASSERT_NE(nullptr, app.m_hWatcherThread);
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread, GetCurrentProcess(), &watcher,
+                                    SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
+    }
+
+    bool SignalAndWaitForHandOver()
+    {
+        SetEvent(statusEvent);
+        return WaitForSingleObject(NetworkStatusPendingEvent(), kBound) == WAIT_OBJECT_0;
+    }
+
+    size_t FullTests() const
+    {
+        size_t count = 0;
+        for (const std::string& call : files.calls)
+            count += call == "TestConnection(1)";
+        return count;
+    }
+
+    static int counter;
+    app_test::RegistryRedirect registry;
+    FakeFileObjects files;
+    FakePrivilegeObject privileges;
+    CVOSApp app;
+    std::string eventName;
+    HANDLE statusEvent = nullptr;
+    HANDLE watcher = nullptr;
+};
+
+int WatcherTest::counter = 0;
+
+TEST_F(WatcherTest, WithoutTheRuntimeServicesEventItEndsAtOnce)
+{
+    StartWatcher();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(watcher, &code));
+    EXPECT_EQ(static_cast<DWORD>(-1), code);
+    EXPECT_FALSE(IsNetworkStatusWorkPending());
+    EXPECT_TRUE(files.calls.empty());
+}
+
+TEST_F(WatcherTest, StopEventEndsItWithZero)
+{
+    CreateStatusEvent(eventName.c_str());
+    StartWatcher();
+    SetEvent(app.m_hStopEvent);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
+    DWORD code = 1;
+    ASSERT_TRUE(GetExitCodeThread(watcher, &code));
+    EXPECT_EQ(0u, code);
+}
+
+struct ChangeCase {
+    const char* name;
+    HRESULT test;
+    BOOL flagBefore;
+    BOOL flagAfter;
+    int textId;
+};
+
+class WatcherChangeTest : public WatcherTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(WatcherChangeTest, MainThreadTestsSetsTheFlagTellsTheUserThenChecksTheGroup)
+{
+    const ChangeCase& change = GetParam();
+    files.fullTests = {change.test};
+    app.m_bNetworkUp = change.flagBefore;
+    app.m_currentGroup = "Gone";
+    CreateStatusEvent(eventName.c_str());
+    StartWatcher();
+    ASSERT_TRUE(SignalAndWaitForHandOver());
+
+    // Nothing is touched until the main thread takes the work.
+    EXPECT_EQ(0u, FullTests());
+    EXPECT_EQ(change.flagBefore, app.m_bNetworkUp);
+    EXPECT_EQ("Gone", app.m_currentGroup);
+
+    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    EXPECT_EQ(1u, FullTests());
+    EXPECT_EQ(change.flagAfter, app.m_bNetworkUp);
+    ASSERT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(String(change.textId), g_boxes[0].text);
+    EXPECT_FALSE(g_boxes[0].text.empty());
+    EXPECT_EQ("Console title", g_boxes[0].caption);
+    EXPECT_EQ(nullptr, g_boxes[0].owner);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), g_boxes[0].type);
+    EXPECT_EQ(GetCurrentThreadId(), g_boxes[0].thread);
+    // The flag is set before the box, the group check follows it.
+    EXPECT_EQ(change.flagAfter, g_boxes[0].networkFlag);
+    EXPECT_EQ(0u, g_boxes[0].groupCallsBefore);
+    ASSERT_FALSE(files.groupManager.calls.empty());
+    EXPECT_EQ("EnumGroups", files.groupManager.calls[0]);
+    // The missing group was replaced by the default one.
+    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_FALSE(RunPendingNetworkStatusWork(app));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WatcherChangeTest,
+                         ::testing::Values(ChangeCase{"ServerDown", E_FAIL, TRUE, FALSE, 101},
+                                           ChangeCase{"ServerUp", S_OK, FALSE, TRUE, 102}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+TEST_F(WatcherTest, ChangeSignalledWhileTheBoxIsUpIsHandledAfterIt)
+{
+    files.fullTests = {E_FAIL, S_OK};
+    CreateStatusEvent(eventName.c_str());
+    StartWatcher();
+    ASSERT_TRUE(SignalAndWaitForHandOver());
+    // The second change comes before the main thread is through with the first.
+    SetEvent(statusEvent);
+    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    ASSERT_EQ(1u, g_boxes.size());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(NetworkStatusPendingEvent(), kBound));
+    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    ASSERT_EQ(2u, g_boxes.size());
+    EXPECT_EQ(String(101), g_boxes[0].text);
+    EXPECT_EQ(String(102), g_boxes[1].text);
+    EXPECT_EQ(TRUE, app.m_bNetworkUp);
+    EXPECT_EQ(2u, FullTests());
+}
+
+// A window of the main thread standing in for the frame: it runs the work when the
+// posted message reaches it.
+LRESULT CALLBACK TargetProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kNetworkStatusMessage) {
+        RunPendingNetworkStatusWork(*g_app);
+        return 0;
+    }
+    return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+TEST_F(WatcherTest, WithAFrameTheWorkArrivesAsAPostedMessage)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TargetProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VOS watcher test target";
+    RegisterClassA(&wc);
+    HWND target = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                  nullptr);
+    ASSERT_NE(nullptr, target);
+    SetNetworkStatusTarget(target);
+    files.fullTests = {E_FAIL};
+    CreateStatusEvent(eventName.c_str());
+    StartWatcher();
+    SetEvent(statusEvent);
+    MSG msg;
+    for (int i = 0; i < 100 && g_boxes.empty(); ++i) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kBound, QS_POSTMESSAGE) != WAIT_OBJECT_0)
+            break;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    ASSERT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(String(101), g_boxes[0].text);
+    EXPECT_EQ(GetCurrentThreadId(), g_boxes[0].thread);
+    EXPECT_EQ(FALSE, app.m_bNetworkUp);
+    DestroyWindow(target);
+}
+
+TEST_F(WatcherTest, ShutdownStopsTheWatcherAndDropsItsWaitingWorkBeforeReleasingTheServers)
+{
+    CreateStatusEvent(eventName.c_str());
+    StartWatcher();
+    ASSERT_TRUE(SignalAndWaitForHandOver());
+    const ULONG refsBefore = files.refs;
+    app.Shutdown();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 0));
+    EXPECT_EQ(refsBefore - 1, files.refs);
+    EXPECT_EQ(nullptr, app.m_pFileObjects);
+    EXPECT_FALSE(IsNetworkStatusWorkPending());
+    EXPECT_FALSE(RunPendingNetworkStatusWork(app));
+    EXPECT_EQ(0u, FullTests());
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(WatcherTest, OpensTheRuntimeServicesEventByItsName)
+{
+    SetNetworkStatusEventName(nullptr);
+    CreateStatusEvent(kNetworkStatusEventName);
+    files.fullTests = {S_OK};
+    StartWatcher();
+    ASSERT_TRUE(SignalAndWaitForHandOver());
+    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    ASSERT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(String(102), g_boxes[0].text);
+}
+
+} // namespace
