@@ -10,6 +10,25 @@ namespace {
 // The bar whose popup is being tracked on this thread, for the message-filter hook.
 thread_local CommandBar* t_trackingBar = nullptr;
 
+// The thread's bars and the hook that watches every message its loops take out, for
+// the Alt+letter shortcuts.
+thread_local std::vector<CommandBar*> t_bars;
+thread_local HHOOK t_keyboardHook = nullptr;
+
+// In the user's code page, as the menu shows the letter.
+char upperCase(char letter)
+{
+    char buffer[2] = {letter, '\0'};
+    CharUpperBuffA(buffer, 1);
+    return buffer[0];
+}
+
+UINT openButtonMessage()
+{
+    static const UINT message = RegisterWindowMessageA("VOS.ui.CommandBar.OpenButton");
+    return message;
+}
+
 std::string menuItemText(HMENU menu, UINT position)
 {
     MENUITEMINFOA info{};
@@ -31,6 +50,7 @@ CommandBar::CommandBar() : m_parentHook(*this) {}
 
 CommandBar::~CommandBar()
 {
+    watchKeyboard(false);
     if (m_parentHook.isSubclassing())
         m_parentHook.unsubclass();
     if (m_hWnd != nullptr && IsWindow(m_hWnd))
@@ -64,7 +84,70 @@ HWND CommandBar::create(const char* className, HWND parent, const RECT* rect, DW
         m_keyboardCues = cues != FALSE;
 
     m_parentHook.subclass(parent);
+    watchKeyboard(true);
     return wnd;
+}
+
+void CommandBar::watchKeyboard(bool on)
+{
+    if (on == m_watchingKeyboard)
+        return;
+    m_watchingKeyboard = on;
+    if (on) {
+        t_bars.push_back(this);
+        if (t_keyboardHook == nullptr)
+            t_keyboardHook = SetWindowsHookExA(WH_GETMESSAGE, &CommandBar::keyboardWatch, nullptr, GetCurrentThreadId());
+        return;
+    }
+    t_bars.erase(std::remove(t_bars.begin(), t_bars.end(), this), t_bars.end());
+    if (t_bars.empty() && t_keyboardHook != nullptr) {
+        UnhookWindowsHookEx(t_keyboardHook);
+        t_keyboardHook = nullptr;
+    }
+}
+
+LRESULT CALLBACK CommandBar::keyboardWatch(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        // While a popup is tracked its own loop handles the keys.
+        if (msg->message == WM_SYSCHAR && msg->hwnd != nullptr && t_trackingBar == nullptr) {
+            HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+            for (CommandBar* bar : t_bars) {
+                HWND wnd = bar->handle();
+                if (wnd == nullptr || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd) || GetAncestor(wnd, GA_ROOT) != root)
+                    continue;
+                int index = bar->mnemonicButton(static_cast<char>(msg->wParam));
+                if (index < 0)
+                    continue;
+                // Taken: the window never sees the keystroke, and the popup opens from
+                // the bar's own message, outside this hook.
+                msg->message = WM_NULL;
+                PostMessageA(wnd, openButtonMessage(), static_cast<WPARAM>(index), 0);
+                break;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int CommandBar::mnemonicButton(char letter) const
+{
+    if (m_menu == nullptr)
+        return -1;
+    char wanted = upperCase(letter);
+    int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        std::string text = menuItemText(m_menu, static_cast<UINT>(i));
+        for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2)) {
+            if (text[at + 1] == '&')
+                continue;
+            if (upperCase(text[at + 1]) == wanted)
+                return i;
+            break;
+        }
+    }
+    return -1;
 }
 
 bool CommandBar::attachMenu(HMENU menu)
@@ -316,12 +399,18 @@ bool CommandBar::onParentNotify(NMHDR*, LRESULT&)
 
 void CommandBar::onFinalMessage(HWND)
 {
+    watchKeyboard(false);
     if (m_parentHook.isSubclassing())
         m_parentHook.unsubclass();
 }
 
 bool CommandBar::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    if (msg == openButtonMessage()) {
+        trackButton(static_cast<int>(wParam));
+        result = 0;
+        return true;
+    }
     switch (msg) {
     case WM_LBUTTONDOWN: {
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

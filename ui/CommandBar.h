@@ -1,7 +1,9 @@
 // A menu bar made of toolbar buttons: one button per popup of a menu, each dropping its
 // popup. While a popup is tracked its items are owner-drawn (the record below carries
 // what they were), Left and Right move to the neighbouring button's popup, and the
-// chosen command goes to the bar's parent. Derived bars change the look through the
+// chosen command goes to the bar's parent. Alt and a button's mnemonic, typed anywhere
+// in the bar's top-level window, open that button's popup (whatever loop is running:
+// a dialog's modal loop too). Derived bars change the look through the
 // virtual measureItem / drawItem / doTrackPopupMenu and see their parent's
 // notifications through onParentNotify.
 #pragma once
@@ -45,6 +47,9 @@ public:
     // A context menu through the bar's tracking (owner-drawn items included).
     int trackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS* params = nullptr);
 
+    // The button whose text has `letter` after its '&', or -1.
+    int mnemonicButton(char letter) const;
+
     int openButton() const { return m_openButton; }
     bool isContextMenu() const { return m_contextMenu; }
     bool isMenuActive() const { return m_menuActive; }
@@ -79,6 +84,10 @@ protected:
     void restoreConvertedMenus();
     // The popups converted during the current tracking, latest last.
     std::vector<HMENU>& convertedMenus() { return m_convertedMenus; }
+    // The popup-menu windows open during the current tracking, for derived bars that
+    // watch their creation; the base only keeps the list.
+    std::vector<HWND>& menuWindows() { return m_menuWindows; }
+
     void setMenuActive(bool on) { m_menuActive = on; }
     void setContextMenu(bool on) { m_contextMenu = on; }
 
@@ -95,6 +104,8 @@ private:
     };
 
     static LRESULT CALLBACK menuFilter(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK keyboardWatch(int code, WPARAM wParam, LPARAM lParam);
+    void watchKeyboard(bool on);
     void convertPopup(HMENU popup);
     static MenuItemRecord* recordOf(ULONG_PTR data);
     bool onArrowKey(UINT key);
@@ -116,6 +127,8 @@ private:
     HMENU m_selectedMenu = nullptr;
     bool m_selectedOpensSubmenu = false;
     std::vector<HMENU> m_convertedMenus;
+    std::vector<HWND> m_menuWindows;
+    bool m_watchingKeyboard = false;
     HHOOK m_filterHook = nullptr;
     ParentHook m_parentHook;
 };

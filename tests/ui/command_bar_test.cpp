@@ -226,6 +226,37 @@ TEST_F(CommandBarTest, ContextMenuReturnsTheCommandThroughTheBar)
     EXPECT_TRUE(commands.empty());
 }
 
+TEST_F(CommandBarTest, MnemonicsNameTheirButtons)
+{
+    const struct {
+        char letter;
+        int button;
+    } cases[] = {{'f', 0}, {'F', 0}, {'e', 1}, {'v', 2}, {'x', -1}, {'&', -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.button, bar.mnemonicButton(c.letter)) << c.letter;
+}
+
+// Alt+E typed in any window of the bar's top-level window opens Edit, whichever loop
+// takes the keystroke out of the queue.
+TEST_F(CommandBarTest, AltAndMnemonicOpenThePopup)
+{
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, parent.handle(), nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, edit);
+    bar.idle = [](TestBar&, int) { EndMenu(); };
+    PostMessageA(edit, WM_SYSCHAR, 'e', 1 << 29);
+    PostMessageA(edit, WM_SYSCHAR, 'q', 1 << 29); // no button: the window gets it
+    int editSawSysChar = 0;
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == edit && msg.message == WM_SYSCHAR)
+            ++editSawSysChar;
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(std::vector<int>{1}, bar.opened);
+    EXPECT_EQ(1, editSawSysChar);
+}
+
 TEST_F(CommandBarTest, ParentNotificationsReachTheBar)
 {
     NMTOOLBARA dropDown{};
