@@ -1,0 +1,28 @@
+#include "console/snapins/SnapinHostSite.h"
+
+#include <objbase.h>
+
+#include "console/outside/FileObjectsClsid.h"
+#include "console/outside/IFileObjects.h"
+
+bool SnapinHostSite::AddSideBarBand(const char*, HWND, SnapinRecord*)
+{
+    return false;
+}
+
+int SnapinHostSite::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    return MessageBoxA(owner, text, caption, type);
+}
+
+HRESULT SnapinHostSite::CreateFileObjects(IFileObjects** out)
+{
+    *out = nullptr;
+    return CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                            reinterpret_cast<void**>(out));
+}
+
+void SnapinHostSite::DebugOutput(const char* text)
+{
+    OutputDebugStringA(text);
+}

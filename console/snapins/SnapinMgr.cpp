@@ -1,0 +1,491 @@
+#include "console/snapins/SnapinMgr.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "console/app/ConsolePrivileges.h"
+#include "console/app/InvokeData.h"
+#include "console/app/SEHGuard.h"
+#include "console/outside/IFileObjects.h"
+#include "console/outside/IPrivilegeObject.h"
+
+namespace {
+
+// The console's privilege application and the level a save needs.
+constexpr LONG kConsoleApplication = 10;
+
+// Registry values longer than this (name or data) end the enumeration.
+constexpr DWORD kRegistryBufferSize = 500;
+
+// The main frame's title is read into this many bytes.
+constexpr int kTitleBufferSize = 300;
+
+std::string Format(const char* format, int number, const char* text)
+{
+    const int length = std::snprintf(nullptr, 0, format, number, text);
+    if (length <= 0)
+        return {};
+    std::string result(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(result.data(), result.size(), format, number, text);
+    result.resize(static_cast<std::size_t>(length));
+    return result;
+}
+
+// Keeps the registry key closed on every path.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+    ~RegistryKey()
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    HKEY* receive() { return &m_key; }
+    HKEY get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// Counts the requests in progress, however the request ends.
+class RequestDepth {
+public:
+    explicit RequestDepth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~RequestDepth() { --m_depth; }
+    RequestDepth(const RequestDepth&) = delete;
+    RequestDepth& operator=(const RequestDepth&) = delete;
+
+private:
+    int& m_depth;
+};
+
+template <typename T> class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr()
+    {
+        if (m_p)
+            m_p->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T** receive() { return &m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+} // namespace
+
+CSnapinMgr::CSnapinMgr() : m_site(&m_defaultSite)
+{
+}
+
+CSnapinMgr::~CSnapinMgr()
+{
+    // The records are the snap-ins' own until UnloadAll; a host that goes without it
+    // leaves the DLLs loaded and only lets go of its list.
+    m_records.clear();
+}
+
+void CSnapinMgr::SetSite(SnapinHostSite* site)
+{
+    m_site = site ? site : &m_defaultSite;
+}
+
+bool CSnapinMgr::LoadSnapins()
+{
+    m_version65 = 0;
+
+    char keyName[MAX_PATH];
+    std::snprintf(keyName, sizeof keyName, kSnapinKeyFormat, kSnapinKeyOwner);
+    RegistryKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
+        return false;
+
+    bool firstInTitle = true;
+    for (DWORD index = 0;; ++index) {
+        char valueName[kRegistryBufferSize];
+        DWORD valueNameSize = kRegistryBufferSize;
+        // One byte more than offered, so that data stored without its NUL is still
+        // ended where the read stopped.
+        char data[kRegistryBufferSize + 1];
+        DWORD dataSize = kRegistryBufferSize;
+        DWORD type = 0;
+        if (RegEnumValueA(key.get(), index, valueName, &valueNameSize, nullptr, &type,
+                          reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS)
+            break;
+        data[std::min(dataSize, kRegistryBufferSize)] = '\0';
+        const char* path = data;
+
+        auto record = std::make_unique<SnapinRecord>();
+        Site().DebugOutput(("Trying to load " + std::string(path) + "\n").c_str());
+
+        HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!module) {
+            const int error = static_cast<int>(GetLastError());
+            Site().ShowMessageBox(nullptr, Format(kSnapinLoadErrorFormat, error, path).c_str(), kSnapinErrorCaption,
+                                  MB_OK);
+            continue;
+        }
+        lstrcpynA(record->path, path, sizeof record->path);
+        record->module = module;
+
+        FARPROC callback = GetProcAddress(module, kSnapinCallbackName);
+        if (!callback) {
+            const int error = static_cast<int>(GetLastError());
+            Site().ShowMessageBox(nullptr, Format(kSnapinBindErrorFormat, error, path).c_str(), kSnapinErrorCaption,
+                                  MB_OK);
+            FreeLibrary(module);
+            continue;
+        }
+        record->callback = reinterpret_cast<KRCDMCALLBACK>(reinterpret_cast<void*>(callback));
+
+        SnapinRecord* listed = record.release();
+        m_records.push_back(listed);
+
+        const UINT_PTR declined = SendToSnapin(listed, SNAPIN_QUERY_DECLINE, 0);
+        // A request may end in an unload of every snap-in (the console closed during
+        // it); the record is then gone and loading stops.
+        if (!IsListed(listed))
+            break;
+        if (declined != 0) {
+            SendToSnapin(listed, SNAPIN_UNLOAD, 0);
+            if (!IsListed(listed))
+                break;
+            Forget(listed);
+            FreeLibrary(listed->module);
+            delete listed;
+            continue;
+        }
+
+        char name[kSnapinLoadNameSize] = {};
+        if (SendToSnapin(listed, SNAPIN_GET_NAME, reinterpret_cast<UINT_PTR>(name)) == 0)
+            lstrcpynA(name, kSnapinUnknownName, sizeof name);
+        // Whatever the snap-in wrote, the name ends inside the buffer.
+        name[sizeof name - 1] = '\0';
+        if (!IsListed(listed))
+            break;
+        listed->name = name;
+
+        AppendToTitle(listed->name, firstInTitle);
+        firstInTitle = false;
+
+        SnapinVersion version = {};
+        if (SendToSnapin(listed, SNAPIN_GET_VERSION, reinterpret_cast<UINT_PTR>(&version)) != 0 &&
+            std::memcmp(version.version, kSnapinVersion65, sizeof kSnapinVersion65) == 0)
+            m_version65 = 1;
+
+        Site().DebugOutput(("Loaded " + std::string(path) + "\n").c_str());
+    }
+    return true;
+}
+
+void CSnapinMgr::AppendToTitle(const std::string& name, bool first)
+{
+    HWND frame = Site().MainFrame();
+    if (!frame)
+        return;
+    char buffer[kTitleBufferSize] = {};
+    GetWindowTextA(frame, buffer, kTitleBufferSize - 1);
+    std::string title = buffer;
+    title += first ? " - " : ",  ";
+    title += name;
+    // The title never grows past what the next read can take.
+    if (title.size() > static_cast<std::size_t>(kTitleBufferSize - 1))
+        title.resize(kTitleBufferSize - 1);
+    SetWindowTextA(frame, title.c_str());
+}
+
+bool CSnapinMgr::InitializeSnapins()
+{
+    for (SnapinPosition i = 0; i < m_records.size(); ++i) {
+        SnapinRecord* record = m_records[i];
+        SendToSnapin(record, SNAPIN_SET_FILE_OBJECTS, reinterpret_cast<UINT_PTR>(Site().FileObjects()));
+
+        if (!IsListed(record))
+            continue;
+        HWND band = Site().SideBarWindow();
+        if (SendToSnapin(record, SNAPIN_CREATE_BAND, reinterpret_cast<UINT_PTR>(&band)) != 0 && IsListed(record))
+            Site().AddSideBarBand(record->name.c_str(), band, record);
+
+        if (SendToSnapin(record, SNAPIN_SET_HELPER, reinterpret_cast<UINT_PTR>(Site().Helper())) == 0 &&
+            IsListed(record))
+            SendToSnapin(record, SNAPIN_SET_COOKIE, record->cookie);
+
+        SendToSnapin(record, SNAPIN_SET_PRIVILEGE_OBJECT, reinterpret_cast<UINT_PTR>(Site().PrivilegeObject()));
+
+        const std::string group = Site().CurrentGroup();
+        SendToSnapin(record, SNAPIN_SET_GROUP, reinterpret_cast<UINT_PTR>(group.c_str()));
+    }
+    return true;
+}
+
+UINT_PTR CSnapinMgr::SendToSnapin(SnapinRecord* record, UINT code, UINT_PTR param)
+{
+    if (m_unloadPending || !IsListed(record))
+        return 0;
+    return Call(record, code, param);
+}
+
+UINT_PTR CSnapinMgr::Call(SnapinRecord* record, UINT code, UINT_PTR param)
+{
+    UINT_PTR answer = 0;
+    try {
+        RequestDepth depth(m_requestDepth);
+        const KRCDMCALLBACK callback = record->callback;
+        // A processor fault inside the snap-in leaves the guard as CSEHException and is
+        // taken like any standard exception the snap-in throws.
+        answer = GuardedCall([callback, code, param] { return callback(code, param); });
+    } catch (const std::exception& error) {
+        Site().ShowMessageBox(nullptr, error.what(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
+        answer = 0;
+    } catch (...) {
+        RunPendingUnload();
+        throw;
+    }
+    RunPendingUnload();
+    return answer;
+}
+
+void CSnapinMgr::RunPendingUnload()
+{
+    if (m_requestDepth == 0 && m_unloadPending && !m_unloading)
+        UnloadNow();
+}
+
+bool CSnapinMgr::IsListed(const SnapinRecord* record) const
+{
+    return record && std::find(m_records.begin(), m_records.end(), record) != m_records.end();
+}
+
+void CSnapinMgr::Forget(SnapinRecord* record)
+{
+    m_records.erase(std::remove(m_records.begin(), m_records.end(), record), m_records.end());
+}
+
+SnapinRecord* CSnapinMgr::GetFirst(SnapinPosition& position) const
+{
+    position = 0;
+    return GetNext(position);
+}
+
+SnapinRecord* CSnapinMgr::GetNext(SnapinPosition& position) const
+{
+    if (position >= m_records.size())
+        return nullptr;
+    return m_records[position++];
+}
+
+bool CSnapinMgr::GetName(SnapinRecord* record, std::string& text)
+{
+    char buffer[kSnapinTextSize] = {};
+    SendToSnapin(record, SNAPIN_GET_NAME, reinterpret_cast<UINT_PTR>(buffer));
+    buffer[sizeof buffer - 1] = '\0';
+    text = buffer;
+    return !text.empty();
+}
+
+bool CSnapinMgr::GetVersion(SnapinRecord* record, SnapinVersion* version)
+{
+    return SendToSnapin(record, SNAPIN_GET_VERSION, reinterpret_cast<UINT_PTR>(version)) != 0;
+}
+
+bool CSnapinMgr::GetFileSpecs(SnapinRecord* record, std::vector<std::string>& list)
+{
+    char buffer[kFileSpecListSize] = {};
+    if (SendToSnapin(record, SNAPIN_GET_FILE_SPECS, reinterpret_cast<UINT_PTR>(buffer)) == 0)
+        return false;
+    // A list that fills the whole buffer still ends inside it.
+    buffer[sizeof buffer - 1] = '\0';
+    for (const char* name = buffer; *name && name < buffer + sizeof buffer; name += std::strlen(name) + 1)
+        list.emplace_back(name);
+    return true;
+}
+
+bool CSnapinMgr::GetFileGroup(SnapinRecord* record, SnapinFileGroup* group)
+{
+    if (!group)
+        return false;
+    group->folder = nullptr;
+    group->files = nullptr;
+    return SendToSnapin(record, SNAPIN_GET_FILE_GROUP, reinterpret_cast<UINT_PTR>(group)) != 0;
+}
+
+bool CSnapinMgr::FreeFileGroup(SnapinRecord* record, SnapinFileGroup* group)
+{
+    return SendToSnapin(record, SNAPIN_FREE_FILE_GROUP, reinterpret_cast<UINT_PTR>(group)) != 0;
+}
+
+namespace {
+
+bool AskText(CSnapinMgr& host, SnapinRecord* record, UINT code, std::string& text)
+{
+    text.clear();
+    if (!record)
+        return false;
+    char buffer[kSnapinTextSize] = {};
+    host.SendToSnapin(record, code, reinterpret_cast<UINT_PTR>(buffer));
+    buffer[sizeof buffer - 1] = '\0';
+    text = buffer;
+    return !text.empty();
+}
+
+} // namespace
+
+bool CSnapinMgr::GetHelpItem1Text(SnapinRecord* record, std::string& text)
+{
+    return AskText(*this, record, SNAPIN_GET_HELP_ITEM1, text);
+}
+
+bool CSnapinMgr::GetHelpItem2Text(SnapinRecord* record, std::string& text)
+{
+    return AskText(*this, record, SNAPIN_GET_HELP_ITEM2, text);
+}
+
+bool CSnapinMgr::InvokeHelpItem1(SnapinRecord* record)
+{
+    return record && SendToSnapin(record, SNAPIN_INVOKE_HELP_ITEM1, 0) != 0;
+}
+
+bool CSnapinMgr::InvokeHelpItem2(SnapinRecord* record)
+{
+    return record && SendToSnapin(record, SNAPIN_INVOKE_HELP_ITEM2, 0) != 0;
+}
+
+bool CSnapinMgr::CanChangeGroup()
+{
+    bool allowed = true;
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], SNAPIN_QUERY_GROUP_CHANGE, 0) != 0)
+            allowed = false;
+    return allowed;
+}
+
+bool CSnapinMgr::IsModified()
+{
+    bool modified = false;
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], SNAPIN_QUERY_MODIFIED, 0) != 0)
+            modified = true;
+    return modified;
+}
+
+bool CSnapinMgr::SetGroup(const char* group)
+{
+    const std::string name = group ? group : "";
+    bool loaded = true;
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], SNAPIN_SET_GROUP, reinterpret_cast<UINT_PTR>(name.c_str())) == 0)
+            loaded = false;
+    return loaded;
+}
+
+bool CSnapinMgr::SaveAll()
+{
+    IPrivilegeObject* privileges = Site().PrivilegeObject();
+    if (!privileges ||
+        privileges->CheckPrivilege(kConsoleApplication, kPrivModifySecuritySettings, PrivilegeModify, 0) < 0) {
+        Site().ShowMessageBox(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    bool saved = true;
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], SNAPIN_SAVE, 0) == 0)
+            saved = false;
+    NotifyRuntimeService();
+    return saved;
+}
+
+bool CSnapinMgr::CanClose()
+{
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], SNAPIN_QUERY_CLOSE, 0) != 0)
+            return false;
+    return true;
+}
+
+bool CSnapinMgr::SetFileObjects()
+{
+    bool taken = true;
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], SNAPIN_SET_FILE_OBJECTS, reinterpret_cast<UINT_PTR>(Site().FileObjects())) == 0)
+            taken = false;
+    return taken;
+}
+
+bool CSnapinMgr::NotifySecurityChanged(bool enabled)
+{
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        SendToSnapin(m_records[i], SNAPIN_SECURITY_CHANGED, enabled ? 1 : 0);
+    NotifyRuntimeService();
+    return true;
+}
+
+bool CSnapinMgr::NotifyRuntimeService()
+{
+    ComPtr<IFileObjects> service;
+    if (FAILED(Site().CreateFileObjects(service.receive())) || !service)
+        return true;
+    if (FAILED(service->Initialize(kLocalRuntimeServiceLocation, sizeof kLocalRuntimeServiceLocation - 1)))
+        return true;
+    try {
+        CInvokeData message(INVOKE_SETTINGS_CHANGED);
+        const uint32_t size = message.GetSize(INVOKE_PART_REQUEST);
+        std::vector<uint8_t> request(size);
+        if (FAILED(message.Serialize(request.data(), size, INVOKE_PART_REQUEST)))
+            return true;
+        BYTE* reply = nullptr;
+        DWORD replySize = 0;
+        if (SUCCEEDED(service->Invoke(request.data(), size, &reply, &replySize)) && reply)
+            service->FreeReply(reply);
+    } catch (const std::bad_alloc&) {
+        // The notice is a courtesy to the service; nothing depends on it.
+    }
+    return true;
+}
+
+void CSnapinMgr::UnloadAll()
+{
+    if (m_unloading)
+        return;
+    if (m_requestDepth > 0) {
+        m_unloadPending = true;
+        return;
+    }
+    UnloadNow();
+}
+
+void CSnapinMgr::UnloadNow()
+{
+    m_unloading = true;
+    m_unloadPending = false;
+    while (!m_records.empty()) {
+        SnapinRecord* record = m_records.front();
+        try {
+            Call(record, SNAPIN_UNLOAD, 0);
+        } catch (...) {
+            // A snap-in that throws something else on its way out still goes.
+        }
+        Forget(record);
+        FreeLibrary(record->module);
+        delete record;
+    }
+    m_unloading = false;
+}
+
+DWORD CSnapinMgr::GetCookieOfModule(HMODULE module) const
+{
+    SnapinPosition position;
+    for (SnapinRecord* record = GetFirst(position); record; record = GetNext(position))
+        if (record->module == module)
+            return record->cookie;
+    return 0;
+}

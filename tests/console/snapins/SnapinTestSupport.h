@@ -1,0 +1,169 @@
+// Shared pieces of the snap-in host tests: the registry of this process redirected
+// to keys of its own, copies of the sample snap-in registered as the console
+// registers snap-ins, their configuration, their request log, a site that records
+// what the host shows and adds, and a privilege server that answers as told.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console/outside/IPrivilegeObject.h"
+#include "console/snapins/SnapinHostSite.h"
+#include "console/snapins/SnapinMgr.h"
+#include "tests/support/TestSupport.h"
+
+namespace snapin_test {
+
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this process redirected to two fresh
+// keys of the test's own, so the fixed key paths of the host and of the sample
+// snap-in land there.
+class RegistryRedirect {
+public:
+    RegistryRedirect();
+    ~RegistryRedirect();
+    RegistryRedirect(const RegistryRedirect&) = delete;
+    RegistryRedirect& operator=(const RegistryRedirect&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    vos_test::TestRegistryKey root_{"snapins"};
+    HKEY user_ = nullptr;
+    HKEY machine_ = nullptr;
+    bool ok_ = false;
+};
+
+struct ShownBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+struct AddedBand {
+    std::string name;
+    HWND child;
+    SnapinRecord* record;
+};
+
+class RecordingSite : public SnapinHostSite {
+public:
+    IFileObjects* files = nullptr;
+    IPrivilegeObject* privileges = nullptr;
+    IVOSHelper* helper = nullptr;
+    HWND frame = nullptr;
+    HWND sideBar = nullptr;
+    std::string group = "Default";
+    // CreateFileObjects: the default (COM) when true, else a failure counted here.
+    bool realServers = false;
+    int creations = 0;
+    std::vector<ShownBox> boxes;
+    std::vector<AddedBand> bands;
+    std::vector<std::string> debugLines;
+
+    IFileObjects* FileObjects() override { return files; }
+    IPrivilegeObject* PrivilegeObject() override { return privileges; }
+    IVOSHelper* Helper() override { return helper; }
+    HWND MainFrame() override { return frame; }
+    HWND SideBarWindow() override { return sideBar; }
+    bool AddSideBarBand(const char* name, HWND child, SnapinRecord* record) override;
+    std::string CurrentGroup() override { return group; }
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+    HRESULT CreateFileObjects(IFileObjects** out) override;
+    void DebugOutput(const char* text) override { debugLines.emplace_back(text); }
+};
+
+// A privilege server whose checks answer `answer` and are recorded.
+class FakePrivileges : public IPrivilegeObject {
+public:
+    HRESULT answer = S_OK;
+    struct Check {
+        LONG application, privilege, level, reserved;
+    };
+    std::vector<Check> checks;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Load(IFileStorage*, const char*, LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Save(IFileStorage*, const char*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ShowUserManager(HWND, const char*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused6() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused7() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused8() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused9() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ChangePassword(const char*, HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused11() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused13() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetSignedInUser(const char*, const char*, LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused15() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSignedInUserName(char*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused17() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG privilege, LONG level, LONG reserved) override
+    {
+        checks.push_back({application, privilege, level, reserved});
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE Unused19() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RegisterPrivilege(const PrivilegeDefinition*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused21() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetApplication(LONG, const char*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unused23() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SignIn(char*, HWND, const char*, SignedInUser*) override { return E_NOTIMPL; }
+};
+
+// Copies of the sample snap-in in a folder of the test, registered under the
+// (redirected) machine key, configured under the (redirected) user key, logging to
+// one file of the test.
+class SampleSnapins {
+public:
+    SampleSnapins();
+    ~SampleSnapins();
+    SampleSnapins(const SampleSnapins&) = delete;
+    SampleSnapins& operator=(const SampleSnapins&) = delete;
+
+    // Copies the DLL as <instance>.dll and registers it under a value named
+    // valueName (the instance when empty). Its path.
+    std::string Add(const std::string& instance, const std::string& valueName = "");
+    // Registers a value with any data (a path that does not exist, say).
+    void Register(const std::string& valueName, const std::string& data);
+    void RegisterRaw(const std::string& valueName, const void* data, DWORD size);
+    std::string PathOf(const std::string& instance) const { return folder_.file(instance + ".dll"); }
+    std::string FolderPath() const { return folder_.path(); }
+
+    void Set(const std::string& instance, const char* name, DWORD value);
+    void SetText(const std::string& instance, const char* name, const std::string& value);
+    void SetList(const std::string& instance, const char* name, const std::vector<std::string>& values);
+
+    // The log lines written since the last call.
+    std::vector<std::string> TakeLog();
+
+private:
+    vos_test::TempFolder folder_{"snapins"};
+    std::string logPath_;
+};
+
+// A plain top-level window of this thread (a stand-in for the main frame or the
+// side bar) whose WM_CLOSE runs a test's action.
+class TestWindow {
+public:
+    explicit TestWindow(const char* title);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND handle() const { return window_; }
+    std::string Title() const;
+    // Called on WM_CLOSE (the window itself stays).
+    void (*onClose)(void* context) = nullptr;
+    void* closeContext = nullptr;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_ = nullptr;
+};
+
+std::vector<std::string> Lines(std::initializer_list<const char*> lines);
+
+} // namespace snapin_test
