@@ -752,6 +752,36 @@ TEST_F(Store, SchedulesComeBackAsTheyWereStored)
     ClearDowntimeScheduleList(schedules);
 }
 
+TEST(StoredTimes, ScheduleTimesAreTextsOfTheUsersLocale)
+{
+    // The test's environment pins the process to the C locale, which Wine maps to
+    // English (United States).
+    ASSERT_EQ(0x0409u, GetUserDefaultLCID());
+    struct Case {
+        FILETIME time;
+        const char* text;
+    } cases[] = {
+        {LocalTime(2026, 3, 2, 0, 0, 0), "3/2/2026"},
+        {LocalTime(1899, 12, 30, 12, 30, 15), "12:30:15 PM"},
+        {LocalTime(2026, 3, 2, 18, 5, 0), "3/2/2026 6:05:00 PM"},
+        {FILETIME{}, "1/1/1601"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text;
+        ASSERT_TRUE(FileTimeToStoredText(c.time, text));
+        EXPECT_EQ(c.text, text);
+        FILETIME back{1, 1};
+        ASSERT_TRUE(StoredTextToFileTime(text.c_str(), back));
+        EXPECT_TRUE(SameTime(c.time, back));
+    }
+    std::string text;
+    EXPECT_FALSE(FileTimeToStoredText(LocalTime(30000, 1, 1, 0, 0, 0), text));
+    FILETIME back{1, 1};
+    EXPECT_FALSE(StoredTextToFileTime("not a date", back));
+    EXPECT_TRUE(SameTime(FILETIME{}, back));
+}
+
 TEST_F(Store, EmptyEndDateTextReadsAsNoEnd)
 {
     DowntimeSchedule schedule{};
