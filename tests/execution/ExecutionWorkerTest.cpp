@@ -390,6 +390,46 @@ TEST_F(ExecutionWorker, AbandonedQueueMutexIsReleasedAgain) {
   EXPECT_EQ("WINSERVER:PC1:34348", sent[0].location);
 }
 
+struct MutexHolder {
+  ExecutionQueue::Shared* shared;
+  HANDLE taken;
+  HANDLE release;
+};
+
+DWORD WINAPI HoldQueueMutex(LPVOID context) {
+  auto* h = static_cast<MutexHolder*>(context);
+  if (!h->shared->LockQueue(10000)) return 1;
+  SetEvent(h->taken);
+  WaitForSingleObject(h->release, 30000);
+  h->shared->UnlockQueue();
+  return 0;
+}
+
+TEST_F(ExecutionWorker, PushGivesUpWhenTheMutexStaysTaken) {
+  store_.AddOperation(1, 11);
+  store_.AddOperation(2, 11);
+  ExecutionQueue queue(store_);
+  ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 1, 11, 1), kExecutionPushWaitMs));
+  MutexHolder holder{static_cast<ExecutionQueue::Shared*>(env_.HeldContext(0)),
+                     CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE t = CreateThread(nullptr, 0, HoldQueueMutex, &holder, 0, nullptr);
+  ASSERT_NE(nullptr, t);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.taken, 10000));
+
+  EXPECT_FALSE(queue.PushAndSubmit(MakeItem("PC2", 2, 11, 1), 50));
+  EXPECT_EQ(1u, env_.HeldCount());  // nothing submitted for the refused push
+
+  SetEvent(holder.release);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 30000));
+  CloseHandle(t);
+  CloseHandle(holder.taken);
+  CloseHandle(holder.release);
+  EXPECT_EQ(1, env_.RunAllHeld());
+  const auto sent = env_.script.Sent();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ("WINSERVER:PC1:34348", sent[0].location);
+}
+
 TEST_F(ExecutionWorker, ShutdownWakesAPausingRunAndWritesNothingMore) {
   store_.AddOperation(5, 11);
   env_.script.SetDefault(InvokeOutcome::Fails(E_FAIL));
