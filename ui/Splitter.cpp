@@ -111,8 +111,12 @@ void Splitter::updateLayout()
 {
     if (m_hWnd == nullptr)
         return;
-    if (m_position < 0)
-        m_position = clampPosition((extent() - m_barWidth) / 2);
+    if (m_position < 0) {
+        // Never placed: the middle, kept as a share like any other position.
+        int free = extent() - m_barWidth;
+        m_position = clampPosition(free / 2);
+        m_share = free > 0 ? static_cast<double>(m_position) / free : -1.0;
+    }
     for (int pane = 0; pane < 2; ++pane) {
         HWND wnd = m_panes[pane];
         if (wnd == nullptr)

@@ -213,6 +213,12 @@ TEST(Splitter, FirstLayoutPutsTheBarInTheMiddle)
     RECT first = splitter.paneRect(0), second = splitter.paneRect(1);
     EXPECT_LE(std::abs((first.right - first.left) - (second.right - second.left)), 1);
     EXPECT_EQ(splitter.barWidth(), second.left - first.right);
+    // It stays in the middle when the splitter grows.
+    SetWindowPos(splitter.handle(), nullptr, 0, 0, 600, 100, SWP_NOMOVE | SWP_NOZORDER);
+    first = splitter.paneRect(0);
+    second = splitter.paneRect(1);
+    EXPECT_EQ(600, second.right);
+    EXPECT_LE(std::abs((first.right - first.left) - (second.right - second.left)), 1);
 }
 
 } // namespace
