@@ -1,0 +1,6 @@
+# The flat command bar and its popup menus, and the main frame's commands.
+target_sources(vos_frame PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CommandBarLocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandBarXP.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlatMenuWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XPPalette.cpp)

@@ -1,0 +1,448 @@
+#define OEMRESOURCE
+#include "console/frame/CommandBarXP.h"
+
+#include "console/frame/CommandBarLocks.h"
+#include "console/frame/DrawGradient.h"
+#include "console/frame/FlatMenuWindow.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// One set for the whole process; every bar and every temporary bar paints with it.
+XPPalette g_palette{};
+
+// One tracking at a time: the bar tracking a popup, its creation hook, the button the
+// next popup drops from (emptied once that popup's window exists), and whether a
+// toolbar's drop-down asked for the open-bottom look of its button.
+CCommandBarXPCtrl* g_currentBar = nullptr;
+HHOOK g_cbtHook = nullptr;
+RECT g_buttonRect{};
+bool g_dropDownMark = false;
+
+constexpr char kMenuWindowClass[] = "#32768";
+
+bool IsMenuWindow(HWND wnd)
+{
+    char name[7] = {};
+    return GetClassNameA(wnd, name, sizeof(name)) > 0 && std::strcmp(name, kMenuWindowClass) == 0;
+}
+
+class GdiObject {
+public:
+    explicit GdiObject(HGDIOBJ object) : m_object(object) {}
+    ~GdiObject()
+    {
+        if (m_object != nullptr)
+            DeleteObject(m_object);
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    HGDIOBJ get() const { return m_object; }
+
+private:
+    HGDIOBJ m_object;
+};
+
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(object != nullptr ? SelectObject(dc, object) : nullptr) {}
+    ~Selection()
+    {
+        if (m_old != nullptr)
+            SelectObject(m_dc, m_old);
+    }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+// Rectangle with a one-pixel border over a fill.
+void FramedRectangle(HDC dc, const RECT& rect, COLORREF border, COLORREF fill)
+{
+    GdiObject pen(CreatePen(PS_SOLID, 1, border));
+    GdiObject brush(CreateSolidBrush(fill));
+    Selection penIn(dc, pen.get());
+    Selection brushIn(dc, brush.get());
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour)
+{
+    GdiObject brush(CreateSolidBrush(colour));
+    FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+}
+
+// The image as a one-colour silhouette, for disabled buttons and hot buttons' shadows.
+void DrawSilhouette(HDC dc, HIMAGELIST images, int index, int x, int y, COLORREF colour)
+{
+    HICON icon = ImageList_GetIcon(images, index, ILD_NORMAL);
+    if (icon == nullptr)
+        return;
+    GdiObject brush(CreateSolidBrush(colour));
+    DrawStateA(dc, static_cast<HBRUSH>(brush.get()), nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, 0, 0,
+               DST_ICON | DSS_MONO);
+    DestroyIcon(icon);
+}
+
+HFONT FontOr(HFONT font)
+{
+    return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+} // namespace
+
+HWND CCommandBarXPCtrl::Create(HWND parent, const RECT* rect, DWORD style, UINT id)
+{
+    return create(kClassName, parent, rect, style, id);
+}
+
+void CCommandBarXPCtrl::UpdateXPColors()
+{
+    CModuleLockGuard guard(StaticDataLock());
+    XPSystemColors colors = XPSystemColors::Current();
+    HDC screen = GetDC(nullptr);
+    int bits = screen != nullptr ? GetDeviceCaps(screen, BITSPIXEL) : 32;
+    if (screen != nullptr)
+        ReleaseDC(nullptr, screen);
+    g_palette = ComputeXPPalette(colors, bits);
+}
+
+XPPalette CCommandBarXPCtrl::Palette()
+{
+    CModuleLockGuard guard(StaticDataLock());
+    return g_palette;
+}
+
+int CCommandBarXPCtrl::doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS* params)
+{
+    // The popup overlaps its button by one pixel, so the frame's gap meets the button.
+    if (params != nullptr) {
+        params->rcExclude.bottom -= 1;
+        y -= 1;
+    }
+    if (!isContextMenu()) {
+        RECT button{};
+        send(TB_GETITEMRECT, static_cast<WPARAM>(openButton()), reinterpret_cast<LPARAM>(&button));
+        g_buttonRect = button;
+    }
+
+    int result = 0;
+    {
+        // Held for the whole modal tracking: the hook must see only this tracking's menus.
+        CModuleLockGuard guard(WindowCreationLock());
+        g_currentBar = this;
+        g_cbtHook = SetWindowsHookExA(WH_CBT, &CCommandBarXPCtrl::CbtHook, nullptr, GetCurrentThreadId());
+        result = ui::CommandBar::doTrackPopupMenu(menu, flags, x, y, params);
+        if (g_cbtHook != nullptr)
+            UnhookWindowsHookEx(g_cbtHook);
+        g_cbtHook = nullptr;
+        g_currentBar = nullptr;
+        menuWindows().clear();
+    }
+
+    UpdateWindow(m_hWnd);
+    HWND top = GetAncestor(m_hWnd, GA_ROOT);
+    if (top != nullptr)
+        UpdateWindow(top);
+    return result;
+}
+
+LRESULT CALLBACK CCommandBarXPCtrl::CbtHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code < 0)
+        return CallNextHookEx(g_cbtHook, code, wParam, lParam);
+    HWND wnd = reinterpret_cast<HWND>(wParam);
+    CCommandBarXPCtrl* bar = g_currentBar;
+    if (bar == nullptr)
+        return 0;
+    if (code == HCBT_CREATEWND && IsMenuWindow(wnd)) {
+        bar->menuWindows().push_back(wnd);
+        XPPalette palette = Palette();
+        auto* frame = new CFlatMenuWindow(g_buttonRect.right - g_buttonRect.left, palette[kXPFrame],
+                                          palette[kXPMenuBack], palette[kXPMargin]);
+        if (!frame->subclass(wnd))
+            delete frame;
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        // Only the first popup joins the button; its submenus get closed borders.
+        SetRectEmpty(&g_buttonRect);
+    } else if (code == HCBT_DESTROYWND && IsMenuWindow(wnd)) {
+        if (!bar->menuWindows().empty())
+            bar->menuWindows().pop_back();
+    }
+    return 0;
+}
+
+bool CCommandBarXPCtrl::onParentNotify(NMHDR* header, LRESULT& result)
+{
+    if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && header->hwndFrom == m_hWnd) {
+        result = OnCustomDraw(reinterpret_cast<NMCUSTOMDRAW*>(header));
+        return true;
+    }
+    if (header->code == static_cast<UINT>(TBN_DROPDOWN)) {
+        auto* toolbar = reinterpret_cast<NMTOOLBARA*>(header);
+        LRESULT index = SendMessageA(header->hwndFrom, TB_COMMANDTOINDEX, static_cast<WPARAM>(toolbar->iItem), 0);
+        RECT button{};
+        SendMessageA(header->hwndFrom, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+        g_buttonRect = button;
+        g_dropDownMark = true;
+    }
+    return false;
+}
+
+bool CCommandBarXPCtrl::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (msg == WM_SETTINGCHANGE || msg == WM_THEMECHANGED)
+        UpdateXPColors();
+    return ui::CommandBar::onMessage(msg, wParam, lParam, result);
+}
+
+LRESULT CCommandBarXPCtrl::OnCustomDraw(NMCUSTOMDRAW* draw)
+{
+    switch (draw->dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+        Selection font(draw->hdc, FontOr(menuFont()));
+        DrawButton(draw);
+        return CDRF_SKIPDEFAULT;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CCommandBarXPCtrl::DrawButton(NMCUSTOMDRAW* draw)
+{
+    HDC dc = draw->hdc;
+    const XPPalette palette = Palette();
+    char text[100] = {};
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_COMMAND | TBIF_TEXT | TBIF_IMAGE | TBIF_STATE | TBIF_STYLE;
+    info.pszText = text;
+    info.cchText = sizeof(text) - 1;
+    send(TB_GETBUTTONINFOA, draw->dwItemSpec, reinterpret_cast<LPARAM>(&info));
+    std::string caption = text;
+    if (caption.empty()) {
+        LRESULT length = send(TB_GETBUTTONTEXTA, draw->dwItemSpec, 0);
+        if (length > 0) {
+            std::string buffer(static_cast<size_t>(length) + 1, '\0');
+            send(TB_GETBUTTONTEXTA, draw->dwItemSpec, reinterpret_cast<LPARAM>(buffer.data()));
+            caption = buffer.c_str();
+        }
+    }
+
+    const bool selected = (draw->uItemState & CDIS_SELECTED) != 0;
+    const bool hot = (draw->uItemState & CDIS_HOT) != 0;
+    const bool checked = (info.fsState & TBSTATE_CHECKED) != 0;
+    const bool pressed = (info.fsState & TBSTATE_PRESSED) != 0;
+    const bool disabled = (info.fsState & TBSTATE_ENABLED) == 0;
+    const bool dropDown = (info.fsStyle & BTNS_DROPDOWN) != 0;
+    const bool listLayout = (style() & TBSTYLE_LIST) != 0;
+    const RECT button = draw->rc;
+
+    if ((selected || hot || pressed || checked) && !disabled) {
+        bool openBottom = g_dropDownMark || (dropDown && (selected || pressed));
+        g_dropDownMark = false;
+        if (openBottom) {
+            // The look of a button whose menu is open: it joins the popup below.
+            Fill(dc, button, palette[kXPMargin]);
+            RECT edge = button;
+            DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_FLAT | BF_MONO);
+        } else {
+            FramedRectangle(dc, button, palette[kXPSelectBorder],
+                            selected ? palette[kXPPressedFill] : palette[kXPSelectFill]);
+        }
+    }
+
+    RECT textRect = button;
+    UINT textFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    if (info.iImage >= 0) {
+        HIMAGELIST normal = reinterpret_cast<HIMAGELIST>(send(TB_GETIMAGELIST));
+        HIMAGELIST images = nullptr;
+        if (disabled)
+            images = reinterpret_cast<HIMAGELIST>(send(TB_GETDISABLEDIMAGELIST));
+        else if (hot)
+            images = reinterpret_cast<HIMAGELIST>(send(TB_GETHOTIMAGELIST));
+        if (images == nullptr)
+            images = normal;
+        if (images != nullptr) {
+            int iconWidth = 0;
+            int iconHeight = 0;
+            ImageList_GetIconSize(images, &iconWidth, &iconHeight);
+            DWORD size = static_cast<DWORD>(send(TB_GETBUTTONSIZE));
+            int buttonWidth = LOWORD(size);
+            int buttonHeight = HIWORD(size);
+            int x = listLayout ? button.left + 4 : button.left + (buttonWidth - iconWidth) / 2;
+            int y = !caption.empty() ? button.top + 4 : button.top + (buttonHeight - iconHeight) / 2 + 1;
+            if (disabled) {
+                DrawSilhouette(dc, images, info.iImage, x, y, palette[kXPImageShadow]);
+            } else if (hot && !selected) {
+                DrawSilhouette(dc, images, info.iImage, x + 1, y + 1, palette[kXPImageShadow]);
+                ImageList_Draw(images, info.iImage, dc, x - 1, y - 1, ILD_TRANSPARENT);
+            } else {
+                ImageList_Draw(images, info.iImage, dc, x, y, ILD_TRANSPARENT);
+            }
+            if (listLayout) {
+                textRect.left = button.left + iconWidth + 8;
+                textFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+            } else {
+                textRect.top = button.top + (buttonHeight - iconHeight) / 2 + 6;
+            }
+        }
+    }
+
+    if (caption.empty())
+        return;
+    if (!showsKeyboardCues())
+        textFormat |= DT_HIDEPREFIX;
+    SetTextColor(dc, disabled ? palette[kXPDisabledText] : hot ? palette[kXPHotButtonText] : palette[kXPButtonText]);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, caption.c_str(), -1, &textRect, textFormat);
+}
+
+void CCommandBarXPCtrl::measureItem(MEASUREITEMSTRUCT* measure, const ui::MenuItemRecord& record)
+{
+    if ((record.savedType & MFT_SEPARATOR) != 0) {
+        measure->itemWidth = 0;
+        measure->itemHeight = 5;
+        return;
+    }
+    HFONT menuFontHandle = FontOr(menuFont());
+    LOGFONTA logFont{};
+    GetObjectA(menuFontHandle, sizeof(logFont), &logFont);
+    HFONT boldFont = nullptr;
+    if ((record.savedState & MFS_DEFAULT) != 0) {
+        LOGFONTA bold = logFont;
+        bold.lfWeight += 200;
+        boldFont = CreateFontIndirectA(&bold);
+    }
+    RECT textRect{};
+    HDC dc = GetDC(m_hWnd);
+    if (dc != nullptr) {
+        Selection font(dc, boldFont != nullptr ? boldFont : menuFontHandle);
+        DrawTextA(dc, record.text != nullptr ? record.text : "", -1, &textRect,
+                  DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT);
+    }
+    if (dc != nullptr)
+        ReleaseDC(m_hWnd, dc);
+    if (boldFont != nullptr)
+        DeleteObject(boldFont);
+
+    const SIZE button = buttonSize();
+    measure->itemHeight = static_cast<UINT>(std::max<LONG>(std::labs(logFont.lfHeight) + 10, button.cy + 2));
+    // Windows adds the check mark's width to an owner-drawn item itself.
+    int width = (textRect.right - textRect.left) + 2 * button.cx + 11 + 1 - GetSystemMetrics(SM_CXMENUCHECK);
+    measure->itemWidth = static_cast<UINT>(std::max(width, 0));
+}
+
+void CCommandBarXPCtrl::DrawCheckBox(HDC dc, const RECT& buttonBox, bool selected, bool checked)
+{
+    const XPPalette palette = Palette();
+    RECT inset = buttonBox;
+    InflateRect(&inset, -3, -3);
+    COLORREF fill = selected ? palette[kXPSelectCheckFill] : palette[kXPSelectFill];
+    FramedRectangle(dc, inset, palette[kXPSelectBorder], fill);
+    if (!checked)
+        return;
+    HBITMAP check = LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_CHECK));
+    if (check == nullptr)
+        return;
+    BITMAP bits{};
+    GetObjectA(check, sizeof(bits), &bits);
+    int insetWidth = inset.right - inset.left;
+    int insetHeight = inset.bottom - inset.top;
+    int x = inset.left + (insetWidth - bits.bmWidth) / 2 + 1;
+    int y = inset.top + (insetHeight - bits.bmHeight) / 2;
+    COLORREF oldBack = SetBkColor(dc, fill);
+    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(check), 0, x, y, insetWidth, insetHeight, DST_BITMAP);
+    SetBkColor(dc, oldBack);
+    DeleteObject(check);
+}
+
+void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord& record)
+{
+    HDC dc = draw->hDC;
+    const XPPalette palette = Palette();
+    const RECT item = draw->rcItem;
+    const SIZE button = buttonSize();
+    const bool selected = (draw->itemState & ODS_SELECTED) != 0 && LOWORD(draw->itemID) != 0xFFFF;
+    const bool grayed = (draw->itemState & ODS_GRAYED) != 0;
+    const bool checked = (draw->itemState & ODS_CHECKED) != 0;
+
+    RECT buttonBox{item.left, item.top, item.left + button.cx, item.top + button.cy};
+    OffsetRect(&buttonBox, 0, ((item.bottom - item.top) - button.cy) / 2);
+    RECT margin{item.left, item.top, item.left + button.cx + 1, item.bottom};
+    RECT textRect = item;
+    textRect.left = item.left + button.cx + 1;
+
+    if (selected && !grayed) {
+        FramedRectangle(dc, item, palette[kXPSelectBorder], palette[kXPSelectFill]);
+    } else {
+        DrawGradient(dc, kXPMarginLight, kXPMarginDark, margin, true);
+        Fill(dc, textRect, palette[kXPMenuBack]);
+    }
+
+    if ((record.savedType & MFT_SEPARATOR) != 0) {
+        GdiObject pen(CreatePen(PS_SOLID, 1, kXPMarginDark));
+        Selection penIn(dc, pen.get());
+        int y = item.top + (item.bottom - item.top) / 2;
+        MoveToEx(dc, textRect.left + 9, y, nullptr);
+        LineTo(dc, item.right, y);
+        return;
+    }
+
+    if (record.image >= 0) {
+        if (imageList() != nullptr) {
+            const SIZE image = imageSize();
+            int x = buttonBox.left + (button.cx - image.cx) / 2;
+            int y = buttonBox.top + (button.cy - image.cy) / 2;
+            ImageList_Draw(imageList(), record.image, dc, x, y, grayed ? ILD_BLEND25 : ILD_TRANSPARENT);
+        }
+    } else {
+        bool ownUncheckedBitmap = false;
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_CHECKMARKS | MIIM_TYPE;
+        if (GetMenuItemInfoA(reinterpret_cast<HMENU>(draw->hwndItem), draw->itemID, FALSE, &info))
+            ownUncheckedBitmap = info.hbmpUnchecked != nullptr;
+        if (checked || ownUncheckedBitmap)
+            DrawCheckBox(dc, buttonBox, selected, checked);
+    }
+
+    textRect.left += 5;
+    textRect.right -= button.cx;
+    SetTextColor(dc, grayed ? palette[kXPDisabledText] : selected ? palette[kXPSelectedItemText] : palette[kXPItemText]);
+    SetBkMode(dc, TRANSPARENT);
+    UINT format = DT_SINGLELINE | DT_VCENTER;
+    if (!showsKeyboardCues())
+        format |= DT_HIDEPREFIX;
+    std::string text = record.text != nullptr ? record.text : "";
+    size_t tab = text.find('\t');
+    HFONT boldFont = nullptr;
+    HFONT font = FontOr(menuFont());
+    if ((record.savedState & MFS_DEFAULT) != 0) {
+        LOGFONTA bold{};
+        GetObjectA(font, sizeof(bold), &bold);
+        bold.lfWeight += 200;
+        boldFont = CreateFontIndirectA(&bold);
+    }
+    {
+        Selection fontIn(dc, boldFont != nullptr ? boldFont : font);
+        DrawTextA(dc, text.substr(0, tab).c_str(), -1, &textRect, format | DT_LEFT);
+        if (tab != std::string::npos)
+            DrawTextA(dc, text.substr(tab + 1).c_str(), -1, &textRect, format | DT_RIGHT);
+    }
+    if (boldFont != nullptr)
+        DeleteObject(boldFont);
+}

@@ -1,0 +1,442 @@
+// The flat command bar under a real menu loop: items owner-drawn while a popup is
+// tracked and given back afterwards (submenus included), the flat popup frame with
+// its gap under the button, the arrow keys between the bar's popups, and the item
+// painting.
+#include "console/frame/CommandBarXP.h"
+#include "tests/ui/TestWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kAppProbe = WM_APP + 1;
+constexpr UINT_PTR kSafetyTimer = 77;
+// Bound on a menu loop that a test failed to end: the menu is closed after it.
+constexpr UINT kSafetyMs = 15000;
+
+class TestBar : public CCommandBarXPCtrl {
+public:
+    using CCommandBarXPCtrl::drawItem;
+    using CCommandBarXPCtrl::measureItem;
+};
+
+struct ItemSnapshot {
+    UINT type = 0;
+    UINT state = 0;
+    UINT id = 0;
+    HMENU subMenu = nullptr;
+    ULONG_PTR data = 0;
+    std::string text;
+
+    bool operator==(const ItemSnapshot&) const = default;
+};
+
+ItemSnapshot Snapshot(HMENU menu, int position)
+{
+    char text[128] = {};
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof(text);
+    EXPECT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info));
+    ItemSnapshot snapshot;
+    snapshot.type = info.fType;
+    snapshot.state = info.fState & ~static_cast<UINT>(MFS_HILITE);
+    snapshot.id = info.wID;
+    snapshot.subMenu = info.hSubMenu;
+    snapshot.data = info.dwItemData;
+    snapshot.text = (info.fType & MFT_OWNERDRAW) != 0 ? std::string() : std::string(text);
+    return snapshot;
+}
+
+std::vector<ItemSnapshot> SnapshotAll(HMENU menu)
+{
+    std::vector<ItemSnapshot> all;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        all.push_back(Snapshot(menu, i));
+    return all;
+}
+
+class CommandBarXPTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent.handler = [this](HWND wnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+            switch (msg) {
+            case WM_INITMENUPOPUP:
+                opened.push_back(reinterpret_cast<HMENU>(wParam));
+                if (onOpen)
+                    onOpen(reinterpret_cast<HMENU>(wParam));
+                result = 0;
+                return true;
+            case kAppProbe:
+                if (onProbe)
+                    onProbe(static_cast<int>(wParam));
+                result = 0;
+                return true;
+            case WM_TIMER:
+                if (wParam == kSafetyTimer) {
+                    KillTimer(wnd, kSafetyTimer);
+                    EndMenu();
+                    timedOut = true;
+                }
+                result = 0;
+                return true;
+            default:
+                return false;
+            }
+        };
+        ASSERT_NE(nullptr, ui_test::createTopLevel(parent, 640, 480, nullptr, false));
+        RECT rect{0, 0, 400, 24};
+        ASSERT_NE(nullptr, bar.Create(parent.handle(), &rect, CCommandBarXPCtrl::kFlatBarStyle));
+        CCommandBarXPCtrl::UpdateXPColors();
+        palette = CCommandBarXPCtrl::Palette();
+        SetTimer(parent.handle(), kSafetyTimer, kSafetyMs, nullptr);
+    }
+
+    void TearDown() override
+    {
+        KillTimer(parent.handle(), kSafetyTimer);
+        EXPECT_FALSE(timedOut) << "a menu loop had to be ended by the safety timer";
+    }
+
+    void PostKey(UINT key) { PostMessageA(bar.handle(), WM_KEYDOWN, key, 0); }
+    void PostProbe(int which) { PostMessageA(parent.handle(), kAppProbe, static_cast<WPARAM>(which), 0); }
+
+    ui_test::LambdaWindow parent;
+    TestBar bar;
+    XPPalette palette{};
+    std::vector<HMENU> opened;
+    std::function<void(HMENU)> onOpen;
+    std::function<void(int)> onProbe;
+    bool timedOut = false;
+};
+
+// A popup of every kind of item: default with accelerator, separator, checked,
+// greyed, and one that opens a submenu.
+struct SamplePopup {
+    HMENU popup = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+
+    SamplePopup()
+    {
+        AppendMenuA(sub, MF_STRING, 200, "&Inner");
+        AppendMenuA(popup, MF_STRING, 100, "&Open\tCtrl+O");
+        SetMenuDefaultItem(popup, 100, FALSE);
+        AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(popup, MF_STRING | MF_CHECKED, 101, "&Checked");
+        AppendMenuA(popup, MF_STRING | MF_GRAYED, 102, "&Greyed");
+        AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
+    }
+    ~SamplePopup() { DestroyMenu(popup); }
+};
+
+TEST_F(CommandBarXPTest, ItemsAreOwnerDrawnWhileTrackedAndRestoredAfterwardsWithTheirSubmenus)
+{
+    SamplePopup menu;
+    const std::vector<ItemSnapshot> before = SnapshotAll(menu.popup);
+    std::vector<ItemSnapshot> during;
+    std::vector<UINT32> signatures;
+    onOpen = [&](HMENU popup) {
+        if (popup == menu.popup)
+            PostProbe(0);
+    };
+    onProbe = [&](int) {
+        during = SnapshotAll(menu.popup);
+        for (const ItemSnapshot& item : during)
+            if (item.data != 0)
+                signatures.push_back(reinterpret_cast<const ui::MenuItemRecord*>(item.data)->signature);
+        PostKey(VK_ESCAPE);
+    };
+
+    EXPECT_EQ(0, bar.TrackPopupMenu(menu.popup, TPM_RETURNCMD, 100, 100));
+
+    ASSERT_EQ(before.size(), during.size());
+    for (const ItemSnapshot& item : during)
+        EXPECT_NE(0u, item.type & MFT_OWNERDRAW);
+    EXPECT_EQ(std::vector<UINT32>(before.size(), ui::MenuItemRecord::kSignature), signatures);
+    EXPECT_EQ(menu.sub, during[4].subMenu);
+    // Types, states, texts and ids as before, no record left, the submenu in place.
+    EXPECT_EQ(before, SnapshotAll(menu.popup));
+    EXPECT_EQ(menu.sub, GetSubMenu(menu.popup, 4));
+    EXPECT_EQ(100u, GetMenuDefaultItem(menu.popup, FALSE, 0));
+}
+
+TEST_F(CommandBarXPTest, RestoredSubmenuItemStillOpensItsSubmenu)
+{
+    SamplePopup menu;
+    onOpen = [&](HMENU popup) {
+        if (popup == menu.popup)
+            PostKey(VK_ESCAPE);
+    };
+    EXPECT_EQ(0, bar.TrackPopupMenu(menu.popup, TPM_RETURNCMD, 100, 100));
+
+    opened.clear();
+    onOpen = [&](HMENU popup) {
+        if (popup == menu.popup) {
+            PostKey(VK_UP);    // from no selection to the last item, "More"
+            PostKey(VK_RIGHT); // opens its submenu
+        } else if (popup == menu.sub) {
+            PostKey(VK_DOWN);
+            PostKey(VK_RETURN);
+        }
+    };
+    EXPECT_EQ(200, bar.TrackPopupMenu(menu.popup, TPM_RETURNCMD, 100, 100));
+    EXPECT_EQ((std::vector<HMENU>{menu.popup, menu.sub}), opened);
+    EXPECT_EQ(menu.sub, GetSubMenu(menu.popup, 4));
+    EXPECT_EQ(std::string("&Inner"), Snapshot(menu.sub, 0).text);
+}
+
+class MenuBarTest : public CommandBarXPTest {
+protected:
+    void SetUp() override
+    {
+        CommandBarXPTest::SetUp();
+        for (const char* name : {"&File", "&Edit", "&View"}) {
+            HMENU popup = CreatePopupMenu();
+            AppendMenuA(popup, MF_STRING, 1000 + popups.size(), (std::string(name + 1) + " item").c_str());
+            popups.push_back(popup);
+            AppendMenuA(barMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), name);
+        }
+        fileSub = CreatePopupMenu();
+        AppendMenuA(fileSub, MF_STRING, 2000, "Nested");
+        AppendMenuA(popups[0], MF_POPUP, reinterpret_cast<UINT_PTR>(fileSub), "&Recent");
+        ASSERT_TRUE(bar.attachMenu(barMenu));
+    }
+    void TearDown() override
+    {
+        CommandBarXPTest::TearDown();
+        DestroyMenu(barMenu);
+    }
+
+    int IndexOf(HMENU popup) const
+    {
+        for (size_t i = 0; i < popups.size(); ++i)
+            if (popups[i] == popup)
+                return static_cast<int>(i);
+        return popup == fileSub ? 10 : -1;
+    }
+
+    HMENU barMenu = CreateMenu();
+    std::vector<HMENU> popups;
+    HMENU fileSub = nullptr;
+};
+
+TEST_F(MenuBarTest, LeftAndRightMoveBetweenTheBarsPopupsAndWrapAround)
+{
+    std::vector<int> keys{VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_LEFT, VK_ESCAPE};
+    size_t next = 0;
+    onOpen = [&](HMENU) { PostKey(next < keys.size() ? static_cast<UINT>(keys[next++]) : VK_ESCAPE); };
+    bar.trackButton(0);
+    std::vector<int> order;
+    for (HMENU popup : opened)
+        order.push_back(IndexOf(popup));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 2}), order);
+    EXPECT_EQ(-1, bar.openButton());
+}
+
+// The frame as the popup window would paint it, rendered through WM_PRINT.
+std::vector<COLORREF> TopRowOfFrame(HWND menuWindow, int& width)
+{
+    RECT rect{};
+    GetWindowRect(menuWindow, &rect);
+    width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(menuWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT);
+    std::vector<COLORREF> row;
+    for (int x = 0; x < width; ++x)
+        row.push_back(GetPixel(dc, x, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return row;
+}
+
+TEST_F(MenuBarTest, DroppedPopupJoinsItsButtonAndItsSubmenuHasAClosedBorder)
+{
+    RECT button{};
+    SendMessageA(bar.handle(), TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+    const int gap = button.right - button.left;
+    ASSERT_GT(gap, 2);
+
+    std::vector<COLORREF> popupRow;
+    std::vector<COLORREF> subRow;
+    int popupWidth = 0;
+    int subWidth = 0;
+    size_t windowsDuringPopup = 0;
+    size_t windowsDuringSub = 0;
+    onOpen = [&](HMENU popup) { PostProbe(popup == fileSub ? 1 : 0); };
+    onProbe = [&](int which) {
+        const std::vector<HWND>& windows = bar.MenuWindows();
+        if (which == 0) {
+            windowsDuringPopup = windows.size();
+            if (!windows.empty())
+                popupRow = TopRowOfFrame(windows.back(), popupWidth);
+            PostKey(VK_UP);
+            PostKey(VK_RIGHT);
+        } else {
+            windowsDuringSub = windows.size();
+            if (!windows.empty())
+                subRow = TopRowOfFrame(windows.back(), subWidth);
+            PostKey(VK_ESCAPE);
+            PostKey(VK_ESCAPE);
+        }
+    };
+    bar.trackButton(0);
+
+    ASSERT_EQ(1u, windowsDuringPopup);
+    ASSERT_EQ(2u, windowsDuringSub);
+    EXPECT_TRUE(bar.MenuWindows().empty());
+    ASSERT_GT(popupWidth, gap);
+    EXPECT_EQ(palette[kXPFrame], popupRow[0]);
+    for (int x = 1; x < gap; ++x)
+        EXPECT_EQ(palette[kXPMargin], popupRow[static_cast<size_t>(x)]) << x;
+    EXPECT_EQ(palette[kXPFrame], popupRow[static_cast<size_t>(gap)]);
+    ASSERT_GT(subWidth, 2);
+    for (int x = 0; x < subWidth; ++x)
+        EXPECT_EQ(palette[kXPFrame], subRow[static_cast<size_t>(x)]) << x;
+}
+
+// Item painting into a bitmap.
+class ItemPaintTest : public CommandBarXPTest {
+protected:
+    void SetUp() override
+    {
+        CommandBarXPTest::SetUp();
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        AppendMenuA(menu, MF_STRING, 100, "&Open\tCtrl+O");
+    }
+    void TearDown() override
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        DestroyMenu(menu);
+        CommandBarXPTest::TearDown();
+    }
+
+    void Paint(const char* text, UINT itemState, UINT type = MFT_STRING, int image = -1)
+    {
+        RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ui::MenuItemRecord record;
+        std::string copy = text;
+        record.text = copy.data();
+        record.savedType = type;
+        record.image = image;
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_MENU;
+        draw.itemID = 100;
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = itemState;
+        draw.hwndItem = reinterpret_cast<HWND>(menu);
+        draw.hDC = dc;
+        draw.rcItem = RECT{0, 0, kWidth, kItemHeight};
+        bar.drawItem(&draw, record);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+    static bool Dark(COLORREF colour) { return GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 384; }
+
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 30;
+    static constexpr int kItemHeight = 24;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    HMENU menu = CreatePopupMenu();
+};
+
+TEST_F(ItemPaintTest, SelectedItemIsFramedAndFilled)
+{
+    Paint("&Open", ODS_SELECTED);
+    EXPECT_EQ(palette[kXPSelectBorder], At(0, 0));
+    EXPECT_EQ(palette[kXPSelectBorder], At(kWidth - 1, kItemHeight - 1));
+    EXPECT_EQ(palette[kXPSelectFill], At(kWidth - 5, 3));
+}
+
+TEST_F(ItemPaintTest, GreyedItemUnderTheMouseKeepsThePlainBackground)
+{
+    Paint("&Open", ODS_SELECTED | ODS_GRAYED);
+    EXPECT_EQ(palette[kXPMenuBack], At(kWidth - 5, 3));
+    EXPECT_EQ(palette[kXPMenuBack], At(kWidth - 1, 0));
+    EXPECT_NE(palette[kXPSelectBorder], At(0, 0));
+}
+
+TEST_F(ItemPaintTest, AcceleratorIsRightAlignedOneButtonWidthFromTheEdge)
+{
+    Paint("&Open\tCtrl+O", 0);
+    const int buttonWidth = bar.buttonSize().cx;
+    const int textEnd = kWidth - buttonWidth;
+    bool darkInLastButtonWidth = false;
+    bool darkJustBefore = false;
+    for (int y = 0; y < kItemHeight; ++y) {
+        for (int x = textEnd; x < kWidth; ++x)
+            darkInLastButtonWidth = darkInLastButtonWidth || Dark(At(x, y));
+        for (int x = textEnd - 8; x < textEnd; ++x)
+            darkJustBefore = darkJustBefore || Dark(At(x, y));
+    }
+    EXPECT_FALSE(darkInLastButtonWidth);
+    EXPECT_TRUE(darkJustBefore);
+}
+
+TEST_F(ItemPaintTest, CheckedItemGetsACheckBoxButAnItemWithAnImageNever)
+{
+    const SIZE button = bar.buttonSize();
+    const int boxTop = (kItemHeight - button.cy) / 2 + 3;
+    Paint("&Checked", ODS_CHECKED);
+    EXPECT_EQ(palette[kXPSelectBorder], At(3, boxTop));
+    EXPECT_EQ(palette[kXPSelectFill], At(4, boxTop + 1));
+
+    Paint("&Checked", ODS_CHECKED, MFT_STRING, 0);
+    for (int x = 3; x < button.cx - 3; ++x)
+        EXPECT_NE(palette[kXPSelectBorder], At(x, boxTop)) << x;
+}
+
+TEST_F(ItemPaintTest, SeparatorIsALineInTheMarginsDarkColour)
+{
+    Paint("", 0, MFT_SEPARATOR);
+    const int y = kItemHeight / 2;
+    const int left = bar.buttonSize().cx + 1 + 9;
+    EXPECT_EQ(kXPMarginDark, At(left, y));
+    EXPECT_EQ(kXPMarginDark, At(kWidth - 1, y));
+    EXPECT_EQ(palette[kXPMenuBack], At(left - 1, y));
+}
+
+TEST_F(ItemPaintTest, SeparatorIsFivePixelsHighAndAnItemAtLeastTheButtonHeightPlusTwo)
+{
+    ui::MenuItemRecord record;
+    char empty[] = "";
+    char text[] = "&Open\tCtrl+O";
+    record.text = empty;
+    record.savedType = MFT_SEPARATOR;
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    bar.measureItem(&measure, record);
+    EXPECT_EQ(5u, measure.itemHeight);
+    EXPECT_EQ(0u, measure.itemWidth);
+
+    record.text = text;
+    record.savedType = MFT_STRING;
+    bar.measureItem(&measure, record);
+    EXPECT_GE(measure.itemHeight, 23u);
+    UINT plainWidth = measure.itemWidth;
+    record.savedState = MFS_DEFAULT;
+    bar.measureItem(&measure, record);
+    EXPECT_GT(measure.itemWidth, plainWidth); // the default item measures in bold
+}
+
+} // namespace
