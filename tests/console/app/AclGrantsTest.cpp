@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/app/AclGrants.h"
+#include "tests/console/app/FakeServers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct EveryoneRights {
     ACCESS_MASK allowed = 0;
 };
 
-EveryoneRights RightsOfEveryone(const std::string& objectName)
+EveryoneRights RightsOfEveryone(const std::string& objectName, SE_OBJECT_TYPE type = SE_REGISTRY_KEY)
 {
     EveryoneRights rights;
     BYTE everyone[SECURITY_MAX_SID_SIZE] = {};
@@ -29,7 +30,7 @@ EveryoneRights RightsOfEveryone(const std::string& objectName)
         return rights;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(objectName.c_str(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+    if (GetNamedSecurityInfoA(objectName.c_str(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr,
                               &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return rights;
     BYTE admins[SECURITY_MAX_SID_SIZE] = {};
@@ -131,6 +132,23 @@ TEST_F(AclGrantsTest, GrantOfAMissingObjectFails)
     EXPECT_EQ(-1, GrantEveryoneAccess((suiteRoot + "\\NoSuchKey").c_str(), SE_REGISTRY_KEY, KEY_READ));
     EXPECT_EQ(0, GrantEveryoneAccess(suiteRoot.c_str(), SE_REGISTRY_KEY, KEY_READ));
     UnloadAclFunctions();
+}
+
+TEST(FolderGrantTest, EveryoneMayModifyTheFolderNamedByPath)
+{
+    vos_test::TempFolder folder{"acl-folder"};
+    const ACCESS_MASK modify = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    ASSERT_NE(modify, RightsOfEveryone(folder.path(), SE_FILE_OBJECT).allowed & modify);
+    EveryoneRights rights;
+    {
+        app_test::RegistryRedirect registry;
+        ASSERT_TRUE(registry.ok());
+        registry.SetUserValue("Path", REG_BINARY, folder.path().c_str(), static_cast<DWORD>(folder.path().size() + 1));
+        GrantFolderAccess();
+    }
+    rights = RightsOfEveryone(folder.path(), SE_FILE_OBJECT);
+    ASSERT_TRUE(rights.found);
+    EXPECT_EQ(modify, rights.allowed & modify);
 }
 
 } // namespace

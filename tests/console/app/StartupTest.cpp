@@ -191,4 +191,32 @@ TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
     EXPECT_EQ(1u, privileges.refs);
 }
 
+LRESULT CALLBACK CountingProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_APP + 7) {
+        ++*reinterpret_cast<int*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+        return 0;
+    }
+    return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+TEST(PumpMessagesTest, DispatchesWhatWaitsInTheThreadsQueue)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VOS app test pump";
+    ASSERT_NE(0, RegisterClassA(&wc));
+    HWND wnd = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, wnd);
+    int dispatched = 0;
+    SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&dispatched));
+    PostMessageA(wnd, WM_APP + 7, 0, 0);
+    PostMessageA(wnd, WM_APP + 7, 0, 0);
+    PumpMessages(20);
+    EXPECT_EQ(2, dispatched);
+    DestroyWindow(wnd);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+}
+
 } // namespace
