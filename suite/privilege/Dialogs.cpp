@@ -272,6 +272,9 @@ private:
         }
         filling_ = false;
         EnableWindow(GetDlgItem(hwnd_, IDC_REMOVE_USER), !readOnly_ && user && !user->owner);
+        // Only the owner sets the owner's password.
+        EnableWindow(GetDlgItem(hwnd_, IDC_SET_USER_PASSWORD),
+                     !readOnly_ && user && (!user->owner || user->name == signedInUser_));
         if (!readOnly_)
             SetDlgItemTextA(hwnd_, IDC_NOTE,
                             user && user->owner ? "The first user holds every privilege and cannot be removed." : "");

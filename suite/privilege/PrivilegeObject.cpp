@@ -342,6 +342,9 @@ HRESULT PrivilegeObject::SetUserPassword(const char* userName, const char* passw
     if (!userName || !password) return E_POINTER;
     HRESULT hr = CheckAdminChange();
     if (FAILED(hr)) return hr;
+    // Whoever may manage users must still not take the owner's account over.
+    const User* user = store_.Find(Bounded(userName, kNameBufferSize));
+    if (user && user->owner && user->name != signedInUser_) return E_ACCESSDENIED;
     std::string secret = Bounded(password, kNameBufferSize);
     hr = store_.SetPassword(Bounded(userName, kNameBufferSize), secret);
     Wipe(secret);

@@ -325,6 +325,24 @@ TEST_F(PrivilegeServerTest, Administration_NeedsTheManageUsersPrivilegeAtModify)
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_USER_EXISTS), ownerAdmin->AddUser("ADMIN", "another-pass"));
 }
 
+TEST_F(PrivilegeServerTest, Administration_AManagerCannotSetTheOwnersPassword) {
+    MakeLocationWithClerk();
+    ComPtr<IPrivilegeAdmin> ownerAdmin;
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), ownerAdmin));
+    ASSERT_EQ(S_OK, ownerAdmin->AddUser("Manager", "manager-pass-5"));
+    ASSERT_EQ(S_OK, ownerAdmin->SetGrant("Manager", kConsole, 7, PrivilegeView | PrivilegeModify));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+
+    ComPtr<IPrivilegeObject> manager;
+    ASSERT_EQ(S_OK, SignInFresh(manager, "Manager", "manager-pass-5"));
+    ComPtr<IPrivilegeAdmin> admin;
+    ASSERT_EQ(S_OK, AdminOf(manager.get(), admin));
+    EXPECT_EQ(E_ACCESSDENIED, admin->SetUserPassword(kOwner, "taken-over-1"));
+    EXPECT_EQ(S_OK, admin->SetUserPassword(kClerk, "reset-pass-6"));
+    EXPECT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 9, PrivilegeUse));
+    EXPECT_EQ(S_OK, ownerAdmin->SetUserPassword(kOwner, "owner-new-pass"));
+}
+
 TEST_F(PrivilegeServerTest, ShowUserManager_FollowsPrivilege7) {
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> clerk;
