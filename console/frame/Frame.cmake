@@ -2,7 +2,9 @@
 # in turn starts the splash thread and creates the frame: the two libraries link
 # each other (CMake repeats a cycle of static libraries on the link line).
 target_sources(vos_frame PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/SplashWnd.cpp)
-target_link_libraries(vos_frame PUBLIC vos_app_services vos_outside)
+  ${CMAKE_CURRENT_LIST_DIR}/SplashWnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VOSFrameWnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainFrameHost.cpp)
+target_link_libraries(vos_frame PUBLIC vos_app_services vos_outside vos_snapins shell32)
 target_link_libraries(vos_frame PUBLIC vos_app)
 target_link_libraries(vos_app PUBLIC vos_frame)

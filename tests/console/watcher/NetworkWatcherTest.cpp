@@ -270,16 +270,19 @@ TEST_F(WatcherTest, ShutdownStopsTheWatcherAndDropsItsWaitingWorkBeforeReleasing
     EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(WatcherTest, OpensTheRuntimeServicesEventByItsName)
+TEST_F(WatcherTest, WaitsOnTheRuntimeServicesEventByItsName)
 {
+    // Never signalled here: a console of another test program may be waiting on the
+    // same event.
     SetNetworkStatusEventName(nullptr);
-    CreateStatusEvent(kNetworkStatusEventName);
-    files.fullTests = {S_OK};
+    CreateStatusEvent("Global\\KRC.VTRN.NetStatusChanged");
     StartWatcher();
-    ASSERT_TRUE(SignalAndWaitForHandOver());
-    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
-    ASSERT_EQ(1u, g_boxes.size());
-    EXPECT_EQ(String(102), g_boxes[0].text);
+    // Without the event the watcher ends with -1 whatever the stop event says.
+    SetEvent(app.m_hStopEvent);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
+    DWORD code = 1;
+    ASSERT_TRUE(GetExitCodeThread(watcher, &code));
+    EXPECT_EQ(0u, code);
 }
 
 } // namespace

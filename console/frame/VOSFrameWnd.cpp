@@ -1,0 +1,592 @@
+#include "console/frame/VOSFrameWnd.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+#include "console/app/AppSeams.h"
+#include "console/app/NetworkWatcher.h"
+#include "console/app/StringResources.h"
+#include "console/app/VOSApp.h"
+#include "console/outside/GroupList.h"
+#include "console/outside/IFileObjects.h"
+#include "console/outside/IGroupManager.h"
+#include "console/snapins/SnapinMgr.h"
+#include "ui/ReBarCtrl.h"
+#include "ui/ResourceModule.h"
+#include "ui/StatusBarCtrl.h"
+
+static_assert(sizeof(WINDOWPLACEMENT) == 44, "\"MainPos2\" holds a whole WINDOWPLACEMENT");
+static_assert(sizeof(RECT) == 16, "\"MainPos\" holds a RECT");
+
+namespace {
+
+// Resources of the language module.
+constexpr int kIconBig = 1;
+constexpr int kIconListFirst = 213;
+constexpr int kIconListSecond = 212;
+constexpr int kShieldBitmap = 213;
+
+// Strings of the language module.
+constexpr int kIdsReady = 3;
+constexpr int kIdsInitializingData = 51;
+constexpr int kIdsLoadingSnapins = 53;
+constexpr int kIdsInitializingSnapins = 54;
+constexpr int kIdsDone = 56;
+constexpr int kIdsGroupLabel = 58;
+constexpr int kIdsSaveChanges = 60;
+constexpr int kIdsChangeGroupRefused = 63;
+constexpr int kIdsIdleStatus = 57345;
+
+constexpr char kServerLabel[] = "Quorvane:";
+constexpr int kImageListGrow = 1000;
+constexpr int kHelpFixedItems = 2;
+constexpr UINT kHelpItem1Low = 0x20;
+constexpr UINT kHelpItem2Low = 0x21;
+
+int TextWidth(HDC dc, const std::string& text)
+{
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+} // namespace
+
+CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
+    : m_app(app), m_snapins(snapins), m_helper(helper)
+{
+}
+
+CVOSFrameWnd::~CVOSFrameWnd()
+{
+    if (isWindow())
+        DestroyWindow(m_hWnd);
+    if (m_images)
+        ImageList_Destroy(m_images);
+    if (m_shield)
+        DeleteObject(m_shield);
+}
+
+std::string CVOSFrameWnd::String(int id) const
+{
+    const char* text = AppString(id);
+    return text ? text : "";
+}
+
+HWND CVOSFrameWnd::CreateFrame()
+{
+    const ui::WindowClass* cls = ui::registerWindowClass(kClassName, 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
+                                                         LoadCursor(nullptr, IDC_ARROW));
+    if (cls == nullptr)
+        return nullptr;
+    HINSTANCE module = ui::resourceModule();
+    HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(kMenuId));
+    m_accelerators = LoadAcceleratorsA(module, MAKEINTRESOURCEA(kMenuId));
+    const std::string caption = ui::loadString(module, kMenuId);
+    HWND wnd = create(*cls, nullptr, nullptr, caption.c_str(), kStyle, kExStyle, menu);
+    if (wnd == nullptr && menu != nullptr)
+        DestroyMenu(menu);
+    return wnd;
+}
+
+bool CVOSFrameWnd::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CREATE:
+        OnCreate();
+        result = 0;
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        result = 0;
+        return true;
+    case WM_SIZE:
+        OnSize(wParam);
+        result = 0;
+        return true;
+    case WM_CLOSE:
+        OnClose();
+        result = 0;
+        return true;
+    case WM_QUERYENDSESSION:
+        result = OnQueryEndSession();
+        return true;
+    case WM_ENDSESSION:
+        SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
+        result = 0;
+        return true;
+    case WM_INITMENUPOPUP:
+        if (HIWORD(lParam) == 0)
+            OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+        return false;
+    case kNetworkStatusMessage:
+        // Reached the window through a loop other than the top-level one (a modal
+        // dialog, a message box, a snap-in's own loop): waits until that is over.
+        m_networkWorkDeferred = true;
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CVOSFrameWnd::OnCreate()
+{
+    HINSTANCE module = ui::resourceModule();
+    m_app.m_hMainFrame = m_hWnd;
+
+    // The side bar over the left quarter; the splitter takes it over below.
+    const RECT client = clientRect();
+    RECT barRect = client;
+    barRect.right = (client.right - client.left) / 4;
+    m_sideBar.Create(m_hWnd, barRect, nullptr, kSideBarStyle, WS_EX_CLIENTEDGE, 0);
+
+    m_images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, kImageListGrow);
+    for (int icon : {kIconListFirst, kIconListSecond}) {
+        if (HICON handle = static_cast<HICON>(
+                LoadImageA(module, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
+            ImageList_AddIcon(m_images, handle);
+            DestroyIcon(handle);
+        }
+    }
+    m_shield = static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(kShieldBitmap), IMAGE_BITMAP, 0, 0,
+                                               LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
+
+    const std::string idle = String(kIdsIdleStatus);
+    m_statusBar = CreateStatusWindowA(static_cast<LONG>(kStatusBarStyle), idle.c_str(), m_hWnd, kStatusBarId);
+    if (m_statusBar) {
+        m_app.m_hStatusBar = m_statusBar;
+        setStatusBar(m_statusBar);
+    }
+
+    HMENU menuBar = GetMenu(m_hWnd);
+    HWND client2 = createClient(menuBar ? GetSubMenu(menuBar, kWindowPopup) : nullptr);
+    m_app.m_hMDIClient = client2;
+
+    m_splitter.create(m_hWnd, client);
+    m_splitter.setPanes(m_sideBar.handle(), client2, false);
+    m_splitter.updateLayout();
+    m_sideBar.setParent(m_splitter.handle());
+
+    SetWindowTextA(m_hWnd, m_app.m_title.c_str());
+    if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(kIconBig)))
+        SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+
+    for (int popup = 0; popup < kPopupCount; ++popup)
+        m_popups[popup] = menuBar ? GetSubMenu(menuBar, popup) : nullptr;
+    DWORD restore = 0;
+    if (!m_app.ReadUserValue("RestoreWindows", &restore, sizeof restore))
+        restore = 0;
+    if (m_popups[kWindowPopup])
+        CheckMenuItem(m_popups[kWindowPopup], kCmdRestoreWindows, MF_BYCOMMAND | (restore ? MF_CHECKED : MF_UNCHECKED));
+
+    m_created = true;
+
+    m_app.Log("Initializing Dll Data");
+    SetSplashText(kIdsInitializingData);
+    m_hostData.mainFrame = m_hWnd;
+    m_hostData.treeWindow = nullptr;
+    m_hostData.mdiClient = client2;
+    m_hostData.statusBar = m_statusBar;
+    m_hostData.smallIcons = m_images;
+
+    m_app.Log("Loading Snapins");
+    SetSplashText(kIdsLoadingSnapins);
+    m_snapins.LoadSnapins();
+
+    m_app.Log("Initializing Snapins");
+    SetSplashText(kIdsInitializingSnapins);
+    m_snapins.InitializeSnapins();
+
+    ui::ReBarCtrl bar(m_sideBar.handle());
+    const int bands = static_cast<int>(bar.send(RB_GETBANDCOUNT));
+    if (bands > 0)
+        bar.maximizeBand(static_cast<UINT>(bands - 1), false);
+
+    SetSplashText(kIdsDone);
+    m_app.CloseSplash();
+
+    const std::string ready = String(kIdsReady);
+    m_helper.SetStatusText(ready.c_str());
+
+    RestorePlacement();
+    RestoreSplitter(client.right - client.left);
+
+    if (ui::MessageLoop* loop = ui::MessageLoop::current()) {
+        loop->addMessageFilter(this);
+        loop->addIdleHandler(this);
+        m_inLoop = true;
+    }
+
+    // From here on the watcher's work comes to this window; work that came in
+    // before is run from the loop as soon as it turns.
+    SetNetworkStatusTarget(m_hWnd);
+    if (IsNetworkStatusWorkPending())
+        PostMessageA(m_hWnd, kNetworkStatusMessage, 0, 0);
+}
+
+void CVOSFrameWnd::SetSplashText(int id)
+{
+    const std::string text = String(id);
+    m_app.SetSplashText(text.c_str());
+}
+
+void CVOSFrameWnd::RestorePlacement()
+{
+    WINDOWPLACEMENT placement{};
+    RECT rect{};
+    if (m_app.ReadUserValue("MainPos2", &placement, sizeof placement)) {
+        placement.length = sizeof placement;
+        if (placement.showCmd == SW_SHOWMINIMIZED)
+            placement.showCmd = SW_SHOWNORMAL;
+        SetWindowPlacement(m_hWnd, &placement);
+    } else if (m_app.ReadUserValue("MainPos", &rect, sizeof rect)) {
+        MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    }
+}
+
+void CVOSFrameWnd::RestoreSplitter(int clientWidth)
+{
+    int position = clientWidth / 3;
+    DWORD saved = 0;
+    if (m_app.ReadUserValue("SplitPos", &saved, sizeof saved))
+        position = static_cast<int>(saved);
+    m_splitter.setPosition(position, true);
+}
+
+void CVOSFrameWnd::OnDestroy()
+{
+    if (m_inLoop) {
+        if (ui::MessageLoop* loop = ui::MessageLoop::current()) {
+            loop->removeMessageFilter(this);
+            loop->removeIdleHandler(this);
+        }
+        m_inLoop = false;
+    }
+    SetNetworkStatusTarget(nullptr);
+    m_app.m_hMainFrame = nullptr;
+    PostQuitMessage(0);
+}
+
+void CVOSFrameWnd::OnSize(WPARAM type)
+{
+    if (type == SIZE_MINIMIZED || !m_created)
+        return;
+    if (m_statusBar)
+        SendMessageA(m_statusBar, WM_SIZE, 0, 0);
+    RECT rect = clientRect();
+    UpdateStatusPanes();
+    if (m_statusBar) {
+        RECT bar{};
+        GetWindowRect(m_statusBar, &bar);
+        rect.bottom -= bar.bottom - bar.top;
+    }
+    if (m_splitter.isWindow()) {
+        m_splitter.move(rect, true);
+        RECT right = m_splitter.paneRect(1);
+        MapWindowPoints(m_splitter.handle(), m_hWnd, reinterpret_cast<POINT*>(&right), 2);
+        if (HWND client = mdiClient())
+            MoveWindow(client, right.left, right.top, right.right - right.left, right.bottom - right.top, FALSE);
+    }
+}
+
+void CVOSFrameWnd::UpdateStatusPanes()
+{
+    if (m_statusBar == nullptr)
+        return;
+    const std::string server = std::string(kServerLabel) + " " + m_app.m_storageText;
+    const std::string group = String(kIdsGroupLabel) + " " + m_app.m_currentGroup + "  ";
+    HDC dc = GetDC(m_hWnd);
+    const int serverWidth = TextWidth(dc, server);
+    const int groupWidth = TextWidth(dc, group);
+    ReleaseDC(m_hWnd, dc);
+    const int right = clientRect().right;
+    ui::StatusBarCtrl bar(m_statusBar);
+    bar.setParts({right - groupWidth - serverWidth, right - groupWidth, right});
+    bar.setText(1, server.c_str());
+    bar.setText(2, group.c_str());
+}
+
+void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
+{
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    while (GetMenuItemCount(menu) > kGroupFixedItems)
+        DeleteMenu(menu, kGroupFixedItems, MF_BYPOSITION);
+    IGroupManager* manager = nullptr;
+    if (m_app.m_pFileObjects && SUCCEEDED(m_app.m_pFileObjects->GetGroupManager(&manager)) && manager) {
+        GroupList list;
+        if (list.valid() && SUCCEEDED(manager->EnumGroups(&list))) {
+            UINT id = kFirstGroupCommand;
+            for (const GroupListEntry& entry : list) {
+                const char* name = entry.name ? entry.name : "";
+                UINT flags = MF_STRING;
+                if (m_app.m_currentGroup == name)
+                    flags |= MF_CHECKED;
+                AppendMenuA(menu, flags, id++, name);
+            }
+            manager->FreeList(&list);
+        }
+    }
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CVOSFrameWnd::OnInitMenuPopup(HMENU menu)
+{
+    if (menu == nullptr)
+        return;
+    if (menu == m_popups[kGroupPopup])
+        BuildGroupMenu(menu);
+    else if (menu == m_popups[kFilePopup])
+        RefreshFileMenu(menu);
+    else if (menu == m_popups[kHelpPopup])
+        RefreshHelpMenu(menu);
+}
+
+void CVOSFrameWnd::RefreshFileMenu(HMENU menu)
+{
+    bool enabled = true;
+    if (m_app.m_pFileObjects && SUCCEEDED(m_app.m_pFileObjects->GetSecurityEnabled(&enabled)))
+        CheckMenuItem(menu, kCmdDisableSecurity, MF_BYCOMMAND | (enabled ? MF_UNCHECKED : MF_CHECKED));
+    if (HWND child = activeChild()) {
+        const bool canPrint = SendMessageA(child, kCanPrintMessage, 0, 0) != 0;
+        EnableMenuItem(menu, kCmdPrint, MF_BYCOMMAND | (canPrint ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+void CVOSFrameWnd::RefreshHelpMenu(HMENU menu)
+{
+    const DWORD version = GetVersion();
+    const bool nt = (version & 0x80000000u) == 0;
+    if (!IsUserAnAdmin() && nt && LOBYTE(LOWORD(version)) >= 6 && m_shield)
+        SetMenuItemBitmaps(menu, 1, MF_BYPOSITION, m_shield, m_shield);
+    while (GetMenuItemCount(menu) > kHelpFixedItems)
+        DeleteMenu(menu, kHelpFixedItems, MF_BYPOSITION);
+
+    ui::ReBarCtrl bar(m_sideBar.handle());
+    for (UINT band = 0; band < static_cast<UINT>(bar.send(RB_GETBANDCOUNT)); ++band) {
+        REBARBANDINFOA info{};
+        info.fMask = RBBIM_LPARAM;
+        if (!bar.bandInfo(band, info))
+            continue;
+        auto* record = reinterpret_cast<SnapinRecord*>(info.lParam);
+        std::string first, second;
+        m_snapins.GetHelpItem1Text(record, first);
+        m_snapins.GetHelpItem2Text(record, second);
+        if (first.empty() && second.empty())
+            continue;
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        const UINT base = (band & 0xFF) << 8;
+        if (!first.empty())
+            AppendMenuA(menu, MF_STRING, base | kHelpItem1Low, first.c_str());
+        if (!second.empty())
+            AppendMenuA(menu, MF_STRING, base | kHelpItem2Low, second.c_str());
+    }
+}
+
+bool CVOSFrameWnd::onNotify(NMHDR* header, LRESULT& result)
+{
+    if (header->idFrom == kStatusBarId && header->code == static_cast<UINT>(NM_CLICK)) {
+        OnStatusBarClick();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+void CVOSFrameWnd::OnStatusBarClick()
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ui::StatusBarCtrl bar(m_statusBar);
+    auto hit = [&](int pane) {
+        RECT rect = bar.partRect(pane);
+        MapWindowPoints(m_statusBar, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        return cursor.x > rect.left && cursor.x < rect.right;
+    };
+    if (hit(2)) {
+        HMENU groups = m_popups[kGroupPopup];
+        if (groups == nullptr)
+            return;
+        BuildGroupMenu(groups);
+        RECT client{};
+        GetWindowRect(mdiClient(), &client);
+        TrackPopupMenu(groups, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, client.right, client.bottom, 0, m_hWnd, nullptr);
+    } else if (hit(1)) {
+        SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCmdNetworkSettings, 0), 0);
+    }
+}
+
+bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND)
+{
+    switch (id) {
+    case kCmdExit:
+        SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
+        return true;
+    case kCmdCloseAll:
+        CloseAllChildren();
+        return true;
+    case kCmdClose:
+        if (HWND child = activeChild())
+            SendMessageA(child, WM_CLOSE, 0, 0);
+        return true;
+    case kCmdCascade:
+        SendMessageA(mdiClient(), WM_MDICASCADE, 0, 0);
+        return true;
+    default:
+        break;
+    }
+    if (id >= kFirstGroupCommand && id <= kLastGroupCommand) {
+        ChooseGroup(id);
+        return true;
+    }
+    return OnMenuCommand(id, code);
+}
+
+bool CVOSFrameWnd::OnMenuCommand(WORD, WORD)
+{
+    return false;
+}
+
+void CVOSFrameWnd::ChooseGroup(UINT id)
+{
+    char name[260] = {};
+    if (m_popups[kGroupPopup] == nullptr ||
+        GetMenuStringA(m_popups[kGroupPopup], id, name, sizeof name - 1, MF_BYCOMMAND) <= 0 || name[0] == '\0')
+        return;
+    if (!m_snapins.CanChangeGroup()) {
+        const std::string text = String(kIdsChangeGroupRefused);
+        AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!AskToSave())
+        return;
+    m_app.m_currentGroup = name;
+    m_snapins.SetGroup(name);
+    UpdateStatusPanes();
+}
+
+void CVOSFrameWnd::CloseAllChildren()
+{
+    // A child that refuses to close stays active: stop there rather than ask it
+    // again and again.
+    HWND child = activeChild();
+    while (child != nullptr) {
+        SendMessageA(child, WM_CLOSE, 0, 0);
+        HWND next = activeChild();
+        if (next == child)
+            break;
+        child = next;
+    }
+}
+
+bool CVOSFrameWnd::AskToSave()
+{
+    if (!m_snapins.IsModified())
+        return true;
+    const std::string text = String(kIdsSaveChanges);
+    const int answer =
+        AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        m_snapins.SaveAll();
+    return true;
+}
+
+void CVOSFrameWnd::OnClose()
+{
+    // A snap-in that closes the console from inside one of its requests still has
+    // its code on the stack: the close waits for the top-level loop.
+    if (m_snapins.IsInRequest()) {
+        m_closeDeferred = true;
+        return;
+    }
+    if (!AskToSave())
+        return;
+    if (!m_snapins.CanClose())
+        return;
+    SavePlacement();
+    CloseAllChildren();
+    m_snapins.UnloadAll();
+    DestroyWindow(m_hWnd);
+}
+
+void CVOSFrameWnd::SavePlacement()
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(m_hWnd, &placement))
+        m_app.WriteUserValue("MainPos2", &placement, sizeof placement);
+    const DWORD position = static_cast<DWORD>(m_splitter.position());
+    m_app.WriteUserValue("SplitPos", &position, sizeof position);
+}
+
+BOOL CVOSFrameWnd::OnQueryEndSession()
+{
+    return AskToSave() ? TRUE : FALSE;
+}
+
+bool CVOSFrameWnd::preTranslateMessage(MSG* msg)
+{
+    if (msg->hwnd == m_hWnd && msg->message == kNetworkStatusMessage) {
+        // Only the top-level loop calls the filters, so no modal loop is running.
+        if (m_snapins.IsInRequest())
+            m_networkWorkDeferred = true;
+        else
+            RunPendingNetworkStatusWork(m_app);
+        return true;
+    }
+    if (m_accelerators && TranslateAcceleratorA(m_hWnd, m_accelerators, msg))
+        return true;
+    HWND client = mdiClient();
+    if (client && TranslateMDISysAccel(client, msg))
+        return true;
+    HWND child = activeChild();
+    if (child == nullptr)
+        return false;
+    return SendMessageA(child, ui::kForwardMsg, 0, reinterpret_cast<LPARAM>(msg)) != 0;
+}
+
+bool CVOSFrameWnd::onIdle()
+{
+    if (m_networkWorkDeferred) {
+        m_networkWorkDeferred = false;
+        PostMessageA(m_hWnd, kNetworkStatusMessage, 0, 0);
+    }
+    if (m_closeDeferred) {
+        m_closeDeferred = false;
+        PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    }
+    return false;
+}
+
+IFileObjects* CVOSFrameWnd::FileObjects()
+{
+    return m_app.m_pFileObjects;
+}
+
+IPrivilegeObject* CVOSFrameWnd::PrivilegeObject()
+{
+    return m_app.m_pPrivilege;
+}
+
+IVOSHelper* CVOSFrameWnd::Helper()
+{
+    return &m_helper;
+}
+
+bool CVOSFrameWnd::AddSideBarBand(const char* name, HWND child, SnapinRecord* record)
+{
+    return m_sideBar.AddBand(name, child, reinterpret_cast<LPARAM>(record), false) != FALSE;
+}
+
+std::string CVOSFrameWnd::CurrentGroup()
+{
+    return m_app.m_currentGroup;
+}
+
+int CVOSFrameWnd::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    return AppMessageBox(owner, text, caption, type);
+}
