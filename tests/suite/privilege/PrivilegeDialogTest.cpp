@@ -40,6 +40,12 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
 
 void Press(HWND dialog, int button) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
+void SelectUser(HWND dialog, const char* name) {
+    HWND list = GetDlgItem(dialog, IDC_USERS);
+    SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_USERS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
 class PrivilegeDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,6 +71,22 @@ protected:
         });
         char user[260] = "Admin";
         ASSERT_EQ(S_OK, object_->SignIn(user, nullptr, "Connecting to Local Computer", nullptr));
+    }
+
+    // Privilege 4 offers view and modify, 11 view, modify and use: rows 0-1 and 2-4.
+    void RegisterTwoPrivileges() {
+        ASSERT_EQ(S_OK, object_->SetApplication(kConsole, "Velmora Ostrelle"));
+        PrivilegeDefinition rows[2] = {};
+        std::strcpy(rows[0].name, "Configure Quorvane");
+        rows[0].application = kConsole;
+        rows[0].privilegeId = 4;
+        rows[0].firstLevels = rows[0].secondLevels = 3;
+        std::strcpy(rows[1].name, "Change LDAP Server");
+        rows[1].application = kConsole;
+        rows[1].privilegeId = 11;
+        rows[1].firstLevels = 3;
+        rows[1].secondLevels = 4;
+        for (const auto& row : rows) ASSERT_EQ(S_OK, object_->RegisterPrivilege(&row));
     }
 
     ComApartment apartment_;
@@ -157,18 +179,7 @@ TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
     ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
-    ASSERT_EQ(S_OK, object_->SetApplication(kConsole, "Velmora Ostrelle"));
-    PrivilegeDefinition rows[2] = {};
-    std::strcpy(rows[0].name, "Configure Quorvane");
-    rows[0].application = kConsole;
-    rows[0].privilegeId = 4;
-    rows[0].firstLevels = rows[0].secondLevels = 3;
-    std::strcpy(rows[1].name, "Change LDAP Server");
-    rows[1].application = kConsole;
-    rows[1].privilegeId = 11;
-    rows[1].firstLevels = 3;
-    rows[1].secondLevels = 4;
-    for (const auto& row : rows) ASSERT_EQ(S_OK, object_->RegisterPrivilege(&row));
+    RegisterTwoPrivileges();
 
     std::string caption;
     LRESULT users = 0, grantRows = 0;
@@ -184,6 +195,56 @@ TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
     EXPECT_EQ(caption, "Velmora Ostrelle Users");
     EXPECT_EQ(users, 2);
     EXPECT_EQ(grantRows, 2 + 3);  // view and modify of 4; view, modify and use of 11
+}
+
+TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem) {
+    MakeOwner();
+    ComPtr<IPrivilegeAdmin> admin;
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
+    ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
+    RegisterTwoPrivileges();
+    BOOL ownerRowAfterUncheck = FALSE;
+    g_actions.push_back([&](HWND dialog) {
+        HWND grants = GetDlgItem(dialog, IDC_GRANTS);
+        SelectUser(dialog, "Admin");
+        ListView_SetCheckState(grants, 0, FALSE);  // the owner's rows do not change
+        ownerRowAfterUncheck = ListView_GetCheckState(grants, 0);
+        SelectUser(dialog, "Clerk");
+        ListView_SetCheckState(grants, 1, TRUE);  // 4 at modify
+        ListView_SetCheckState(grants, 4, TRUE);  // 11 at use
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(S_OK, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", FALSE));
+    EXPECT_TRUE(ownerRowAfterUncheck);
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+
+    ComPtr<IPrivilegeObject> clerk;
+    ASSERT_EQ(S_OK, CreatePrivilegeObject(clerk));
+    ASSERT_EQ(S_OK, clerk->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, clerk->SetSignedInUser("Clerk", "clerk-pass-1", 1));
+    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsole, 4, PrivilegeModify, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 4, PrivilegeView, 0));
+    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsole, 11, PrivilegeUse, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 11, PrivilegeModify, 0));
+}
+
+TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
+    MakeOwner();
+    ComPtr<IPrivilegeAdmin> admin;
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
+    ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
+    RegisterTwoPrivileges();
+    BOOL addEnabled = TRUE;
+    g_actions.push_back([&](HWND dialog) {
+        addEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_ADD_USER));
+        SelectUser(dialog, "Clerk");
+        ListView_SetCheckState(GetDlgItem(dialog, IDC_GRANTS), 1, TRUE);
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(S_OK, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", TRUE));
+    EXPECT_FALSE(addEnabled);
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeFile].find("grant"));
 }
 
 }  // namespace
