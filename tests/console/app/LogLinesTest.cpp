@@ -1,0 +1,198 @@
+// The trace lines start-up writes to the log service's information pipe. The test
+// plays the log service: it holds the only instance of the pipe and keeps the lines
+// of its own thread and program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/app/VOSApp.h"
+#include "tests/console/app/FakeServers.h"
+
+namespace {
+
+constexpr char kInfoPipe[] = "\\\\.\\pipe\\KRC.Log.Info";
+
+class LogReader {
+public:
+    LogReader()
+    {
+        pipe_ = CreateNamedPipeA(kInfoPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 4096, 0, nullptr);
+        char path[MAX_PATH + 1] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        suffix_ = "|" + std::to_string(static_cast<int>(GetCurrentThreadId())) + "|" + path;
+        if (pipe_ == INVALID_HANDLE_VALUE)
+            return;
+        event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        // Listening before the constructor returns: a line written right after it
+        // must find the pipe ready.
+        Listen();
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LogReader()
+    {
+        if (pipe_ == INVALID_HANDLE_VALUE)
+            return;
+        stopping_ = true;
+        // A connection of our own wakes the server out of its wait.
+        HANDLE wake = CreateFileA(kInfoPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (wake == INVALID_HANDLE_VALUE && WaitNamedPipeA(kInfoPipe, 2000))
+            wake = CreateFileA(kInfoPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        thread_.join();
+        if (wake != INVALID_HANDLE_VALUE)
+            CloseHandle(wake);
+        CloseHandle(event_);
+        CloseHandle(pipe_);
+    }
+    bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
+
+    // The texts of this thread's lines once there are at least count of them (or
+    // what came within the bound).
+    std::vector<std::string> WaitForLines(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return lines_.size() >= count; });
+        return lines_;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    void Listen()
+    {
+        overlapped_ = OVERLAPPED{};
+        overlapped_.hEvent = event_;
+        ResetEvent(event_);
+        if (!ConnectNamedPipe(pipe_, &overlapped_) && GetLastError() == ERROR_PIPE_CONNECTED)
+            SetEvent(event_);
+    }
+
+    // Waits for the pending operation; false when it failed.
+    bool Finish(DWORD* count)
+    {
+        return GetOverlappedResult(pipe_, &overlapped_, count, TRUE) != FALSE;
+    }
+
+    void Serve()
+    {
+        for (;;) {
+            DWORD ignored = 0;
+            const bool connected = Finish(&ignored) || GetLastError() == ERROR_PIPE_CONNECTED;
+            if (stopping_ || !connected)
+                break;
+            char buffer[4096];
+            DWORD read = 0;
+            overlapped_ = OVERLAPPED{};
+            overlapped_.hEvent = event_;
+            ResetEvent(event_);
+            const bool done = ReadFile(pipe_, buffer, sizeof buffer, &read, &overlapped_) ||
+                              (GetLastError() == ERROR_IO_PENDING && Finish(&read));
+            if (done && read > 0 && buffer[read - 1] == '\0') {
+                const std::string line(buffer, read - 1);
+                if (line.size() > suffix_.size() &&
+                    line.compare(line.size() - suffix_.size(), suffix_.size(), suffix_) == 0) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    lines_.push_back(line.substr(0, line.size() - suffix_.size()));
+                    arrived_.notify_all();
+                }
+            }
+            DisconnectNamedPipe(pipe_);
+            Listen();
+        }
+    }
+
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;
+    HANDLE event_ = nullptr;
+    OVERLAPPED overlapped_{};
+    std::string suffix_;
+    std::thread thread_;
+    volatile bool stopping_ = false;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::string> lines_;
+};
+
+using Lines = std::vector<std::string>;
+
+class LogLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(reader.ok()) << "another log reader holds the pipe";
+        ASSERT_TRUE(registry.ok());
+        app_test::InstallSeams(&files, &privileges);
+        app.m_pFileObjects = &files;
+        files.groupManager.groups = {"Default"};
+        files.groupManager.resolvedGroup = "Default";
+    }
+    void TearDown() override
+    {
+        app.m_pFileObjects = nullptr;
+        app.m_pPrivilege = nullptr;
+        app_test::RemoveSeams();
+    }
+    LogReader reader;
+    app_test::RegistryRedirect registry;
+    app_test::FakeFileObjects files;
+    app_test::FakePrivilegeObject privileges;
+    CVOSApp app;
+};
+
+TEST_F(LogLinesTest, SignInTracesItsOutcome)
+{
+    app.m_pPrivilege = &privileges;
+    ASSERT_TRUE(app.AuthenticateUser());
+    EXPECT_EQ((Lines{"Authenticating User", "User Authenticated"}), reader.WaitForLines(2));
+
+    reader.Clear();
+    privileges.signIns = {E_ABORT};
+    ASSERT_FALSE(app.AuthenticateUser());
+    EXPECT_EQ((Lines{"Authenticating User", "User Authentication Cancelled"}), reader.WaitForLines(2));
+}
+
+TEST_F(LogLinesTest, GroupCheckTracesEachStep)
+{
+    app.m_currentGroup = "Gone";
+    app.VerifyLastGroup(false);
+    const Lines expected = {"Enumming item", "Done looping through the list", "Previous group doesn't exist",
+                            "Saving the group name", "Done verifying the last group"};
+    EXPECT_EQ(expected, reader.WaitForLines(expected.size()));
+}
+
+TEST_F(LogLinesTest, PrivilegeServerFailuresAreOnlyLogged)
+{
+    privileges.loadResult = E_FAIL;
+    ASSERT_FALSE(app.CreatePrivilegeObject());
+    EXPECT_EQ((Lines{"Error loading privilege data."}), reader.WaitForLines(1));
+
+    reader.Clear();
+    app.m_pPrivilege = nullptr;
+    app_test::InstallSeams(&files, nullptr);
+    ASSERT_FALSE(app.CreatePrivilegeObject());
+    EXPECT_EQ((Lines{"Error creating privilege object."}), reader.WaitForLines(1));
+    EXPECT_TRUE(app_test::ShownBoxes().empty());
+}
+
+TEST_F(LogLinesTest, RunningCopyIsTraced)
+{
+    app.m_appName = "VOS log test " + std::to_string(GetCurrentProcessId());
+    app.m_runningCopyClass = "VOS log test class that no window has";
+    ASSERT_TRUE(app.CheckRunningCopy());
+    CVOSApp second;
+    second.m_appName = app.m_appName;
+    second.m_runningCopyClass = app.m_runningCopyClass;
+    ASSERT_FALSE(second.CheckRunningCopy());
+    const Lines expected = {"Looking for running copy", "Looking for running copy",
+                            "Found running copy, bringing it to foreground"};
+    EXPECT_EQ(expected, reader.WaitForLines(expected.size()));
+}
+
+} // namespace
