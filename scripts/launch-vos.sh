@@ -18,6 +18,9 @@ if [[ -z $shot ]]; then
   exec $wine "$bin/VOS.exe"
 fi
 
+# Nobody is there to sign in: the privilege server's scripted mode answers its
+# sign-in dialog with the first user that 20-privilege.sh made.
+export VOS_PRIVILEGE_SCRIPT="ok:${VOS_FIRST_USER:-Admin}:${VOS_FIRST_USER_PASSWORD:-vos-admin}"
 # A Wine virtual desktop draws the window frames itself: Xvfb has no window manager.
 $wine explorer /desktop=VOS,1280x1024 "$bin/VOS.exe" &
 vos=$!
