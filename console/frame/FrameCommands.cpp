@@ -1,0 +1,218 @@
+#include "console/frame/FrameCommands.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "console/app/StringResources.h"
+#include "console/outside/IFileObjects.h"
+#include "console/outside/IPrivilegeObject.h"
+#include "console/snapins/SnapinMgr.h"
+
+namespace {
+
+std::string ProgramFolder()
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    std::string folder(path, length);
+    size_t slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+void ShowAccessRefusal(HWND frame)
+{
+    AppMessageBox(frame, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+}
+
+HWND ActiveChild(HWND mdiClient)
+{
+    return mdiClient != nullptr ? reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+} // namespace
+
+void SaveSettingsCommand(const FrameCommandTargets& targets)
+{
+    // The test wakes a server that went quiet; its answer does not decide the save.
+    if (targets.fileObjects != nullptr)
+        targets.fileObjects->TestConnection(FALSE);
+    if (targets.snapins != nullptr)
+        targets.snapins->SaveAll();
+}
+
+void PrintWindowCommand(const FrameCommandTargets& targets)
+{
+    if (HWND child = ActiveChild(targets.mdiClient))
+        SendMessageA(child, kChildPrintMessage, 0, 0);
+}
+
+void ChangePasswordCommand(const FrameCommandTargets& targets)
+{
+    if (!CheckCommandPrivilege(targets.privileges, targets.frame, kPrivChangePassword))
+        return;
+    const HRESULT changed = targets.privileges->ChangePassword(targets.userName.c_str(), GetForegroundWindow());
+    if (changed == E_ABORT)
+        return;
+    if (FAILED(changed)) {
+        AppMessageBox(targets.frame, kPasswordChangeErrorText, targets.title.c_str(), MB_ICONHAND);
+        return;
+    }
+    const bool saved = targets.savePrivilegeData && targets.savePrivilegeData();
+    if (!saved)
+        AppMessageBox(targets.frame, kPasswordSaveErrorText, targets.title.c_str(), MB_ICONHAND);
+    else
+        AppMessageBox(targets.frame, kPasswordChangedText, targets.title.c_str(), MB_ICONINFORMATION);
+}
+
+void ManageUsersCommand(const FrameCommandTargets& targets)
+{
+    bool readOnly = false;
+    if (HasPrivilege(targets.privileges, kPrivManageUsers, PrivilegeModify)) {
+        readOnly = false;
+    } else if (HasPrivilege(targets.privileges, kPrivManageUsers, PrivilegeView)) {
+        readOnly = true;
+    } else {
+        ShowAccessRefusal(targets.frame);
+        return;
+    }
+    const HRESULT shown = targets.privileges->ShowUserManager(targets.frame, kUserManagerTitle, readOnly ? TRUE : FALSE);
+    // Only an editable run that reports success can have changed the users; a
+    // read-only viewer must not write the storage's user file.
+    if (FAILED(shown) || readOnly || targets.fileObjects == nullptr)
+        return;
+    IFileStorage* storage = nullptr;
+    if (SUCCEEDED(targets.fileObjects->GetFileStorage(&storage)) && storage != nullptr)
+        targets.privileges->Save(storage, kPrivilegeDataFile);
+}
+
+void SwitchSecurityCommand(const FrameCommandTargets& targets)
+{
+    if (!CheckCommandPrivilege(targets.privileges, targets.frame, kPrivDisableAllSecurity))
+        return;
+    if (targets.fileObjects == nullptr)
+        return;
+    // Unknown counts as on: the way that asks before it changes anything.
+    bool enabled = true;
+    targets.fileObjects->GetSecurityEnabled(&enabled);
+    if (enabled) {
+        const char* question = AppString(kIdsDisableAllSecurity);
+        if (AppMessageBox(targets.frame, question != nullptr ? question : "", targets.title.c_str(),
+                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return;
+        targets.fileObjects->SetSecurityEnabled(FALSE);
+        if (targets.snapins != nullptr)
+            targets.snapins->NotifySecurityChanged(false);
+    } else {
+        targets.fileObjects->SetSecurityEnabled(TRUE);
+        if (targets.snapins != nullptr)
+            targets.snapins->NotifySecurityChanged(true);
+    }
+}
+
+void RestoreOpenWindowsCommand(const FrameCommandTargets& targets)
+{
+    if (targets.windowPopup == nullptr)
+        return;
+    const bool wasChecked = (GetMenuState(targets.windowPopup, kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    const DWORD value = wasChecked ? 0 : 1;
+    CheckMenuItem(targets.windowPopup, kCmdRestoreOpenWindows, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
+    if (targets.writeUserValue)
+        targets.writeUserValue(kRestoreWindowsValue, &value, sizeof value);
+}
+
+void OnlineUpdateCommand(const FrameCommandTargets& targets)
+{
+    if (!CheckCommandPrivilege(targets.privileges, targets.frame, kPrivOnlineUpdates))
+        return;
+    // By full path from the console's own folder: a bare name would be looked for
+    // in the current folder and along the search path first.
+    std::string folder = targets.programFolder.empty() ? ProgramFolder() : targets.programFolder;
+    if (folder.empty())
+        return;
+    const std::string program = folder + "\\" + kUpdateProgram;
+    if (targets.shellExecute)
+        targets.shellExecute(targets.frame, "open", program.c_str());
+    else
+        ShellExecuteA(targets.frame, "open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void SnapinHelpCommand(const FrameCommandTargets& targets, int band, bool second)
+{
+    if (targets.sideBar == nullptr || targets.snapins == nullptr)
+        return;
+    REBARBANDINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = RBBIM_LPARAM;
+    if (!SendMessageA(targets.sideBar, RB_GETBANDINFOA, static_cast<WPARAM>(band), reinterpret_cast<LPARAM>(&info)))
+        return;
+    // The host ignores any value that is not one of its records.
+    auto* record = reinterpret_cast<SnapinRecord*>(info.lParam);
+    if (second)
+        targets.snapins->InvokeHelpItem2(record);
+    else
+        targets.snapins->InvokeHelpItem1(record);
+}
+
+bool RunFrameCommand(const FrameCommandTargets& targets, WORD id)
+{
+    switch (id) {
+    case kCmdSave:
+        SaveSettingsCommand(targets);
+        return true;
+    case kCmdPrintWindow:
+        PrintWindowCommand(targets);
+        return true;
+    case kCmdChangePassword:
+        ChangePasswordCommand(targets);
+        return true;
+    case kCmdManageUsers:
+        ManageUsersCommand(targets);
+        return true;
+    case kCmdSwitchSecurity:
+        SwitchSecurityCommand(targets);
+        return true;
+    case kCmdRestoreOpenWindows:
+        RestoreOpenWindowsCommand(targets);
+        return true;
+    case kCmdOnlineUpdate:
+        OnlineUpdateCommand(targets);
+        return true;
+    case kCmdImport:
+        RunImportWindow(targets.frame, GetActiveWindow());
+        return true;
+    case kCmdExport:
+        RunExportWindow(targets.frame, GetActiveWindow());
+        return true;
+    case kCmdStorageSettings:
+        RunStorageSettingsWindow(targets.frame, GetActiveWindow());
+        return true;
+    case kCmdGroupManager:
+        RunGroupManagerWindow(targets.frame, GetActiveWindow());
+        return true;
+    case kCmdReplication:
+        RunReplicationWindow(targets.frame, GetActiveWindow());
+        return true;
+    case kCmdComputerManager:
+        ShowComputerManagerWindow(targets.frame);
+        return true;
+    case kCmdAbout:
+        RunAboutBox(targets.frame, GetActiveWindow());
+        return true;
+    case kCmdCurrentUser:
+        RunCurrentUserWindow(targets.frame, GetActiveWindow());
+        return true;
+    default:
+        break;
+    }
+    const WORD low = id & 0xFF;
+    const int band = id >> 8;
+    if ((low == kHelpItem1Low || low == kHelpItem2Low) && band <= kLastHelpBand) {
+        SnapinHelpCommand(targets, band, low == kHelpItem2Low);
+        return true;
+    }
+    return false;
+}

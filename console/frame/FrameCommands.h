@@ -1,0 +1,104 @@
+// The main frame's menu commands that the frame does not serve itself: save, print,
+// password and user management, the security switch, the window-menu check, online
+// update, the snap-ins' Help items, and the entries to the windows of their own
+// (Group Manager, export, import, storage location, replication, Computer Manager,
+// About, current user).
+//
+// Every command works on FrameCommandTargets, so it runs the same under the real
+// frame and under a test's windows and servers. Boxes go through AppMessageBox.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class CSnapinMgr;
+struct IFileObjects;
+struct IPrivilegeObject;
+
+// Command ids of the main frame's menu (resource 104).
+enum FrameCommandId : WORD {
+    kCmdAbout = 40004,
+    kCmdStorageSettings = 40005,
+    kCmdGroupManager = 40006,
+    kCmdSave = 40021,
+    kCmdChangePassword = 40026,
+    kCmdCurrentUser = 40028,
+    kCmdImport = 40029,
+    kCmdExport = 40030,
+    kCmdReplication = 40031,
+    kCmdSwitchSecurity = 40032,
+    kCmdPrintWindow = 40035,
+    kCmdRestoreOpenWindows = 40036,
+    kCmdOnlineUpdate = 40037,
+    kCmdManageUsers = 40039,
+    kCmdComputerManager = 40065,
+};
+
+// Help items of the snap-in of side-bar band b: (b << 8) | 0x20 and (b << 8) | 0x21.
+inline constexpr WORD kHelpItem1Low = 0x20;
+inline constexpr WORD kHelpItem2Low = 0x21;
+// Bands whose Help ids stay below the first menu command (0x9B21 < 40004).
+inline constexpr int kLastHelpBand = 0x9B;
+
+// Messages to the active MDI child: may it print (answered by the File menu's
+// refresh); print.
+inline constexpr UINT kChildCanPrintMessage = WM_APP + 300;
+inline constexpr UINT kChildPrintMessage = WM_APP + 301;
+
+// Texts of the commands.
+inline constexpr char kPasswordChangeErrorText[] = "An error occurred while changing the password.";
+inline constexpr char kPasswordSaveErrorText[] = "An error occurred while saving the password.";
+inline constexpr char kPasswordChangedText[] = "Password changed successfully.";
+inline constexpr char kUserManagerTitle[] = "Velmora Ostrelle Users";
+inline constexpr char kPrivilegeDataFile[] = "dunmgr.ad";
+inline constexpr char kUpdateProgram[] = "KRCUpdStub.exe";
+inline constexpr char kRestoreWindowsValue[] = "RestoreWindows";
+inline constexpr int kIdsDisableAllSecurity = 69;
+
+struct FrameCommandTargets {
+    HWND frame = nullptr;        // owner of the boxes and of the user manager
+    HWND mdiClient = nullptr;
+    HWND sideBar = nullptr;      // its bands carry the snap-ins' records
+    HMENU windowPopup = nullptr; // holds the Restore Open Windows check
+    CSnapinMgr* snapins = nullptr;
+    IPrivilegeObject* privileges = nullptr;
+    IFileObjects* fileObjects = nullptr;
+    std::string userName;        // the signed-in console user
+    std::string title;           // caption of the command's boxes
+    // Writes the privilege data back to the storage location; true on success.
+    std::function<bool()> savePrivilegeData;
+    // The console's per-user registry values.
+    std::function<bool(const char* name, const void* data, DWORD size)> writeUserValue;
+    // Folder of the update program; empty: the folder of the running program.
+    std::string programFolder;
+    // Starts a program as ShellExecute does; the default is ShellExecuteA.
+    std::function<void(HWND owner, const char* verb, const char* file)> shellExecute;
+};
+
+// True when id is one of the commands above (the command then ran), false for any
+// other id (left to default handling).
+bool RunFrameCommand(const FrameCommandTargets& targets, WORD id);
+
+// The single commands, for the frame and for tests.
+void SaveSettingsCommand(const FrameCommandTargets& targets);
+void PrintWindowCommand(const FrameCommandTargets& targets);
+void ChangePasswordCommand(const FrameCommandTargets& targets);
+void ManageUsersCommand(const FrameCommandTargets& targets);
+void SwitchSecurityCommand(const FrameCommandTargets& targets);
+void RestoreOpenWindowsCommand(const FrameCommandTargets& targets);
+void OnlineUpdateCommand(const FrameCommandTargets& targets);
+// band is bits 8-15 of the id; second picks the snap-in's second Help item.
+void SnapinHelpCommand(const FrameCommandTargets& targets, int band, bool second);
+
+// The windows of their own that the menu opens (FrameWindowCommands.cpp); owner is
+// the window that is active when the command arrives.
+void RunGroupManagerWindow(HWND frame, HWND owner);
+void RunExportWindow(HWND frame, HWND owner);
+void RunImportWindow(HWND frame, HWND owner);
+void RunStorageSettingsWindow(HWND frame, HWND owner);
+void RunReplicationWindow(HWND frame, HWND owner);
+void ShowComputerManagerWindow(HWND frame);
+void RunAboutBox(HWND frame, HWND owner);
+void RunCurrentUserWindow(HWND frame, HWND owner);
