@@ -1,0 +1,567 @@
+// The main frame over scripted servers and copies of the sample snap-in: creation
+// with the snap-ins, status panes, menus, placement and splitter kept per user, the
+// close and log-off questions with the snap-ins' veto, and the watcher's work run
+// from the top-level loop only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/app/AppSeams.h"
+#include "console/app/NetworkWatcher.h"
+#include "console/app/StringResources.h"
+#include "console/app/VOSApp.h"
+#include "console/frame/VOSFrameWnd.h"
+#include "console/snapins/SnapinMgr.h"
+#include "console/snapins/VOSHelper.h"
+#include "tests/console/app/FakeServers.h"
+#include "tests/console/snapins/SnapinTestSupport.h"
+#include "ui/MessageLoop.h"
+#include "ui/ResourceModule.h"
+#include "ui/StatusBarCtrl.h"
+
+namespace {
+
+using app_test::BoxAnswers;
+using app_test::ShownBoxes;
+
+constexpr DWORD kBound = 10000;
+
+std::string String(int id)
+{
+    const char* text = AppString(id);
+    return text ? text : "";
+}
+
+std::string MenuText(HMENU menu, int position)
+{
+    char text[300] = {};
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
+        InitCommonControlsEx(&controls);
+        StringSource().Load("qv6eng.dll");
+        ui::setResourceModule(StringSource().ModuleHandle());
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        app_test::InstallSeams(&files, &privileges);
+        ShownBoxes().clear();
+        BoxAnswers().clear();
+        app.m_title = "Console title";
+        app.m_currentGroup = "Default";
+        app.m_storageText = "Not Active";
+        app.m_pFileObjects = &files;
+        app.m_pPrivilege = &privileges;
+        files.groupManager.groups = {"Default", "Sales"};
+        files.groupManager.resolvedGroup = "Default";
+        // The program's own host and helper, which the group check reaches too.
+        helper.Init(&frame.HostData(), &snapins);
+        snapins.SetSite(&frame);
+    }
+
+    void TearDown() override
+    {
+        if (frame.isWindow()) {
+            snapins.UnloadAll();
+            DestroyWindow(frame.handle());
+        }
+        // The frame's WM_QUIT and anything else still queued for this thread.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        SetNetworkStatusTarget(nullptr);
+        SetNetworkStatusEventName(nullptr);
+        snapins.SetSite(nullptr);
+        app_test::RemoveSeams();
+        app.m_pFileObjects = nullptr;
+        app.m_pPrivilege = nullptr;
+    }
+
+    void Create()
+    {
+        ASSERT_NE(nullptr, frame.CreateFrame());
+        samples.TakeLog();
+    }
+
+    std::string PaneText(int pane) const { return ui::StatusBarCtrl(frame.StatusBar()).paneText(pane); }
+
+    snapin_test::RegistryRedirect registry;
+    snapin_test::SampleSnapins samples;
+    app_test::FakeFileObjects files;
+    app_test::FakePrivilegeObject privileges;
+    CVOSApp app;
+    CSnapinMgr& snapins = TheSnapinMgr();
+    CVOSHelper& helper = TheVOSHelper();
+    ui::MessageLoop loop;
+    CVOSFrameWnd frame{app, snapins, helper};
+};
+
+TEST_F(FrameTest, CreationPublishesItsWindowsAndShowsStorageAndGroupInTheStatusBar)
+{
+    samples.Add("A");
+    Create();
+    HWND wnd = frame.handle();
+    char cls[64] = {};
+    GetClassNameA(wnd, cls, sizeof cls);
+    EXPECT_STREQ("Dunmarrow", cls);
+    EXPECT_EQ(CVOSFrameWnd::kStyle, GetWindowLongPtrA(wnd, GWL_STYLE) & CVOSFrameWnd::kStyle);
+    EXPECT_EQ(CVOSFrameWnd::kExStyle, GetWindowLongPtrA(wnd, GWL_EXSTYLE) & CVOSFrameWnd::kExStyle);
+    EXPECT_EQ(wnd, app.m_hMainFrame);
+    EXPECT_EQ(frame.StatusBar(), app.m_hStatusBar);
+    EXPECT_EQ(0xE801, GetDlgCtrlID(app.m_hStatusBar));
+    EXPECT_EQ(frame.mdiClient(), app.m_hMDIClient);
+    EXPECT_EQ(0xE900, GetDlgCtrlID(app.m_hMDIClient));
+    EXPECT_EQ(wnd, GetParent(app.m_hMDIClient));
+    EXPECT_EQ(frame.SplitterWindow().handle(), GetParent(frame.SideBar().handle()));
+    EXPECT_EQ("Console title - A", ui::Window(wnd).text());
+    EXPECT_EQ(2, ImageList_GetImageCount(frame.SmallIcons()));
+
+    EXPECT_EQ("Ready", PaneText(0));
+    // The panes are laid out on the first resize (when the window is shown).
+    SendMessageA(wnd, WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_EQ(3, ui::StatusBarCtrl(frame.StatusBar()).partCount());
+    EXPECT_EQ("Quorvane: Not Active", PaneText(1));
+    EXPECT_EQ("Group: Default  ", PaneText(2));
+}
+
+TEST_F(FrameTest, StatusPanesEndAtTheClientEdgeAndAreAsWideAsTheirTexts)
+{
+    Create();
+    app.m_currentGroup = "Sales and Marketing";
+    app.m_storageText = "server one";
+    frame.UpdateStatusPanes();
+    EXPECT_EQ("Quorvane: server one", PaneText(1));
+    EXPECT_EQ("Group: Sales and Marketing  ", PaneText(2));
+
+    HDC dc = GetDC(frame.handle());
+    SIZE server{}, group{};
+    GetTextExtentPoint32A(dc, "Quorvane: server one", 20, &server);
+    GetTextExtentPoint32A(dc, "Group: Sales and Marketing  ", 28, &group);
+    ReleaseDC(frame.handle(), dc);
+    int edges[3] = {};
+    ASSERT_EQ(3, SendMessageA(frame.StatusBar(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
+    const int right = frame.clientRect().right;
+    EXPECT_EQ(right, edges[2]);
+    EXPECT_EQ(right - group.cx, edges[1]);
+    EXPECT_EQ(right - group.cx - server.cx, edges[0]);
+}
+
+TEST_F(FrameTest, SideBarGetsOneBandPerSnapinThatOffersOneCarryingItsRecord)
+{
+    samples.Add("A");
+    samples.Add("B");
+    samples.Add("C");
+    samples.Set("B", "Answer30", 0);
+    Create();
+    EXPECT_EQ("Console title - A,  B,  C", ui::Window(frame.handle()).text());
+    HWND bar = frame.SideBar().handle();
+    ASSERT_EQ(2, SendMessageA(bar, RB_GETBANDCOUNT, 0, 0));
+    SnapinPosition position = 0;
+    SnapinRecord* a = snapins.GetFirst(position);
+    snapins.GetNext(position);
+    SnapinRecord* c = snapins.GetNext(position);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, c);
+    const SnapinRecord* expected[2] = {a, c};
+    for (UINT band = 0; band < 2; ++band) {
+        REBARBANDINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = RBBIM_LPARAM;
+        ASSERT_TRUE(SendMessageA(bar, RB_GETBANDINFOA, band, reinterpret_cast<LPARAM>(&info)));
+        EXPECT_EQ(reinterpret_cast<LPARAM>(expected[band]), info.lParam);
+    }
+}
+
+TEST_F(FrameTest, HelpMenuOffersTheItemsOfEachBandsSnapin)
+{
+    samples.Add("A");
+    samples.Add("B");
+    samples.SetText("A", "HelpItem1", "A first");
+    samples.SetText("B", "HelpItem1", "B first");
+    samples.SetText("B", "HelpItem2", "B second");
+    Create();
+    HMENU help = frame.PopupMenu(CVOSFrameWnd::kHelpPopup);
+    for (int open = 0; open < 2; ++open) {
+        SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(help), CVOSFrameWnd::kHelpPopup);
+        ASSERT_EQ(2 + 2 + 3, GetMenuItemCount(help));
+        EXPECT_EQ(0u, GetMenuItemID(help, 2));  // separator
+        EXPECT_EQ(0x20u, GetMenuItemID(help, 3));
+        EXPECT_EQ("A first", MenuText(help, 3));
+        EXPECT_EQ(0x120u, GetMenuItemID(help, 5));
+        EXPECT_EQ("B first", MenuText(help, 5));
+        EXPECT_EQ(0x121u, GetMenuItemID(help, 6));
+        EXPECT_EQ("B second", MenuText(help, 6));
+    }
+}
+
+TEST_F(FrameTest, GroupMenuListsTheGroupsInServerOrderAndChecksTheExactName)
+{
+    files.groupManager.groups = {"Sales", "default", "Default", "Zeta"};
+    Create();
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    ASSERT_NE(nullptr, groups);
+    for (int open = 0; open < 2; ++open) {
+        SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(groups), CVOSFrameWnd::kGroupPopup);
+        ASSERT_EQ(3 + 4, GetMenuItemCount(groups));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(50000u + i, GetMenuItemID(groups, 3 + i));
+            EXPECT_EQ(files.groupManager.groups[i], MenuText(groups, 3 + i));
+            const UINT state = GetMenuState(groups, 3 + i, MF_BYPOSITION);
+            EXPECT_EQ(i == 2, (state & MF_CHECKED) != 0) << files.groupManager.groups[i];
+        }
+    }
+    EXPECT_EQ(2, files.groupManager.freeListCalls);
+}
+
+TEST_F(FrameTest, GroupMenuKeepsOnlyItsFixedItemsWhenTheListingFails)
+{
+    Create();
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    frame.BuildGroupMenu(groups);
+    ASSERT_EQ(5, GetMenuItemCount(groups));
+    files.groupManager.enumResult = E_FAIL;
+    frame.BuildGroupMenu(groups);
+    EXPECT_EQ(3, GetMenuItemCount(groups));
+    files.groupManagerResult = E_FAIL;
+    frame.BuildGroupMenu(groups);
+    EXPECT_EQ(3, GetMenuItemCount(groups));
+}
+
+TEST_F(FrameTest, ChoosingAGroupTellsTheSnapinsAndUpdatesThePane)
+{
+    samples.Add("A");
+    Create();
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    frame.BuildGroupMenu(groups);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(50001, 0), 0);
+    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ("Group: Sales  ", PaneText(2));
+    EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 Sales"));
+}
+
+// Values of "MainPos2" / "MainPos" and what the frame looks like afterwards.
+struct PlacementCase {
+    const char* name;
+    bool placement;
+    UINT showCommand;
+    bool rectangle;
+    bool maximised;
+};
+
+class FramePlacementTest : public FrameTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(FramePlacementTest, RestoresTheSavedPlacement)
+{
+    const PlacementCase& c = GetParam();
+    const RECT saved{40, 30, 740, 530};
+    if (c.placement) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        placement.showCmd = c.showCommand;
+        placement.rcNormalPosition = saved;
+        ASSERT_TRUE(app.WriteUserValue("MainPos2", &placement, sizeof placement));
+    }
+    if (c.rectangle) {
+        const RECT other{60, 50, 660, 450};
+        ASSERT_TRUE(app.WriteUserValue("MainPos", c.placement ? &other : &saved, sizeof saved));
+    }
+    Create();
+    EXPECT_FALSE(IsIconic(frame.handle()));
+    EXPECT_EQ(c.maximised, IsZoomed(frame.handle()) != FALSE);
+    WINDOWPLACEMENT now{};
+    now.length = sizeof now;
+    ASSERT_TRUE(GetWindowPlacement(frame.handle(), &now));
+    // A maximised window's normal rectangle is the system's to keep.
+    if (!c.maximised) {
+        EXPECT_EQ(c.placement || c.rectangle, EqualRect(&now.rcNormalPosition, &saved) != FALSE);
+    }
+    if (c.rectangle && !c.placement) {
+        RECT window{};
+        GetWindowRect(frame.handle(), &window);
+        EXPECT_TRUE(EqualRect(&window, &saved));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FramePlacementTest,
+    ::testing::Values(PlacementCase{"MinimisedComesBackNormal", true, SW_SHOWMINIMIZED, false, false},
+                      PlacementCase{"Maximised", true, SW_SHOWMAXIMIZED, false, true},
+                      PlacementCase{"PlacementWinsOverRectangle", true, SW_SHOWNORMAL, true, false},
+                      PlacementCase{"RectangleAlone", false, 0, true, false},
+                      PlacementCase{"Neither", false, 0, false, false}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+
+TEST_F(FrameTest, SplitterStartsAtAThirdOfTheClientWidth)
+{
+    Create();
+    EXPECT_EQ(frame.clientRect().right / 3, frame.SplitterWindow().position());
+}
+
+TEST_F(FrameTest, SplitterStartsAtTheSavedPositionAndCloseSavesPositionAndPlacement)
+{
+    const DWORD saved = 123;
+    ASSERT_TRUE(app.WriteUserValue("SplitPos", &saved, sizeof saved));
+    Create();
+    EXPECT_EQ(123, frame.SplitterWindow().position());
+    frame.SplitterWindow().setPosition(150);
+    SendMessageA(frame.handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(frame.isWindow());
+    DWORD position = 0;
+    ASSERT_TRUE(app.ReadUserValue("SplitPos", &position, sizeof position));
+    EXPECT_EQ(150u, position);
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(app.ReadUserValue("MainPos2", &placement, sizeof placement));
+    EXPECT_EQ(44u, placement.length);
+}
+
+TEST_F(FrameTest, RestoreOpenWindowsCheckFollowsItsValue)
+{
+    const DWORD on = 1;
+    ASSERT_TRUE(app.WriteUserValue("RestoreWindows", &on, sizeof on));
+    Create();
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED), GetMenuState(frame.PopupMenu(CVOSFrameWnd::kWindowPopup), 40036,
+                                                          MF_BYCOMMAND) & MF_CHECKED);
+}
+
+// The save question at close: the answer, and what follows.
+struct CloseCase {
+    const char* name;
+    int answer;
+    bool closes;
+    bool saves;
+};
+
+class FrameCloseTest : public FrameTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(FrameCloseTest, AsksToSaveChangesFirst)
+{
+    const CloseCase& c = GetParam();
+    samples.Add("A");
+    samples.Set("A", "Answer20", 1);
+    privileges.grants[1] = 2;
+    Create();
+    HWND wnd = frame.handle();
+    BoxAnswers() = {c.answer};
+    SendMessageA(wnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(1u, ShownBoxes().size());
+    EXPECT_EQ(String(60), ShownBoxes()[0].text);
+    EXPECT_EQ("One or more settings have changed.\nWould you like to save these changes?", ShownBoxes()[0].text);
+    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
+    EXPECT_EQ(wnd, ShownBoxes()[0].owner);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), ShownBoxes()[0].type);
+    EXPECT_EQ(!c.closes, frame.isWindow());
+    const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_EQ(c.saves, Contains(log, "A 12"));
+    EXPECT_EQ(c.closes, Contains(log, "A 16"));
+    EXPECT_EQ(c.closes, Contains(log, "A 3"));
+    WINDOWPLACEMENT placement{};
+    EXPECT_EQ(c.closes, app.ReadUserValue("MainPos2", &placement, sizeof placement));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FrameCloseTest,
+                         ::testing::Values(CloseCase{"Yes", IDYES, true, true}, CloseCase{"No", IDNO, true, false},
+                                           CloseCase{"Cancel", IDCANCEL, false, false}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+TEST_F(FrameTest, SnapinVetoKeepsTheConsoleOpenWithoutAWordOrASavedPlacement)
+{
+    samples.Add("A");
+    samples.Add("B");
+    samples.Set("A", "Answer16", 1);
+    Create();
+    SendMessageA(frame.handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(frame.isWindow());
+    EXPECT_TRUE(ShownBoxes().empty());
+    const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_TRUE(Contains(log, "A 16"));
+    EXPECT_FALSE(Contains(log, "B 16"));
+    EXPECT_FALSE(Contains(log, "A 3"));
+    WINDOWPLACEMENT placement{};
+    EXPECT_FALSE(app.ReadUserValue("MainPos2", &placement, sizeof placement));
+    DWORD position = 0;
+    EXPECT_FALSE(app.ReadUserValue("SplitPos", &position, sizeof position));
+}
+
+TEST_F(FrameTest, LogOffAnswersFalseOnlyWhenTheUserCancels)
+{
+    samples.Add("A");
+    Create();
+    EXPECT_EQ(TRUE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_TRUE(ShownBoxes().empty());
+
+    samples.Set("A", "Answer20", 1);
+    BoxAnswers() = {IDCANCEL, IDNO};
+    EXPECT_EQ(FALSE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(TRUE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(2u, ShownBoxes().size());
+    EXPECT_TRUE(frame.isWindow());
+    // The close that follows asks again while the snap-in still reports changes.
+    BoxAnswers() = {IDNO};
+    SendMessageA(frame.handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(3u, ShownBoxes().size());
+    EXPECT_FALSE(frame.isWindow());
+}
+
+TEST_F(FrameTest, DestroyEndsTheMessageLoop)
+{
+    Create();
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(40009, 0), 0);
+    EXPECT_FALSE(frame.isWindow());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(nullptr, app.m_hMainFrame);
+}
+
+// The watcher's work arriving through the frame.
+class FrameWatcherTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        name = "VOS frame watcher test " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        SetNetworkStatusEventName(name.c_str());
+        statusEvent = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
+        ASSERT_NE(nullptr, statusEvent);
+    }
+    void TearDown() override
+    {
+        app.Shutdown();
+        if (watcher) {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
+            CloseHandle(watcher);
+        }
+        CloseHandle(statusEvent);
+        FrameTest::TearDown();
+    }
+    void StartWatcher()
+    {
+        files.AddRef();  // the reference the console's shutdown lets go of
+        app.m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr);
+        ASSERT_NE(nullptr, app.m_hWatcherThread);
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread, GetCurrentProcess(), &watcher,
+                                    SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
+    }
+    // One message of the queue, as the top-level loop handles it; false when none
+    // came within the bound.
+    bool TopLevelLoopOnce()
+    {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kBound, QS_ALLINPUT) != WAIT_OBJECT_0)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!loop.preTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        loop.onIdle();
+        return true;
+    }
+    bool LoopUntilBoxes(size_t count)
+    {
+        for (int turn = 0; turn < 200 && ShownBoxes().size() < count; ++turn) {
+            if (!TopLevelLoopOnce())
+                return false;
+        }
+        return ShownBoxes().size() >= count;
+    }
+    size_t FullTests() const
+    {
+        return static_cast<size_t>(std::count(files.calls.begin(), files.calls.end(), "TestConnection(1)"));
+    }
+
+    static int counter;
+    std::string name;
+    HANDLE statusEvent = nullptr;
+    HANDLE watcher = nullptr;
+};
+
+int FrameWatcherTest::counter = 0;
+
+TEST_F(FrameWatcherTest, StatusChangeRunsFromTheTopLevelLoopAndReachesTheSnapins)
+{
+    samples.Add("A");
+    Create();
+    files.fullTests = {E_FAIL};
+    app.m_bNetworkUp = TRUE;
+    StartWatcher();
+    SetEvent(statusEvent);
+    ASSERT_TRUE(LoopUntilBoxes(1));
+    EXPECT_EQ(String(101), ShownBoxes()[0].text);
+    EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
+    EXPECT_EQ(FALSE, app.m_bNetworkUp);
+    EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 Default"));
+}
+
+TEST_F(FrameWatcherTest, WorkReachingTheFrameInsideAModalLoopWaitsForTheTopLevelLoop)
+{
+    Create();
+    files.fullTests = {S_OK};
+    StartWatcher();
+    SetEvent(statusEvent);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(NetworkStatusPendingEvent(), kBound));
+    // A modal loop dispatches the posted message without the frame's filter.
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, frame.handle(), kNetworkStatusMessage, kNetworkStatusMessage, PM_REMOVE));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(0u, FullTests());
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(IsNetworkStatusWorkPending());
+    // Back in the top-level loop, the idle turn brings it back.
+    loop.onIdle();
+    ASSERT_TRUE(LoopUntilBoxes(1));
+    EXPECT_EQ(1u, FullTests());
+    EXPECT_EQ(String(102), ShownBoxes()[0].text);
+    EXPECT_EQ(TRUE, app.m_bNetworkUp);
+}
+
+HWND g_closeDuringBox = nullptr;
+
+int CloseConsoleDuringBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    ShownBoxes().push_back({owner, text, caption, type});
+    // The user closes the main window while the box is still up.
+    SendMessageA(g_closeDuringBox, WM_CLOSE, 0, 0);
+    return IDOK;
+}
+
+TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpEndsWithoutTheGroupCheck)
+{
+    samples.Add("A");
+    Create();
+    files.fullTests = {E_FAIL};
+    g_closeDuringBox = frame.handle();
+    CurrentAppSeams().messageBox = CloseConsoleDuringBox;
+    StartWatcher();
+    SetEvent(statusEvent);
+    ASSERT_TRUE(LoopUntilBoxes(1));
+    EXPECT_FALSE(frame.isWindow());
+    const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_TRUE(Contains(log, "A 3"));
+    EXPECT_FALSE(Contains(log, "A 11 Default"));
+    EXPECT_TRUE(std::find(files.groupManager.calls.begin(), files.groupManager.calls.end(), "EnumGroups") ==
+                files.groupManager.calls.end());
+
+    const ULONG refs = files.refs;
+    app.Shutdown();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 0));
+    EXPECT_EQ(refs - 1, files.refs);
+    EXPECT_FALSE(IsNetworkStatusWorkPending());
+}
+
+} // namespace
