@@ -106,6 +106,38 @@ HRESULT ComputerListAdapter::End(long handle, Kind kind) {
   return S_OK;
 }
 
+namespace {
+
+HRESULT CopyName(const std::string& name, char* buffer, long size) {
+  if (static_cast<long>(name.size()) + 1 > size) {
+    if (size > 0) buffer[0] = '\0';
+    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::memcpy(buffer, name.c_str(), name.size() + 1);
+  return S_OK;
+}
+
+}  // namespace
+
+template <class Record>
+HRESULT ComputerListAdapter::Fetch(long handle, Kind kind, bool first,
+                                   std::vector<Record> Enumeration::*records, Record* record) {
+  if (!record) return E_POINTER;
+  Enumeration* e = nullptr;
+  std::size_t i = 0;
+  HRESULT hr = Step(handle, kind, first, &e, &i);
+  if (SUCCEEDED(hr)) *record = (e->*records)[i];
+  return hr;
+}
+
+HRESULT ComputerListAdapter::FetchName(long handle, bool first, char* buffer, long size) {
+  if (!buffer) return E_POINTER;
+  Enumeration* e = nullptr;
+  std::size_t i = 0;
+  HRESULT hr = Step(handle, Kind::Computers, first, &e, &i);
+  return FAILED(hr) ? hr : CopyName(e->names[i], buffer, size);
+}
+
 // Schema items.
 
 HRESULT ComputerListAdapter::BeginSchemaItems(long* handle) {
@@ -121,21 +153,11 @@ HRESULT ComputerListAdapter::BeginSchemaItems(long* handle) {
 }
 
 HRESULT ComputerListAdapter::FirstSchemaItem(long handle, SchemaItem* item) {
-  if (!item) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::SchemaItems, true, &e, &i);
-  if (SUCCEEDED(hr)) *item = e->items[i];
-  return hr;
+  return Fetch(handle, Kind::SchemaItems, true, &Enumeration::items, item);
 }
 
 HRESULT ComputerListAdapter::NextSchemaItem(long handle, SchemaItem* item) {
-  if (!item) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::SchemaItems, false, &e, &i);
-  if (SUCCEEDED(hr)) *item = e->items[i];
-  return hr;
+  return Fetch(handle, Kind::SchemaItems, false, &Enumeration::items, item);
 }
 
 HRESULT ComputerListAdapter::EndSchemaItems(long handle) { return End(handle, Kind::SchemaItems); }
@@ -154,33 +176,12 @@ HRESULT ComputerListAdapter::BeginComputers(long* handle) {
   return FAILED(hr) ? hr : Begin(std::move(e), handle);
 }
 
-namespace {
-
-HRESULT CopyName(const std::string& name, char* buffer, long size) {
-  if (static_cast<long>(name.size()) + 1 > size) {
-    if (size > 0) buffer[0] = '\0';
-    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, name.c_str(), name.size() + 1);
-  return S_OK;
-}
-
-}  // namespace
-
 HRESULT ComputerListAdapter::FirstComputer(long handle, char* buffer, long size) {
-  if (!buffer) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::Computers, true, &e, &i);
-  return FAILED(hr) ? hr : CopyName(e->names[i], buffer, size);
+  return FetchName(handle, true, buffer, size);
 }
 
 HRESULT ComputerListAdapter::NextComputer(long handle, char* buffer, long size) {
-  if (!buffer) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::Computers, false, &e, &i);
-  return FAILED(hr) ? hr : CopyName(e->names[i], buffer, size);
+  return FetchName(handle, false, buffer, size);
 }
 
 HRESULT ComputerListAdapter::EndComputers(long handle) { return End(handle, Kind::Computers); }
@@ -211,21 +212,11 @@ HRESULT ComputerListAdapter::BeginPendingOperations(const char* name, long statu
 }
 
 HRESULT ComputerListAdapter::FirstPendingOperation(long handle, PendingOperation* op) {
-  if (!op) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::PendingOperations, true, &e, &i);
-  if (SUCCEEDED(hr)) *op = e->operations[i];
-  return hr;
+  return Fetch(handle, Kind::PendingOperations, true, &Enumeration::operations, op);
 }
 
 HRESULT ComputerListAdapter::NextPendingOperation(long handle, PendingOperation* op) {
-  if (!op) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::PendingOperations, false, &e, &i);
-  if (SUCCEEDED(hr)) *op = e->operations[i];
-  return hr;
+  return Fetch(handle, Kind::PendingOperations, false, &Enumeration::operations, op);
 }
 
 HRESULT ComputerListAdapter::EndPendingOperations(long handle) {
@@ -247,21 +238,11 @@ HRESULT ComputerListAdapter::BeginDowntimeSchedules(const char* name, long* hand
 }
 
 HRESULT ComputerListAdapter::FirstDowntimeSchedule(long handle, DowntimeSchedule* schedule) {
-  if (!schedule) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::DowntimeSchedules, true, &e, &i);
-  if (SUCCEEDED(hr)) *schedule = e->schedules[i];
-  return hr;
+  return Fetch(handle, Kind::DowntimeSchedules, true, &Enumeration::schedules, schedule);
 }
 
 HRESULT ComputerListAdapter::NextDowntimeSchedule(long handle, DowntimeSchedule* schedule) {
-  if (!schedule) return E_POINTER;
-  Enumeration* e = nullptr;
-  std::size_t i = 0;
-  HRESULT hr = Step(handle, Kind::DowntimeSchedules, false, &e, &i);
-  if (SUCCEEDED(hr)) *schedule = e->schedules[i];
-  return hr;
+  return Fetch(handle, Kind::DowntimeSchedules, false, &Enumeration::schedules, schedule);
 }
 
 HRESULT ComputerListAdapter::EndDowntimeSchedules(long handle) {

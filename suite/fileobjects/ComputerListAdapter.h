@@ -105,6 +105,12 @@ class ComputerListAdapter final : public IComputerList2 {
   // (first: 0, next: one on), or a failure.
   HRESULT Step(long handle, Kind kind, bool first, Enumeration** enumeration, std::size_t* index);
   HRESULT End(long handle, Kind kind);
+  // First (first) or Next of a record enumeration: a copy of the element into record.
+  template <class Record>
+  HRESULT Fetch(long handle, Kind kind, bool first, std::vector<Record> Enumeration::*records,
+                Record* record);
+  // First (first) or Next of the computers: the name into buffer of size bytes.
+  HRESULT FetchName(long handle, bool first, char* buffer, long size);
 
   std::unique_ptr<Host> host_;
   IComputerList2* store_ = nullptr;
