@@ -222,6 +222,31 @@ bool TakeCountedText(FlatReader& reader, long count, char*& text)
     return true;
 }
 
+// A pending operation and its counted parts: description, remarks and data.
+bool TakePendingOperation(FlatReader& reader, PendingOperation& op)
+{
+    bool fits = ReadPendingOperationHeader(reader, op) && op.description_size >= 0 && op.remarks_size >= 0 &&
+                op.data_size >= 0;
+    if (fits) {
+        fits = TakeCountedText(reader, op.description_size, op.description);
+    }
+    if (fits) {
+        fits = TakeCountedText(reader, op.remarks_size, op.remarks);
+    }
+    const BYTE* data = fits ? reader.Take(op.data_size) : nullptr;
+    if (fits && op.data_size > 0 && data != nullptr) {
+        op.data = CopyCounted<BYTE>(data, op.data_size, 0);
+    }
+    return fits && data != nullptr;
+}
+
+// A schedule and its counted remarks.
+bool TakeDowntimeSchedule(FlatReader& reader, DowntimeSchedule& schedule)
+{
+    return ReadDowntimeScheduleHeader(reader, schedule) && schedule.remarks_size >= 0 &&
+           TakeCountedText(reader, schedule.remarks_size, schedule.remarks);
+}
+
 // Count word of a counted format and the check that the fixed parts fit.
 HRESULT ReadRecordCount(FlatReader& reader, long size, long headerBytes, long& count)
 {
@@ -232,6 +257,44 @@ HRESULT ReadRecordCount(FlatReader& reader, long size, long headerBytes, long& c
         return E_INVALIDARG;
     }
     return S_OK;
+}
+
+// A counted list (count word, then records of headerBytes and their counted parts),
+// each record read by readRecord. A record that does not fit fails the whole list,
+// and nothing read from it stays allocated (freeFields, clearList).
+template <typename Record>
+HRESULT UnpackCountedRecords(std::vector<Record>& records, const BYTE* buffer, long size, long headerBytes,
+                             bool (*readRecord)(FlatReader&, Record&), void (*freeFields)(Record&),
+                             void (*clearList)(std::vector<Record>&))
+{
+    try {
+        clearList(records);
+        if (!ValidListArguments(buffer, size)) {
+            return E_INVALIDARG;
+        }
+        if (size == 0) {
+            return S_OK;
+        }
+        FlatReader reader(buffer, size);
+        long count = 0;
+        if (ReadRecordCount(reader, size, headerBytes, count) != S_OK) {
+            return E_INVALIDARG;
+        }
+        for (long i = 0; i < count; ++i) {
+            Record record{};
+            if (!readRecord(reader, record)) {
+                freeFields(record);
+                clearList(records);
+                return E_INVALIDARG;
+            }
+            records.push_back(record);
+        }
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
 }
 
 } // namespace
@@ -348,46 +411,8 @@ HRESULT PackPendingOperationList(const std::vector<PendingOperation>& ops, BYTE*
 
 HRESULT UnpackPendingOperationList(std::vector<PendingOperation>& ops, const BYTE* buffer, long size)
 {
-    try {
-        ClearPendingOperationList(ops);
-        if (!ValidListArguments(buffer, size)) {
-            return E_INVALIDARG;
-        }
-        if (size == 0) {
-            return S_OK;
-        }
-        FlatReader reader(buffer, size);
-        long count = 0;
-        if (ReadRecordCount(reader, size, kPendingOperationBytes, count) != S_OK) {
-            return E_INVALIDARG;
-        }
-        for (long i = 0; i < count; ++i) {
-            PendingOperation op{};
-            bool fits = ReadPendingOperationHeader(reader, op) && op.description_size >= 0 && op.remarks_size >= 0 &&
-                        op.data_size >= 0;
-            if (fits) {
-                fits = TakeCountedText(reader, op.description_size, op.description);
-            }
-            if (fits) {
-                fits = TakeCountedText(reader, op.remarks_size, op.remarks);
-            }
-            const BYTE* data = fits ? reader.Take(op.data_size) : nullptr;
-            if (fits && op.data_size > 0 && data != nullptr) {
-                op.data = CopyCounted<BYTE>(data, op.data_size, 0);
-            }
-            if (!fits || data == nullptr) {
-                FreePendingOperationFields(op);
-                ClearPendingOperationList(ops);
-                return E_INVALIDARG;
-            }
-            ops.push_back(op);
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return UnpackCountedRecords(ops, buffer, size, kPendingOperationBytes, TakePendingOperation,
+                                FreePendingOperationFields, ClearPendingOperationList);
 }
 
 void ClearPendingOperationList(std::vector<PendingOperation>& ops)
@@ -419,36 +444,8 @@ HRESULT PackDowntimeScheduleList(const std::vector<DowntimeSchedule>& schedules,
 
 HRESULT UnpackDowntimeScheduleList(std::vector<DowntimeSchedule>& schedules, const BYTE* buffer, long size)
 {
-    try {
-        ClearDowntimeScheduleList(schedules);
-        if (!ValidListArguments(buffer, size)) {
-            return E_INVALIDARG;
-        }
-        if (size == 0) {
-            return S_OK;
-        }
-        FlatReader reader(buffer, size);
-        long count = 0;
-        if (ReadRecordCount(reader, size, kDowntimeScheduleBytes, count) != S_OK) {
-            return E_INVALIDARG;
-        }
-        for (long i = 0; i < count; ++i) {
-            DowntimeSchedule schedule{};
-            const bool fits = ReadDowntimeScheduleHeader(reader, schedule) && schedule.remarks_size >= 0 &&
-                              TakeCountedText(reader, schedule.remarks_size, schedule.remarks);
-            if (!fits) {
-                FreeDowntimeScheduleFields(schedule);
-                ClearDowntimeScheduleList(schedules);
-                return E_INVALIDARG;
-            }
-            schedules.push_back(schedule);
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return UnpackCountedRecords(schedules, buffer, size, kDowntimeScheduleBytes, TakeDowntimeSchedule,
+                                FreeDowntimeScheduleFields, ClearDowntimeScheduleList);
 }
 
 void ClearDowntimeScheduleList(std::vector<DowntimeSchedule>& schedules)
