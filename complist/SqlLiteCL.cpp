@@ -206,6 +206,30 @@ HRESULT CSqlLiteCL::FindOrAddComputer(const char* name, long& cpuId)
     return FindComputer(name, cpuId) == Lookup::Found ? S_OK : E_FAIL;
 }
 
+HRESULT CSqlLiteCL::ReadComputerRows(const char* name, const char* sql, HRESULT statementFailure,
+                                     const std::function<void(const CSqlite3Recordset&)>& readRow)
+{
+    StoreLockScope scope(lock_);
+    long cpuId = 0;
+    switch (FindComputer(name, cpuId)) {
+    case Lookup::Failed:
+        return E_FAIL;
+    case Lookup::Missing:
+        return E_INVALIDARG;
+    case Lookup::Found:
+        break;
+    }
+    CSqlite3Command command(connection_);
+    CSqlite3Recordset rows(connection_);
+    if (!PrepareLocked(command, sql) || !command.BindLong(0, cpuId) || !command.Execute(&rows)) {
+        return statementFailure;
+    }
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        readRow(rows);
+    }
+    return S_OK;
+}
+
 HRESULT CSqlLiteCL::BeginSchemaItems(long*)
 {
     return E_NOTIMPL;

@@ -11,9 +11,11 @@
 #include "complist/FlatLists.h"
 #include "complist/Sqlite3Connection.h"
 
+#include <functional>
 #include <string>
 
 class CSqlite3Command;
+class CSqlite3Recordset;
 
 // A CRITICAL_SECTION for the lifetime of its owner.
 class StoreLock {
@@ -119,6 +121,11 @@ private:
     // The computer's key, adding the computer when it is new; AddComputer's failure
     // when it cannot be added.
     HRESULT FindOrAddComputer(const char* name, long& cpuId);
+    // Runs the query sql, whose one parameter is the computer's key, under the lock and
+    // hands each row to readRow. A computer that is not there is the caller's error
+    // (E_INVALIDARG); a query that cannot run answers statementFailure.
+    HRESULT ReadComputerRows(const char* name, const char* sql, HRESULT statementFailure,
+                             const std::function<void(const CSqlite3Recordset&)>& readRow);
     bool PrepareLocked(CSqlite3Command& command, const char* sql);
 
     IComputerListHost* host_;

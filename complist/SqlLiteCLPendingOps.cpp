@@ -212,32 +212,18 @@ HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffe
     }
     OwnedPendingOperations owned;
     std::vector<PendingOperation>& ops = owned.get();
-    {
-        StoreLockScope scope(lock_);
-        long cpuId = 0;
-        switch (FindComputer(name, cpuId)) {
-        case Lookup::Failed:
-            return E_FAIL;
-        case Lookup::Missing:
-            return E_INVALIDARG;
-        case Lookup::Found:
-            break;
-        }
-        CSqlite3Command command(connection_);
-        CSqlite3Recordset rows(connection_);
-        if (!PrepareLocked(command, kListOperations) || !command.BindLong(0, cpuId) || !command.Execute(&rows)) {
-            return E_UNEXPECTED;
-        }
-        for (; !rows.IsEOF(); rows.MoveNext()) {
-            ops.push_back(PendingOperation{});
-            PendingOperation& op = ops.back();
-            rows.GetLong(0, &op.op_id);
-            rows.GetLong(1, &op.app_id);
-            rows.GetLong(2, &op.id);
-            rows.GetLong(3, &op.status);
-            rows.GetLong(4, &op.result);
-            ReadOperationParts(rows, 5, op);
-        }
+    const HRESULT read = ReadComputerRows(name, kListOperations, E_UNEXPECTED, [&ops](const CSqlite3Recordset& rows) {
+        ops.push_back(PendingOperation{});
+        PendingOperation& op = ops.back();
+        rows.GetLong(0, &op.op_id);
+        rows.GetLong(1, &op.app_id);
+        rows.GetLong(2, &op.id);
+        rows.GetLong(3, &op.status);
+        rows.GetLong(4, &op.result);
+        ReadOperationParts(rows, 5, op);
+    });
+    if (FAILED(read)) {
+        return read;
     }
     return PackPendingOperationList(ops, buffer, size);
 }

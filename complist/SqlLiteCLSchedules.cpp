@@ -166,27 +166,13 @@ HRESULT CSqlLiteCL::GetDowntimeScheduleList(const char* name, BYTE** buffer, lon
     }
     OwnedDowntimeSchedules owned;
     std::vector<DowntimeSchedule>& schedules = owned.get();
-    {
-        StoreLockScope scope(lock_);
-        long cpuId = 0;
-        switch (FindComputer(name, cpuId)) {
-        case Lookup::Failed:
-            return E_FAIL;
-        case Lookup::Missing:
-            return E_INVALIDARG;
-        case Lookup::Found:
-            break;
-        }
-        CSqlite3Command command(connection_);
-        CSqlite3Recordset rows(connection_);
-        if (!PrepareLocked(command, kListSchedules) || !command.BindLong(0, cpuId) || !command.Execute(&rows)) {
-            return E_FAIL;
-        }
-        for (; !rows.IsEOF(); rows.MoveNext()) {
-            schedules.push_back(DowntimeSchedule{});
-            rows.GetLong(0, &schedules.back().down_id);
-            ReadScheduleColumns(rows, 1, schedules.back());
-        }
+    const HRESULT read = ReadComputerRows(name, kListSchedules, E_FAIL, [&schedules](const CSqlite3Recordset& rows) {
+        schedules.push_back(DowntimeSchedule{});
+        rows.GetLong(0, &schedules.back().down_id);
+        ReadScheduleColumns(rows, 1, schedules.back());
+    });
+    if (FAILED(read)) {
+        return read;
     }
     return PackDowntimeScheduleList(schedules, buffer, size);
 }
