@@ -417,6 +417,72 @@ TEST_F(FrameTest, LogOffAnswersFalseOnlyWhenTheUserCancels)
     EXPECT_FALSE(frame.isWindow());
 }
 
+TEST_F(FrameTest, CloseAskedForInsideASnapinRequestWaitsForTheTopLevelLoop)
+{
+    samples.Add("A");
+    samples.Set("A", "CloseOn", 20);
+    Create();
+    HWND wnd = frame.handle();
+    // The snap-in closes the main window while it answers whether it has changes.
+    EXPECT_EQ(TRUE, SendMessageA(wnd, WM_QUERYENDSESSION, 0, 0));
+    EXPECT_TRUE(IsWindow(wnd));
+    std::vector<std::string> log = samples.TakeLog();
+    EXPECT_TRUE(Contains(log, "A close main window"));
+    EXPECT_FALSE(Contains(log, "A 3"));
+
+    samples.Set("A", "CloseOn", 0);
+    loop.onIdle();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, wnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    DispatchMessageA(&msg);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_TRUE(Contains(samples.TakeLog(), "A 3"));
+}
+
+LRESULT g_canPrint = 0;
+
+LRESULT CALLBACK PrintableChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == CVOSFrameWnd::kCanPrintMessage)
+        return g_canPrint;
+    return DefMDIChildProcA(wnd, msg, wParam, lParam);
+}
+
+TEST_F(FrameTest, PrintFollowsWhatTheActiveChildAnswers)
+{
+    Create();
+    HMENU file = frame.PopupMenu(CVOSFrameWnd::kFilePopup);
+    EnableMenuItem(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND | MF_GRAYED);
+    // No active child: the item keeps its state.
+    SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
+    EXPECT_NE(0u, GetMenuState(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND) & MF_GRAYED);
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PrintableChildProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VOS frame test child";
+    RegisterClassA(&wc);
+    MDICREATESTRUCTA create{};
+    create.szClass = wc.lpszClassName;
+    create.szTitle = "child";
+    create.hOwner = wc.hInstance;
+    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
+    create.style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+    HWND child = reinterpret_cast<HWND>(
+        SendMessageA(frame.mdiClient(), WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    ASSERT_NE(nullptr, child);
+    ASSERT_EQ(child, frame.activeChild());
+    for (LRESULT answer : {1, 0, 7}) {
+        g_canPrint = answer;
+        SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
+        EXPECT_EQ(answer == 0, (GetMenuState(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND) & MF_GRAYED) != 0)
+            << answer;
+    }
+    // Close All closes it.
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdCloseAll, 0), 0);
+    EXPECT_FALSE(IsWindow(child));
+}
+
 TEST_F(FrameTest, DestroyEndsTheMessageLoop)
 {
     Create();
