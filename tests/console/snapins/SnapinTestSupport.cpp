@@ -32,6 +32,9 @@ void SetValue(HKEY root, const std::string& path, const char* name, DWORD type, 
 
 RegistryRedirect::RegistryRedirect()
 {
+    // A key of the same name may be left over from a run that ended abnormally
+    // under a process id now used again: start empty.
+    RegDeleteTreeA(root_.handle(), nullptr);
     user_ = CreateKey(root_.handle(), "HKCU");
     machine_ = CreateKey(root_.handle(), "HKLM");
     if (!user_ || !machine_)
