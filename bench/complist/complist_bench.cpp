@@ -6,6 +6,7 @@
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
 #include "complist/ComputerList.h"
 #include "complist/FlatLists.h"
+#include "tests/support/DataFolderHost.h"
 
 #include <windows.h>
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr long kValuesPerComputer = 8;
 constexpr long kAppId = 4;
-
-class FolderHost : public IComputerListHost {
-public:
-    explicit FolderHost(std::string folder) : folder_(std::move(folder)) {}
-    HRESULT GetDataFolder(char* buffer, long size) override
-    {
-        lstrcpynA(buffer, folder_.c_str(), size);
-        return S_OK;
-    }
-
-private:
-    std::string folder_;
-};
 
 class Stopwatch {
 public:
@@ -64,7 +52,7 @@ bool Run(long computers)
     const std::string folder =
         std::string(temp) + "complist_bench_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(computers);
     CreateDirectoryA(folder.c_str(), nullptr);
-    FolderHost host(folder + "\\");
+    vos_test::DataFolderHost host(folder + "\\");
     IComputerList2* store = nullptr;
     if (CreateComputerList2(&store, &host) != S_OK || store->Open("bench.db") != S_OK) {
         std::printf("cannot open the store in %s\n", folder.c_str());

@@ -20,22 +20,10 @@
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
 #include "tests/execution/ExecutionFakes.h"
+#include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-class FolderHost : public IComputerListHost {
- public:
-  explicit FolderHost(std::string folder) : folder_(std::move(folder) + "\\") {}
-  HRESULT GetDataFolder(char* buffer, long size) override {
-    if (static_cast<long>(folder_.size()) >= size) return E_INVALIDARG;
-    lstrcpynA(buffer, folder_.c_str(), size);
-    return S_OK;
-  }
-
- private:
-  std::string folder_;
-};
 
 DWORD CountThreads() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -145,7 +133,7 @@ int main(int argc, char** argv) {
   env.holdRuns = false;
   env.useComServer = true;
   vos_test::TempFolder folder("execution-bench");
-  FolderHost host(folder.path());
+  vos_test::DataFolderHost host(folder.path() + "\\");
   IComputerList* store = nullptr;
   if (FAILED(CreateComputerList(&store, &host)) || FAILED(store->Open("bench.db"))) {
     std::fprintf(stderr, "cannot open the store\n");

@@ -4,6 +4,7 @@
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
 #include "complist/StoredTimes.h"
+#include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr char kDatabaseName[] = "complist.db";
-
-class FolderHost : public IComputerListHost {
-public:
-    explicit FolderHost(std::string folder) : folder_(std::move(folder)) {}
-    HRESULT GetDataFolder(char* buffer, long size) override
-    {
-        lstrcpynA(buffer, folder_.c_str(), size);
-        return S_OK;
-    }
-
-private:
-    std::string folder_;
-};
 
 // Counts submitted runs and runs each at once; every send answers E_NOTIMPL, which
 // ends an entry without writing anything back.
@@ -93,7 +81,7 @@ protected:
     }
 
     vos_test::TempFolder folder{"complist"};
-    FolderHost host{folder.path() + "\\"};
+    vos_test::DataFolderHost host{folder.path() + "\\"};
     IComputerList2* store = nullptr;
 };
 
@@ -144,7 +132,7 @@ TEST(StoreOpen, MissingTablesAreAddedWithoutTheNameIndex)
                                       nullptr, nullptr, nullptr));
     sqlite3_close(db);
 
-    FolderHost host(folder.path() + "\\");
+    vos_test::DataFolderHost host(folder.path() + "\\");
     IComputerList* store = nullptr;
     ASSERT_EQ(S_OK, CreateComputerList(&store, &host));
     EXPECT_EQ(S_OK, store->Open("part.db"));
@@ -164,8 +152,8 @@ TEST(StoreOpen, FailuresLeaveAStoreThatRefusesEveryOperation)
     WriteFile(file, text, sizeof text, &written, nullptr);
     CloseHandle(file);
 
-    FolderHost host(folder.path() + "\\");
-    FolderHost missingFolder(folder.path() + "\\no such folder\\");
+    vos_test::DataFolderHost host(folder.path() + "\\");
+    vos_test::DataFolderHost missingFolder(folder.path() + "\\no such folder\\");
     struct Case {
         const char* what;
         IComputerListHost* host;
@@ -199,7 +187,7 @@ TEST(StoreOpen, FailuresLeaveAStoreThatRefusesEveryOperation)
 TEST(StoreOpen, HostFolderWithoutSeparatorGluesTheNames)
 {
     vos_test::TempFolder folder("complistglue");
-    FolderHost host(folder.path());
+    vos_test::DataFolderHost host(folder.path());
     IComputerList* store = nullptr;
     ASSERT_EQ(S_OK, CreateComputerList(&store, &host));
     ASSERT_EQ(S_OK, store->Open("x.db"));
@@ -213,7 +201,7 @@ TEST(StoreFactory, DestroyAcceptsNullAndEitherPair)
 {
     EXPECT_EQ(S_OK, DestroyComputerList(nullptr));
     EXPECT_EQ(S_OK, DestroyComputerList2(nullptr));
-    FolderHost host("C:\\");
+    vos_test::DataFolderHost host("C:\\");
     IComputerList* first = nullptr;
     IComputerList2* second = nullptr;
     ASSERT_EQ(S_OK, CreateComputerList(&first, &host));

@@ -12,25 +12,13 @@
 #include "complist/ExecutionQueue.h"
 #include "suite/peers/RuntimeServicePeer.h"
 #include "tests/execution/ExecutionFakes.h"
+#include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 constexpr DWORD kBound = 60000;
 constexpr char kLoopback[] = "127.0.0.1";
-
-class FolderHost : public IComputerListHost {
- public:
-  explicit FolderHost(std::string folder) : folder_(std::move(folder) + "\\") {}
-  HRESULT GetDataFolder(char* buffer, long size) override {
-    if (static_cast<long>(folder_.size()) >= size) return E_INVALIDARG;
-    lstrcpynA(buffer, folder_.c_str(), size);
-    return S_OK;
-  }
-
- private:
-  std::string folder_;
-};
 
 struct StoredOperation {
   bool found = false;
@@ -105,7 +93,7 @@ class ExecutionEndToEnd : public testing::Test {
   TestEnvironment env_;
   RuntimeServicePeer peer_;
   vos_test::TempFolder folder_{"execution"};
-  FolderHost host_{folder_.path()};
+  vos_test::DataFolderHost host_{folder_.path() + "\\"};
   IComputerList* store_ = nullptr;
 };
 
