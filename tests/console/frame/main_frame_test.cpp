@@ -46,6 +46,31 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// File objects that report the security switch as told.
+class SwitchFileObjects : public app_test::FakeFileObjects {
+public:
+    bool securityOn = true;
+    HRESULT STDMETHODCALLTYPE GetSecurityEnabled(bool* enabled) override
+    {
+        *enabled = securityOn;
+        return S_OK;
+    }
+};
+
+// The frame with a record of the commands it leaves to its command handlers.
+class RecordingFrame : public CVOSFrameWnd {
+public:
+    using CVOSFrameWnd::CVOSFrameWnd;
+    std::vector<WORD> commands;
+
+protected:
+    bool OnMenuCommand(WORD id, WORD) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+};
+
 class FrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -102,13 +127,13 @@ protected:
 
     snapin_test::RegistryRedirect registry;
     snapin_test::SampleSnapins samples;
-    app_test::FakeFileObjects files;
+    SwitchFileObjects files;
     app_test::FakePrivilegeObject privileges;
     CVOSApp app;
     CSnapinMgr& snapins = TheSnapinMgr();
     CVOSHelper& helper = TheVOSHelper();
     ui::MessageLoop loop;
-    CVOSFrameWnd frame{app, snapins, helper};
+    RecordingFrame frame{app, snapins, helper};
 };
 
 TEST_F(FrameTest, CreationPublishesItsWindowsAndShowsStorageAndGroupInTheStatusBar)
@@ -482,6 +507,58 @@ TEST_F(FrameTest, PrintFollowsWhatTheActiveChildAnswers)
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdCloseAll, 0), 0);
     EXPECT_FALSE(IsWindow(child));
 }
+
+TEST_F(FrameTest, SecuritySwitchIsCheckedWhileSecurityIsOff)
+{
+    Create();
+    HMENU file = frame.PopupMenu(CVOSFrameWnd::kFilePopup);
+    for (bool on : {false, true, false}) {
+        files.securityOn = on;
+        SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
+        EXPECT_EQ(!on, (GetMenuState(file, CVOSFrameWnd::kCmdDisableSecurity, MF_BYCOMMAND) & MF_CHECKED) != 0);
+    }
+}
+
+// Where the status bar is clicked: the centre of a pane, its left border, or left
+// of the server pane.
+struct ClickCase {
+    const char* name;
+    int pane;
+    int where;  // 0 centre, 1 the pane's left edge
+    bool networkSettings;
+    bool groupMenu;
+};
+
+class FrameClickTest : public FrameTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(FrameClickTest, StatusBarClickOpensWhatThePaneStandsFor)
+{
+    const ClickCase& c = GetParam();
+    Create();
+    ShowWindow(frame.handle(), SW_SHOWNORMAL);
+    SendMessageA(frame.handle(), WM_SIZE, SIZE_RESTORED, 0);
+    RECT pane = ui::StatusBarCtrl(frame.StatusBar()).partRect(c.pane);
+    MapWindowPoints(frame.StatusBar(), nullptr, reinterpret_cast<POINT*>(&pane), 2);
+    const int x = c.where == 0 ? (pane.left + pane.right) / 2 : pane.left;
+    ASSERT_TRUE(SetCursorPos(x, (pane.top + pane.bottom) / 2));
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    ASSERT_EQ(3, GetMenuItemCount(groups));
+    // Ends the group menu's own loop as soon as it runs.
+    PostMessageA(frame.handle(), WM_CANCELMODE, 0, 0);
+    NMHDR click{frame.StatusBar(), CVOSFrameWnd::kStatusBarId, static_cast<UINT>(NM_CLICK)};
+    EXPECT_EQ(0, SendMessageA(frame.handle(), WM_NOTIFY, CVOSFrameWnd::kStatusBarId, reinterpret_cast<LPARAM>(&click)));
+    EXPECT_EQ(c.networkSettings, frame.commands == std::vector<WORD>{CVOSFrameWnd::kCmdNetworkSettings});
+    EXPECT_EQ(c.groupMenu, GetMenuItemCount(groups) == 5);
+    MSG msg;
+    PeekMessageA(&msg, frame.handle(), WM_CANCELMODE, WM_CANCELMODE, PM_REMOVE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, FrameClickTest,
+                         ::testing::Values(ClickCase{"Group", 2, 0, false, true},
+                                           ClickCase{"Server", 1, 0, true, false},
+                                           ClickCase{"ServerBorder", 1, 1, false, false},
+                                           ClickCase{"Status", 0, 0, false, false}),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
 
 TEST_F(FrameTest, DestroyEndsTheMessageLoop)
 {
