@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -212,11 +213,11 @@ TEST_F(ServerTest, OperationsSitInTheirSlots) {
   EXPECT_EQ(0u, size);
 }
 
-// A one-connection runtime service on 127.0.0.1: reads one framed request, answers
-// with a framed reply.
-class LoopbackService {
+// A listener on 127.0.0.1 (port chosen by the system) that accepts one connection
+// within 30 s and hands it to serve on a thread of its own.
+class OneConnectionListener {
  public:
-  explicit LoopbackService(std::string reply) : reply_(std::move(reply)) {
+  explicit OneConnectionListener(std::function<void(SOCKET)> serve) {
     WSADATA data;
     EXPECT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -229,18 +230,48 @@ class LoopbackService {
     int length = sizeof address;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+    thread_ = std::thread([this, serve = std::move(serve)] {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(listener_, &readable);
+      timeval limit{30, 0};
+      if (select(0, &readable, nullptr, nullptr, &limit) != 1) return;
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;
+      const DWORD timeout = 30000;
+      setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+      serve(client);
+      closesocket(client);
+    });
   }
-  ~LoopbackService() {
-    if (thread_.joinable()) thread_.join();
+  ~OneConnectionListener() {
+    Join();
     closesocket(listener_);
     WSACleanup();
   }
 
   unsigned short port() const { return port_; }
+  // Waits for the one connection to end.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  unsigned short port_ = 0;
+  std::thread thread_;
+};
+
+// A one-connection runtime service on 127.0.0.1: reads one framed request, answers
+// with a framed reply.
+class LoopbackService {
+ public:
+  explicit LoopbackService(std::string reply) : reply_(std::move(reply)) {}
+
+  unsigned short port() const { return listener_.port(); }
   // Waits for the service's one exchange to end.
   std::string Received() {
-    if (thread_.joinable()) thread_.join();
+    listener_.Join();
     return received_;
   }
 
@@ -255,16 +286,7 @@ class LoopbackService {
     return true;
   }
 
-  void Serve() {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(listener_, &readable);
-    timeval limit{30, 0};
-    if (select(0, &readable, nullptr, nullptr, &limit) != 1) return;
-    SOCKET client = accept(listener_, nullptr, nullptr);
-    if (client == INVALID_SOCKET) return;
-    const DWORD timeout = 30000;
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  void Serve(SOCKET client) {
     unsigned char length[4];
     if (ReceiveAll(client, reinterpret_cast<char*>(length), 4)) {
       const unsigned size = length[0] | (length[1] << 8) | (length[2] << 16) | (length[3] << 24);
@@ -279,14 +301,12 @@ class LoopbackService {
         if (n) send(client, reply_.data(), static_cast<int>(n), 0);
       }
     }
-    closesocket(client);
   }
 
   std::string reply_;
-  SOCKET listener_ = INVALID_SOCKET;
-  unsigned short port_ = 0;
-  std::thread thread_;
   std::string received_;
+  // Last: its thread uses the members above and ends before they go.
+  OneConnectionListener listener_{[this](SOCKET client) { Serve(client); }};
 };
 
 TEST_F(ServerTest, InvokeCarriesTheMessageAndItsReply) {
@@ -367,45 +387,14 @@ TEST_F(ServerTest, ConnectionTestOfARuntimeServiceAddressConnects) {
 // Accepts one connection, reads whatever comes until the peer closes, never answers.
 class SilentService {
  public:
-  SilentService() {
-    WSADATA data;
-    EXPECT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address));
-    EXPECT_EQ(0, listen(listener_, 1));
-    int length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      fd_set readable;
-      FD_ZERO(&readable);
-      FD_SET(listener_, &readable);
-      timeval limit{30, 0};
-      if (select(0, &readable, nullptr, nullptr, &limit) != 1) return;
-      SOCKET client = accept(listener_, nullptr, nullptr);
-      if (client == INVALID_SOCKET) return;
-      const DWORD timeout = 30000;
-      setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-      char buffer[256];
-      while (recv(client, buffer, sizeof buffer, 0) > 0) {
-      }
-      closesocket(client);
-    });
-  }
-  ~SilentService() {
-    if (thread_.joinable()) thread_.join();
-    closesocket(listener_);
-    WSACleanup();
-  }
-  unsigned short port() const { return port_; }
+  unsigned short port() const { return listener_.port(); }
 
  private:
-  SOCKET listener_ = INVALID_SOCKET;
-  unsigned short port_ = 0;
-  std::thread thread_;
+  OneConnectionListener listener_{[](SOCKET client) {
+    char buffer[256];
+    while (recv(client, buffer, sizeof buffer, 0) > 0) {
+    }
+  }};
 };
 
 TEST_F(ServerTest, InvokeGivesUpOnAServiceThatNeverAnswers) {
