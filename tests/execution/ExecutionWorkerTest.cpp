@@ -101,6 +101,12 @@ TEST_F(ExecutionWorker, WorkItemLessComparesSignedPriorities) {
   EXPECT_FALSE(less(MakeItem("A", 1, 1, 2), MakeItem("B", 1, 1, 2)));
 }
 
+// Table cases carry their own test names.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.name);
+}
+
 struct AddressCase {
   const char* name;
   bool stored;
@@ -135,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"BlankInValue", true, std::string("127.0.0.1 x\0", 12), "WINSERVER:WKS-7:34348"},
         AddressCase{"ControlCharacterInValue", true, std::string("127.0.0.1\r\n\0", 12), "WINSERVER:WKS-7:34348"},
         AddressCase{"OverlongValue", true, std::string(300, 'a'), "WINSERVER:WKS-7:34348"}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    CaseName<AddressCase>);
 
 TEST_F(ExecutionWorker, ComputerNameThatIsNoServerNameIsNotSent) {
   store_.AddOperation(4, 11);
@@ -226,12 +232,13 @@ TEST_F(ExecutionWorker, ClockSetBackGivesNoPause) {
   EXPECT_EQ(2u, env_.script.Sent().size());
 }
 
-struct NotImplCase {
+// What the runtime service (or the sending) answers, named.
+struct OutcomeCase {
   const char* name;
   InvokeOutcome outcome;
 };
 
-class NotImplTable : public ExecutionWorker, public testing::WithParamInterface<NotImplCase> {};
+class NotImplTable : public ExecutionWorker, public testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(NotImplTable, EndsTheEntrySilently) {
   store_.AddOperation(5, 11);
@@ -244,18 +251,11 @@ TEST_P(NotImplTable, EndsTheEntrySilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NotImpl, NotImplTable,
-                         testing::Values(NotImplCase{"FromInvoke", InvokeOutcome::Fails(E_NOTIMPL)},
-                                         NotImplCase{"AsReplyResult", InvokeOutcome::Replies(E_NOTIMPL)}),
-                         [](const testing::TestParamInfo<NotImplCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::Values(OutcomeCase{"FromInvoke", InvokeOutcome::Fails(E_NOTIMPL)},
+                                         OutcomeCase{"AsReplyResult", InvokeOutcome::Replies(E_NOTIMPL)}),
+                         CaseName<OutcomeCase>);
 
-struct BadReplyCase {
-  const char* name;
-  InvokeOutcome outcome;
-};
-
-class BadReplyTable : public ExecutionWorker, public testing::WithParamInterface<BadReplyCase> {};
+class BadReplyTable : public ExecutionWorker, public testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(BadReplyTable, CountsAsAFailedSend) {
   store_.AddOperation(5, 11);
@@ -289,16 +289,16 @@ std::vector<uint8_t> TruncatedSuccess() {
 
 INSTANTIATE_TEST_SUITE_P(
     BadReplies, BadReplyTable,
-    testing::Values(BadReplyCase{"NoReply", InvokeOutcome{S_OK, S_OK, true, {}}},
-                    BadReplyCase{"TwentyBytes", RawReply(std::vector<uint8_t>(20, 0))},
-                    BadReplyCase{"TruncatedSuccess", RawReply(TruncatedSuccess())},
-                    BadReplyCase{"HugeCounts", RawReply([] {
+    testing::Values(OutcomeCase{"NoReply", InvokeOutcome{S_OK, S_OK, true, {}}},
+                    OutcomeCase{"TwentyBytes", RawReply(std::vector<uint8_t>(20, 0))},
+                    OutcomeCase{"TruncatedSuccess", RawReply(TruncatedSuccess())},
+                    OutcomeCase{"HugeCounts", RawReply([] {
                                    std::vector<uint8_t> b(40, 0);
                                    b[4] = 1;                       // part: reply
                                    b[32] = b[33] = b[34] = b[35] = 0xFF;  // reply count
                                    return b;
                                  }())}),
-    [](const testing::TestParamInfo<BadReplyCase>& info) { return std::string(info.param.name); });
+    CaseName<OutcomeCase>);
 
 TEST_F(ExecutionWorker, CreationFailureIsWrittenBack) {
   store_.AddOperation(5, 11);
