@@ -4,6 +4,7 @@
 #include <new>
 
 #include "complist/FlatLists.h"
+#include "suite/fileobjects/CopyOut.h"
 
 namespace fileobjects {
 
@@ -106,19 +107,6 @@ HRESULT ComputerListAdapter::End(long handle, Kind kind) {
   return S_OK;
 }
 
-namespace {
-
-HRESULT CopyName(const std::string& name, char* buffer, long size) {
-  if (static_cast<long>(name.size()) + 1 > size) {
-    if (size > 0) buffer[0] = '\0';
-    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, name.c_str(), name.size() + 1);
-  return S_OK;
-}
-
-}  // namespace
-
 template <class Record>
 HRESULT ComputerListAdapter::Fetch(long handle, Kind kind, bool first,
                                    std::vector<Record> Enumeration::*records, Record* record) {
@@ -135,7 +123,7 @@ HRESULT ComputerListAdapter::FetchName(long handle, bool first, char* buffer, lo
   Enumeration* e = nullptr;
   std::size_t i = 0;
   HRESULT hr = Step(handle, Kind::Computers, first, &e, &i);
-  return FAILED(hr) ? hr : CopyName(e->names[i], buffer, size);
+  return FAILED(hr) ? hr : CopyOut(e->names[i], buffer, size);
 }
 
 // Schema items.

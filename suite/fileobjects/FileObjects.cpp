@@ -6,6 +6,7 @@
 
 #include "console/outside/FileObjectsClsid.h"
 #include "suite/fileobjects/ComputerListAdapter.h"
+#include "suite/fileobjects/CopyOut.h"
 #include "suite/fileobjects/FolderStorage.h"
 #include "suite/fileobjects/GroupManager.h"
 #include "suite/fileobjects/InvokeClient.h"
@@ -16,16 +17,6 @@ namespace fileobjects {
 namespace {
 
 constexpr char kProbeFile[] = "~fileobjects-probe.tmp";
-
-HRESULT CopyOut(const std::string& text, char* buffer, DWORD size) {
-  if (!buffer) return E_POINTER;
-  if (text.size() + 1 > size) {
-    if (size) buffer[0] = '\0';
-    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return S_OK;
-}
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   const std::size_t n = std::strlen(prefix);

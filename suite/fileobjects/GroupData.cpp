@@ -32,6 +32,13 @@ GroupRecord* FindMember(std::vector<GroupRecord>& groups, const std::string& mem
   return nullptr;
 }
 
+HRESULT LastError() {
+  const DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+}  // namespace
+
 std::string CurrentUser() {
   char buffer[257] = {};
   DWORD size = sizeof buffer;
@@ -43,13 +50,6 @@ std::string ThisComputer() {
   DWORD size = sizeof buffer;
   return GetComputerNameA(buffer, &size) ? buffer : "";
 }
-
-HRESULT LastError() {
-  const DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-}  // namespace
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&

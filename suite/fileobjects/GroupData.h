@@ -56,6 +56,10 @@ struct GroupData {
 
 bool EqualNoCase(const std::string& a, const std::string& b);
 
+// The signed-in user's and this computer's names; empty when they cannot be had.
+std::string CurrentUser();
+std::string ThisComputer();
+
 // Group names: 1 to 259 characters, none below 32, none of \ / : * ? " < > |.
 bool IsAllowedGroupName(const char* name);
 // User, computer and directory names: 1 to 259 characters, none below 32.

@@ -6,34 +6,13 @@
 #include <cstring>
 
 #include "console/outside/FileObjectsClsid.h"
+#include "suite/fileobjects/CopyOut.h"
 #include "suite/fileobjects/StandInSettings.h"
 
 namespace fileobjects {
 namespace {
 
-HRESULT CopyOut(const std::string& text, char* buffer, DWORD size) {
-  if (!buffer) return E_POINTER;
-  if (text.size() + 1 > size) {
-    if (size) buffer[0] = '\0';
-    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return S_OK;
-}
-
 HRESULT NotFound() { return HRESULT_FROM_WIN32(ERROR_NOT_FOUND); }
-
-std::string CurrentUser() {
-  char buffer[257] = {};
-  DWORD size = sizeof buffer;
-  return GetUserNameA(buffer, &size) ? buffer : "";
-}
-
-std::string ThisComputer() {
-  char buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-  DWORD size = sizeof buffer;
-  return GetComputerNameA(buffer, &size) ? buffer : "";
-}
 
 // Copies a text into one fixed field of LdapSettings, always terminated.
 void CopyField(char (&field)[kLdapTextSize], const std::string& text) {
