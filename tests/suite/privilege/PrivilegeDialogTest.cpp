@@ -89,6 +89,15 @@ protected:
         for (const auto& row : rows) ASSERT_EQ(S_OK, object_->RegisterPrivilege(&row));
     }
 
+    // The owner, a second user "Clerk", and the two privileges.
+    void MakeOwnerAndClerk() {
+        ASSERT_NO_FATAL_FAILURE(MakeOwner());
+        ComPtr<IPrivilegeAdmin> admin;
+        ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
+        ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
+        ASSERT_NO_FATAL_FAILURE(RegisterTwoPrivileges());
+    }
+
     ComApartment apartment_;
     HHOOK hook_ = nullptr;
     MemoryStorage storage_;
@@ -175,11 +184,7 @@ TEST_F(PrivilegeDialogTest, ChangePasswordDialog_ChangesTheSignedInUsersPassword
 }
 
 TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
-    MakeOwner();
-    ComPtr<IPrivilegeAdmin> admin;
-    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
-    ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
-    RegisterTwoPrivileges();
+    ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
 
     std::string caption;
     LRESULT users = 0, grantRows = 0;
@@ -198,11 +203,7 @@ TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
 }
 
 TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem) {
-    MakeOwner();
-    ComPtr<IPrivilegeAdmin> admin;
-    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
-    ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
-    RegisterTwoPrivileges();
+    ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
     BOOL ownerRowAfterUncheck = FALSE;
     g_actions.push_back([&](HWND dialog) {
         HWND grants = GetDlgItem(dialog, IDC_GRANTS);
@@ -229,11 +230,7 @@ TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem) {
 }
 
 TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
-    MakeOwner();
-    ComPtr<IPrivilegeAdmin> admin;
-    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
-    ASSERT_EQ(S_OK, admin->AddUser("Clerk", "clerk-pass-1"));
-    RegisterTwoPrivileges();
+    ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
     BOOL addEnabled = TRUE;
     g_actions.push_back([&](HWND dialog) {
         addEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_ADD_USER));
