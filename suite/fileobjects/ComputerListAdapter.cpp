@@ -4,7 +4,7 @@
 #include <new>
 
 #include "complist/FlatLists.h"
-#include "suite/fileobjects/CopyOut.h"
+#include "suite/fileobjects/Answers.h"
 
 namespace fileobjects {
 

@@ -6,7 +6,7 @@
 
 #include "console/outside/FileObjectsClsid.h"
 #include "suite/fileobjects/ComputerListAdapter.h"
-#include "suite/fileobjects/CopyOut.h"
+#include "suite/fileobjects/Answers.h"
 #include "suite/fileobjects/FolderStorage.h"
 #include "suite/fileobjects/GroupManager.h"
 #include "suite/fileobjects/InvokeClient.h"

@@ -2,17 +2,13 @@
 
 #include <atomic>
 
+#include "suite/fileobjects/Answers.h"
 #include "suite/fileobjects/StorageNames.h"
 
 namespace fileobjects {
 namespace {
 
 std::atomic<unsigned> g_temporaryCounter{0};
-
-HRESULT LastError() {
-  const DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
 
 }  // namespace
 

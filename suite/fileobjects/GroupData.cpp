@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "suite/fileobjects/Answers.h"
+
 namespace fileobjects {
 namespace {
 
@@ -30,11 +32,6 @@ GroupRecord* FindMember(std::vector<GroupRecord>& groups, const std::string& mem
     for (const auto& name : group.*list)
       if (EqualNoCase(name, member)) return &group;
   return nullptr;
-}
-
-HRESULT LastError() {
-  const DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 }  // namespace

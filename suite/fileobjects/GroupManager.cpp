@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console/outside/FileObjectsClsid.h"
-#include "suite/fileobjects/CopyOut.h"
+#include "suite/fileobjects/Answers.h"
 #include "suite/fileobjects/StandInSettings.h"
 
 namespace fileobjects {

@@ -1,4 +1,5 @@
-// Handing a text out into a caller's buffer.
+// How the server's operations answer: texts into the caller's buffer, failures of
+// the system as HRESULTs.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,12 @@ inline HRESULT CopyOut(const std::string& text, char* buffer, long long size) {
   }
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return S_OK;
+}
+
+// The thread's last error; a failure even where the call left none behind.
+inline HRESULT LastError() {
+  const DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 }  // namespace fileobjects
