@@ -298,6 +298,8 @@ extern "C" __declspec(dllexport) UINT_PTR __cdecl KRCDMCallback(UINT code, UINT_
         std::snprintf(text, sizeof text, "Sample snap-in failed request %u", code);
         throw std::runtime_error(text);
     }
+    if (config.Number("ThrowOtherOn", 0) == code)
+        throw static_cast<int>(code);
     if (config.Number("FaultOn", 0) == code)
         Fault(code);
 

@@ -33,7 +33,12 @@ protected:
         EXPECT_TRUE(received[0].parsed);
         EXPECT_EQ(INVOKE_SETTINGS_CHANGED, received[0].command);
         EXPECT_TRUE(received[0].params.empty());
-        EXPECT_EQ(INVOKE_HEADER_SIZE, received[0].wire.size());
+        // Command, part (request), reserved word, nil GUID, no request and no reply
+        // parameters, little-endian.
+        std::vector<uint8_t> header(INVOKE_HEADER_SIZE, 0);
+        header[0] = 918 & 0xFF;
+        header[1] = 918 >> 8;
+        EXPECT_EQ(header, received[0].wire);
     }
 
     RuntimeServicePeer peer;

@@ -222,6 +222,24 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CSnapinMgr& h) { return h.CanChangeGroup(); }, true, "FAILED REQUEST 10"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
+TEST_F(RequestTest, OtherExceptionsPassToTheCaller)
+{
+    snapins.Add("A");
+    snapins.Set("A", "ThrowOtherOn", SNAPIN_SAVE);
+    LoadAndInitialise();
+    try {
+        host.SendToSnapin(RecordAt(0), SNAPIN_SAVE, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (int code) {
+        EXPECT_EQ(12, code);
+    }
+    EXPECT_FALSE(host.IsInRequest());
+    EXPECT_TRUE(site.boxes.empty());
+    // The host is usable afterwards.
+    EXPECT_TRUE(host.CanClose());
+    EXPECT_EQ(Lines({"A 12", "A 16"}), snapins.TakeLog());
+}
+
 TEST_F(RequestTest, HelperCallDuringARequestLeavesTheWalkInPlace)
 {
     snapins.Add("A");
