@@ -81,9 +81,12 @@ void FileObjectsTest::TearDown() {
   folder_.reset();
 }
 
-void FileObjectsTest::BindToFolder() {
-  const std::string location = "FOLDER:" + folder_->path() + "\\";
-  ASSERT_EQ(S_OK, server_->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+std::string FileObjectsTest::FolderLocation() const { return "FOLDER:" + folder_->path() + "\\"; }
+
+void FileObjectsTest::BindToFolder(IFileObjects* server) {
+  if (!server) server = server_.get();
+  const std::string location = FolderLocation();
+  ASSERT_EQ(S_OK, server->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
 }
 
 IFileStorage* FileObjectsTest::Storage() {

@@ -40,8 +40,10 @@ class FileObjectsTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Binds server_ to "FOLDER:" + folder + "\".
-  void BindToFolder();
+  // "FOLDER:" + folder + "\".
+  std::string FolderLocation() const;
+  // Binds server (server_ when none is named) to FolderLocation().
+  void BindToFolder(IFileObjects* server = nullptr);
   IFileStorage* Storage();
   IGroupManager* Groups();
 

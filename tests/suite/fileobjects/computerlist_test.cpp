@@ -245,8 +245,7 @@ TEST_F(ComputerListTest, TheStoreLivesInTheLocation) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_->file("complist.db").c_str()));
   // A second server object on the same location sees the same list.
   FileObjectsPtr other = CreateFileObjects();
-  const std::string location = "FOLDER:" + folder_->path() + "\\";
-  ASSERT_EQ(S_OK, other->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+  ASSERT_NO_FATAL_FAILURE(BindToFolder(other.get()));
   IComputerList* otherList = nullptr;
   ASSERT_EQ(S_OK, other->GetComputerList(&otherList));
   list_ = otherList;

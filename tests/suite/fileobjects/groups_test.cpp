@@ -199,8 +199,7 @@ TEST_F(GroupsTest, ResolveTakesComputerThenUserThenDefault) {
 TEST_F(GroupsTest, ChangesAreSharedBetweenServerObjects) {
   ASSERT_EQ(S_OK, groups_->AddGroup("Shared"));
   FileObjectsPtr other = CreateFileObjects();
-  const std::string location = "FOLDER:" + folder_->path() + "\\";
-  ASSERT_EQ(S_OK, other->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+  ASSERT_NO_FATAL_FAILURE(BindToFolder(other.get()));
   IGroupManager* otherGroups = nullptr;
   ASSERT_EQ(S_OK, other->GetGroupManager(&otherGroups));
   ASSERT_EQ(S_OK, otherGroups->AddUser("shared", "frank"));

@@ -46,7 +46,7 @@ TEST_F(ServerTest, LocationsAreParsed) {
 }
 
 TEST_F(ServerTest, InitializeUsesOnlyTheGivenLength) {
-  const std::string location = "FOLDER:" + folder_->path() + "\\";
+  const std::string location = FolderLocation();
   const std::string padded = location + "ignored tail";
   ASSERT_EQ(S_OK, server_->Initialize(padded.c_str(), static_cast<DWORD>(location.size())));
   EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
@@ -149,7 +149,7 @@ TEST_F(ServerTest, ConnectionTestChecksTheFolder) {
   BindToFolder();
   EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
   EXPECT_EQ(S_OK, server_->TestConnection(FALSE));
-  ASSERT_EQ(S_OK, Bind("FOLDER:" + folder_->path() + "\\missing\\"));
+  ASSERT_EQ(S_OK, Bind(FolderLocation() + "missing\\"));
   EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
   // A file where the folder should be.
   WriteWholeFile(folder_->file("plainfile"), "x");
@@ -182,7 +182,7 @@ TEST_F(ServerTest, OperationsSitInTheirSlots) {
   ASSERT_EQ(S_OK, reinterpret_cast<GetNumber>(table[14])(server_.get(), &type));
   EXPECT_EQ(static_cast<DWORD>(kStorageServer), type);
   ASSERT_EQ(S_OK, reinterpret_cast<GetNumber>(table[21])(server_.get(), &type));
-  const std::string location = "FOLDER:" + folder_->path() + "\\";
+  const std::string location = FolderLocation();
   ASSERT_EQ(S_OK, reinterpret_cast<Initialize>(table[3])(server_.get(), location.c_str(),
                                                        static_cast<DWORD>(location.size())));
   bool security = false;
