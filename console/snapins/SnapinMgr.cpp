@@ -194,7 +194,7 @@ void CSnapinMgr::AppendToTitle(const std::string& name, bool first)
     if (!frame)
         return;
     char buffer[kTitleBufferSize] = {};
-    GetWindowTextA(frame, buffer, kTitleBufferSize - 1);
+    GetWindowTextA(frame, buffer, kTitleBufferSize);
     std::string title = buffer;
     title += first ? " - " : ",  ";
     title += name;

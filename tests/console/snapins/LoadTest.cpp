@@ -87,6 +87,21 @@ TEST_F(LoadingTest, TitleNeverGrowsPastItsBuffer)
     EXPECT_EQ(full.substr(0, 299), frame.Title());
 }
 
+TEST_F(LoadingTest, TitleOfFullLengthIsReadWhole)
+{
+    // 299 characters: the most the title buffer holds; the name is then cut off whole.
+    const std::string title(299, 't');
+    SetWindowTextA(frame.handle(), title.c_str());
+    snapins.Add("A");
+    ASSERT_TRUE(host.LoadSnapins());
+    EXPECT_EQ(title, frame.Title());
+
+    SetWindowTextA(frame.handle(), std::string(296, 't').c_str());
+    host.UnloadAll();
+    ASSERT_TRUE(host.LoadSnapins());
+    EXPECT_EQ(std::string(296, 't') + " - ", frame.Title());
+}
+
 TEST_F(LoadingTest, DecliningSnapinGetsOnlyDeclineAndUnload)
 {
     snapins.Add("A");
