@@ -25,16 +25,6 @@ std::string Hex8(ULONG_PTR value)
     return text;
 }
 
-std::string UpperBaseName(HMODULE module)
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(module, path, MAX_PATH);
-    std::string name(path);
-    name.erase(0, name.find_last_of('\\') + 1);
-    CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
-    return name;
-}
-
 class CrashReport : public testing::Test {
 protected:
     static void SetUpTestSuite()

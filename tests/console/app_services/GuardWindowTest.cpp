@@ -49,14 +49,7 @@ TEST(GuardedLoop, FaultInAWindowProcedureLeavesTheLoopAsACrashReport)
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(nullptr, window);
 
-    const std::string program = [] {
-        char path[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string name(path);
-        name.erase(0, name.find_last_of('\\') + 1);
-        CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
-        return name;
-    }();
+    const std::string program = UpperBaseName(nullptr);
 
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(PostMessageA(window, kFaultMessage, 0, 0x40));
