@@ -86,6 +86,15 @@ bool CSqlLiteCL::PrepareLocked(CSqlite3Command& command, const char* sql)
     return command.Prepare(sql, lock_.Get());
 }
 
+HRESULT CSqlLiteCL::FreeHandedOutList(BYTE* buffer)
+{
+    if (buffer == nullptr) {
+        return E_INVALIDARG;
+    }
+    FreeFlatListBuffer(buffer);
+    return S_OK;
+}
+
 HRESULT CSqlLiteCL::Open(const char* fileName)
 {
     if (host_ == nullptr) {

@@ -127,6 +127,8 @@ private:
     HRESULT ReadComputerRows(const char* name, const char* sql, HRESULT statementFailure,
                              const std::function<void(const CSqlite3Recordset&)>& readRow);
     bool PrepareLocked(CSqlite3Command& command, const char* sql);
+    // Frees a flat list this store handed out; a null buffer is the caller's error.
+    static HRESULT FreeHandedOutList(BYTE* buffer);
 
     IComputerListHost* host_;
     CSqlite3Connection connection_;

@@ -143,11 +143,7 @@ HRESULT CSqlLiteCL::GetSchemaItemList(BYTE** buffer, long* size)
 
 HRESULT CSqlLiteCL::FreeSchemaItemList(BYTE* buffer)
 {
-    if (buffer == nullptr) {
-        return E_INVALIDARG;
-    }
-    FreeFlatListBuffer(buffer);
-    return S_OK;
+    return FreeHandedOutList(buffer);
 }
 
 HRESULT CSqlLiteCL::AddComputer(const char* name)
@@ -241,9 +237,5 @@ HRESULT CSqlLiteCL::GetComputerList(BYTE** buffer, long* size)
 
 HRESULT CSqlLiteCL::FreeComputerList(BYTE* buffer)
 {
-    if (buffer == nullptr) {
-        return E_INVALIDARG;
-    }
-    FreeFlatListBuffer(buffer);
-    return S_OK;
+    return FreeHandedOutList(buffer);
 }

@@ -230,9 +230,5 @@ HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffe
 
 HRESULT CSqlLiteCL::FreePendingOperationList(BYTE* buffer)
 {
-    if (buffer == nullptr) {
-        return E_INVALIDARG;
-    }
-    FreeFlatListBuffer(buffer);
-    return S_OK;
+    return FreeHandedOutList(buffer);
 }
