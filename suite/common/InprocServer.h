@@ -17,6 +17,19 @@ HRESULT RegisterServer(HMODULE module, const char* clsidText, const char* descri
 // Removes the class's key; a class that was never registered is no failure.
 HRESULT UnregisterServer(const char* clsidText);
 
+// QueryInterface of an object that offers IUnknown and one interface (own) only.
+template <class Interface>
+HRESULT QueryOne(Interface* self, REFIID own, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
+    *object = self;
+    self->AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
 // The class factory of Object, a static object of its DLL. Its references and the
 // server locks only keep the DLL loaded: they go to Lock(true) and Lock(false), whose
 // answers AddRef and Release hand back.
@@ -32,14 +45,7 @@ class ClassFactory final : public IClassFactory {
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryOne<IClassFactory>(this, IID_IClassFactory, iid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Lock(true); }
   ULONG STDMETHODCALLTYPE Release() override { return Lock(false); }

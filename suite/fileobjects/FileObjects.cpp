@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "console/outside/FileObjectsClsid.h"
-#include "suite/fileobjects/ComputerListAdapter.h"
+#include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
+#include "suite/fileobjects/ComputerListAdapter.h"
 #include "suite/fileobjects/FolderStorage.h"
 #include "suite/fileobjects/GroupManager.h"
 #include "suite/fileobjects/InvokeClient.h"
@@ -78,14 +79,7 @@ FileObjects::~FileObjects() {
 }
 
 HRESULT FileObjects::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IFileObjects)) {
-    *object = static_cast<IFileObjects*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return inproc::QueryOne<IFileObjects>(this, IID_IFileObjects, iid, object);
 }
 
 ULONG FileObjects::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }

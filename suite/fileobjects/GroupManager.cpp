@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/outside/FileObjectsClsid.h"
+#include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
 #include "suite/fileobjects/StandInSettings.h"
 
@@ -31,14 +32,7 @@ GroupManager::GroupManager(IUnknown* owner, std::string folder)
     : owner_(owner), folder_(std::move(folder)) {}
 
 HRESULT GroupManager::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IGroupManager)) {
-    *object = static_cast<IGroupManager*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return inproc::QueryOne<IGroupManager>(this, IID_IGroupManager, iid, object);
 }
 
 ULONG GroupManager::AddRef() { return owner_->AddRef(); }
