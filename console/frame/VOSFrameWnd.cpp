@@ -8,6 +8,7 @@
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/FrameCommands.h"
 #include "console/outside/GroupList.h"
 #include "console/outside/IFileObjects.h"
 #include "console/outside/IGroupManager.h"
@@ -41,8 +42,6 @@ constexpr int kIdsIdleStatus = 57345;
 constexpr char kServerLabel[] = "Quorvane:";
 constexpr int kImageListGrow = 1000;
 constexpr int kHelpFixedItems = 2;
-constexpr UINT kHelpItem1Low = 0x20;
-constexpr UINT kHelpItem2Low = 0x21;
 
 int TextWidth(HDC dc, const std::string& text)
 {
@@ -443,9 +442,23 @@ bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND)
     return OnMenuCommand(id, code);
 }
 
-bool CVOSFrameWnd::OnMenuCommand(WORD, WORD)
+bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
 {
-    return false;
+    FrameCommandTargets targets;
+    targets.frame = m_hWnd;
+    targets.mdiClient = mdiClient();
+    targets.sideBar = m_sideBar.handle();
+    targets.windowPopup = m_popups[kWindowPopup];
+    targets.snapins = &m_snapins;
+    targets.privileges = m_app.m_pPrivilege;
+    targets.fileObjects = m_app.m_pFileObjects;
+    targets.userName = m_app.m_userName;
+    targets.title = m_app.m_title;
+    targets.savePrivilegeData = [this] { return m_app.SavePrivilegeData(); };
+    targets.writeUserValue = [this](const char* name, const void* data, DWORD size) {
+        return m_app.WriteUserValue(name, data, size);
+    };
+    return RunFrameCommand(targets, id);
 }
 
 void CVOSFrameWnd::ChooseGroup(UINT id)

@@ -96,8 +96,8 @@ protected:
     bool onCommand(WORD id, WORD code, HWND control) override;
     bool onNotify(NMHDR* header, LRESULT& result) override;
 
-    // Commands of the menu bar not served by the frame itself; false leaves them to
-    // default handling.
+    // Commands of the menu bar not served by the frame itself (RunFrameCommand);
+    // false leaves them to default handling.
     virtual bool OnMenuCommand(WORD id, WORD code);
 
 private:

@@ -62,12 +62,13 @@ class RecordingFrame : public CVOSFrameWnd {
 public:
     using CVOSFrameWnd::CVOSFrameWnd;
     std::vector<WORD> commands;
+    bool passOn = false;
 
 protected:
-    bool OnMenuCommand(WORD id, WORD) override
+    bool OnMenuCommand(WORD id, WORD code) override
     {
         commands.push_back(id);
-        return true;
+        return passOn ? CVOSFrameWnd::OnMenuCommand(id, code) : true;
     }
 };
 
@@ -559,6 +560,26 @@ INSTANTIATE_TEST_SUITE_P(Panes, FrameClickTest,
                                            ClickCase{"ServerBorder", 1, 1, false, false},
                                            ClickCase{"Status", 0, 0, false, false}),
                          [](const ::testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
+
+TEST_F(FrameTest, OtherCommandsGoOnToTheFrameCommands)
+{
+    samples.Add("A");
+    samples.SetText("A", "HelpItem1", "A first");
+    Create();
+    frame.passOn = true;
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(0x20, 0), 0);
+    EXPECT_TRUE(Contains(samples.TakeLog(), "A 7"));
+    HMENU window = frame.PopupMenu(CVOSFrameWnd::kWindowPopup);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdRestoreWindows, 0), 0);
+    EXPECT_NE(0u, GetMenuState(window, CVOSFrameWnd::kCmdRestoreWindows, MF_BYCOMMAND) & MF_CHECKED);
+    DWORD restore = 0;
+    ASSERT_TRUE(app.ReadUserValue("RestoreWindows", &restore, sizeof restore));
+    EXPECT_EQ(1u, restore);
+    // The frame's own commands never reach them.
+    frame.commands.clear();
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdCascade, 0), 0);
+    EXPECT_TRUE(frame.commands.empty());
+}
 
 TEST_F(FrameTest, DestroyEndsTheMessageLoop)
 {
