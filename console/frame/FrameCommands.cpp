@@ -157,6 +157,11 @@ void SnapinHelpCommand(const FrameCommandTargets& targets, int band, bool second
         targets.snapins->InvokeHelpItem1(record);
 }
 
+bool IsSnapinBandCommand(HWND sideBar, HWND control)
+{
+    return control != nullptr && sideBar != nullptr && (control == sideBar || IsChild(sideBar, control) != FALSE);
+}
+
 bool RunFrameCommand(const FrameCommandTargets& targets, WORD id)
 {
     switch (id) {

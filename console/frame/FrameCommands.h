@@ -77,6 +77,11 @@ struct FrameCommandTargets {
     std::function<void(HWND owner, const char* verb, const char* file)> shellExecute;
 };
 
+// A WM_COMMAND from a control inside the side bar (a snap-in's band; the side bar and
+// the splitter pass its commands on to the frame) belongs to the snap-in, whatever
+// its id: never a menu command of the frame.
+bool IsSnapinBandCommand(HWND sideBar, HWND control);
+
 // True when id is one of the commands above (the command then ran), false for any
 // other id (left to default handling).
 bool RunFrameCommand(const FrameCommandTargets& targets, WORD id);
