@@ -440,3 +440,136 @@ TEST_F(ItemPaintTest, SeparatorIsFivePixelsHighAndAnItemAtLeastTheButtonHeightPl
 }
 
 } // namespace
+
+namespace {
+
+// A toolbar of the parent that drops a menu from a button, as the Group Manager's.
+TEST_F(CommandBarXPTest, ContextMenuAfterAToolbarDropDownJoinsThatToolbarsButton)
+{
+    HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE,
+                                   0, 40, 300, 30, parent.handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, toolbar);
+    SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageA(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(57, 22));
+    TBBUTTON buttons[2] = {};
+    buttons[0].iBitmap = I_IMAGENONE;
+    buttons[0].idCommand = 500;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[0].fsStyle = BTNS_BUTTON;
+    buttons[1] = buttons[0];
+    buttons[1].idCommand = 501;
+    buttons[1].fsStyle = BTNS_DROPDOWN;
+    ASSERT_TRUE(SendMessageA(toolbar, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(buttons)));
+    RECT dropped{};
+    SendMessageA(toolbar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&dropped));
+    const int gap = dropped.right - dropped.left;
+    ASSERT_GT(gap, 2);
+
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 600, "A fairly long item so the popup is wider than the button");
+    std::vector<COLORREF> row;
+    int width = 0;
+    onOpen = [&](HMENU) { PostProbe(0); };
+    onProbe = [&](int) {
+        if (!bar.MenuWindows().empty())
+            row = TopRowOfFrame(bar.MenuWindows().back(), width);
+        PostKey(VK_ESCAPE);
+    };
+
+    NMTOOLBARA notice{};
+    notice.hdr.hwndFrom = toolbar;
+    notice.hdr.idFrom = 0;
+    notice.hdr.code = static_cast<UINT>(TBN_DROPDOWN);
+    notice.iItem = 501;
+    SendMessageA(parent.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
+    EXPECT_EQ(0, bar.TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100));
+    ASSERT_GT(width, gap);
+    for (int x = 1; x < gap; ++x)
+        EXPECT_EQ(palette[kXPMargin], row[static_cast<size_t>(x)]) << x;
+    EXPECT_EQ(palette[kXPFrame], row[static_cast<size_t>(gap)]);
+
+    // Without a drop-down before it, a context menu has its full frame.
+    row.clear();
+    EXPECT_EQ(0, bar.TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100));
+    ASSERT_GT(width, 2);
+    for (int x = 0; x < width; ++x)
+        EXPECT_EQ(palette[kXPFrame], row[static_cast<size_t>(x)]) << x;
+    DestroyMenu(popup);
+    DestroyWindow(toolbar);
+}
+
+// The bar's own buttons, painted through the custom-draw notification it sends.
+class ButtonPaintTest : public MenuBarTest {
+protected:
+    LRESULT PaintButton(int index, UINT itemState, HDC dc)
+    {
+        NMTBCUSTOMDRAW draw{};
+        draw.nmcd.hdr.hwndFrom = bar.handle();
+        draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(bar.handle()));
+        draw.nmcd.hdr.code = static_cast<UINT>(NM_CUSTOMDRAW);
+        draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        draw.nmcd.hdc = dc;
+        draw.nmcd.dwItemSpec = ui::CommandBar::kFirstButtonId + static_cast<UINT>(index);
+        draw.nmcd.uItemState = itemState;
+        SendMessageA(bar.handle(), TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&draw.nmcd.rc));
+        OffsetRect(&draw.nmcd.rc, -draw.nmcd.rc.left, -draw.nmcd.rc.top);
+        rect = draw.nmcd.rc;
+        return SendMessageA(parent.handle(), WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw));
+    }
+
+    RECT rect{};
+};
+
+TEST_F(ButtonPaintTest, HotButtonIsFramedAndAnOpenButtonJoinsItsPopup)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 200, 40};
+
+    NMHDR prepaint{bar.handle(), 0, static_cast<UINT>(NM_CUSTOMDRAW)};
+    NMTBCUSTOMDRAW first{};
+    first.nmcd.hdr = prepaint;
+    first.nmcd.dwDrawStage = CDDS_PREPAINT;
+    first.nmcd.hdc = dc;
+    EXPECT_EQ(CDRF_NOTIFYITEMDRAW, SendMessageA(parent.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&first)));
+
+    // A drop-down reported by a toolbar of the parent gives the next highlighted
+    // button the open look once.
+    NMTOOLBARA notice{};
+    notice.hdr.hwndFrom = bar.handle();
+    notice.hdr.code = static_cast<UINT>(TBN_DROPDOWN);
+    notice.iItem = static_cast<int>(ui::CommandBar::kFirstButtonId + 1);
+    SendMessageA(parent.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(CDRF_SKIPDEFAULT, PaintButton(1, CDIS_HOT, dc));
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.top + 2));
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.bottom - 1));
+
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(CDRF_SKIPDEFAULT, PaintButton(1, CDIS_HOT, dc));
+    EXPECT_EQ(palette[kXPSelectBorder], GetPixel(dc, rect.left, rect.top));
+    EXPECT_EQ(palette[kXPSelectFill], GetPixel(dc, rect.left + 2, rect.top + 2));
+
+    // The base's buttons drop their popups; pressed, one looks open at the bottom.
+    SendMessageA(bar.handle(), TB_PRESSBUTTON, ui::CommandBar::kFirstButtonId + 1, TRUE);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, 0, dc);
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.bottom - 1));
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.top + 2));
+    SendMessageA(bar.handle(), TB_PRESSBUTTON, ui::CommandBar::kFirstButtonId + 1, FALSE);
+
+    // A plain button gets no background at all.
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, 0, dc);
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, rect.left, rect.top));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, rect.left + 2, rect.top + 2));
+
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+} // namespace
