@@ -9,6 +9,18 @@ wine=/usr/lib/wine/wine64
 shot=""
 [[ ${1:-} == --screenshot ]] && shot=$2
 
+# An unattended run has nobody to choose the first console user's password: it gets
+# a random one, kept beside the Wine prefix (readable by its owner only) so that
+# later runs of the same prefix sign in again.
+if [[ -n $shot && -z ${VOS_FIRST_USER_PASSWORD:-} ]]; then
+  secret="${WINEPREFIX:?}.first-user"
+  if [[ ! -s $secret ]]; then
+    (umask 077 && head -c 12 /dev/urandom | base64 | tr -d '/+=' > "$secret")
+  fi
+  VOS_FIRST_USER_PASSWORD=$(cat "$secret")
+  export VOS_FIRST_USER_PASSWORD
+fi
+
 # Components outside VOS that the console needs, prepared by their own scripts.
 for prep in "$root"/scripts/prepare.d/*.sh; do
   [[ -f $prep ]] && bash "$prep" "$bin"
@@ -20,7 +32,7 @@ fi
 
 # Nobody is there to sign in: the privilege server's scripted mode answers its
 # sign-in dialog with the first user that 20-privilege.sh made.
-export VOS_PRIVILEGE_SCRIPT="ok:${VOS_FIRST_USER:-Admin}:${VOS_FIRST_USER_PASSWORD:-vos-admin}"
+export VOS_PRIVILEGE_SCRIPT="ok:${VOS_FIRST_USER:-Admin}:${VOS_FIRST_USER_PASSWORD}"
 # A Wine virtual desktop draws the window frames itself: Xvfb has no window manager.
 $wine explorer /desktop=VOS,1280x1024 "$bin/VOS.exe" &
 vos=$!

@@ -8,10 +8,10 @@
 # The first user (who holds every privilege) comes from the environment:
 #   VOS_FIRST_USER           user name, default "Admin" (the name the console offers
 #                            at its first sign-in)
-#   VOS_FIRST_USER_PASSWORD  password, 6 to 22 characters, default "vos-admin"
-# Change the default for anything but a trial run. A location that already has
-# users keeps them; without this step the console asks for the first user at its
-# first sign-in. Unattended runs can answer the sign-in dialog with
+#   VOS_FIRST_USER_PASSWORD  password, 6 to 22 characters; there is no default:
+#                            when it is not set, no user is made here and the
+#                            console asks for the first user at its first sign-in
+# A location that already has users keeps them. Unattended runs can answer the sign-in dialog with
 #   VOS_PRIVILEGE_SCRIPT="ok:<user>:<password>"
 set -uo pipefail
 bin=$1
@@ -32,9 +32,13 @@ if ! $wine regsvr32 /s "$(winepath -w "$dll")"; then
 fi
 echo "20-privilege: registered $(basename "$dll")"
 
+if [[ -z ${VOS_FIRST_USER_PASSWORD:-} ]]; then
+  echo "20-privilege: no first-user password given; VOS asks for the first user at its first sign-in"
+  exit 0
+fi
 user=${VOS_FIRST_USER:-Admin}
 # The password travels in the environment only, never on a command line.
-if ! VOS_FIRST_USER_PASSWORD=${VOS_FIRST_USER_PASSWORD:-vos-admin} $wine "$setup" "$user"; then
+if ! $wine "$setup" "$user"; then
   echo "20-privilege: the first console user could not be made; VOS will ask for one at sign-in" >&2
 fi
 exit 0

@@ -98,6 +98,9 @@ bool RemoveFolderTree(const std::string& path) {
 
 TestRegistryKey::TestRegistryKey(const std::string& tag)
     : subkey_("Software\\VOS Tests\\" + UniqueName(tag)) {
+  // Wine reuses process ids: a key left by a crashed run of an earlier test program
+  // may carry this name, and its values must not leak into this test.
+  RegDeleteTreeA(HKEY_CURRENT_USER, subkey_.c_str());
   LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, subkey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key_, nullptr);
   if (rc != ERROR_SUCCESS)

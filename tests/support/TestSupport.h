@@ -19,8 +19,8 @@
 //       path() has no trailing '\'; file("a.txt") joins a name to it.
 //
 //   class TestRegistryKey;
-//       A fresh key under HKCU "Software\VOS Tests\<tag>-<pid>-<n>", created by the
-//       constructor and deleted with all its values and subkeys by the destructor.
+//       A fresh key under HKCU "Software\VOS Tests\<tag>-<pid>-<n>", emptied of
+//       anything a crashed earlier run left there and created by the constructor and deleted with all its values and subkeys by the destructor.
 //       subkey() is the path below HKCU, handle() the open key (KEY_ALL_ACCESS).
 //
 //   std::string LastErrorText(DWORD error = GetLastError());
