@@ -416,8 +416,10 @@ void CVOSFrameWnd::OnStatusBarClick()
     }
 }
 
-bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND)
+bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND control)
 {
+    if (IsSnapinBandCommand(m_sideBar.handle(), control))
+        return false;
     switch (id) {
     case kCmdExit:
         SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
