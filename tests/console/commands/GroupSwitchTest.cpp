@@ -1,0 +1,222 @@
+// Commands through the real main frame: choosing a group while a snap-in vetoes or
+// while settings are unsaved, and commands that a control inside a snap-in's band
+// sends, which are the snap-in's and never the frame's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "console/app/StringResources.h"
+#include "console/app/VOSApp.h"
+#include "console/frame/FrameCommands.h"
+#include "console/frame/VOSFrameWnd.h"
+#include "console/snapins/SnapinMgr.h"
+#include "console/snapins/VOSHelper.h"
+#include "tests/console/app/FakeServers.h"
+#include "tests/console/snapins/SnapinTestSupport.h"
+#include "ui/MessageLoop.h"
+#include "ui/ResourceModule.h"
+#include "ui/StatusBarCtrl.h"
+
+namespace {
+
+using app_test::BoxAnswers;
+using app_test::ShownBoxes;
+
+constexpr WORD kFirstGroup = 50000;
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const std::string& each : lines)
+        if (each == line)
+            return true;
+    return false;
+}
+
+bool StartsWithCode(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& each : lines)
+        if (each.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// The frame with a record of the commands it hands on to the frame commands.
+class RecordingFrame : public CVOSFrameWnd {
+public:
+    using CVOSFrameWnd::CVOSFrameWnd;
+    std::vector<WORD> handedOn;
+
+protected:
+    bool OnMenuCommand(WORD id, WORD code) override
+    {
+        handedOn.push_back(id);
+        return CVOSFrameWnd::OnMenuCommand(id, code);
+    }
+};
+
+class FrameCommandRouteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
+        InitCommonControlsEx(&controls);
+        StringSource().Load("qv6eng.dll");
+        ui::setResourceModule(StringSource().ModuleHandle());
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        app_test::InstallSeams(&files, &privileges);
+        ShownBoxes().clear();
+        BoxAnswers().clear();
+        app.m_title = "Console title";
+        app.m_currentGroup = "Default";
+        app.m_storageText = "Not Active";
+        app.m_pFileObjects = &files;
+        app.m_pPrivilege = &privileges;
+        files.groupManager.groups = {"Default", "Sales"};
+        files.groupManager.resolvedGroup = "Default";
+        helper.Init(&frame.HostData(), &snapins);
+        snapins.SetSite(&frame);
+    }
+
+    void TearDown() override
+    {
+        if (frame.isWindow()) {
+            snapins.UnloadAll();
+            DestroyWindow(frame.handle());
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        snapins.SetSite(nullptr);
+        app_test::RemoveSeams();
+        app.m_pFileObjects = nullptr;
+        app.m_pPrivilege = nullptr;
+    }
+
+    void CreateWithSnapin()
+    {
+        samples.Add("A");
+        ASSERT_NE(nullptr, frame.CreateFrame());
+        frame.BuildGroupMenu(frame.PopupMenu(CVOSFrameWnd::kGroupPopup));
+        samples.TakeLog();
+    }
+
+    std::string GroupPane() const { return ui::StatusBarCtrl(frame.StatusBar()).paneText(2); }
+
+    snapin_test::RegistryRedirect registry;
+    snapin_test::SampleSnapins samples;
+    app_test::FakeFileObjects files;
+    app_test::FakePrivilegeObject privileges;
+    CVOSApp app;
+    CSnapinMgr& snapins = TheSnapinMgr();
+    CVOSHelper& helper = TheVOSHelper();
+    ui::MessageLoop loop;
+    RecordingFrame frame{app, snapins, helper};
+};
+
+TEST_F(FrameCommandRouteTest, GroupSwitchVetoedByASnapinSaysSoAndKeepsTheGroup)
+{
+    samples.Set("A", "Answer10", 1);
+    CreateWithSnapin();
+    const std::string paneBefore = GroupPane();
+
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(kFirstGroup + 1, 0), 0);
+
+    ASSERT_EQ(1u, ShownBoxes().size());
+    EXPECT_EQ("Unable to change group at this time.", ShownBoxes()[0].text);
+    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
+    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ(paneBefore, GroupPane());
+    const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_TRUE(Contains(log, "A 10"));
+    EXPECT_FALSE(StartsWithCode(log, "A 11"));
+}
+
+struct SaveQuestionCase {
+    const char* name;
+    int answer;
+    bool saved;
+    bool switched;
+};
+
+class GroupSwitchSaveQuestionTest : public FrameCommandRouteTest,
+                                    public ::testing::WithParamInterface<SaveQuestionCase> {};
+
+TEST_P(GroupSwitchSaveQuestionTest, UnsavedSettingsAreOfferedFirst)
+{
+    const SaveQuestionCase& c = GetParam();
+    samples.Set("A", "Answer20", 1);
+    privileges.grants[kPrivModifySecuritySettings] = PrivilegeModify;
+    CreateWithSnapin();
+    BoxAnswers().push_back(c.answer);
+
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(kFirstGroup + 1, 0), 0);
+
+    ASSERT_GE(ShownBoxes().size(), 1u);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), ShownBoxes()[0].type);
+    const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_EQ(c.saved, Contains(log, "A 12"));
+    EXPECT_EQ(c.switched, Contains(log, "A 11 Sales"));
+    EXPECT_EQ(c.switched ? "Sales" : "Default", app.m_currentGroup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GroupSwitchSaveQuestionTest,
+                         ::testing::Values(SaveQuestionCase{"Cancel", IDCANCEL, false, false},
+                                           SaveQuestionCase{"No", IDNO, false, true},
+                                           SaveQuestionCase{"Yes", IDYES, true, true}),
+                         [](const ::testing::TestParamInfo<SaveQuestionCase>& info) { return info.param.name; });
+
+TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames)
+{
+    privileges.grants[kPrivModifySecuritySettings] = PrivilegeModify;
+    CreateWithSnapin();
+    HWND sideBar = frame.SideBar().handle();
+    HWND control = CreateWindowExA(0, "BUTTON", "band button", WS_CHILD, 0, 0, 10, 10, sideBar, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, control);
+    ASSERT_TRUE(IsSnapinBandCommand(sideBar, control));
+
+    for (WORD id : {WORD{kCmdSave}, WORD{kCmdSwitchSecurity}, WORD{CVOSFrameWnd::kCmdCloseAll},
+                    WORD{static_cast<WORD>(kFirstGroup + 1)}, WORD{CVOSFrameWnd::kCmdExit}})
+        SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+
+    EXPECT_TRUE(frame.isWindow());
+    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_TRUE(frame.handedOn.empty());
+    EXPECT_TRUE(samples.TakeLog().empty());
+    EXPECT_TRUE(ShownBoxes().empty());
+
+    // The same ids from the menu (no control) are the frame's.
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(kCmdSave, 0), 0);
+    EXPECT_EQ((std::vector<WORD>{kCmdSave}), frame.handedOn);
+    EXPECT_TRUE(Contains(samples.TakeLog(), "A 12"));
+    DestroyWindow(control);
+}
+
+TEST(SnapinBandCommand, OnlyControlsInsideTheSideBarCount)
+{
+    HWND bar = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+    HWND inside = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, bar, nullptr, GetModuleHandleA(nullptr),
+                                  nullptr);
+    HWND deeper = CreateWindowExA(0, "BUTTON", "", WS_CHILD, 0, 0, 5, 5, inside, nullptr, GetModuleHandleA(nullptr),
+                                  nullptr);
+    HWND outside = CreateWindowExA(0, "BUTTON", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                   nullptr);
+    EXPECT_TRUE(IsSnapinBandCommand(bar, inside));
+    EXPECT_TRUE(IsSnapinBandCommand(bar, deeper));
+    EXPECT_TRUE(IsSnapinBandCommand(bar, bar));
+    EXPECT_FALSE(IsSnapinBandCommand(bar, outside));
+    EXPECT_FALSE(IsSnapinBandCommand(bar, nullptr));
+    DestroyWindow(outside);
+    DestroyWindow(bar);
+}
+
+} // namespace
