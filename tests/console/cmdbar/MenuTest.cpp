@@ -573,3 +573,77 @@ TEST_F(ButtonPaintTest, HotButtonIsFramedAndAnOpenButtonJoinsItsPopup)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ButtonPaintTest, ImagesOfDisabledHotAndPlainButtons)
+{
+    // A 16 x 15 image that is red all over.
+    HIMAGELIST images = ImageList_Create(16, 15, ILC_COLOR32 | ILC_MASK, 1, 1);
+    ASSERT_NE(nullptr, images);
+    HDC screen = GetDC(nullptr);
+    HDC source = CreateCompatibleDC(screen);
+    HBITMAP red = CreateCompatibleBitmap(screen, 16, 15);
+    HBITMAP mask = CreateBitmap(16, 15, 1, 1, nullptr);
+    HGDIOBJ oldSource = SelectObject(source, red);
+    RECT square{0, 0, 16, 15};
+    HBRUSH redBrush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(source, &square, redBrush);
+    SelectObject(source, mask);
+    PatBlt(source, 0, 0, 16, 15, BLACKNESS); // opaque everywhere
+    SelectObject(source, oldSource);
+    DeleteDC(source);
+    ASSERT_EQ(0, ImageList_Add(images, red, mask));
+    SendMessageA(bar.handle(), TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_IMAGE;
+    info.iImage = 0;
+    ASSERT_TRUE(SendMessageA(bar.handle(), TB_SETBUTTONINFOA, ui::CommandBar::kFirstButtonId + 1,
+                             reinterpret_cast<LPARAM>(&info)));
+
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 200, 40};
+    const COLORREF shadow = palette[kXPImageShadow];
+
+    // List layout with text: the image sits 4 pixels in from the left and the top.
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, 0, dc);
+    const int x = rect.left + 4;
+    const int y = rect.top + 4;
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, x, y));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, x + 15, y + 14));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, x - 1, y - 1));
+
+    // Hot: lifted one pixel up and left over a shadow one pixel down and right.
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, CDIS_HOT, dc);
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, x - 1, y - 1));
+    EXPECT_EQ(shadow, GetPixel(dc, x + 16, y + 15));
+
+    // Disabled: only the silhouette, where the image would be.
+    SendMessageA(bar.handle(), TB_ENABLEBUTTON, ui::CommandBar::kFirstButtonId + 1, FALSE);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, CDIS_HOT, dc);
+    EXPECT_EQ(shadow, GetPixel(dc, x, y));
+    EXPECT_EQ(shadow, GetPixel(dc, x + 15, y + 14));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, x + 16, y + 15));
+    for (int dy = 0; dy < 15; ++dy)
+        for (int dx = 0; dx < 16; ++dx)
+            ASSERT_NE(RGB(255, 0, 0), GetPixel(dc, x + dx, y + dy)) << dx << "," << dy;
+    SendMessageA(bar.handle(), TB_ENABLEBUTTON, ui::CommandBar::kFirstButtonId + 1, TRUE);
+
+    SendMessageA(bar.handle(), TB_SETIMAGELIST, 0, 0);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteObject(redBrush);
+    DeleteObject(red);
+    DeleteObject(mask);
+    ImageList_Destroy(images);
+}
+
+} // namespace
