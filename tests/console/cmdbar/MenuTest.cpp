@@ -262,6 +262,31 @@ std::vector<COLORREF> TopRowOfFrame(HWND menuWindow, int& width)
     return row;
 }
 
+// The whole popup through WM_PRINT: frame and items; the colour near the right end of
+// the first item, in the middle of its height.
+COLORREF FirstItemBackground(HWND menuWindow)
+{
+    RECT rect{};
+    GetWindowRect(menuWindow, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    RECT client{};
+    GetClientRect(menuWindow, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(menuWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
+    const int left = (width - client.right) / 2;
+    const int top = (height - client.bottom) / 2;
+    const COLORREF colour = GetPixel(dc, left + client.right - 12, top + 12);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colour;
+}
+
 TEST_F(MenuBarTest, DroppedPopupJoinsItsButtonAndItsSubmenuHasAClosedBorder)
 {
     RECT button{};
@@ -275,13 +300,16 @@ TEST_F(MenuBarTest, DroppedPopupJoinsItsButtonAndItsSubmenuHasAClosedBorder)
     int subWidth = 0;
     size_t windowsDuringPopup = 0;
     size_t windowsDuringSub = 0;
+    COLORREF popupItemColour = CLR_INVALID;
     onOpen = [&](HMENU popup) { PostProbe(popup == fileSub ? 1 : 0); };
     onProbe = [&](int which) {
         const std::vector<HWND>& windows = bar.MenuWindows();
         if (which == 0) {
             windowsDuringPopup = windows.size();
-            if (!windows.empty())
+            if (!windows.empty()) {
                 popupRow = TopRowOfFrame(windows.back(), popupWidth);
+                popupItemColour = FirstItemBackground(windows.back());
+            }
             PostKey(VK_UP);
             PostKey(VK_RIGHT);
         } else {
@@ -302,6 +330,8 @@ TEST_F(MenuBarTest, DroppedPopupJoinsItsButtonAndItsSubmenuHasAClosedBorder)
     for (int x = 1; x < gap; ++x)
         EXPECT_EQ(palette[kXPMargin], popupRow[static_cast<size_t>(x)]) << x;
     EXPECT_EQ(palette[kXPFrame], popupRow[static_cast<size_t>(gap)]);
+    // The items inside the frame are the bar's own drawing.
+    EXPECT_EQ(palette[kXPMenuBack], popupItemColour);
     ASSERT_GT(subWidth, 2);
     for (int x = 0; x < subWidth; ++x)
         EXPECT_EQ(palette[kXPFrame], subRow[static_cast<size_t>(x)]) << x;
