@@ -1,5 +1,6 @@
 // The shared test helpers do what their header promises.
 #include "tests/support/TestSupport.h"
+#include "tests/support/RegistryRedirect.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,30 @@ TEST(TestRegistryKeyTest, IsCreatedAndDeletedWithItsSubkeys) {
   }
   HKEY gone;
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &gone));
+}
+
+TEST(RegistryRedirectTest, SendsBothRootsToKeysOfTheTestUntilItGoes) {
+  const std::string path = "Software\\VOS Redirect Probe " + std::to_string(GetCurrentProcessId());
+  {
+    vos_test::RegistryRedirect redirect("support");
+    ASSERT_TRUE(redirect.ok());
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      HKEY key;
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                               nullptr, &key, nullptr));
+      RegCloseKey(key);
+    }
+    for (HKEY stand : {redirect.user(), redirect.machine()}) {
+      HKEY key = nullptr;
+      EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(stand, path.c_str(), 0, KEY_READ, &key));
+      if (key) RegCloseKey(key);
+    }
+  }
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key));
+    if (key) RegCloseKey(key);
+  }
 }
 
 TEST(RegisterComServerTest, FailsForAMissingDllOrOneWithoutARegistrar) {

@@ -73,31 +73,10 @@ void RemoveSeams()
     g_privileges = nullptr;
 }
 
-RegistryRedirect::RegistryRedirect()
-{
-    if (RegCreateKeyExA(root_.handle(), "HKCU", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user_, nullptr) !=
-            ERROR_SUCCESS ||
-        RegCreateKeyExA(root_.handle(), "HKLM", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine_, nullptr) !=
-            ERROR_SUCCESS)
-        return;
-    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS &&
-          RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS;
-}
-
-RegistryRedirect::~RegistryRedirect()
-{
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (user_)
-        RegCloseKey(user_);
-    if (machine_)
-        RegCloseKey(machine_);
-}
-
 void RegistryRedirect::SetUserValue(const char* name, DWORD type, const void* data, DWORD size)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(user_, kUserSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+    if (RegCreateKeyExA(user(), kUserSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS) {
         RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(key);
@@ -108,7 +87,7 @@ void RegistryRedirect::SetMachineValue(const char* subKey, const char* name, DWO
                                        DWORD size)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(machine_, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+    if (RegCreateKeyExA(machine(), subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS) {
         RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(key);
@@ -118,7 +97,7 @@ void RegistryRedirect::SetMachineValue(const char* subKey, const char* name, DWO
 bool RegistryRedirect::GetUserValue(const char* name, std::vector<BYTE>* data, DWORD* type)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(user_, kUserSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(user(), kUserSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     DWORD size = 0;
     bool ok = RegQueryValueExA(key, name, nullptr, type, nullptr, &size) == ERROR_SUCCESS;

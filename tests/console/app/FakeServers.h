@@ -13,6 +13,8 @@
 #include "console/outside/IFileObjects.h"
 #include "console/outside/IGroupManager.h"
 #include "console/outside/IPrivilegeObject.h"
+#include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/RegistryRedirect.h"
 
 namespace app_test {
 
@@ -244,7 +246,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetSecurityEnabled(bool*) override { return E_NOTIMPL; }
 };
 
-class FakePrivilegeObject : public StackUnknown<IPrivilegeObject> {
+class FakePrivilegeObject : public StackUnknown<vos_test::PrivilegeObjectStub> {
 public:
     std::vector<std::string> calls;
     HRESULT loadResult = S_OK;
@@ -269,23 +271,11 @@ public:
         calls.push_back(std::string("Save(") + file + ")");
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ShowUserManager(HWND, const char*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused9() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ChangePassword(const char*, HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused11() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused13() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetSignedInUser(const char*, const char*, LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused15() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetSignedInUserName(char* buffer) override
     {
         lstrcpynA(buffer, signedInName.c_str(), 260);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Unused17() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG id, LONG level, LONG reserved) override
     {
         checks.push_back(std::to_string(application) + "/" + std::to_string(id) + "/" + std::to_string(level) + "/" +
@@ -293,19 +283,16 @@ public:
         auto grant = grants.find(id);
         return grant != grants.end() && (grant->second & level) ? S_OK : E_ACCESSDENIED;
     }
-    HRESULT STDMETHODCALLTYPE Unused19() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RegisterPrivilege(const PrivilegeDefinition* definition) override
     {
         registered.push_back(*definition);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Unused21() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetApplication(LONG application, const char* name) override
     {
         calls.push_back("SetApplication(" + std::to_string(application) + "," + name + ")");
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Unused23() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SignIn(char* user, HWND owner, const char* prompt, SignedInUser* record) override
     {
         calls.push_back(std::string("SignIn(") + (owner ? "owner" : "null") + "," + (record ? "record" : "null") + ")");
@@ -335,32 +322,16 @@ std::deque<int>& BoxAnswers();
 void InstallSeams(IFileObjects* files, IPrivilegeObject* privileges, HRESULT creationFailure = E_FAIL);
 void RemoveSeams();
 
-} // namespace app_test
-
-#include "tests/support/TestSupport.h"
-
-namespace app_test {
-
-// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this process redirected to two fresh
-// keys of the test's own, so the console's fixed key paths land there.
-class RegistryRedirect {
+// The registry of the process redirected, so the console's fixed key paths land in
+// keys of the test's own.
+class RegistryRedirect : public vos_test::RegistryRedirect {
 public:
-    RegistryRedirect();
-    ~RegistryRedirect();
-    RegistryRedirect(const RegistryRedirect&) = delete;
-    RegistryRedirect& operator=(const RegistryRedirect&) = delete;
-    bool ok() const { return ok_; }
+    RegistryRedirect() : vos_test::RegistryRedirect("app") {}
     // Values written straight into the redirected trees.
     void SetUserValue(const char* name, DWORD type, const void* data, DWORD size);
     void SetMachineValue(const char* subKey, const char* name, DWORD type, const void* data, DWORD size);
     // The raw bytes and type of a user value; false when absent.
     bool GetUserValue(const char* name, std::vector<BYTE>* data, DWORD* type);
-
-private:
-    vos_test::TestRegistryKey root_{"app"};
-    HKEY user_ = nullptr;
-    HKEY machine_ = nullptr;
-    bool ok_ = false;
 };
 
 } // namespace app_test

@@ -19,6 +19,7 @@
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
 #include "tests/console/snapins/SnapinHostFixture.h"
+#include "tests/support/PrivilegeObjectStub.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
 }
 
 // The stand-in privilege server behind a recorder of what the commands ask of it.
-class RecordingPrivileges : public IPrivilegeObject {
+class RecordingPrivileges : public vos_test::PrivilegeObjectStub {
 public:
     IPrivilegeObject* inner = nullptr;
     std::vector<std::string> calls;
@@ -66,25 +67,16 @@ public:
         calls.push_back(std::string("users ") + title + (readOnly ? " read-only" : " editable"));
         return inner->ShowUserManager(owner, title, readOnly);
     }
-    HRESULT STDMETHODCALLTYPE Unused6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused9() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ChangePassword(const char* user, HWND owner) override
     {
         calls.push_back(std::string("password ") + user);
         return inner->ChangePassword(user, owner);
     }
-    HRESULT STDMETHODCALLTYPE Unused11() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused13() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetSignedInUser(const char* u, const char* p, LONG f) override
     {
         return inner->SetSignedInUser(u, p, f);
     }
-    HRESULT STDMETHODCALLTYPE Unused15() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetSignedInUserName(char* b) override { return inner->GetSignedInUserName(b); }
-    HRESULT STDMETHODCALLTYPE Unused17() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG privilege, LONG level, LONG reserved) override
     {
         HRESULT answer = inner->CheckPrivilege(application, privilege, level, reserved);
@@ -92,14 +84,11 @@ public:
                         std::to_string(level) + (answer < 0 ? " refused" : " granted"));
         return answer;
     }
-    HRESULT STDMETHODCALLTYPE Unused19() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RegisterPrivilege(const PrivilegeDefinition* d) override
     {
         return inner->RegisterPrivilege(d);
     }
-    HRESULT STDMETHODCALLTYPE Unused21() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetApplication(LONG a, const char* n) override { return inner->SetApplication(a, n); }
-    HRESULT STDMETHODCALLTYPE Unused23() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SignIn(char* u, HWND o, const char* p, SignedInUser* s) override
     {
         return inner->SignIn(u, o, p, s);

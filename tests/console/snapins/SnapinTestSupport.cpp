@@ -30,29 +30,6 @@ void SetValue(HKEY root, const std::string& path, const char* name, DWORD type, 
 
 } // namespace
 
-RegistryRedirect::RegistryRedirect()
-{
-    // A key of the same name may be left over from a run that ended abnormally
-    // under a process id now used again: start empty.
-    RegDeleteTreeA(root_.handle(), nullptr);
-    user_ = CreateKey(root_.handle(), "HKCU");
-    machine_ = CreateKey(root_.handle(), "HKLM");
-    if (!user_ || !machine_)
-        return;
-    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS &&
-          RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS;
-}
-
-RegistryRedirect::~RegistryRedirect()
-{
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (user_)
-        RegCloseKey(user_);
-    if (machine_)
-        RegCloseKey(machine_);
-}
-
 bool RecordingSite::AddSideBarBand(const char* name, HWND child, SnapinRecord* record)
 {
     bands.push_back({name, child, record});

@@ -12,26 +12,17 @@
 #include "console/outside/IPrivilegeObject.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
+#include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 
 namespace snapin_test {
 
-// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this process redirected to two fresh
-// keys of the test's own, so the fixed key paths of the host and of the sample
-// snap-in land there.
-class RegistryRedirect {
+// The registry of the process redirected, so the fixed key paths of the host and of
+// the sample snap-in land in keys of the test's own.
+class RegistryRedirect : public vos_test::RegistryRedirect {
 public:
-    RegistryRedirect();
-    ~RegistryRedirect();
-    RegistryRedirect(const RegistryRedirect&) = delete;
-    RegistryRedirect& operator=(const RegistryRedirect&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    vos_test::TestRegistryKey root_{"snapins"};
-    HKEY user_ = nullptr;
-    HKEY machine_ = nullptr;
-    bool ok_ = false;
+    RegistryRedirect() : vos_test::RegistryRedirect("snapins") {}
 };
 
 struct ShownBox {
@@ -75,7 +66,7 @@ public:
 };
 
 // A privilege server whose checks answer `answer` and are recorded.
-class FakePrivileges : public IPrivilegeObject {
+class FakePrivileges : public vos_test::PrivilegeObjectStub {
 public:
     HRESULT answer = S_OK;
     struct Check {
@@ -86,32 +77,11 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE Load(IFileStorage*, const char*, LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Save(IFileStorage*, const char*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ShowUserManager(HWND, const char*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused9() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ChangePassword(const char*, HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused11() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused13() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetSignedInUser(const char*, const char*, LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused15() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetSignedInUserName(char*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused17() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG privilege, LONG level, LONG reserved) override
     {
         checks.push_back({application, privilege, level, reserved});
         return answer;
     }
-    HRESULT STDMETHODCALLTYPE Unused19() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RegisterPrivilege(const PrivilegeDefinition*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused21() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetApplication(LONG, const char*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Unused23() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SignIn(char*, HWND, const char*, SignedInUser*) override { return E_NOTIMPL; }
 };
 
 // Copies of the sample snap-in in a folder of the test, registered under the
