@@ -6,32 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include <objbase.h>
-
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
 #include "console/snapins/SnapinMgr.h"
 #include "console/snapins/VOSHelper.h"
 #include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/console/snapins/StandInStorageFixture.h"
 
 namespace snapin_test {
 
-class SnapinHostTest : public ::testing::Test {
+class SnapinHostTest : public StandInStorageTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
-    }
+    SnapinHostTest() : StandInStorageTest("snapin-storage") {}
 
     void SetUp() override
     {
-        ASSERT_TRUE(registry.ok());
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        comInitialised = true;
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&files)));
-        const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
-        ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+        ASSERT_NO_FATAL_FAILURE(StandInStorageTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BindStorage());
         ASSERT_NE(nullptr, frame.handle());
         ASSERT_NE(nullptr, sideBar.handle());
 
@@ -48,10 +37,7 @@ protected:
     void TearDown() override
     {
         host.UnloadAll();
-        if (files)
-            files->Release();
-        if (comInitialised)
-            CoUninitialize();
+        StandInStorageTest::TearDown();
     }
 
     // Loads and initialises, then forgets the log of both.
@@ -71,8 +57,6 @@ protected:
         return record;
     }
 
-    RegistryRedirect registry;
-    vos_test::TempFolder storage{"snapin-storage"};
     SampleSnapins snapins;
     TestWindow frame{"VOS"};
     TestWindow sideBar{"side bar"};
@@ -81,8 +65,6 @@ protected:
     CVOSHelper helper;
     RecordingSite site;
     CSnapinMgr host;
-    IFileObjects* files = nullptr;
-    bool comInitialised = false;
 };
 
 } // namespace snapin_test

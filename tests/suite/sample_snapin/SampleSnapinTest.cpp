@@ -14,6 +14,7 @@
 #include "console/outside/IFileObjects.h"
 #include "console/outside/SnapinCallback.h"
 #include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/console/snapins/StandInStorageFixture.h"
 
 namespace {
 
@@ -27,18 +28,13 @@ std::string ReadFile(const std::string& path)
     return content.str();
 }
 
-class SampleSnapinTest : public ::testing::Test {
+class SampleSnapinTest : public snapin_test::StandInStorageTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
-    }
+    SampleSnapinTest() : StandInStorageTest("sample-storage") {}
 
     void SetUp() override
     {
-        ASSERT_TRUE(registry.ok());
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        comInitialised = true;
+        ASSERT_NO_FATAL_FAILURE(StandInStorageTest::SetUp());
         ASSERT_NE(nullptr, parent.handle());
     }
 
@@ -49,10 +45,7 @@ protected:
                 callback(SNAPIN_UNLOAD, 0);
             FreeLibrary(module);
         }
-        if (files)
-            files->Release();
-        if (comInitialised)
-            CoUninitialize();
+        StandInStorageTest::TearDown();
     }
 
     // Loads a fresh copy named instance.
@@ -66,25 +59,13 @@ protected:
         ASSERT_NE(nullptr, callback);
     }
 
-    void BindStorage()
-    {
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&files)));
-        const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
-        ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
-    }
-
     UINT_PTR Send(UINT code, UINT_PTR param = 0) { return callback(code, param); }
     UINT_PTR SetGroup(const char* group) { return Send(SNAPIN_SET_GROUP, reinterpret_cast<UINT_PTR>(group)); }
 
-    snapin_test::RegistryRedirect registry;
-    vos_test::TempFolder storage{"sample-storage"};
     snapin_test::SampleSnapins snapins;
     snapin_test::TestWindow parent{"side bar"};
     HMODULE module = nullptr;
     KRCDMCALLBACK callback = nullptr;
-    IFileObjects* files = nullptr;
-    bool comInitialised = false;
 };
 
 TEST_F(SampleSnapinTest, ExportIsFoundByItsPlainName)
