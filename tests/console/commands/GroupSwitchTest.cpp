@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
-#include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
 #include "console/frame/VOSFrameWnd.h"
-#include "console/snapins/SnapinMgr.h"
-#include "console/snapins/VOSHelper.h"
 #include "tests/console/app/FakeServers.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
-#include "ui/MessageLoop.h"
-#include "ui/ResourceModule.h"
+#include "tests/console/frame/FrameOverFakesFixture.h"
 #include "ui/StatusBarCtrl.h"
 
 namespace {
@@ -57,48 +51,8 @@ protected:
     }
 };
 
-class FrameCommandRouteTest : public ::testing::Test {
+class FrameCommandRouteTest : public frame_test::FrameOverFakesTest<RecordingFrame> {
 protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
-        InitCommonControlsEx(&controls);
-        StringSource().Load("qv6eng.dll");
-        ui::setResourceModule(StringSource().ModuleHandle());
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(registry.ok());
-        app_test::InstallSeams(&files, &privileges);
-        ShownBoxes().clear();
-        BoxAnswers().clear();
-        app.m_title = "Console title";
-        app.m_currentGroup = "Default";
-        app.m_storageText = "Not Active";
-        app.m_pFileObjects = &files;
-        app.m_pPrivilege = &privileges;
-        files.groupManager.groups = {"Default", "Sales"};
-        files.groupManager.resolvedGroup = "Default";
-        helper.Init(&frame.HostData(), &snapins);
-        snapins.SetSite(&frame);
-    }
-
-    void TearDown() override
-    {
-        if (frame.isWindow()) {
-            snapins.UnloadAll();
-            DestroyWindow(frame.handle());
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        snapins.SetSite(nullptr);
-        app_test::RemoveSeams();
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
-    }
-
     void CreateWithSnapin()
     {
         samples.Add("A");
@@ -108,16 +62,6 @@ protected:
     }
 
     std::string GroupPane() const { return ui::StatusBarCtrl(frame.StatusBar()).paneText(2); }
-
-    snapin_test::RegistryRedirect registry;
-    snapin_test::SampleSnapins samples;
-    app_test::FakeFileObjects files;
-    app_test::FakePrivilegeObject privileges;
-    CVOSApp app;
-    CSnapinMgr& snapins = TheSnapinMgr();
-    CVOSHelper& helper = TheVOSHelper();
-    ui::MessageLoop loop;
-    RecordingFrame frame{app, snapins, helper};
 };
 
 TEST_F(FrameCommandRouteTest, GroupSwitchVetoedByASnapinSaysSoAndKeepsTheGroup)

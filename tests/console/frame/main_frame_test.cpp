@@ -13,12 +13,9 @@
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/VOSFrameWnd.h"
-#include "console/snapins/SnapinMgr.h"
-#include "console/snapins/VOSHelper.h"
 #include "tests/console/app/FakeServers.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/console/frame/FrameOverFakesFixture.h"
 #include "ui/MessageLoop.h"
-#include "ui/ResourceModule.h"
 #include "ui/StatusBarCtrl.h"
 
 namespace {
@@ -72,50 +69,13 @@ protected:
     }
 };
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public frame_test::FrameOverFakesTest<RecordingFrame, SwitchFileObjects> {
 protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
-        InitCommonControlsEx(&controls);
-        StringSource().Load("qv6eng.dll");
-        ui::setResourceModule(StringSource().ModuleHandle());
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(registry.ok());
-        app_test::InstallSeams(&files, &privileges);
-        ShownBoxes().clear();
-        BoxAnswers().clear();
-        app.m_title = "Console title";
-        app.m_currentGroup = "Default";
-        app.m_storageText = "Not Active";
-        app.m_pFileObjects = &files;
-        app.m_pPrivilege = &privileges;
-        files.groupManager.groups = {"Default", "Sales"};
-        files.groupManager.resolvedGroup = "Default";
-        // The program's own host and helper, which the group check reaches too.
-        helper.Init(&frame.HostData(), &snapins);
-        snapins.SetSite(&frame);
-    }
-
     void TearDown() override
     {
-        if (frame.isWindow()) {
-            snapins.UnloadAll();
-            DestroyWindow(frame.handle());
-        }
-        // The frame's WM_QUIT and anything else still queued for this thread.
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        FrameOverFakesTest::TearDown();
         SetNetworkStatusTarget(nullptr);
         SetNetworkStatusEventName(nullptr);
-        snapins.SetSite(nullptr);
-        app_test::RemoveSeams();
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
     }
 
     void Create()
@@ -125,16 +85,6 @@ protected:
     }
 
     std::string PaneText(int pane) const { return ui::StatusBarCtrl(frame.StatusBar()).paneText(pane); }
-
-    snapin_test::RegistryRedirect registry;
-    snapin_test::SampleSnapins samples;
-    SwitchFileObjects files;
-    app_test::FakePrivilegeObject privileges;
-    CVOSApp app;
-    CSnapinMgr& snapins = TheSnapinMgr();
-    CVOSHelper& helper = TheVOSHelper();
-    ui::MessageLoop loop;
-    RecordingFrame frame{app, snapins, helper};
 };
 
 TEST_F(FrameTest, CreationPublishesItsWindowsAndShowsStorageAndGroupInTheStatusBar)
