@@ -48,12 +48,6 @@ bool TakePending()
     return true;
 }
 
-const char* Text(int id)
-{
-    const char* text = AppString(id);
-    return text ? text : "";
-}
-
 } // namespace
 
 DWORD WINAPI NetworkWatcherThreadProc(LPVOID app)
@@ -96,7 +90,7 @@ void CVOSApp::HandleNetworkStatusChange()
     HWND frame = m_hMainFrame;
     const bool up = m_pFileObjects != nullptr && SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
     m_bNetworkUp = up ? TRUE : FALSE;
-    AppMessageBox(nullptr, Text(up ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
+    AppMessageBox(nullptr, AppText(up ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
     // The console may have been closed while the box was up; the snap-ins are then gone.
     if (frame != nullptr && !IsWindow(frame))
         return;

@@ -37,12 +37,6 @@ constexpr int kIdsNotMember = 201;
 constexpr int kIdsChangeGroup = 202;
 constexpr int kIdsQuestionCaption = 203;
 
-const char* Text(int id)
-{
-    const char* text = AppString(id);
-    return text ? text : "";
-}
-
 // True when the group manager lists a group of exactly this name.
 bool GroupExists(IFileObjects* files, const std::string& group)
 {
@@ -157,7 +151,7 @@ void CVOSApp::UpdateStorageText()
                             ? info
                             : "";
     } else {
-        m_storageText = Text(kIdsUnknown);
+        m_storageText = AppText(kIdsUnknown);
     }
 }
 
@@ -171,7 +165,7 @@ void CVOSApp::ConfirmGroupForUser(std::string& group)
     if (!m_pFileObjects || FAILED(m_pFileObjects->GetGroupManager(&groups)) || !groups ||
         FAILED(groups->ResolveGroup(nullptr, nullptr, resolved, sizeof resolved - 1, &source))) {
         std::memset(resolved, 0, sizeof resolved);
-        std::strncpy(resolved, Text(kIdsDefaultGroup), sizeof resolved - 1);
+        std::strncpy(resolved, AppText(kIdsDefaultGroup), sizeof resolved - 1);
     }
     resolved[sizeof resolved - 1] = '\0';
     if (lstrcmpiA(group.c_str(), resolved) == 0)
@@ -183,9 +177,9 @@ void CVOSApp::ConfirmGroupForUser(std::string& group)
     windowsUser[sizeof windowsUser - 1] = '\0';
 
     char question[kQuestionBufferSize] = {};
-    std::snprintf(question, sizeof question, kGroupQuestionFormat, Text(kIdsUser), windowsUser, Text(kIdsNotMember),
-                  group.c_str(), Text(kIdsChangeGroup), resolved);
-    if (AppMessageBox(SnapinHostMainWindow(*this), question, Text(kIdsQuestionCaption),
+    std::snprintf(question, sizeof question, kGroupQuestionFormat, AppText(kIdsUser), windowsUser,
+                  AppText(kIdsNotMember), group.c_str(), AppText(kIdsChangeGroup), resolved);
+    if (AppMessageBox(SnapinHostMainWindow(*this), question, AppText(kIdsQuestionCaption),
                       MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES)
         group = resolved;
 }

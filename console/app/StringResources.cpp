@@ -191,6 +191,12 @@ const char* AppString(int id) noexcept
     return g_stringSource.GetString(id);
 }
 
+const char* AppText(int id) noexcept
+{
+    const char* text = AppString(id);
+    return text ? text : "";
+}
+
 bool LoadLanguageModule(const char* fullPath)
 {
     g_stringSource.Load(fullPath);

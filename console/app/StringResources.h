@@ -63,6 +63,10 @@ auto_string_resources& StringSource() noexcept;
 // Text of an id from the program's string source; null as GetString.
 const char* AppString(int id) noexcept;
 
+// The same text for messages, captions and panes, which show nothing rather than
+// fail when the module has no such string: empty where AppString is null.
+const char* AppText(int id) noexcept;
+
 // Loads the language module at the given full path into the program's string
 // source. True when a module is loaded; throws as auto_string_resources::Load.
 bool LoadLanguageModule(const char* fullPath);

@@ -31,12 +31,6 @@ constexpr int kIdsNetworkDown = 106;
 
 constexpr DWORD kWatcherStopWaitMs = 2000;
 
-const char* Text(int id)
-{
-    const char* text = AppString(id);
-    return text ? text : "";
-}
-
 } // namespace
 
 CVOSApp::CVOSApp()
@@ -158,23 +152,23 @@ BOOL CVOSApp::InitInstance()
     else
         m_splashThreadId = 0;
     Sleep(100);
-    SetSplashText(Text(kIdsInitializing));
+    SetSplashText(AppText(kIdsInitializing));
     if (m_hSplash)
         SetForegroundWindow(m_hSplash);
 
     m_hRunningMutex = CreateMutexA(nullptr, TRUE, kRunningMutexName);
 
     Log("Testing the network");
-    SetSplashText(Text(kIdsTestingNetwork));
+    SetSplashText(AppText(kIdsTestingNetwork));
     Sleep(200);
     m_bNetworkUp = SUCCEEDED(m_pFileObjects->TestConnection(TRUE)) ? TRUE : FALSE;
     if (!m_bNetworkUp)
-        AppMessageBox(nullptr, Text(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
+        AppMessageBox(nullptr, AppText(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
 
     m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, this, 0, nullptr);
 
     Log("Verifying the last group");
-    SetSplashText(Text(kIdsVerifyingGroups));
+    SetSplashText(AppText(kIdsVerifyingGroups));
     char lastGroup[kTextBufferSize] = {};
     if (ReadUserText("LastGroup", lastGroup, sizeof lastGroup))
         m_currentGroup = lastGroup;

@@ -69,8 +69,7 @@ CVOSFrameWnd::~CVOSFrameWnd()
 
 std::string CVOSFrameWnd::String(int id) const
 {
-    const char* text = AppString(id);
-    return text ? text : "";
+    return AppText(id);
 }
 
 HWND CVOSFrameWnd::CreateFrame()

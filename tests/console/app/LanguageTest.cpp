@@ -68,6 +68,8 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     EXPECT_EQ(GetDesktopWindow(), ShownBoxes()[1].owner);
     EXPECT_EQ("", app.m_title);
     EXPECT_EQ("", app.m_appName);
+    EXPECT_EQ(nullptr, AppString(13));
+    EXPECT_STREQ("", AppText(13));
 
     // Without "Path" the module comes from the program's own folder, whatever the
     // current directory holds.
@@ -82,6 +84,10 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     EXPECT_EQ("Velmora Ostrelle", app.m_title);
     EXPECT_EQ("Kestrane Dunmarrow", app.m_appName);
     EXPECT_EQ(ProgramFolder() + "qv6eng.dll", StringSource().ModulePath());
+    EXPECT_STREQ("Velmora Ostrelle", AppText(13));
+    // An id the module does not have reads as empty text.
+    EXPECT_EQ(nullptr, AppString(9999));
+    EXPECT_STREQ("", AppText(9999));
 
     // The group question in the module's words.
     app.m_pFileObjects = &files;

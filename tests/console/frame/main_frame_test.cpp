@@ -27,8 +27,7 @@ constexpr DWORD kBound = 10000;
 
 std::string String(int id)
 {
-    const char* text = AppString(id);
-    return text ? text : "";
+    return AppText(id);
 }
 
 std::string MenuText(HMENU menu, int position)

@@ -42,8 +42,7 @@ int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
 
 std::string String(int id)
 {
-    const char* text = AppString(id);
-    return text ? text : "";
+    return AppText(id);
 }
 
 class WatcherTest : public ::testing::Test {
