@@ -1,9 +1,11 @@
 #pragma once
-// Start-up steps whose full forms belong to the splash window, the network-status
-// watcher, the main frame, the snap-in host and the replication dialogs. The
-// application object reaches them only through these functions; each has a
-// minimal form in PendingStartupSteps.cpp until its own window or service exists,
-// enough for the console to start, show a main window and close.
+// Start-up steps that belong to other parts of the console: the splash window
+// (console/frame/SplashWnd.cpp), the network-status watcher (NetworkWatcher.cpp),
+// the main frame and the snap-in host (console/frame/MainFrameHost.cpp) and the
+// replication dialogs. The application object reaches them only through these
+// functions and knows none of the classes behind them. Only the replication
+// prompt has no dialogs yet: PendingStartupSteps.cpp holds its stand-in, which
+// offers nothing and leaves replication as it is.
 
 #include <windows.h>
 
