@@ -51,6 +51,21 @@ struct EveryoneSid {
     PSID get() { return sid; }
 };
 
+// The object's DACL as it stands (null when it has none), held by `descriptor`.
+bool ReadDacl(const char* objectName, SE_OBJECT_TYPE type, PACL* dacl, LocalMemory& descriptor)
+{
+    return g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr,
+                                      &descriptor.block) == ERROR_SUCCESS;
+}
+
+// The function takes the name as writable, so it gets a copy.
+bool WriteDacl(const char* objectName, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PACL dacl)
+{
+    std::string name = objectName;
+    return g_acl.setNamedSecurityInfo(name.data(), type, information, nullptr, nullptr, dacl, nullptr) ==
+           ERROR_SUCCESS;
+}
+
 // The registry keys, relative to the root, in the order they are granted.
 struct KeyGrant {
     const char* path;
@@ -102,8 +117,7 @@ int GrantEveryoneAccess(const char* objectName, SE_OBJECT_TYPE type, DWORD acces
         return -1;
     PACL oldDacl = nullptr;
     LocalMemory descriptor;
-    if (g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
-                                   nullptr, &descriptor.block) != ERROR_SUCCESS)
+    if (!ReadDacl(objectName, type, &oldDacl, descriptor))
         return -1;
 
     EXPLICIT_ACCESS_A access{};
@@ -118,9 +132,7 @@ int GrantEveryoneAccess(const char* objectName, SE_OBJECT_TYPE type, DWORD acces
     if (g_acl.setEntriesInAcl(1, &access, oldDacl, &merged) != ERROR_SUCCESS)
         return -1;
     newDacl.block = merged;
-    std::string name = objectName;
-    if (g_acl.setNamedSecurityInfo(name.data(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
-                                   nullptr) != ERROR_SUCCESS)
+    if (!WriteDacl(objectName, type, DACL_SECURITY_INFORMATION, merged))
         return -1;
     return 0;
 }
@@ -134,8 +146,7 @@ int GrantEveryoneReadOnly(const char* keyName)
         return -1;
     PACL oldDacl = nullptr;
     LocalMemory descriptor;
-    if (g_acl.getNamedSecurityInfo(keyName, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                   &oldDacl, nullptr, &descriptor.block) != ERROR_SUCCESS)
+    if (!ReadDacl(keyName, SE_REGISTRY_KEY, &oldDacl, descriptor))
         return -1;
 
     // Room for every old entry plus the new one.
@@ -168,10 +179,7 @@ int GrantEveryoneReadOnly(const char* keyName)
                                everyone.get()))
         return -1;
 
-    std::string name = keyName;
-    if (g_acl.setNamedSecurityInfo(name.data(), SE_REGISTRY_KEY,
-                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                   nullptr, dacl, nullptr) != ERROR_SUCCESS)
+    if (!WriteDacl(keyName, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, dacl))
         return -1;
     return 0;
 }
