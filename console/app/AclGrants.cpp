@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/app/ModuleExport.h"
 #include "console/app/VOSApp.h"
 
 namespace {
@@ -23,12 +24,6 @@ struct AclFunctions {
 };
 
 AclFunctions g_acl;
-
-template <typename Fn> bool Bind(Fn& fn, const char* name)
-{
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(g_acl.library, name)));
-    return fn != nullptr;
-}
 
 struct LocalMemory {
     HLOCAL block = nullptr;
@@ -91,10 +86,10 @@ bool LoadAclFunctions()
     g_acl.library = LoadLibraryA("ADVAPI32.DLL");
     if (!g_acl.library)
         return false;
-    if (!Bind(g_acl.getNamedSecurityInfo, "GetNamedSecurityInfoA") ||
-        !Bind(g_acl.setEntriesInAcl, "SetEntriesInAclA") ||
-        !Bind(g_acl.setNamedSecurityInfo, "SetNamedSecurityInfoA") ||
-        !Bind(g_acl.buildTrusteeWithSid, "BuildTrusteeWithSidA")) {
+    if (!BindExport(g_acl.library, g_acl.getNamedSecurityInfo, "GetNamedSecurityInfoA") ||
+        !BindExport(g_acl.library, g_acl.setEntriesInAcl, "SetEntriesInAclA") ||
+        !BindExport(g_acl.library, g_acl.setNamedSecurityInfo, "SetNamedSecurityInfoA") ||
+        !BindExport(g_acl.library, g_acl.buildTrusteeWithSid, "BuildTrusteeWithSidA")) {
         UnloadAclFunctions();
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "console/app/ModuleExport.h"
 #include "console/app/StringResources.h"
 
 namespace {
@@ -87,12 +88,9 @@ const ProcessStatusApi& ProcessStatus()
         if (!library)
             return result;
         result.libraryLoaded = true;
-        result.enumModules = reinterpret_cast<decltype(&EnumProcessModules)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "EnumProcessModules")));
-        result.moduleInformation = reinterpret_cast<decltype(&GetModuleInformation)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetModuleInformation")));
-        result.baseName = reinterpret_cast<decltype(&GetModuleBaseNameA)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetModuleBaseNameA")));
+        BindExport(library, result.enumModules, "EnumProcessModules");
+        BindExport(library, result.moduleInformation, "GetModuleInformation");
+        BindExport(library, result.baseName, "GetModuleBaseNameA");
         return result;
     }();
     return api;
@@ -112,12 +110,9 @@ const ToolHelpApi& ToolHelp()
         HMODULE library = GetModuleHandleA("kernel32.dll");
         if (!library)
             return result;
-        result.snapshot = reinterpret_cast<decltype(&CreateToolhelp32Snapshot)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "CreateToolhelp32Snapshot")));
-        result.first = reinterpret_cast<decltype(&Module32First)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "Module32First")));
-        result.next = reinterpret_cast<decltype(&Module32Next)>(
-            reinterpret_cast<void*>(GetProcAddress(library, "Module32Next")));
+        BindExport(library, result.snapshot, "CreateToolhelp32Snapshot");
+        BindExport(library, result.first, "Module32First");
+        BindExport(library, result.next, "Module32Next");
         result.complete = result.snapshot && result.first && result.next;
         return result;
     }();
