@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/console/app/StandInServerFolder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -60,16 +61,9 @@ protected:
     void SetUp() override
     {
         // Inherited by VOS.exe: the file-objects stand-in keeps its settings there.
-        ASSERT_TRUE(SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", settings.subkey().c_str()));
-        HKEY servers = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(settings.handle(), "Servers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                                 &servers, nullptr));
-        const std::string folder = storage.path() + "\\";
-        RegSetValueExA(servers, "CENTRAL", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>(folder.size() + 1));
-        RegCloseKey(servers);
+        ASSERT_NO_FATAL_FAILURE(app_test::ServeServerFromFolder(settings, "CENTRAL", storage.path()));
     }
-    void TearDown() override { SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", nullptr); }
+    void TearDown() override { SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, nullptr); }
 
     vos_test::TestRegistryKey settings{"vos-exe"};
     vos_test::TempFolder storage{"vos-exe"};

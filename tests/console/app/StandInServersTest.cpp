@@ -8,6 +8,7 @@
 #include "console/app/VOSApp.h"
 #include "console/outside/FileObjectsClsid.h"
 #include "console/outside/IFileObjects.h"
+#include "tests/console/app/StandInServerFolder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,17 +22,9 @@ protected:
     void SetUp() override
     {
         ResetAppSeams();
-        // The stand-in keeps its settings under the key this variable names.
-        ASSERT_TRUE(SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", settings.subkey().c_str()));
-        HKEY servers = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(settings.handle(), "Servers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                                 &servers, nullptr));
-        const std::string folder = storage.path() + "\\";
-        RegSetValueExA(servers, "SRV-LOCAL1", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>(folder.size() + 1));
-        RegCloseKey(servers);
+        ASSERT_NO_FATAL_FAILURE(app_test::ServeServerFromFolder(settings, "SRV-LOCAL1", storage.path()));
     }
-    void TearDown() override { SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", nullptr); }
+    void TearDown() override { SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, nullptr); }
 
     bool StoredNumber(const char* name, DWORD* value)
     {

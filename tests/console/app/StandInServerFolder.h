@@ -1,0 +1,31 @@
+// Points the suite's file-objects stand-in at settings of the test: the settings
+// key is named to this process, and to every program it starts, by the variable
+// the stand-in reads, and one server name is served by a folder of the test.
+// Clear the variable again in the test's tear-down.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "suite/fileobjects/StandInSettings.h"
+#include "tests/support/TestSupport.h"
+
+namespace app_test {
+
+inline void ServeServerFromFolder(const vos_test::TestRegistryKey& settings, const char* server,
+                                  const std::string& folderPath)
+{
+    ASSERT_TRUE(SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, settings.subkey().c_str()));
+    HKEY servers = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(settings.handle(), fileobjects::kServersSubkey, 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &servers, nullptr));
+    const std::string folder = folderPath + "\\";
+    RegSetValueExA(servers, server, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>(folder.size() + 1));
+    RegCloseKey(servers);
+}
+
+} // namespace app_test
