@@ -360,32 +360,31 @@ bool CSnapinMgr::InvokeHelpItem2(SnapinRecord* record)
     return record && SendToSnapin(record, SNAPIN_INVOKE_HELP_ITEM2, 0) != 0;
 }
 
+CSnapinMgr::BroadcastAnswers CSnapinMgr::Broadcast(UINT code, UINT_PTR param)
+{
+    BroadcastAnswers answers;
+    for (SnapinPosition i = 0; i < m_records.size(); ++i)
+        if (SendToSnapin(m_records[i], code, param) == 0)
+            ++answers.zero;
+        else
+            ++answers.nonZero;
+    return answers;
+}
+
 bool CSnapinMgr::CanChangeGroup()
 {
-    bool allowed = true;
-    for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], SNAPIN_QUERY_GROUP_CHANGE, 0) != 0)
-            allowed = false;
-    return allowed;
+    return Broadcast(SNAPIN_QUERY_GROUP_CHANGE, 0).nonZero == 0;
 }
 
 bool CSnapinMgr::IsModified()
 {
-    bool modified = false;
-    for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], SNAPIN_QUERY_MODIFIED, 0) != 0)
-            modified = true;
-    return modified;
+    return Broadcast(SNAPIN_QUERY_MODIFIED, 0).nonZero != 0;
 }
 
 bool CSnapinMgr::SetGroup(const char* group)
 {
     const std::string name = group ? group : "";
-    bool loaded = true;
-    for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], SNAPIN_SET_GROUP, reinterpret_cast<UINT_PTR>(name.c_str())) == 0)
-            loaded = false;
-    return loaded;
+    return Broadcast(SNAPIN_SET_GROUP, reinterpret_cast<UINT_PTR>(name.c_str())).zero == 0;
 }
 
 bool CSnapinMgr::SaveAll()
@@ -396,10 +395,7 @@ bool CSnapinMgr::SaveAll()
         Site().ShowMessageBox(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    bool saved = true;
-    for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], SNAPIN_SAVE, 0) == 0)
-            saved = false;
+    const bool saved = Broadcast(SNAPIN_SAVE, 0).zero == 0;
     NotifyRuntimeService();
     return saved;
 }
@@ -414,17 +410,12 @@ bool CSnapinMgr::CanClose()
 
 bool CSnapinMgr::SetFileObjects()
 {
-    bool taken = true;
-    for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], SNAPIN_SET_FILE_OBJECTS, reinterpret_cast<UINT_PTR>(Site().FileObjects())) == 0)
-            taken = false;
-    return taken;
+    return Broadcast(SNAPIN_SET_FILE_OBJECTS, reinterpret_cast<UINT_PTR>(Site().FileObjects())).zero == 0;
 }
 
 bool CSnapinMgr::NotifySecurityChanged(bool enabled)
 {
-    for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        SendToSnapin(m_records[i], SNAPIN_SECURITY_CHANGED, enabled ? 1 : 0);
+    Broadcast(SNAPIN_SECURITY_CHANGED, enabled ? 1 : 0);
     NotifyRuntimeService();
     return true;
 }

@@ -114,6 +114,15 @@ public:
     DWORD GetCookieOfModule(HMODULE module) const;
 
 private:
+    // How the records answered one broadcast.
+    struct BroadcastAnswers {
+        int zero = 0;
+        int nonZero = 0;
+    };
+    // Sends code and param to every record in load order, whatever the earlier
+    // ones answered.
+    BroadcastAnswers Broadcast(UINT code, UINT_PTR param);
+
     UINT_PTR Call(SnapinRecord* record, UINT code, UINT_PTR param);
     void RunPendingUnload();
     void UnloadNow();
