@@ -96,6 +96,13 @@ protected:
                                     SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
 
+    // Waits, within the bound, for the watcher to end, and reads its exit code.
+    void WaitForWatcherEnd(DWORD* code)
+    {
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
+        ASSERT_TRUE(GetExitCodeThread(watcher, code));
+    }
+
     bool SignalAndWaitForHandOver()
     {
         SetEvent(statusEvent);
@@ -125,9 +132,8 @@ int WatcherTest::counter = 0;
 TEST_F(WatcherTest, WithoutTheRuntimeServicesEventItEndsAtOnce)
 {
     StartWatcher();
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
     DWORD code = 0;
-    ASSERT_TRUE(GetExitCodeThread(watcher, &code));
+    ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(static_cast<DWORD>(-1), code);
     EXPECT_FALSE(IsNetworkStatusWorkPending());
     EXPECT_TRUE(files.calls.empty());
@@ -138,9 +144,8 @@ TEST_F(WatcherTest, StopEventEndsItWithZero)
     CreateStatusEvent(eventName.c_str());
     StartWatcher();
     SetEvent(app.m_hStopEvent);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
     DWORD code = 1;
-    ASSERT_TRUE(GetExitCodeThread(watcher, &code));
+    ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(0u, code);
 }
 
@@ -276,11 +281,11 @@ TEST_F(WatcherTest, WaitsOnTheRuntimeServicesEventByItsName)
     SetNetworkStatusEventName(nullptr);
     CreateStatusEvent("Global\\KRC.VTRN.NetStatusChanged");
     StartWatcher();
-    // Without the event the watcher ends with -1 whatever the stop event says.
+    // Ending with 0 shows it found the event by that name: without it the watcher
+    // ends with -1 whatever the stop event says.
     SetEvent(app.m_hStopEvent);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
     DWORD code = 1;
-    ASSERT_TRUE(GetExitCodeThread(watcher, &code));
+    ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(0u, code);
 }
 
