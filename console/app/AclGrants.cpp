@@ -46,12 +46,22 @@ struct EveryoneSid {
     PSID get() { return sid; }
 };
 
-// The object's DACL as it stands (null when it has none), held by `descriptor`.
-bool ReadDacl(const char* objectName, SE_OBJECT_TYPE type, PACL* dacl, LocalMemory& descriptor)
-{
-    return g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr,
-                                      &descriptor.block) == ERROR_SUCCESS;
-}
+// What a grant starts from: Everyone's SID and the object's DACL as it stands
+// (null when it has none), held until the new one is written.
+struct GrantStart {
+    EveryoneSid everyone;
+    PACL oldDacl = nullptr;
+    LocalMemory descriptor;
+
+    // False when the security functions are not bound, there is no name, or the SID
+    // or the DACL cannot be had.
+    bool Read(const char* objectName, SE_OBJECT_TYPE type)
+    {
+        return g_acl.library && objectName && everyone.valid &&
+               g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
+                                          nullptr, &descriptor.block) == ERROR_SUCCESS;
+    }
+};
 
 // The function takes the name as writable, so it gets a copy.
 bool WriteDacl(const char* objectName, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PACL dacl)
@@ -105,26 +115,20 @@ void UnloadAclFunctions()
 
 int GrantEveryoneAccess(const char* objectName, SE_OBJECT_TYPE type, DWORD accessMask)
 {
-    if (!g_acl.library || !objectName)
-        return -1;
-    EveryoneSid everyone;
-    if (!everyone.valid)
-        return -1;
-    PACL oldDacl = nullptr;
-    LocalMemory descriptor;
-    if (!ReadDacl(objectName, type, &oldDacl, descriptor))
+    GrantStart start;
+    if (!start.Read(objectName, type))
         return -1;
 
     EXPLICIT_ACCESS_A access{};
     access.grfAccessPermissions = accessMask;
     access.grfAccessMode = GRANT_ACCESS;
     access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-    g_acl.buildTrusteeWithSid(&access.Trustee, everyone.get());
+    g_acl.buildTrusteeWithSid(&access.Trustee, start.everyone.get());
     access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
 
     LocalMemory newDacl;
     PACL merged = nullptr;
-    if (g_acl.setEntriesInAcl(1, &access, oldDacl, &merged) != ERROR_SUCCESS)
+    if (g_acl.setEntriesInAcl(1, &access, start.oldDacl, &merged) != ERROR_SUCCESS)
         return -1;
     newDacl.block = merged;
     if (!WriteDacl(objectName, type, DACL_SECURITY_INFORMATION, merged))
@@ -134,20 +138,14 @@ int GrantEveryoneAccess(const char* objectName, SE_OBJECT_TYPE type, DWORD acces
 
 int GrantEveryoneReadOnly(const char* keyName)
 {
-    if (!g_acl.library || !keyName)
-        return -1;
-    EveryoneSid everyone;
-    if (!everyone.valid)
-        return -1;
-    PACL oldDacl = nullptr;
-    LocalMemory descriptor;
-    if (!ReadDacl(keyName, SE_REGISTRY_KEY, &oldDacl, descriptor))
+    GrantStart start;
+    if (!start.Read(keyName, SE_REGISTRY_KEY))
         return -1;
 
     // Room for every old entry plus the new one.
-    DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone.get());
+    DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(start.everyone.get());
     ACL_SIZE_INFORMATION info{};
-    if (oldDacl && !GetAclInformation(oldDacl, &info, sizeof info, AclSizeInformation))
+    if (start.oldDacl && !GetAclInformation(start.oldDacl, &info, sizeof info, AclSizeInformation))
         return -1;
     size += info.AclBytesInUse;
     std::vector<BYTE> buffer((size + 3) & ~3u);
@@ -155,13 +153,13 @@ int GrantEveryoneReadOnly(const char* keyName)
     if (!InitializeAcl(dacl, static_cast<DWORD>(buffer.size()), ACL_REVISION))
         return -1;
 
-    for (DWORD i = 0; oldDacl && i < info.AceCount; ++i) {
+    for (DWORD i = 0; start.oldDacl && i < info.AceCount; ++i) {
         void* raw = nullptr;
-        if (!GetAce(oldDacl, i, &raw))
+        if (!GetAce(start.oldDacl, i, &raw))
             return -1;
         auto* header = static_cast<ACE_HEADER*>(raw);
         if (header->AceType == ACCESS_ALLOWED_ACE_TYPE &&
-            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(raw)->SidStart, everyone.get()))
+            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(raw)->SidStart, start.everyone.get()))
             continue;
         // Kept as the key's own entry: once the DACL is protected nothing
         // inherited reaches it any more.
@@ -171,7 +169,7 @@ int GrantEveryoneReadOnly(const char* keyName)
             return -1;
     }
     if (!AddAccessAllowedAceEx(dacl, ACL_REVISION, CONTAINER_INHERIT_ACE | OBJECT_INHERIT_ACE, KEY_READ,
-                               everyone.get()))
+                               start.everyone.get()))
         return -1;
 
     if (!WriteDacl(keyName, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, dacl))
