@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
 
 namespace {
 

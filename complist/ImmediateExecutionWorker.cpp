@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "complist/ExecutionQueue.h"
-#include "console/app/InvokeData.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/InvokeData.h"
+#include "outside/IFileObjects.h"
 
 namespace {
 

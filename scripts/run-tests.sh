@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
+bash scripts/check-layout.sh
 bash scripts/build.sh win64 win32
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   bash scripts/with-wine.sh "$root/build/win64/wineprefix" \

@@ -1,8 +1,8 @@
 #include "console/app/AppSeams.h"
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
 
 namespace {
 

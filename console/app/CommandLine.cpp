@@ -7,9 +7,9 @@
 
 #include "console/app/AclGrants.h"
 #include "console/app/AppSeams.h"
-#include "console/app/InvokeData.h"
+#include "outside/InvokeData.h"
 #include "console/app/VOSApp.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/IFileObjects.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/VOSApp.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
 
 namespace {
 

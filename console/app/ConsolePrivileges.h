@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "console/outside/PrivilegeTypes.h"
+#include "outside/PrivilegeTypes.h"
 
 struct IPrivilegeObject;
 

@@ -8,7 +8,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/IFileObjects.h"
 
 namespace {
 

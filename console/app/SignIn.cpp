@@ -9,9 +9,9 @@
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IGroupManager.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IFileObjects.h"
+#include "outside/IGroupManager.h"
+#include "outside/IPrivilegeObject.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "console/app/AppSeams.h"
 #include "console/app/PendingStartupSteps.h"
 #include "console/app/RegistryValues.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
 #include "ui/MessageLoop.h"
 
 CVOSApp theApp;

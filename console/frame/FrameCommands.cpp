@@ -6,8 +6,8 @@
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
 #include "console/snapins/SnapinMgr.h"
 
 namespace {

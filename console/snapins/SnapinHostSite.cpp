@@ -2,8 +2,8 @@
 
 #include <objbase.h>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
 
 bool SnapinHostSite::AddSideBarBand(const char*, HWND, SnapinRecord*)
 {

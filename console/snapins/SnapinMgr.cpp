@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "console/app/ConsolePrivileges.h"
-#include "console/app/InvokeData.h"
+#include "outside/InvokeData.h"
 #include "console/app/SEHGuard.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/SnapinCallback.h"
+#include "outside/SnapinCallback.h"
 #include "console/snapins/SnapinHostSite.h"
 
 // HKLM key of the snap-in registrations, filled with the console's name.

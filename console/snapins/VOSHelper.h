@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "console/outside/IVOSHelper.h"
+#include "outside/IVOSHelper.h"
 
 class CSnapinMgr;
 

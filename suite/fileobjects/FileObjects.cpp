@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "console/outside/FileObjectsClsid.h"
+#include "outside/FileObjectsClsid.h"
 #include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
 #include "suite/fileobjects/ComputerListAdapter.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/IFileObjects.h"
+#include "outside/IFileObjects.h"
 
 namespace fileobjects {
 

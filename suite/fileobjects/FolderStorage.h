@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "console/outside/IFileStorage.h"
+#include "outside/IFileStorage.h"
 
 namespace fileobjects {
 

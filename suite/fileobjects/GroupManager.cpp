@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/outside/FileObjectsClsid.h"
+#include "outside/FileObjectsClsid.h"
 #include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
 #include "suite/fileobjects/StandInSettings.h"

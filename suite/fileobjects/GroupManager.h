@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "console/outside/IGroupManager.h"
+#include "outside/IGroupManager.h"
 #include "suite/fileobjects/GroupData.h"
 
 namespace fileobjects {

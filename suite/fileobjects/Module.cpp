@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "console/outside/FileObjectsClsid.h"
+#include "outside/FileObjectsClsid.h"
 #include "suite/common/InprocServer.h"
 #include "suite/fileobjects/FileObjects.h"
 #include "suite/fileobjects/ServerModule.h"

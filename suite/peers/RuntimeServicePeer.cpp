@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console/app/InvokeData.h"
+#include "outside/InvokeData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IPrivilegeObject.h"
 #include "suite/common/InprocServer.h"
 #include "suite/privilege/Dialogs.h"
 #include "suite/privilege/PrivilegeObject.h"

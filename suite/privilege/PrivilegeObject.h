@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IPrivilegeObject.h"
 #include "suite/privilege/Dialogs.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/UserStore.h"

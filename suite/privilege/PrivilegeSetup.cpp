@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "suite/sample_snapin/SampleSettings.h"
 
-#include "console/outside/IFileObjects.h"
+#include "outside/IFileObjects.h"
 
 namespace sample {
 

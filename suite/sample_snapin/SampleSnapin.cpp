@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IPrivilegeObject.h"
-#include "console/outside/IVOSHelper.h"
-#include "console/outside/SnapinCallback.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
+#include "outside/IVOSHelper.h"
+#include "outside/SnapinCallback.h"
 #include "suite/sample_snapin/SampleBand.h"
 #include "suite/sample_snapin/SampleConfig.h"
 #include "suite/sample_snapin/SampleSettings.h"

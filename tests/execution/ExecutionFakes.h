@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "complist/ExecutionQueue.h"
-#include "console/app/InvokeData.h"
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/InvokeData.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
 
 struct InvokeOutcome {
   HRESULT invokeResult = S_OK;   // what Invoke answers

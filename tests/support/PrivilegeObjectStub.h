@@ -3,7 +3,7 @@
 // records, so the ones it does not care about all answer alike.
 #pragma once
 
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IPrivilegeObject.h"
 
 namespace vos_test {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IGroupManager.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IFileObjects.h"
+#include "outside/IGroupManager.h"
+#include "outside/IPrivilegeObject.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 

@@ -6,8 +6,8 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/VOSApp.h"
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
 #include "tests/console/app/StandInServerFolder.h"
 #include "tests/support/TestSupport.h"
 

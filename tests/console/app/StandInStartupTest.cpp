@@ -10,8 +10,8 @@
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/VOSApp.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/IGroupManager.h"
+#include "outside/IFileObjects.h"
+#include "outside/IGroupManager.h"
 #include "tests/console/app/FakeServers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the runtime service's port.
 #include "tests/console/snapins/SnapinHostFixture.h"
 
-#include "console/app/InvokeData.h"
+#include "outside/InvokeData.h"
 #include "suite/peers/RuntimeServicePeer.h"
 
 namespace snapin_test {

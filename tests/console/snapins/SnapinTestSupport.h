@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IPrivilegeObject.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
 #include "tests/support/PrivilegeObjectStub.h"

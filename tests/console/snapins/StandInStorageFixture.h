@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
 #include "tests/console/snapins/SnapinTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
-#include "console/outside/FileObjectsClsid.h"
+#include "outside/FileObjectsClsid.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "console/outside/IFileObjects.h"
+#include "outside/IFileObjects.h"
 #include "tests/support/TestSupport.h"
 
 struct ComRelease {

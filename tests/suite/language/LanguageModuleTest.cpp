@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/language/ResourceIds.h"
+#include "outside/language/ResourceIds.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "console/app/InvokeData.h"
+#include "outside/InvokeData.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "console/outside/IFileStorage.h"
+#include "outside/IFileStorage.h"
 
 class MemoryStorage final : public IFileStorage {
 public:

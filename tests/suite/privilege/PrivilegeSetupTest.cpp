@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
 #include "tests/suite/privilege/PrivilegeTestSupport.h"
 
 namespace {

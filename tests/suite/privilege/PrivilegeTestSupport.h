@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/IPrivilegeObject.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "tests/support/TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IPrivilegeObject.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IPrivilegeObject.h"
 #include "tests/support/TestSupport.h"
 
 #include <string>

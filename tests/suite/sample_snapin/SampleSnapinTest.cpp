@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/outside/FileObjectsClsid.h"
-#include "console/outside/IFileObjects.h"
-#include "console/outside/SnapinCallback.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "outside/SnapinCallback.h"
 #include "tests/console/snapins/SnapinTestSupport.h"
 #include "tests/console/snapins/StandInStorageFixture.h"
 

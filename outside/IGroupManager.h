@@ -10,8 +10,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "console/outside/GroupList.h"
-#include "console/outside/LdapSettings.h"
+#include "outside/GroupList.h"
+#include "outside/LdapSettings.h"
 
 // Where the group that ResolveGroup gives came from.
 enum GroupSource : DWORD {

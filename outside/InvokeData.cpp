@@ -1,4 +1,4 @@
-#include "console/app/InvokeData.h"
+#include "outside/InvokeData.h"
 
 #include <rpc.h>
 

@@ -7,8 +7,8 @@
 #include <objbase.h>
 #include <unknwn.h>
 
-#include "console/outside/IFileStorage.h"
-#include "console/outside/PrivilegeTypes.h"
+#include "outside/IFileStorage.h"
+#include "outside/PrivilegeTypes.h"
 
 // {07be01b0-6637-478b-8e9e-26a02bbfda15}
 inline constexpr CLSID CLSID_PrivilegeObject = {

@@ -5,7 +5,7 @@
 // A snap-in is registered by a value under HKLM "SOFTWARE\Kestrane\VOS\SnapIns"
 // whose data is the DLL's path. The console calls the export on its main thread
 // only, one request at a time; the snap-in may call back through IVOSHelper
-// (console/outside/IVOSHelper.h) during a request.
+// (outside/IVOSHelper.h) during a request.
 #pragma once
 
 #include <windows.h>

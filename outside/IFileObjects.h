@@ -1,7 +1,7 @@
 // The suite's file-objects server: binds to a storage location and hands out its
 // files, groups and computer list, carries command messages to a runtime service
 // and keeps the storage settings. Created in process by CLSID_FileObjects
-// (console/outside/FileObjectsClsid.h).
+// (outside/FileObjectsClsid.h).
 //
 // A COM interface: after IUnknown its operations keep their fixed slots (comments),
 // with placeholders where the console calls nothing. Every operation returns an
@@ -11,8 +11,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "console/outside/IFileStorage.h"
-#include "console/outside/IGroupManager.h"
+#include "outside/IFileStorage.h"
+#include "outside/IGroupManager.h"
 
 class IComputerList;  // complist/ComputerList.h
 
