@@ -1,5 +1,7 @@
 #include "ui/Dialog.h"
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -42,6 +44,35 @@ void Dialog::end(INT_PTR code)
         EndDialog(m_hWnd, code);
     else
         DestroyWindow(m_hWnd);
+}
+
+void Dialog::centerWindow(HWND over) const
+{
+    if (m_hWnd == nullptr)
+        return;
+    if (over == nullptr)
+        over = GetWindow(m_hWnd, GW_OWNER);
+    if (over != nullptr && (!IsWindowVisible(over) || IsIconic(over)))
+        over = nullptr;
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(over != nullptr ? over : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT area = monitor.rcWork;
+    RECT target = area;
+    if (over != nullptr)
+        GetWindowRect(over, &target);
+
+    RECT own{};
+    GetWindowRect(m_hWnd, &own);
+    const LONG width = own.right - own.left;
+    const LONG height = own.bottom - own.top;
+    LONG left = (target.left + target.right - width) / 2;
+    LONG top = (target.top + target.bottom - height) / 2;
+    // A dialog larger than the work area keeps its top-left corner on screen.
+    left = std::max(area.left, std::min(left, area.right - width));
+    top = std::max(area.top, std::min(top, area.bottom - height));
+    SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool Dialog::preTranslateMessage(MSG* msg)

@@ -30,6 +30,11 @@ public:
     INT_PTR endCode() const { return m_endCode; }
     bool isModal() const { return m_modal; }
 
+    // Centres the dialog over `over` (its owner when null; the work area of its
+    // monitor when it has none, or the owner is hidden or minimised), kept inside
+    // that work area.
+    void centerWindow(HWND over = nullptr) const;
+
     // IsDialogMessage for a modeless dialog.
     bool preTranslateMessage(MSG* msg) override;
 

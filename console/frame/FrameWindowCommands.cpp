@@ -2,11 +2,26 @@
 // brings its own run here; until it exists, its command does nothing.
 #include "console/frame/FrameCommands.h"
 
+#include "console/app/VOSApp.h"
+#include "console/frame/AboutDlg.h"
+#include "console/frame/CurrentUserDlg.h"
+#include "console/frame/VOSFrameWnd.h"
+
 void RunGroupManagerWindow(HWND, HWND) {}
 void RunExportWindow(HWND, HWND) {}
 void RunImportWindow(HWND, HWND) {}
 void RunStorageSettingsWindow(HWND, HWND) {}
 void RunReplicationWindow(HWND, HWND) {}
 void ShowComputerManagerWindow(HWND) {}
-void RunAboutBox(HWND, HWND) {}
-void RunCurrentUserWindow(HWND, HWND) {}
+
+void RunAboutBox(HWND, HWND owner)
+{
+    CAboutDlg about(TheSnapinMgr());
+    about.DoModal(owner);
+}
+
+void RunCurrentUserWindow(HWND, HWND owner)
+{
+    CCurrentUserDlg currentUser(theApp.m_pFileObjects, IsUserAdmin);
+    currentUser.DoModal(owner);
+}

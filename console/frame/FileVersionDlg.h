@@ -1,0 +1,71 @@
+// File Versions: folder by folder, the program files of every loaded snap-in, of the
+// console, of the client runtime and of the shared objects, each with its last-write
+// time and file version, so a support person can see which builds are installed.
+// Opened modally from the About box.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Dialog.h"
+#include "ui/ListViewCtrl.h"
+#include "ui/TreeViewCtrl.h"
+
+class CSnapinMgr;
+
+// HKLM keys and values of the three fixed headings' folders.
+inline constexpr char kConsoleFolderKey[] = "SOFTWARE\\Kestrane\\VOS";
+inline constexpr char kRuntimeFolderKey[] = "SOFTWARE\\Kestrane\\VTRN";
+inline constexpr char kFolderValue[] = "Path";
+inline constexpr char kSharedObjectsFolderValue[] = "SharedObjectsPath";
+
+// The three fixed headings after the snap-ins'.
+inline constexpr char kConsoleHeading[] = "Velmora Ostrelle";
+inline constexpr char kRuntimeHeading[] = "Velmora Tervane";
+inline constexpr char kSharedObjectsHeading[] = "KRC Shared Objects";
+
+// Column headings of the file list.
+inline constexpr char kFileNameColumn[] = "File Name";
+inline constexpr char kTimeStampColumn[] = "Time Stamp";
+inline constexpr char kFileVersionColumn[] = "File Version";
+
+// A snap-in that keeps answering SNAPIN_GET_FILE_GROUP (one that ignores the index)
+// is asked no further than this, so the dialog still opens.
+inline constexpr unsigned kMaxFileGroupsPerSnapin = 1000;
+
+class CFileVersionDlg : public ui::Dialog {
+public:
+    explicit CFileVersionDlg(CSnapinMgr& snapins);
+
+    // Modal from the language module's template; 2 when closed, -1 when it cannot open.
+    INT_PTR DoModal(HWND owner);
+
+protected:
+    bool onInit() override;
+    bool onNotify(NMHDR* header, LRESULT& result) override;
+    void onDestroyed() override;
+
+private:
+    // What a tree item stands for: a folder (or a heading's text, searched as a
+    // pattern) and, for a snap-in's folder, the files it named.
+    struct FolderEntry {
+        std::string folder;
+        bool listed = false;
+        std::vector<std::string> files;
+    };
+
+    void AddColumns();
+    void AddSnapinFolders();
+    void AddFixedFolders();
+    HTREEITEM AddItem(HTREEITEM parent, const std::string& text, std::unique_ptr<FolderEntry> entry);
+    void ShowFolder(HTREEITEM item);
+    void AddRow(const std::string& folder, const std::string& name);
+
+    CSnapinMgr& m_snapins;
+    ui::TreeViewCtrl m_tree;
+    ui::ListViewCtrl m_list;
+    std::vector<std::unique_ptr<FolderEntry>> m_entries;
+};

@@ -1,0 +1,256 @@
+// The File Versions dialog: the tree of the snap-ins' file groups and the three fixed
+// folders, and the list of one folder's files with their time stamps and versions.
+#include "console/frame/FileVersionDlg.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/frame/FileVersionInfo.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/FileVersionsDialog.h"
+#include "tests/console/frame/InfoDialogFixture.h"
+#include "tests/console/frame/VersionResource.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ResourceModule.h"
+
+namespace info_test {
+namespace {
+
+constexpr char kStamp[] = "04/05/2006 07:08:09";
+
+bool MakeFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+// The file's last write at kStamp, local time.
+bool Stamp(const std::string& path)
+{
+    const SYSTEMTIME local{2006, 4, 0, 5, 7, 8, 9, 0};
+    FILETIME localTime{};
+    FILETIME utc{};
+    SystemTimeToFileTime(&local, &localTime);
+    LocalFileTimeToFileTime(&localTime, &utc);
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+// A module carrying file version `version` for the user's language, stamped.
+bool MakeVersionedModule(const std::string& path, const std::string& version)
+{
+    return version_test::CopyBlankModule(path) &&
+           version_test::WriteVersionResource(path, {{GetUserDefaultLangID(), 1252, version}}) && Stamp(path);
+}
+
+class FileVersionDlgTest : public InfoDialogTest {
+protected:
+    // Opens the dialog modeless, so the test can look at it and select items.
+    void Open()
+    {
+        ASSERT_NE(nullptr, dialog.create(ui::resourceModule(), IDD_FILE_VERSIONS, nullptr));
+        tree = dialog.item(IDC_FILE_VERSIONS_FOLDERS);
+        list = dialog.item(IDC_FILE_VERSIONS_FILES);
+    }
+    std::vector<Row> Select(HTREEITEM item)
+    {
+        EXPECT_NE(nullptr, item);
+        SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        return ListRows(list);
+    }
+
+    CFileVersionDlg dialog{host};
+    HWND tree = nullptr;
+    HWND list = nullptr;
+};
+
+TEST_F(FileVersionDlgTest, TreeHoldsEachSnapinsGroupsThenTheThreeFixedHeadings)
+{
+    const char both[] = "a.dll\0b.dll\0";
+    const char one[] = "c.dll\0";
+    AddFileGroupSnapin("1-zeta", "Zeta Tools",
+                       {{"C:\\X", both}, {nullptr, one}, {"D:\\Y\\", nullptr}, {"E:\\Z\\", one}});
+    AddFileGroupSnapin("2-beta", "Beta", {});
+    SetMachineText("SOFTWARE\\Kestrane\\VOS", "Path", "C:\\Console\\");
+    SetMachineText("SOFTWARE\\Kestrane\\VTRN", "SharedObjectsPath", "");
+    ASSERT_TRUE(host.LoadSnapins());
+    FileGroupLog("1-zeta");
+    FileGroupLog("2-beta");
+
+    Open();
+    EXPECT_EQ("File Versions", dialog.text());
+    // Snap-ins in load order, whatever their names.
+    const std::vector<TreeNode> expected = {
+        {"Zeta Tools", {"C:\\X\\", "E:\\Z\\"}},
+        {"Beta", {}},
+        {"Velmora Ostrelle", {"C:\\Console\\"}},
+        {"Velmora Tervane", {}},
+        {"KRC Shared Objects", {}},
+    };
+    EXPECT_EQ(expected, TreeLevels(tree));
+    // Every group the snap-in filled goes back to it, also those that added nothing;
+    // a snap-in with no group is never asked to free one.
+    EXPECT_EQ("1\n23 0\n24 0\n23 1\n24 1\n23 2\n24 2\n23 3\n24 3\n23 4\n", FileGroupLog("1-zeta"));
+    EXPECT_EQ("1\n23 0\n", FileGroupLog("2-beta"));
+
+    const std::vector<Column> columns = ListColumns(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    ASSERT_EQ(3u, columns.size());
+    EXPECT_EQ("File Name", columns[0].heading);
+    EXPECT_EQ("Time Stamp", columns[1].heading);
+    EXPECT_EQ("File Version", columns[2].heading);
+    EXPECT_EQ(width / 3, columns[0].width);
+    EXPECT_EQ(width / 3 + 30, columns[1].width);
+    EXPECT_EQ(width / 3 - 30, columns[2].width);
+}
+
+TEST_F(FileVersionDlgTest, SnapinFolderShowsOnlyItsListedFilesSortedWithStampAndVersion)
+{
+    vos_test::TempFolder folder("file-versions");
+    ASSERT_TRUE(MakeVersionedModule(folder.file("tools.dll"), "4.3.2.1"));
+    ASSERT_TRUE(MakeFile(folder.file("plain.txt")));
+    ASSERT_TRUE(Stamp(folder.file("plain.txt")));
+    ASSERT_TRUE(MakeFile(folder.file("unlisted.dll")));
+    const char files[] = "zz-missing.dll\0tools.dll\0plain.txt\0";
+    AddFileGroupSnapin("tools", "Tools", {{folder.path().c_str(), files}});
+    ASSERT_TRUE(host.LoadSnapins());
+
+    Open();
+    const std::vector<Row> expected = {
+        {"plain.txt", kStamp, "n/a"},
+        {"tools.dll", kStamp, "4.3.2.1"},
+        {"zz-missing.dll", "*** File Not Found ***", "n/a"},
+    };
+    EXPECT_EQ(expected, Select(FirstChildOf(tree, "Tools")));
+}
+
+TEST_F(FileVersionDlgTest, FixedFolderShowsEveryFileButNoFolder)
+{
+    vos_test::TempFolder folder("file-versions");
+    ASSERT_TRUE(MakeVersionedModule(folder.file("VOS.exe"), "6.0.1.9"));
+    ASSERT_TRUE(MakeFile(folder.file("dunmgr.hlp")));
+    ASSERT_TRUE(Stamp(folder.file("dunmgr.hlp")));
+    ASSERT_TRUE(CreateDirectoryA(folder.file("settings").c_str(), nullptr));
+    SetMachineText("SOFTWARE\\Kestrane\\VTRN", "Path", folder.path() + "\\");
+
+    Open();
+    const std::vector<Row> expected = {
+        {"dunmgr.hlp", kStamp, "n/a"},
+        {"VOS.exe", kStamp, "6.0.1.9"},
+    };
+    EXPECT_EQ(expected, Select(FirstChildOf(tree, "Velmora Tervane")));
+    // Selecting the next item empties the list first.
+    EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
+}
+
+TEST_F(FileVersionDlgTest, HeadingSearchesItsOwnTextInTheCurrentFolder)
+{
+    vos_test::TempFolder folder("file-versions");
+    for (const char* name : {"Velmora Tervane.dll", "Velmora Tervane Setup.txt", "Other.dll"}) {
+        ASSERT_TRUE(MakeFile(folder.file(name)));
+        ASSERT_TRUE(Stamp(folder.file(name)));
+    }
+    ASSERT_TRUE(CreateDirectoryA(folder.file("Velmora Tervane Data").c_str(), nullptr));
+    char previous[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.path().c_str()));
+
+    Open();
+    const std::vector<Row> rows = Select(FindRoot(tree, "Velmora Tervane"));
+    SetCurrentDirectoryA(previous);
+    const std::vector<Row> expected = {
+        {"Velmora Tervane Setup.txt", kStamp, "n/a"},
+        {"Velmora Tervane.dll", kStamp, "n/a"},
+    };
+    EXPECT_EQ(expected, rows);
+}
+
+TEST_F(FileVersionDlgTest, PathLongerThanMaxPathIsNotFoundRatherThanLookedUpCut)
+{
+    // A folder of 240 characters and a name that fills the path to 259: found. The
+    // same name with three more characters is 262 long; cut to 259 it would name the
+    // first file, so showing that file's data would be wrong.
+    vos_test::TempFolder base("long");
+    std::string folder = base.path();
+    while (folder.size() + 1 < 240) {
+        const std::size_t part = std::min<std::size_t>(60, 240 - folder.size() - 2);
+        folder += "\\" + std::string(part, 'd');
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder.size();
+    }
+    folder += "\\";
+    const std::string fits(259 - folder.size(), 'f');
+    const std::string longer = fits + "xyz";
+    ASSERT_EQ(259u, (folder + fits).size());
+    ASSERT_TRUE(MakeFile(folder + fits));
+    ASSERT_TRUE(Stamp(folder + fits));
+    const std::string files = fits + '\0' + longer + '\0' + '\0';
+    AddFileGroupSnapin("long", "Long", {{folder.c_str(), files.c_str()}});
+    ASSERT_TRUE(host.LoadSnapins());
+
+    Open();
+    const std::vector<Row> expected = {
+        {fits, kStamp, "n/a"},
+        {longer, "*** File Not Found ***", "n/a"},
+    };
+    EXPECT_EQ(expected, Select(FirstChildOf(tree, "Long")));
+}
+
+TEST_F(FileVersionDlgTest, ListWithoutClosingNameAtTheEdgeOfReadableMemoryShowsItsWholeNames)
+{
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    const std::size_t page = info.dwPageSize;
+    char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    const char names[] = {'a', '.', 'd', 'l', 'l', '\0', 'b', '.', 'd', 'l', 'l', '\0', 'c', 'u', 't'};
+    char* list = pages + page - sizeof names;
+    memcpy(list, names, sizeof names);
+    AddFileGroupSnapin("edge", "Edge", {{"C:\\Nowhere", list}});
+    ASSERT_TRUE(host.LoadSnapins());
+
+    Open();
+    const std::vector<Row> expected = {
+        {"a.dll", "*** File Not Found ***", "n/a"},
+        {"b.dll", "*** File Not Found ***", "n/a"},
+    };
+    EXPECT_EQ(expected, Select(FirstChildOf(tree, "Edge")));
+    dialog.destroy();
+    host.UnloadAll();
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+TEST_F(FileVersionDlgTest, SnapinThatNeverStopsAnsweringIsAskedNoFurtherThanTheLimit)
+{
+    const char files[] = "a.dll\0";
+    AddFileGroupSnapin("endless", "Endless", {{"C:\\Again", files}}, true);
+    ASSERT_TRUE(host.LoadSnapins());
+    FileGroupLog("endless");
+
+    Open();
+    const std::vector<TreeNode> nodes = TreeLevels(tree);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(kMaxFileGroupsPerSnapin, nodes[0].children.size());
+    const std::string log = FileGroupLog("endless");
+    std::size_t frees = 0;
+    for (std::size_t at = log.find("\n24 "); at != std::string::npos; at = log.find("\n24 ", at + 1))
+        ++frees;
+    EXPECT_EQ(kMaxFileGroupsPerSnapin, frees);
+}
+
+} // namespace
+} // namespace info_test
