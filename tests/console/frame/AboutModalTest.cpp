@@ -2,10 +2,15 @@
 // opened from it. These tests activate windows, so they run alone.
 #include "console/frame/AboutDlg.h"
 
-#include <functional>
+#include "console/app/AppSeams.h"
+#include "console/frame/FrameCommands.h"
+
+#include <string>
 #include <vector>
 
+#include "console/app/VOSApp.h"
 #include "outside/language/dialogs/AboutDialog.h"
+#include "outside/language/dialogs/CurrentUserDialog.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "tests/console/frame/InfoDialogFixture.h"
 
@@ -19,23 +24,15 @@ void Click(HWND dialog, int id)
     PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
-TEST_F(AboutModalTest, CloseAndEscapeEndTheDialogWithTwo)
+TEST_F(AboutModalTest, CloseEndsTheDialogWithTwo)
 {
-    const std::vector<std::function<void(HWND)>> closers = {
-        [](HWND dialog) { Click(dialog, IDCANCEL); },
-        [](HWND dialog) {
-            HWND focus = GetFocus();
-            PostMessageA(focus != nullptr ? focus : dialog, WM_KEYDOWN, VK_ESCAPE, 0);
-        },
-    };
-    for (const auto& close : closers) {
-        CAboutDlg about(host);
-        ModalScript script({{"About Ostrelle", close}});
-        EXPECT_EQ(2, about.DoModal(nullptr));
-        EXPECT_TRUE(script.finished());
-    }
+    CAboutDlg about(host);
+    ModalScript script({{"About Ostrelle", [](HWND dialog) { Click(dialog, IDCANCEL); }}});
+    EXPECT_EQ(2, about.DoModal(nullptr));
+    EXPECT_TRUE(script.finished());
 }
 
+// File Versions closes with its button, then About with the Escape key.
 TEST_F(AboutModalTest, FileVersionsOpensOwnedByTheAboutBoxAndClosesBackToIt)
 {
     samples.Add("Alpha");
@@ -56,7 +53,11 @@ TEST_F(AboutModalTest, FileVersionsOpensOwnedByTheAboutBoxAndClosesBackToIt)
              tree = TreeLevels(GetDlgItem(dialog, IDC_FILE_VERSIONS_FOLDERS));
              Click(dialog, IDCANCEL);
          }},
-        {"About Ostrelle", [](HWND dialog) { Click(dialog, IDCANCEL); },
+        {"About Ostrelle",
+         [](HWND dialog) {
+             HWND focus = GetFocus();
+             PostMessageA(focus != nullptr ? focus : dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+         },
          [] { return FindThreadDialog("File Versions") == nullptr; }},
     });
     CAboutDlg about(host);
@@ -67,6 +68,47 @@ TEST_F(AboutModalTest, FileVersionsOpensOwnedByTheAboutBoxAndClosesBackToIt)
     ASSERT_EQ(4u, tree.size());
     EXPECT_EQ("Alpha", tree[0].text);
     EXPECT_EQ(std::vector<std::string>{samples.FolderPath() + "\\"}, tree[0].children);
+}
+
+int g_warnings = 0;
+
+int CountBox(HWND, const char*, const char* caption, UINT)
+{
+    if (std::string(caption) == "WARNING - Administrative User")
+        ++g_warnings;
+    return IDOK;
+}
+
+TEST_F(AboutModalTest, HelpAboutAndCurrentUserInfoCommandsRunTheirDialogs)
+{
+    // Whether the warning comes depends on this Wine user's rights; it must never
+    // be left waiting for an answer.
+    CurrentAppSeams().messageBox = &CountBox;
+    bool aboutSeen = false;
+    std::string sourceSeen;
+    ModalScript script({
+        {"About Ostrelle",
+         [&](HWND dialog) {
+             aboutSeen = true;
+             Click(dialog, IDCANCEL);
+         }},
+        {"Current User Information",
+         [&](HWND dialog) {
+             char text[64] = "";
+             GetDlgItemTextA(dialog, IDC_CURRENT_USER_SOURCE, text, sizeof text);
+             sourceSeen = text;
+             Click(dialog, IDCANCEL);
+         }},
+    });
+    const FrameCommandTargets targets;
+    EXPECT_TRUE(RunFrameCommand(targets, kCmdAbout));
+    EXPECT_TRUE(RunFrameCommand(targets, kCmdCurrentUser));
+    ResetAppSeams();
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(aboutSeen);
+    // No file-objects server in this process: nothing resolves.
+    EXPECT_EQ("Unknown", sourceSeen);
+    EXPECT_EQ(IsUserAdmin() ? 1 : 0, g_warnings);
 }
 
 } // namespace
