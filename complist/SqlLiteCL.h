@@ -111,6 +111,9 @@ public:
 
     // The connection's last SQLite error, for diagnostics.
     const CSqlite3Error& GetLastError() const { return connection_.GetLastError(); }
+    // Runs of reads share short read transactions (SharedReadTransaction.h); a
+    // measurement of statement-by-statement reads turns that off.
+    void SetReadSharing(bool on) { connection_.SharedRead().SetEnabled(on); }
 
 private:
     enum class Lookup { Found, Missing, Failed };

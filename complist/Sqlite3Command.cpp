@@ -29,6 +29,8 @@ bool CSqlite3Command::Prepare(const char* sql, CRITICAL_SECTION* lock)
         EnterCriticalSection(lock);
         heldLock_ = lock;
     }
+    connection_->SharedRead().EnterGate();
+    holdsGate_ = true;
     parameterCount_ = 0;
     for (Parameter& parameter : parameters_) {
         parameter = Parameter{};
@@ -45,6 +47,9 @@ bool CSqlite3Command::Prepare(const char* sql, CRITICAL_SECTION* lock)
         return SetError(result);
     }
     statement_ = statement;
+    // Only a caller's lock keeps other threads' statements out from between two
+    // shared reads.
+    connection_->SharedRead().BeforeStatement(statement_, lock != nullptr);
     return true;
 }
 
@@ -111,6 +116,10 @@ void CSqlite3Command::Close()
     if (statement_ != nullptr) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
+    }
+    if (holdsGate_) {
+        holdsGate_ = false;
+        connection_->SharedRead().LeaveGate();
     }
     if (heldLock_ != nullptr) {
         CRITICAL_SECTION* lock = heldLock_;

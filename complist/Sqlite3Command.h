@@ -1,6 +1,7 @@
 // One prepared statement with up to 25 positional parameters. A command given a lock
 // holds it from Prepare until Close (or its destructor), so one statement of one
-// thread is in flight at a time.
+// thread is in flight at a time. Queries prepared under a lock share the connection's
+// short read transaction; any other statement ends it first (SharedReadTransaction.h).
 #pragma once
 
 #include <windows.h>
@@ -75,4 +76,6 @@ private:
     unsigned short parameterCount_ = 0;
     Parameter parameters_[kMaxParameters];
     CRITICAL_SECTION* heldLock_ = nullptr;
+    // The connection's shared-read gate, held like the lock from Prepare to Close.
+    bool holdsGate_ = false;
 };

@@ -104,12 +104,14 @@ bool CSqlite3Connection::Open(const char* path, long /*flags*/)
     }
     handle_ = handle;
     SetBusyTimeout(kBusyTimeoutMs);
+    sharedRead_.Attach(handle_);
     return true;
 }
 
 bool CSqlite3Connection::Close()
 {
     if (handle_ != nullptr) {
+        sharedRead_.Detach();
         sqlite3_close(handle_);
         handle_ = nullptr;
     }
@@ -134,14 +136,17 @@ bool CSqlite3Connection::ExecuteWithCallback(const char* sql, int (*callback)(vo
     if (handle_ == nullptr) {
         return SetError(SQLITE_MISUSE, SQLITE_MISUSE, "Database not open");
     }
+    // Any SQL may come here, writes and transactions too.
+    sharedRead_.EnterGate();
+    sharedRead_.BeforeOtherStatement();
     char* message = nullptr;
     const int result = sqlite3_exec(handle_, sql, callback, context, &message);
     if (result != SQLITE_OK) {
         SetError(sqlite3_errcode(handle_), result, message != nullptr ? message : sqlite3_errmsg(handle_));
         sqlite3_free(message);
-        return false;
     }
-    return true;
+    sharedRead_.LeaveGate();
+    return result == SQLITE_OK;
 }
 
 bool CSqlite3Connection::BeginTransaction()

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "complist/SharedReadTransaction.h"
+
 struct sqlite3;
 
 class CSqlite3Error {
@@ -53,7 +55,12 @@ public:
     bool SetError(long code, long secondCode, const char* message);
     sqlite3* GetHandle() const { return handle_; }
 
+    // Reads that come one after another share a short read transaction (see
+    // SharedReadTransaction.h); commands take part through it.
+    SharedReadTransaction& SharedRead() { return sharedRead_; }
+
 private:
     sqlite3* handle_ = nullptr;
     CSqlite3Error lastError_;
+    SharedReadTransaction sharedRead_;
 };

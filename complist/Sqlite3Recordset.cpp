@@ -51,6 +51,12 @@ bool CSqlite3Recordset::Open(const char* sql)
         sqlite3_finalize(statement);
         return SetError(sqlite3_errcode(handle), result, sqlite3_errmsg(handle));
     }
+    // Its own statement runs under no caller's lock: it never joins the shared read
+    // transaction, and a write ends it first.
+    SharedReadTransaction& sharedRead = connection_->SharedRead();
+    sharedRead.EnterGate();
+    sharedRead.BeforeStatement(statement, false);
+    sharedRead.LeaveGate();
     statement_ = statement;
     borrowed_ = false;
     rowNumber_ = 0;

@@ -1,6 +1,6 @@
 // The store under concurrent callers: a copy of the database taken while another
-// thread writes, and the order in which AddPendingOperation takes the statement lock
-// and the queue mutex.
+// thread writes, the order in which AddPendingOperation takes the statement lock
+// and the queue mutex, and reads that share a read transaction beside writers.
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
 #include "tests/support/DataFolderHost.h"
@@ -384,6 +384,95 @@ TEST_F(StoreConcurrency, OtherStatementsRunWhileAnAddWaitsForTheQueueMutex)
     // The adder got the mutex once the holder let go: its entry was queued and one
     // run submitted for it.
     EXPECT_EQ(2u, environment.HeldCount());
+}
+
+// --- reads that share a read transaction, beside writers ---------------------------
+
+constexpr long kValueAppId = 4;
+constexpr long kValueId = 1;
+
+HRESULT SetValue(IComputerList* store, const std::string& value)
+{
+    return store->SetSysInfo("PC1", kValueAppId, kValueId, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<long>(value.size() + 1));
+}
+
+std::string GetValue(IComputerList* store)
+{
+    BYTE* data = nullptr;
+    long size = 0;
+    if (store->GetSysInfo("PC1", kValueAppId, kValueId, &data, &size) != S_OK) {
+        store->FreeSysInfo(data);
+        return "<none>";
+    }
+    std::string value(reinterpret_cast<const char*>(data));
+    store->FreeSysInfo(data);
+    return value;
+}
+
+struct ContinuousReader {
+    IComputerList* store;
+    HANDLE reading;    // set after the first read
+    HANDLE writeDone;  // set by the test once the other console's write returned
+    long reads = 0;
+    std::string seenAfterWrite;
+};
+
+// Reads without a pause until it has made one read that began after the write.
+DWORD WINAPI ReadUntilWriteDone(LPVOID context)
+{
+    auto* reader = static_cast<ContinuousReader*>(context);
+    for (long read = 0; read < 50000000; ++read) {
+        const bool writeWasDone = IsSignalled(reader->writeDone);
+        const std::string value = GetValue(reader->store);
+        ++reader->reads;
+        SetEvent(reader->reading);
+        if (writeWasDone) {
+            reader->seenAfterWrite = value;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+TEST_F(StoreConcurrency, AnotherConsolesWriteGetsInWhileReadsGoOn)
+{
+    ASSERT_EQ(S_OK, SetValue(store, "first"));
+    IComputerList2* other = nullptr;
+    ASSERT_EQ(S_OK, CreateComputerList2(&other, &host));
+    ASSERT_EQ(S_OK, other->Open(kDatabaseName));
+
+    Handle reading(ManualEvent());
+    Handle writeDone(ManualEvent());
+    ContinuousReader reader{store, reading.get(), writeDone.get(), 0, {}};
+    Handle thread(CreateThread(nullptr, 0, ReadUntilWriteDone, &reader, 0, nullptr));
+    ASSERT_NE(nullptr, thread.get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reading.get(), kThreadWaitMs));
+
+    // Had the shared read transaction no end while reads keep coming, this write
+    // would wait out its 10-second busy timeout and fail.
+    const HRESULT written = SetValue(other, "second");
+    SetEvent(writeDone.get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), kThreadWaitMs));
+    DestroyComputerList2(other);
+
+    EXPECT_EQ(S_OK, written);
+    EXPECT_EQ("second", reader.seenAfterWrite);
+}
+
+TEST_F(StoreConcurrency, WriteDuringReadsIsSeenAtOnce)
+{
+    ASSERT_EQ(S_OK, SetValue(store, "first"));
+    IComputerList2* other = nullptr;
+    ASSERT_EQ(S_OK, CreateComputerList2(&other, &host));
+    ASSERT_EQ(S_OK, other->Open(kDatabaseName));
+
+    EXPECT_EQ("first", GetValue(store));
+    ASSERT_EQ(S_OK, SetValue(store, "second"));
+    EXPECT_EQ("second", GetValue(store));
+    // Committed when the call returned, not held in a transaction of the reads.
+    EXPECT_EQ("second", GetValue(other));
+    DestroyComputerList2(other);
 }
 
 } // namespace
