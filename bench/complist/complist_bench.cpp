@@ -1,15 +1,25 @@
-// How the store copes with a large computer list: loading N computers with M
-// system-information values each, then one refresh of the computer view as the
-// console makes it (every value of every computer, the computer list, and each
-// computer's pending operations).
+// How the store copes with a large computer list: N computers with M system-information
+// values each, then a refresh of the computer view as the console makes it (the
+// computer list, every value of every computer, and each computer's pending
+// operations), measured both ways in the same run: statement by statement, each
+// statement taking and dropping the file's locks, and with runs of reads sharing a
+// short read transaction. Last, how long another connection's writes wait while a
+// refresh runs.
+//
+// The computers are loaded in one transaction through the access layer: loading is
+// not what is measured, and through the store every row would be a transaction of
+// its own.
 //
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
-#include "complist/ComputerList.h"
 #include "complist/FlatLists.h"
+#include "complist/SqlLiteCL.h"
+#include "complist/Sqlite3Command.h"
+#include "complist/Sqlite3Connection.h"
 #include "tests/support/DataFolderHost.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +29,11 @@ namespace {
 
 constexpr long kValuesPerComputer = 8;
 constexpr long kAppId = 4;
+constexpr int kRounds = 2;
+constexpr int kConcurrentWrites = 20;
+constexpr char kDatabaseName[] = "bench.db";
+constexpr char kInsertComputer[] = "INSERT INTO cl_computers VALUES(NULL,@name)";
+constexpr char kInsertValue[] = "INSERT INTO cl_sysinfo VALUES(NULL,@cpuid,@appid,@id,@data)";
 
 class Stopwatch {
 public:
@@ -41,8 +56,150 @@ private:
 
 void Report(const char* what, double seconds, long operations)
 {
-    std::printf("  %-34s %9.3f s  %8ld ops  %9.1f us/op\n", what, seconds, operations,
+    std::printf("  %-40s %9.3f s  %8ld ops  %9.1f us/op\n", what, seconds, operations,
                 operations > 0 ? seconds * 1e6 / static_cast<double>(operations) : 0.0);
+}
+
+std::string ValueText(const std::string& name, long id)
+{
+    return name + " value " + std::to_string(id);
+}
+
+bool Load(const std::string& path, const std::vector<std::string>& names)
+{
+    CSqlite3Connection connection;
+    if (!connection.Open(path.c_str()) || !connection.BeginTransaction()) {
+        return false;
+    }
+    CSqlite3Command computer(connection);
+    CSqlite3Command value(connection);
+    bool ok = computer.Prepare(kInsertComputer, nullptr) && value.Prepare(kInsertValue, nullptr);
+    for (const std::string& name : names) {
+        ok = ok && computer.BindString(0, name.c_str()) && computer.Execute();
+        const long cpuId = static_cast<long>(connection.GetLastInsertRowId());
+        for (long id = 1; ok && id <= kValuesPerComputer; ++id) {
+            const std::string text = ValueText(name, id);
+            ok = value.BindLong(0, cpuId) && value.BindLong(1, kAppId) && value.BindLong(2, id) &&
+                 value.BindBlob(3, text.c_str(), static_cast<long>(text.size() + 1)) && value.Execute();
+        }
+    }
+    computer.Close();
+    value.Close();
+    if (!ok) {
+        connection.RollbackTransaction();
+        return false;
+    }
+    return connection.CommitTransaction();
+}
+
+struct RefreshTimes {
+    double list = 0;
+    double values = 0;
+    double operations = 0;
+    double total = 0;
+    bool ok = true;
+};
+
+RefreshTimes Refresh(IComputerList& store, const std::vector<std::string>& names)
+{
+    RefreshTimes times;
+    Stopwatch whole;
+    {
+        Stopwatch watch;
+        BYTE* buffer = nullptr;
+        long size = 0;
+        times.ok = store.GetComputerList(&buffer, &size) == S_OK;
+        std::vector<std::string> listed;
+        UnpackComputerNameList(listed, buffer, size);
+        store.FreeComputerList(buffer);
+        times.ok = times.ok && listed.size() == names.size();
+        times.list = watch.Seconds();
+    }
+    {
+        Stopwatch watch;
+        for (const std::string& name : names) {
+            for (long id = 1; id <= kValuesPerComputer; ++id) {
+                BYTE* data = nullptr;
+                long size = 0;
+                times.ok = store.GetSysInfo(name.c_str(), kAppId, id, &data, &size) == S_OK && times.ok &&
+                           ValueText(name, id) == reinterpret_cast<const char*>(data);
+                store.FreeSysInfo(data);
+            }
+        }
+        times.values = watch.Seconds();
+    }
+    {
+        Stopwatch watch;
+        for (const std::string& name : names) {
+            BYTE* buffer = nullptr;
+            long size = 0;
+            times.ok = store.GetPendingOperationList(name.c_str(), 0, &buffer, &size) == S_OK && times.ok;
+            store.FreePendingOperationList(buffer);
+        }
+        times.operations = watch.Seconds();
+    }
+    times.total = whole.Seconds();
+    return times;
+}
+
+void ReportRefresh(const char* way, const RefreshTimes& times, long computers)
+{
+    std::printf(" refresh, %s%s\n", way, times.ok ? "" : "  (SOME ANSWER WAS WRONG)");
+    Report("GetComputerList", times.list, 1);
+    Report("GetSysInfo", times.values, computers * kValuesPerComputer);
+    Report("GetPendingOperationList", times.operations, computers);
+    Report("total", times.total, computers * (kValuesPerComputer + 1) + 1);
+}
+
+struct RefreshThread {
+    IComputerList* store;
+    const std::vector<std::string>* names;
+    RefreshTimes times;
+};
+
+DWORD WINAPI RefreshOnThread(LPVOID context)
+{
+    auto* refresh = static_cast<RefreshThread*>(context);
+    refresh->times = Refresh(*refresh->store, *refresh->names);
+    return 0;
+}
+
+// Another console on the same storage location writes while this one refreshes.
+bool MeasureWritesDuringRefresh(CSqlLiteCL& store, IComputerListHost& host, const std::vector<std::string>& names)
+{
+    CSqlLiteCL other(&host);
+    if (other.Open(kDatabaseName) != S_OK) {
+        return false;
+    }
+    RefreshThread refresh{&store, &names, {}};
+    HANDLE thread = CreateThread(nullptr, 0, RefreshOnThread, &refresh, 0, nullptr);
+    if (thread == nullptr) {
+        return false;
+    }
+    std::vector<double> waits;
+    bool ok = true;
+    while (waits.size() < static_cast<size_t>(kConcurrentWrites) && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+        const std::string value = "written " + std::to_string(waits.size());
+        Stopwatch watch;
+        ok = other.SetSysInfo(names.front().c_str(), kAppId, 99, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<long>(value.size() + 1)) == S_OK && ok;
+        waits.push_back(watch.Seconds());
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    if (waits.empty()) {
+        std::printf(" writes by another connection during a refresh: the refresh ended first\n");
+        return ok;
+    }
+    double sum = 0;
+    for (double wait : waits) {
+        sum += wait;
+    }
+    std::printf(" writes by another connection during a refresh (shared reads): %zu writes, mean %.1f ms, "
+                "longest %.1f ms%s\n",
+                waits.size(), 1000 * sum / static_cast<double>(waits.size()),
+                1000 * *std::max_element(waits.begin(), waits.end()), ok ? "" : "  (SOME WRITE FAILED)");
+    return ok && refresh.times.ok;
 }
 
 bool Run(long computers)
@@ -52,80 +209,49 @@ bool Run(long computers)
     const std::string folder =
         std::string(temp) + "complist_bench_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(computers);
     CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string database = folder + "\\" + kDatabaseName;
     vos_test::DataFolderHost host(folder + "\\");
-    IComputerList2* store = nullptr;
-    if (CreateComputerList2(&store, &host) != S_OK || store->Open("bench.db") != S_OK) {
-        std::printf("cannot open the store in %s\n", folder.c_str());
-        DestroyComputerList2(store);
-        return false;
-    }
-    std::printf("N = %ld computers, M = %ld values each\n", computers, kValuesPerComputer);
-
-    std::vector<std::string> names;
-    for (long i = 0; i < computers; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "PC%05ld", i);
-        names.emplace_back(name);
-    }
-
     bool ok = true;
     {
-        Stopwatch watch;
-        for (const std::string& name : names) {
-            ok = ok && SUCCEEDED(store->AddComputer(name.c_str()));
+        CSqlLiteCL store(&host);
+        if (store.Open(kDatabaseName) != S_OK) {
+            std::printf("cannot open the store in %s\n", folder.c_str());
+            return false;
         }
-        Report("load: AddComputer", watch.Seconds(), computers);
-    }
-    {
-        Stopwatch watch;
-        for (const std::string& name : names) {
-            for (long id = 1; id <= kValuesPerComputer; ++id) {
-                const std::string value = name + " value " + std::to_string(id);
-                ok = ok && store->SetSysInfo(name.c_str(), kAppId, id, reinterpret_cast<const BYTE*>(value.c_str()),
-                                             static_cast<long>(value.size() + 1)) == S_OK;
-            }
-        }
-        Report("load: SetSysInfo", watch.Seconds(), computers * kValuesPerComputer);
-    }
+        std::printf("N = %ld computers, M = %ld values each\n", computers, kValuesPerComputer);
 
-    Stopwatch refresh;
-    {
-        Stopwatch watch;
-        BYTE* buffer = nullptr;
-        long size = 0;
-        ok = ok && store->GetComputerList(&buffer, &size) == S_OK;
-        std::vector<std::string> listed;
-        UnpackComputerNameList(listed, buffer, size);
-        store->FreeComputerList(buffer);
-        ok = ok && static_cast<long>(listed.size()) == computers;
-        Report("refresh: GetComputerList", watch.Seconds(), 1);
-    }
-    {
-        Stopwatch watch;
-        for (const std::string& name : names) {
-            for (long id = 1; id <= kValuesPerComputer; ++id) {
-                BYTE* data = nullptr;
-                long size = 0;
-                ok = ok && store->GetSysInfo(name.c_str(), kAppId, id, &data, &size) == S_OK;
-                store->FreeSysInfo(data);
-            }
+        std::vector<std::string> names;
+        for (long i = 0; i < computers; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "PC%05ld", i);
+            names.emplace_back(name);
         }
-        Report("refresh: GetSysInfo", watch.Seconds(), computers * kValuesPerComputer);
-    }
-    {
-        Stopwatch watch;
-        for (const std::string& name : names) {
-            BYTE* buffer = nullptr;
-            long size = 0;
-            ok = ok && store->GetPendingOperationList(name.c_str(), 0, &buffer, &size) == S_OK;
-            store->FreePendingOperationList(buffer);
+        {
+            Stopwatch watch;
+            ok = Load(database, names);
+            Report("load, one transaction", watch.Seconds(), computers * (kValuesPerComputer + 1));
         }
-        Report("refresh: GetPendingOperationList", watch.Seconds(), computers);
-    }
-    Report("refresh: total", refresh.Seconds(), computers * (kValuesPerComputer + 1) + 1);
 
-    DestroyComputerList2(store);
-    const std::string database = folder + "\\bench.db";
+        double bestSeparate = 0;
+        double bestShared = 0;
+        for (int round = 0; ok && round < kRounds; ++round) {
+            store.SetReadSharing(false);
+            const RefreshTimes separate = Refresh(store, names);
+            ReportRefresh("statement by statement", separate, computers);
+            store.SetReadSharing(true);
+            const RefreshTimes shared = Refresh(store, names);
+            ReportRefresh("with shared read transactions", shared, computers);
+            ok = separate.ok && shared.ok;
+            bestSeparate = round == 0 ? separate.total : std::min(bestSeparate, separate.total);
+            bestShared = round == 0 ? shared.total : std::min(bestShared, shared.total);
+        }
+        if (ok && bestShared > 0) {
+            std::printf(" best refresh of %d rounds: %.3f s statement by statement, %.3f s shared: %.1f times "
+                        "faster\n",
+                        kRounds, bestSeparate, bestShared, bestSeparate / bestShared);
+        }
+        ok = ok && MeasureWritesDuringRefresh(store, host, names);
+    }
     DeleteFileA(database.c_str());
     RemoveDirectoryA(folder.c_str());
     if (!ok) {
