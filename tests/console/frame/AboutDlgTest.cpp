@@ -74,5 +74,16 @@ TEST_F(AboutDlgTest, RowsAreSortedByNameAndEachCarriesItsOwnVersionAndBuild)
               samples.TakeLog());
 }
 
+TEST_F(AboutDlgTest, VersionAndBuildThatFillTheirFieldsAreReadWithinThem)
+{
+    AddFileGroupSnapin("full", "Full Fields", {});
+    ASSERT_TRUE(host.LoadSnapins());
+
+    CAboutDlg about(host);
+    ASSERT_NE(nullptr, about.create(ui::resourceModule(), IDD_ABOUT, nullptr));
+    const std::vector<Row> expected = {{"Full Fields", "12345678901234567890", "abcdefghijklmnopqrst"}};
+    EXPECT_EQ(expected, ListRows(about.item(IDC_ABOUT_COMPONENTS)));
+}
+
 } // namespace
 } // namespace info_test

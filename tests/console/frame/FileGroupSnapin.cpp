@@ -1,6 +1,8 @@
 // A snap-in that hands out the file groups a test gave it and logs the requests.
+// Its version and build fill their fields without a closing NUL.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 namespace {
 
 std::string g_name = "FileGroups";
+constexpr char kFullVersion[] = "12345678901234567890";
+constexpr char kFullBuild[] = "abcdefghijklmnopqrst";
 std::vector<TestFileGroup> g_groups;
 bool g_endless = false;
 std::string g_log;
@@ -47,6 +51,13 @@ extern "C" __declspec(dllexport) UINT_PTR __cdecl KRCDMCallback(UINT code, UINT_
     case SNAPIN_GET_NAME:
         lstrcpynA(reinterpret_cast<char*>(param), g_name.c_str(), static_cast<int>(kSnapinLoadNameSize));
         return 1;
+    case SNAPIN_GET_VERSION: {
+        // Both fields filled to the last byte, neither ended.
+        auto* version = reinterpret_cast<SnapinVersion*>(param);
+        memcpy(version->version, kFullVersion, sizeof version->version);
+        memcpy(version->build, kFullBuild, sizeof version->build);
+        return 1;
+    }
     case SNAPIN_GET_FILE_GROUP: {
         auto* group = reinterpret_cast<SnapinFileGroup*>(param);
         if (g_groups.empty() || (!g_endless && group->index >= g_groups.size()))

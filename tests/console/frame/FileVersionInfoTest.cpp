@@ -17,6 +17,7 @@ using version_test::StringTable;
 constexpr WORD kCodePage1252 = 1252;
 constexpr WORD kCodePage1200 = 1200;
 
+// The tests run under more than one user language (see the CMake file).
 WORD UserLanguage()
 {
     return GetUserDefaultLangID();

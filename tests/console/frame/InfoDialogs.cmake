@@ -13,6 +13,14 @@ add_dependencies(frame_info_test_support frame_blank_module frame_file_group_sna
 
 vos_add_gtest(frame_file_versions_info_test SOURCES FileVersionInfoTest.cpp FileGroupCopyTest.cpp
               LIBRARIES frame_info_test_support)
+# Again with a German user: the version strings looked for follow the user's
+# language, and the time stamps keep their one format. Wine takes the user's locale
+# from LANG and writes it to the prefix's registry, so this run goes alone.
+add_test(NAME frame_file_versions_info_test_german COMMAND frame_file_versions_info_test --gtest_brief=1
+         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set_tests_properties(frame_file_versions_info_test_german PROPERTIES
+  ENVIRONMENT "${VOS_TEST_ENVIRONMENT};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8"
+  TIMEOUT 300 RUN_SERIAL TRUE)
 vos_add_gtest(frame_info_dialogs_test SOURCES AboutDlgTest.cpp FileVersionDlgTest.cpp CurrentUserDlgTest.cpp
               LIBRARIES frame_info_test_support vos_app_test_fakes WINDOW)
 add_dependencies(frame_info_dialogs_test fileobjects)
