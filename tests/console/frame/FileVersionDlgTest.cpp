@@ -156,6 +156,27 @@ TEST_F(FileVersionDlgTest, FixedFolderShowsEveryFileButNoFolder)
     EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
 }
 
+TEST_F(FileVersionDlgTest, ProgramFolderShowsTheBuiltModulesWithTheirOwnVersionResources)
+{
+    SetMachineText("SOFTWARE\\Kestrane\\VOS", "Path", vos_test::BinFolder() + "\\");
+    Open();
+    const std::vector<Row> rows = Select(FirstChildOf(tree, "Velmora Ostrelle"));
+    const auto find = [&rows](const std::string& name) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&name](const Row& r) { return r[0] == name; });
+        return row != rows.end() ? *row : Row{};
+    };
+    // The sample snap-in's resource names its version for US English, code page 1252.
+    const bool usEnglish = GetUserDefaultLangID() == MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    const Row sample = find("SampleSnapin.dll");
+    ASSERT_EQ(3u, sample.size());
+    EXPECT_NE(kFileNotFoundText, sample[1]);
+    EXPECT_EQ(usEnglish ? "1.0.0.1" : "n/a", sample[2]);
+    const Row blank = find("frame_blank_module.dll");
+    ASSERT_EQ(3u, blank.size());
+    EXPECT_NE(kFileNotFoundText, blank[1]);
+    EXPECT_EQ("n/a", blank[2]);
+}
+
 TEST_F(FileVersionDlgTest, HeadingSearchesItsOwnTextInTheCurrentFolder)
 {
     vos_test::TempFolder folder("file-versions");
