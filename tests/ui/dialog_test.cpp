@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -145,6 +146,40 @@ TEST(Dialog, ModelessDialogTakesKeyboardThroughPreTranslate)
     ASSERT_NE(nullptr, ui_test::createTopLevel(other));
     msg.hwnd = other.handle();
     EXPECT_FALSE(dialog.preTranslateMessage(&msg));
+}
+
+TEST(Dialog, CenterWindowCentresOverTheOwnerAndStaysInsideTheWorkArea)
+{
+    ui_test::LambdaWindow owner;
+    ASSERT_NE(nullptr, ui_test::createTopLevel(owner, 600, 400, nullptr, true));
+    TestDialog dialog;
+    ASSERT_NE(nullptr, dialog.create(testModule(), IDD_TEST_DIALOG, owner.handle()));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(owner.handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    const auto centreOf = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+
+    // Over its owner: the two centres meet (to the pixel that halving an odd size loses).
+    SetWindowPos(owner.handle(), nullptr, work.left + 150, work.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.centerWindow();
+    POINT dialogCentre = centreOf(dialog.windowRect());
+    const POINT ownerCentre = centreOf(owner.windowRect());
+    EXPECT_LE(std::abs(dialogCentre.x - ownerCentre.x), 1);
+    EXPECT_LE(std::abs(dialogCentre.y - ownerCentre.y), 1);
+
+    // An owner half off the screen: the dialog keeps to the work area.
+    SetWindowPos(owner.handle(), nullptr, work.right - 100, work.top - 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dialog.centerWindow();
+    EXPECT_EQ(work.right, dialog.windowRect().right);
+    EXPECT_EQ(work.top, dialog.windowRect().top);
+
+    // A hidden owner does not count: the centre of the work area.
+    ShowWindow(owner.handle(), SW_HIDE);
+    dialog.centerWindow();
+    dialogCentre = centreOf(dialog.windowRect());
+    EXPECT_LE(std::abs(dialogCentre.x - centreOf(work).x), 1);
+    EXPECT_LE(std::abs(dialogCentre.y - centreOf(work).y), 1);
 }
 
 TEST(Dialog, DestructorDestroysModelessDialog)
