@@ -4,6 +4,7 @@
 #include "ui/CommonControls.h"
 #include "ui/Window.h"
 
+#include <cstring>
 #include <string>
 
 namespace ui {
@@ -63,6 +64,15 @@ public:
         item.hItem = handle;
         send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
         return item.lParam;
+    }
+    // The item's row (textOnly false) or the rectangle of its text; false when the
+    // item is not visible.
+    bool itemRect(HTREEITEM item, RECT& rect, bool textOnly) const
+    {
+        // The message takes the item in the rectangle's first bytes.
+        static_assert(sizeof(HTREEITEM) <= sizeof(RECT));
+        std::memcpy(&rect, &item, sizeof item);
+        return send(TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&rect)) != 0;
     }
     UINT count() const { return static_cast<UINT>(send(TVM_GETCOUNT)); }
     bool deleteItem(HTREEITEM item) const { return send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }

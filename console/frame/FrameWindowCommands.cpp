@@ -7,7 +7,6 @@
 #include "console/frame/CurrentUserDlg.h"
 #include "console/frame/VOSFrameWnd.h"
 
-void RunGroupManagerWindow(HWND, HWND) {}
 void RunExportWindow(HWND, HWND) {}
 void RunImportWindow(HWND, HWND) {}
 void RunStorageSettingsWindow(HWND, HWND) {}

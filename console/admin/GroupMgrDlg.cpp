@@ -1,0 +1,506 @@
+#include "console/admin/GroupMgrDlg.h"
+
+#include <windowsx.h>
+
+#include "console/admin/ProgressDlg.h"
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "outside/IFileObjects.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/GroupManagerIds.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+constexpr int kMinTrackWidth = 470;
+constexpr int kMinTrackHeight = 290;
+constexpr int kWindowPercent = 75;
+constexpr int kToolbarIconSize = 32;
+constexpr int kTreeImageSize = 16;
+constexpr int kTreeImageCount = 9;
+
+struct ToolbarButton {
+    int command;
+    int icon;
+    BYTE style;
+    bool enabled;
+};
+
+// In the toolbar's order; the texts follow as one double-NUL list.
+constexpr ToolbarButton kToolbarButtons[] = {
+    {ID_GM_TB_NEW, IDI_GM_NEW, BTNS_BUTTON, true},
+    {ID_GM_TB_MOVE_TO, IDI_GM_MOVE_TO, BTNS_WHOLEDROPDOWN, false},
+    {ID_GM_TB_DELETE, IDI_GM_DELETE, BTNS_BUTTON, false},
+    {ID_GM_TB_DUPLICATE, IDI_GM_DUPLICATE, BTNS_BUTTON, false},
+    {ID_GM_TB_SET_DEFAULT, IDI_GM_SET_DEFAULT, BTNS_BUTTON, false},
+};
+constexpr char kToolbarTexts[] = "New\0Move To\0Delete\0Duplicate\0Set Default \0";
+
+constexpr DWORD kRebarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER | RBS_VARHEIGHT |
+                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
+constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TBSTYLE_FLAT |
+                                TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
+
+int Percent(int value, int percent)
+{
+    return value * percent / 100;
+}
+
+} // namespace
+
+CGroupMgrDlg::CGroupMgrDlg(const GroupManagerContext& context) : m_context(context)
+{
+    IFileStorage* storage = nullptr;
+    if (m_context.fileObjects != nullptr) {
+        if (FAILED(m_context.fileObjects->GetGroupManager(&m_groups)))
+            m_groups = nullptr;
+        if (FAILED(m_context.fileObjects->GetFileStorage(&storage)))
+            storage = nullptr;
+    }
+    m_files = std::make_unique<GroupSettingsFiles>(storage, m_groups, m_context.fileSpecs, m_context.log);
+}
+
+CGroupMgrDlg::~CGroupMgrDlg()
+{
+    if (m_hWnd != nullptr && IsWindow(m_hWnd))
+        DestroyWindow(m_hWnd);
+}
+
+INT_PTR CGroupMgrDlg::DoModal(HWND owner)
+{
+    if (!HasGroupManager()) {
+        AppMessageBox(owner, kGroupManagerUnavailableText, m_context.title.c_str(), MB_OK | MB_ICONERROR);
+        return IDCANCEL;
+    }
+    return doModal(ui::resourceModule(), IDD_GROUP_MANAGER, owner);
+}
+
+HWND CGroupMgrDlg::CreateModeless(HWND owner)
+{
+    if (!HasGroupManager())
+        return nullptr;
+    return create(ui::resourceModule(), IDD_GROUP_MANAGER, owner);
+}
+
+bool CGroupMgrDlg::onInit()
+{
+    CreateCommandBar();
+    CreateToolbar();
+    CreateLayout();
+
+    // Three quarters of the owner's client area, centred on it.
+    HWND owner = GetWindow(m_hWnd, GW_OWNER);
+    RECT area{};
+    if (owner != nullptr) {
+        GetClientRect(owner, &area);
+        MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    } else {
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    const int areaWidth = area.right - area.left;
+    const int areaHeight = area.bottom - area.top;
+    const int width = Percent(areaWidth, kWindowPercent);
+    const int height = Percent(areaHeight, kWindowPercent);
+    const int left = area.left + (areaWidth - width) / 2;
+    const int top = area.top + (areaHeight - height) / 2;
+    SetWindowPos(m_hWnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    ShowStatusPane(false);
+    if (HICON icon = LoadIconA(ui::resourceModule(), MAKEINTRESOURCEA(IDI_APP)))
+        send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+
+    m_readRight = HasPrivilege(m_context.privileges, kPrivGroups, PrivilegeView);
+    m_writeRight = HasPrivilege(m_context.privileges, kPrivGroups, PrivilegeModify);
+    if (!m_readRight) {
+        MessageBoxOwned(kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        end(IDCANCEL);
+        return true;
+    }
+    m_files->DoFileOp(kFileOpSetDefault, DefaultGroupName());
+    post(kLoadTreesMessage);
+    if (!m_writeRight)
+        MessageBoxOwned(kReadOnlyNoteText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    m_clientTop = client.top - windowRect().top;
+    LayoutBelowRebar(true);
+    // One pixel wider than before, so that the window lays itself out once more
+    // with every part in place.
+    SetWindowPos(m_hWnd, nullptr, 0, 0, width + 1, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+void CGroupMgrDlg::CreateCommandBar()
+{
+    const HINSTANCE module = ui::resourceModule();
+    m_rebar.create(m_hWnd, RECT{}, kRebarStyle, 0, IDC_GM_REBAR);
+    CCommandBarXPCtrl::UpdateXPColors();
+    m_commandBar.Create(m_hWnd, nullptr, CCommandBarXPCtrl::kFlatBarStyle);
+    m_menu = LoadMenuA(module, MAKEINTRESOURCEA(IDR_GROUPMGR_MENU));
+    if (m_menu != nullptr)
+        m_commandBar.attachMenu(m_menu);
+    SIZE size{};
+    m_commandBar.send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    REBARBANDINFOA band{};
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
+    band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
+    band.hwndChild = m_commandBar.handle();
+    band.cxMinChild = 0;
+    band.cyMinChild = size.cy;
+    m_rebar.insertBand(-1, band);
+}
+
+void CGroupMgrDlg::CreateToolbar()
+{
+    const HINSTANCE module = ui::resourceModule();
+    m_toolbar.create(m_hWnd, RECT{}, kToolbarStyle, WS_EX_TOOLWINDOW, IDC_GM_TOOLBAR);
+    m_toolbar.setExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+    m_toolbarImages = ImageList_Create(kToolbarIconSize, kToolbarIconSize, ILC_COLOR32 | ILC_MASK, 5, 0);
+    for (const auto& button : kToolbarButtons) {
+        HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(button.icon), IMAGE_ICON, kToolbarIconSize,
+                                                   kToolbarIconSize, LR_DEFAULTCOLOR));
+        ImageList_AddIcon(m_toolbarImages, icon);
+        if (icon != nullptr)
+            DestroyIcon(icon);
+    }
+    m_toolbar.setImageList(m_toolbarImages);
+    m_toolbar.send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(kToolbarTexts));
+    TBBUTTON buttons[std::size(kToolbarButtons)]{};
+    for (size_t i = 0; i < std::size(kToolbarButtons); ++i) {
+        buttons[i].iBitmap = static_cast<int>(i);
+        buttons[i].idCommand = kToolbarButtons[i].command;
+        buttons[i].fsState = kToolbarButtons[i].enabled ? TBSTATE_ENABLED : 0;
+        buttons[i].fsStyle = static_cast<BYTE>(kToolbarButtons[i].style | BTNS_AUTOSIZE);
+        buttons[i].iString = static_cast<INT_PTR>(i);
+    }
+    m_toolbar.addButtons(buttons, static_cast<UINT>(std::size(buttons)));
+    m_toolbar.autoSize();
+
+    const RECT last = m_toolbar.itemRect(m_toolbar.buttonCount() - 1);
+    REBARBANDINFOA band{};
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE;
+    band.fStyle = RBBS_BREAK | RBBS_CHILDEDGE | RBBS_NOGRIPPER;
+    band.hwndChild = m_toolbar.handle();
+    band.cxMinChild = last.right;
+    band.cyMinChild = last.bottom;
+    band.cx = last.right;
+    m_rebar.insertBand(-1, band);
+    m_rebar.maximizeBand(m_rebar.bandCount() - 1, false);
+    m_rebar.send(RB_MINIMIZEBAND, 0);
+}
+
+void CGroupMgrDlg::CreateLayout()
+{
+    const HINSTANCE module = ui::resourceModule();
+    m_images = ImageList_Create(kTreeImageSize, kTreeImageSize, ILC_COLOR32 | ILC_MASK, kTreeImageCount, 0);
+    if (HBITMAP bitmap = static_cast<HBITMAP>(
+            LoadImageA(module, MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
+        ImageList_Add(m_images, bitmap, nullptr);
+        DeleteObject(bitmap);
+    }
+
+    m_groupsTree.attach(item(IDC_GM_GROUPS_TREE));
+    m_sourcesTree.attach(item(IDC_GM_SOURCES_TREE));
+    m_statusList.attach(item(IDC_GM_STATUS_LIST));
+
+    const RECT client = clientRect();
+    m_horizontalSplitter.create(m_hWnd, client, WS_CHILD | WS_VISIBLE, 0, IDC_GM_HORIZONTAL_SPLITTER);
+    m_verticalSplitter.create(m_horizontalSplitter.handle(), client, WS_CHILD | WS_VISIBLE, 0,
+                              IDC_GM_VERTICAL_SPLITTER);
+    m_sourcesTree.setParent(m_verticalSplitter.handle());
+    m_groupsTree.setParent(m_verticalSplitter.handle());
+    m_statusList.setParent(m_horizontalSplitter.handle());
+    m_verticalSplitter.setPanes(m_sourcesTree.handle(), m_groupsTree.handle());
+    m_horizontalSplitter.setPanes(m_verticalSplitter.handle(), m_statusList.handle());
+    m_verticalSplitter.setPosition(client.right / 2);
+    m_horizontalSplitter.setPosition(client.bottom * 3 / 4);
+    m_verticalSplitter.setProportional(true);
+    m_horizontalSplitter.setProportional(true);
+
+    const RECT list = m_statusList.clientRect();
+    m_statusList.insertColumn(0, kStatusColumnText, list.right - GetSystemMetrics(SM_CXVSCROLL));
+
+    for (const ui::TreeViewCtrl* tree : {&m_groupsTree, &m_sourcesTree}) {
+        tree->send(CCM_SETVERSION, 5);
+        tree->setImageList(m_images);
+    }
+    LOGFONTA font{};
+    if (GetObjectA(m_groupsTree.font(), sizeof font, &font) == sizeof font) {
+        font.lfWeight = FW_BOLD;
+        m_boldFont = CreateFontIndirectA(&font);
+    }
+}
+
+void CGroupMgrDlg::LayoutBelowRebar(bool repaint)
+{
+    const RECT client = clientRect();
+    const RECT bar = m_rebar.windowRect();
+    POINT bottomLeft{bar.left, bar.bottom};
+    ScreenToClient(m_hWnd, &bottomLeft);
+    const int top = m_rebar.isWindow() ? bottomLeft.y : 0;
+    MoveWindow(m_horizontalSplitter.handle(), 0, top, client.right, client.bottom > top ? client.bottom - top : 0,
+               repaint ? TRUE : FALSE);
+}
+
+void CGroupMgrDlg::OnSize(UINT type)
+{
+    if (type == SIZE_MINIMIZED)
+        return;
+    const RECT client = clientRect();
+    const RECT bar = m_rebar.windowRect();
+    MoveWindow(m_rebar.handle(), 0, 0, client.right, bar.bottom - bar.top, TRUE);
+    LayoutBelowRebar(false);
+    const RECT list = m_statusList.clientRect();
+    m_statusList.send(LVM_SETCOLUMNWIDTH, 0, list.right - GetSystemMetrics(SM_CXVSCROLL));
+}
+
+bool CGroupMgrDlg::IsStatusPaneShown() const
+{
+    return m_horizontalSplitter.singlePane() == ui::Splitter::kBothPanes;
+}
+
+void CGroupMgrDlg::ShowStatusPane(bool show)
+{
+    m_horizontalSplitter.setSinglePane(show ? ui::Splitter::kBothPanes : 0);
+}
+
+void CGroupMgrDlg::SetStatusMenuCheck(bool on)
+{
+    if (m_menu != nullptr)
+        CheckMenuItem(m_menu, ID_GM_STATUS_MESSAGES, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CGroupMgrDlg::OnViewStatusMessages()
+{
+    const bool show = !IsStatusPaneShown();
+    ShowStatusPane(show);
+    SetStatusMenuCheck(show);
+}
+
+void CGroupMgrDlg::OnClearStatusMessages()
+{
+    m_statusList.deleteAllItems();
+    ShowStatusPane(false);
+}
+
+void CGroupMgrDlg::AppendStatusLine(const std::string& line)
+{
+    m_statusList.insertItem(m_statusList.itemCount(), line.c_str());
+    ShowStatusPane(true);
+}
+
+int CGroupMgrDlg::MessageBoxOwned(const char* text, const char* caption, UINT type)
+{
+    return AppMessageBox(m_hWnd, text, caption, type);
+}
+
+void CGroupMgrDlg::ShowMessage(const char* text, UINT type)
+{
+    MessageBoxOwned(text, m_context.title.c_str(), type);
+}
+
+bool CGroupMgrDlg::RefuseWithoutWriteRight()
+{
+    if (m_writeRight)
+        return false;
+    MessageBoxOwned(kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+    return true;
+}
+
+void CGroupMgrDlg::onCancel()
+{
+    // Closing in the middle of a network-group add would pull the window from
+    // under its loop: the add's progress window has its own Cancel.
+    if (m_busy)
+        return;
+    end(IDCANCEL);
+}
+
+bool CGroupMgrDlg::onCommand(WORD id, WORD code, HWND control)
+{
+    if (m_busy)
+        return true;
+    switch (id) {
+    case IDCANCEL:
+        onCancel();
+        return true;
+    case ID_GM_NEW_GROUP:
+        OnNewGroup();
+        return true;
+    case ID_GM_DUPLICATE_GROUP:
+        OnDuplicateGroup();
+        return true;
+    case ID_GM_SET_DEFAULT_GROUP:
+        OnSetDefaultGroup();
+        return true;
+    case ID_GM_DELETE_GROUP:
+        OnDeleteGroup();
+        return true;
+    case ID_GM_DELETE_MEMBER:
+        OnDeleteMember();
+        return true;
+    case ID_GM_STATUS_MESSAGES:
+        OnViewStatusMessages();
+        return true;
+    case ID_GM_CLEAR_STATUS_MESSAGES:
+        OnClearStatusMessages();
+        return true;
+    case ID_GM_LDAP_PROPERTIES:
+        OnLdapServerProperties();
+        return true;
+    case ID_GM_TB_NEW:
+    case ID_GM_TB_DELETE:
+    case ID_GM_TB_DUPLICATE:
+    case ID_GM_TB_SET_DEFAULT:
+        if (control == m_toolbar.handle() || control == nullptr) {
+            OnToolbarCommand(id);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    (void)code;
+    return false;
+}
+
+bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
+{
+    if (m_busy && header->hwndFrom != m_groupsTree.handle() && header->hwndFrom != m_sourcesTree.handle())
+        return false;
+    if (header->hwndFrom == m_groupsTree.handle()) {
+        switch (header->code) {
+        case NM_RCLICK:
+            if (!m_busy)
+                OnGroupsRightClick();
+            result = 1;
+            return true;
+        case TVN_ITEMEXPANDINGA:
+            OnGroupsItemExpanding(reinterpret_cast<NMTREEVIEWA*>(header));
+            result = 0;
+            return true;
+        case TVN_BEGINLABELEDITA:
+            result = m_busy ? TRUE : (OnGroupsBeginLabelEdit(reinterpret_cast<NMTVDISPINFOA*>(header)) ? FALSE : TRUE);
+            return true;
+        case TVN_ENDLABELEDITA:
+            result = OnGroupsEndLabelEdit(reinterpret_cast<NMTVDISPINFOA*>(header)) ? TRUE : FALSE;
+            return true;
+        case TVN_BEGINDRAGA:
+            if (!m_busy)
+                OnGroupsBeginDrag(reinterpret_cast<NMTREEVIEWA*>(header));
+            return true;
+        case NM_CUSTOMDRAW:
+            result = OnGroupsCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
+            return true;
+        case TVN_SELCHANGEDA:
+            OnGroupsSelChanged(reinterpret_cast<NMTREEVIEWA*>(header));
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (header->hwndFrom == m_sourcesTree.handle()) {
+        switch (header->code) {
+        case TVN_ITEMEXPANDINGA:
+            OnSourcesItemExpanding(reinterpret_cast<NMTREEVIEWA*>(header));
+            result = 0;
+            return true;
+        case TVN_BEGINDRAGA:
+            if (!m_busy)
+                OnSourcesBeginDrag(reinterpret_cast<NMTREEVIEWA*>(header));
+            return true;
+        case TVN_DELETEITEMA: {
+            auto* view = reinterpret_cast<NMTREEVIEWA*>(header);
+            delete[] reinterpret_cast<char*>(view->itemOld.lParam);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (header->code == RBN_HEIGHTCHANGE) {
+        LayoutBelowRebar(true);
+        return true;
+    }
+    if (header->code == RBN_BEGINDRAG && header->hwndFrom == m_rebar.handle()) {
+        result = 1;
+        return true;
+    }
+    if (header->code == TBN_DROPDOWN) {
+        OnToolbarDropDown(reinterpret_cast<NMTOOLBARA*>(header));
+        result = TBDDRET_DEFAULT;
+        return true;
+    }
+    return false;
+}
+
+bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result)
+{
+    switch (msg) {
+    case kLoadTreesMessage:
+        OnLoadTrees();
+        result = TRUE;
+        return true;
+    case kRestartEditMessage:
+        RestartLabelEdit(reinterpret_cast<HTREEITEM>(lParam));
+        result = TRUE;
+        return true;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam));
+        result = TRUE;
+        return true;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = kMinTrackWidth;
+        info->ptMinTrackSize.y = kMinTrackHeight;
+        result = TRUE;
+        return true;
+    }
+    case WM_MOUSEMOVE:
+        if (!m_dragging)
+            return false;
+        OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        result = TRUE;
+        return true;
+    case WM_LBUTTONUP:
+        if (!m_dragging)
+            return false;
+        OnLButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        result = TRUE;
+        return true;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a message box, Alt+Tab): the drag is over
+        // without a drop, so the drag image never stays on the screen.
+        if (m_dragging && reinterpret_cast<HWND>(lParam) != m_hWnd)
+            EndDrag();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CGroupMgrDlg::onDestroyed()
+{
+    if (m_dragging)
+        EndDrag();
+    m_editHook.Detach();
+    if (m_boldFont != nullptr)
+        DeleteObject(m_boldFont);
+    m_boldFont = nullptr;
+    if (m_menu != nullptr)
+        DestroyMenu(m_menu);
+    m_menu = nullptr;
+    if (m_images != nullptr)
+        ImageList_Destroy(m_images);
+    m_images = nullptr;
+    if (m_toolbarImages != nullptr)
+        ImageList_Destroy(m_toolbarImages);
+    m_toolbarImages = nullptr;
+    m_groupsTree.attach(nullptr);
+    m_sourcesTree.attach(nullptr);
+    m_statusList.attach(nullptr);
+    m_rebar.attach(nullptr);
+    m_toolbar.attach(nullptr);
+}

@@ -1,0 +1,228 @@
+// Group operations of the Group Manager: new, rename, delete, set default and
+// duplicate, each carrying the group's settings files along.
+#include "console/admin/GroupMgrDlg.h"
+
+#include <cstdio>
+
+#include "console/admin/DuplicateGroupDlg.h"
+#include "console/admin/GroupNames.h"
+#include "console/app/StringResources.h"
+#include "outside/IGroupManager.h"
+#include "outside/language/ResourceIds.h"
+
+namespace {
+
+constexpr int kMaxNewGroupNumber = 1000;
+constexpr size_t kMessageSize = 260;
+constexpr size_t kMaxGroupNameLength = 259;
+constexpr char kDefaultNotMovedText[] =
+    "The default mark could not be moved to another group, so the default group was not deleted.";
+
+} // namespace
+
+HRESULT CGroupMgrDlg::AddGroup(const std::string& name)
+{
+    if (!m_writeRight)
+        return E_ACCESSDENIED;
+    if (!m_files->IsSafeGroupName(name))
+        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    const HRESULT hr = m_groups->AddGroup(name.c_str());
+    if (SUCCEEDED(hr))
+        m_files->CreateFromDefault(name);
+    return hr;
+}
+
+HRESULT CGroupMgrDlg::DeleteGroup(const std::string& name)
+{
+    if (!m_writeRight)
+        return E_ACCESSDENIED;
+    const HRESULT hr = m_groups->RemoveGroup(name.c_str());
+    if (SUCCEEDED(hr))
+        m_files->DeleteAll(name);
+    return hr;
+}
+
+HRESULT CGroupMgrDlg::RenameGroup(const std::string& oldName, const std::string& newName)
+{
+    if (!m_writeRight)
+        return E_ACCESSDENIED;
+    if (!m_files->IsSafeGroupName(newName))
+        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    const HRESULT hr = m_groups->RenameGroup(oldName.c_str(), newName.c_str());
+    if (SUCCEEDED(hr))
+        m_files->MoveAll(oldName, newName);
+    return hr;
+}
+
+void CGroupMgrDlg::OnNewGroup()
+{
+    const std::string base = AppText(IDS_NEW_GROUP);
+    HTREEITEM item = InsertGroupItem(base, TVI_LAST);
+    std::string name = base;
+    for (int number = 1; item == nullptr && number <= kMaxNewGroupNumber; ++number) {
+        char numbered[kMessageSize];
+        std::snprintf(numbered, sizeof numbered, "%s (%d)", base.c_str(), number);
+        name = numbered;
+        item = InsertGroupItem(name, TVI_LAST);
+    }
+    if (item == nullptr)
+        return;
+    // The tree shows only groups that the group manager holds.
+    if (FAILED(AddGroup(name))) {
+        m_groupsTree.deleteItem(item);
+        return;
+    }
+    m_groupsTree.expand(m_groupsTree.root());
+    m_groupsTree.select(item);
+    m_groupsTree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
+}
+
+bool CGroupMgrDlg::OnGroupsBeginLabelEdit(NMTVDISPINFOA* info)
+{
+    HTREEITEM item = info->item.hItem;
+    if ((ItemKind(item) & kAnyGroupKinds) == 0 || !m_writeRight) {
+        m_groupsTree.send(TVM_ENDEDITLABELNOW, TRUE);
+        m_groupsTree.select(item);
+        return false;
+    }
+    m_oldName = m_groupsTree.itemText(item);
+    m_labelEditing = true;
+    HWND edit = reinterpret_cast<HWND>(m_groupsTree.send(TVM_GETEDITCONTROL));
+    if (edit != nullptr)
+        SendMessageA(edit, EM_LIMITTEXT, kMaxGroupNameLength, 0);
+    m_editHook.Attach(edit, m_groupsTree.handle());
+    return true;
+}
+
+// Null when the name may be taken; else the refusal's text, in message.
+const char* CGroupMgrDlg::RenameRefusal(HTREEITEM, const std::string& text, std::string& message)
+{
+    char buffer[kMessageSize];
+    if (FindGroupItem(text) != nullptr) {
+        std::snprintf(buffer, sizeof buffer, "%s%s%s", AppText(IDS_GROUP_EXISTS_PREFIX), text.c_str(),
+                      AppText(IDS_GROUP_EXISTS_SUFFIX));
+        message = buffer;
+    } else if (text.empty()) {
+        message = AppText(IDS_GROUP_NAME_EMPTY);
+    } else if (!IsAllowedGroupName(text.c_str())) {
+        message = AppText(IDS_GROUP_NAME_CHARACTERS);
+    } else if (!m_files->IsSafeGroupName(text)) {
+        std::snprintf(buffer, sizeof buffer, kReservedGroupNameText, text.c_str());
+        message = buffer;
+    } else {
+        return nullptr;
+    }
+    return message.c_str();
+}
+
+bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
+{
+    m_editHook.Detach();
+    // The tree may report the end of one edit twice (once more as its edit control
+    // loses the focus while it goes): only the first report counts.
+    if (!m_labelEditing)
+        return false;
+    m_labelEditing = false;
+    if (info->item.pszText == nullptr)
+        return false;
+    HTREEITEM item = info->item.hItem;
+    const std::string text = info->item.pszText;
+    std::string message;
+    if (RenameRefusal(item, text, message) != nullptr) {
+        ShowMessage(message.c_str(), MB_ICONEXCLAMATION);
+        post(kRestartEditMessage, 0, reinterpret_cast<LPARAM>(item));
+        return false;
+    }
+    // The label shows the new name only once the group manager has taken it.
+    if (FAILED(RenameGroup(m_oldName, text)))
+        return false;
+    m_groupsTree.select(item);
+    return true;
+}
+
+void CGroupMgrDlg::RestartLabelEdit(HTREEITEM item)
+{
+    // The item may have gone since the restart was posted.
+    HTREEITEM group = m_groupsTree.child(m_groupsTree.root());
+    while (group != nullptr && group != item)
+        group = m_groupsTree.nextSibling(group);
+    if (group == nullptr)
+        return;
+    m_groupsTree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
+}
+
+bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item)
+{
+    if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0 || !m_writeRight)
+        return false;
+    const std::string name = m_groupsTree.itemText(item);
+    if (FAILED(m_groups->SetDefaultGroup(name.c_str())))
+        return false;
+    m_files->DoFileOp(kFileOpSetDefault, name);
+    for (HTREEITEM group = m_groupsTree.child(m_groupsTree.root()); group != nullptr;
+         group = m_groupsTree.nextSibling(group))
+        SetItemKind(group, group == item ? kGroupTreeDefaultGroup : kGroupTreeGroup);
+    RedrawWindow(m_groupsTree.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return true;
+}
+
+void CGroupMgrDlg::OnSetDefaultGroup()
+{
+    SetDefaultGroupItem(m_groupsTree.selection());
+}
+
+void CGroupMgrDlg::OnDeleteGroup()
+{
+    HTREEITEM item = m_groupsTree.selection();
+    if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0)
+        return;
+    HTREEITEM next = m_groupsTree.nextSibling(item);
+    HTREEITEM previous = m_groupsTree.nextItem(item, TVGN_PREVIOUS);
+    if (next == nullptr && previous == nullptr) {
+        MessageBoxOwned(kMustHaveOneGroupText, "", MB_OK);
+        return;
+    }
+    const std::string name = m_groupsTree.itemText(item);
+    if (SameGroupName(name, DefaultGroupName())) {
+        HTREEITEM heir = next != nullptr ? next : previous;
+        m_groupsTree.select(heir);
+        // Without a default the console would have no group to fall back on.
+        if (!SetDefaultGroupItem(heir)) {
+            ShowMessage(kDefaultNotMovedText, MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    if (SUCCEEDED(DeleteGroup(name)))
+        m_groupsTree.deleteItem(item);
+}
+
+void CGroupMgrDlg::OnDuplicateGroup()
+{
+    CDuplicateGroupDlg dialog(m_groups, m_context.title);
+    HTREEITEM selected = m_groupsTree.selection();
+    if (selected != nullptr && (ItemKind(selected) & kAnyGroupKinds) != 0)
+        dialog.SetSource(m_groupsTree.itemText(selected));
+    if (dialog.DoModal(GetActiveWindow()) != IDOK)
+        return;
+    DuplicateGroup(dialog.Source(), dialog.Destination());
+}
+
+void CGroupMgrDlg::DuplicateGroup(const std::string& source, const std::string& destination)
+{
+    if (!m_writeRight || SameGroupName(source, destination))
+        return;
+    if (FindGroupItem(destination) == nullptr) {
+        if (!m_files->IsSafeGroupName(destination)) {
+            char message[kMessageSize];
+            std::snprintf(message, sizeof message, kReservedGroupNameText, destination.c_str());
+            ShowMessage(message, MB_ICONEXCLAMATION);
+            return;
+        }
+        if (FAILED(AddGroup(destination)))
+            return;
+        InsertGroupItem(destination, TVI_SORT);
+    }
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    m_files->CopyAll(source, destination);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}

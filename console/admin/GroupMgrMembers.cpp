@@ -1,0 +1,378 @@
+// Member operations of the Group Manager: remove, move, the Move To lists of the
+// context menu and the toolbar, and adding dropped users, computers and network
+// groups.
+#include "console/admin/GroupMgrDlg.h"
+
+#include <cstdio>
+
+#include "console/admin/GroupNames.h"
+#include "console/admin/ProgressDlg.h"
+#include "console/app/StringResources.h"
+#include "outside/GroupList.h"
+#include "outside/IGroupManager.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/GroupManagerIds.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+constexpr DWORD kNameSize = 260;
+constexpr int kMemberMenu = 0;
+constexpr int kGroupMenu = 1;
+
+std::string AlreadyInGroupLine(const std::string& member, const std::string& group, const char* end)
+{
+    return member + " " + AppText(IDS_ALREADY_IN_GROUP) + " " + group + AppText(IDS_NOT_ADDING) + end;
+}
+
+// A menu resource loaded for one tracking and destroyed after it.
+class LoadedMenu {
+public:
+    explicit LoadedMenu(UINT id) : m_menu(LoadMenuA(ui::resourceModule(), MAKEINTRESOURCEA(id))) {}
+    ~LoadedMenu()
+    {
+        if (m_menu != nullptr)
+            DestroyMenu(m_menu);
+    }
+    LoadedMenu(const LoadedMenu&) = delete;
+    LoadedMenu& operator=(const LoadedMenu&) = delete;
+    HMENU Popup(int index) const { return m_menu != nullptr ? GetSubMenu(m_menu, index) : nullptr; }
+
+private:
+    HMENU m_menu;
+};
+
+} // namespace
+
+HRESULT CGroupMgrDlg::AddUserToGroup(const std::string& user, const std::string& group)
+{
+    return m_writeRight ? m_groups->AddUser(group.c_str(), user.c_str()) : E_ACCESSDENIED;
+}
+
+HRESULT CGroupMgrDlg::RemoveUserFromGroup(const std::string& user, const std::string& group)
+{
+    return m_writeRight ? m_groups->RemoveUser(group.c_str(), user.c_str()) : E_ACCESSDENIED;
+}
+
+HRESULT CGroupMgrDlg::AddComputerToGroup(const std::string& computer, const std::string& group)
+{
+    return m_writeRight ? m_groups->AddComputer(group.c_str(), computer.c_str()) : E_ACCESSDENIED;
+}
+
+HRESULT CGroupMgrDlg::RemoveComputerFromGroup(const std::string& computer, const std::string& group)
+{
+    return m_writeRight ? m_groups->RemoveComputer(group.c_str(), computer.c_str()) : E_ACCESSDENIED;
+}
+
+bool CGroupMgrDlg::FindUserGroup(const std::string& user, std::string& group)
+{
+    bool found = false;
+    char name[kNameSize] = "";
+    m_groups->FindUserGroup(user.c_str(), &found, name);
+    name[kNameSize - 1] = '\0';
+    group = found ? name : "";
+    return found;
+}
+
+bool CGroupMgrDlg::FindComputerGroup(const std::string& computer, std::string& group)
+{
+    bool found = false;
+    char name[kNameSize] = "";
+    m_groups->FindComputerGroup(computer.c_str(), &found, name);
+    name[kNameSize - 1] = '\0';
+    group = found ? name : "";
+    return found;
+}
+
+void CGroupMgrDlg::OnDeleteMember()
+{
+    HTREEITEM item = m_groupsTree.selection();
+    const DWORD kind = ItemKind(item);
+    if ((kind & kAnyMemberKinds) == 0)
+        return;
+    HTREEITEM folder = m_groupsTree.nextItem(item, TVGN_PARENT);
+    const std::string member = m_groupsTree.itemText(item);
+    const std::string group = m_groupsTree.itemText(m_groupsTree.nextItem(folder, TVGN_PARENT));
+    const HRESULT hr = kind == kGroupTreeUser ? RemoveUserFromGroup(member, group)
+                                              : RemoveComputerFromGroup(member, group);
+    if (FAILED(hr))
+        return;
+    m_groupsTree.send(WM_SETREDRAW, FALSE);
+    RefreshFolder(folder);
+    m_groupsTree.send(WM_SETREDRAW, TRUE);
+    m_groupsTree.invalidate();
+}
+
+void CGroupMgrDlg::MoveMember(DWORD kind)
+{
+    HTREEITEM member = m_dragItem;
+    HTREEITEM oldGroup = GroupOfItem(member);
+    HTREEITEM target = m_groupsTree.selection();
+    // Only a group can take a member; a drop on anything else moves nothing.
+    if (member == nullptr || oldGroup == nullptr || target == nullptr ||
+        (ItemKind(target) & kAnyGroupKinds) == 0 || target == oldGroup)
+        return;
+    const std::string name = m_groupsTree.itemText(member);
+    const std::string from = m_groupsTree.itemText(oldGroup);
+    const std::string to = m_groupsTree.itemText(target);
+    const bool user = kind == kGroupTreeUser;
+    auto add = [&](const std::string& group) {
+        return user ? AddUserToGroup(name, group) : AddComputerToGroup(name, group);
+    };
+    auto remove = [&](const std::string& group) {
+        return user ? RemoveUserFromGroup(name, group) : RemoveComputerFromGroup(name, group);
+    };
+    // Into the target first, out of the old group only then: a failed move leaves
+    // the member where it was, never in no group at all. A group manager that keeps
+    // a member in one group only refuses that add; it then gets the member out and
+    // in, and back when the second step fails.
+    HRESULT hr = add(to);
+    if (SUCCEEDED(hr)) {
+        if (FAILED(remove(from)))
+            remove(to);
+    } else if (hr == HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP) && SUCCEEDED(remove(from))) {
+        if (FAILED(add(to)))
+            add(from);
+    }
+    const DWORD folderKind = user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder;
+    m_dragItem = nullptr;
+    RefreshGroupFolders(oldGroup, folderKind);
+    RefreshGroupFolders(target, folderKind);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void CGroupMgrDlg::MoveMemberTo(HTREEITEM member, const std::string& group)
+{
+    const DWORD kind = ItemKind(member);
+    HTREEITEM target = FindGroupItem(group);
+    if ((kind & kAnyMemberKinds) == 0 || target == nullptr)
+        return;
+    m_dragItem = member;
+    m_groupsTree.select(target);
+    MoveMember(kind);
+}
+
+HMENU CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups)
+{
+    while (GetMenuItemCount(menu) > 0)
+        DeleteMenu(menu, 0, MF_BYPOSITION);
+    groups.clear();
+    const std::string own = m_groupsTree.itemText(GroupOfItem(member));
+    GroupList list;
+    if (SUCCEEDED(m_groups->EnumGroups(&list))) {
+        for (const auto& entry : list) {
+            const std::string name = entry.name != nullptr ? entry.name : "";
+            groups.push_back(name);
+            const UINT flags = MF_STRING | (SameGroupName(name, own) ? MF_GRAYED : MF_ENABLED);
+            AppendMenuA(menu, flags, groups.size(), name.c_str());
+        }
+    }
+    m_groups->FreeList(&list);
+    if (groups.empty())
+        AppendMenuA(menu, MF_STRING, kMoveToEmptyId, kMoveToEmptyText);
+    return menu;
+}
+
+void CGroupMgrDlg::MoveToChosen(HTREEITEM member, UINT chosen, const std::vector<std::string>& groups)
+{
+    if (chosen >= 1 && chosen <= groups.size())
+        MoveMemberTo(member, groups[chosen - 1]);
+}
+
+void CGroupMgrDlg::OnGroupsRightClick()
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    TVHITTESTINFO hit{};
+    hit.pt = cursor;
+    ScreenToClient(m_groupsTree.handle(), &hit.pt);
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(m_groupsTree.send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if ((hit.flags & TVHT_ONITEM) == 0)
+        item = nullptr;
+    if (item != nullptr)
+        m_groupsTree.select(item);
+    if (RefuseWithoutWriteRight())
+        return;
+    const DWORD kind = ItemKind(item);
+    LoadedMenu menus(IDR_GROUPMGR_CONTEXT);
+    if (kind == kGroupTreeNone || (kind & (kGroupTreeRoot | kAnyGroupKinds)) != 0) {
+        HMENU menu = menus.Popup(kGroupMenu);
+        if (menu == nullptr)
+            return;
+        if (kind == kGroupTreeDefaultGroup)
+            EnableMenuItem(menu, ID_GM_SET_DEFAULT_GROUP, MF_BYCOMMAND | MF_GRAYED);
+        if (kind == kGroupTreeNone || kind == kGroupTreeRoot) {
+            for (UINT command : {ID_GM_DUPLICATE_GROUP, ID_GM_SET_DEFAULT_GROUP, ID_GM_DELETE_GROUP})
+                EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);
+        }
+        m_commandBar.UpdateXPColors();
+        m_commandBar.TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y);
+        return;
+    }
+    if ((kind & kAnyMemberKinds) == 0)
+        return;
+    HMENU menu = menus.Popup(kMemberMenu);
+    if (menu == nullptr)
+        return;
+    std::vector<std::string> groups;
+    BuildMoveToMenu(GetSubMenu(menu, 0), item, groups);
+    m_commandBar.UpdateXPColors();
+    const UINT chosen = static_cast<UINT>(m_commandBar.TrackPopupMenu(
+        menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y));
+    if (chosen == ID_GM_DELETE_MEMBER)
+        OnDeleteMember();
+    else
+        MoveToChosen(item, chosen, groups);
+}
+
+void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
+{
+    if (toolbar->hdr.hwndFrom != m_toolbar.handle())
+        return;
+    if (toolbar->iItem != ID_GM_TB_MOVE_TO) {
+        m_commandBar.trackButton(toolbar->iItem);
+        return;
+    }
+    if (RefuseWithoutWriteRight())
+        return;
+    HTREEITEM member = m_groupsTree.selection();
+    if (member == nullptr || (ItemKind(member) & kAnyMemberKinds) == 0)
+        return;
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr)
+        return;
+    std::vector<std::string> groups;
+    BuildMoveToMenu(menu, member, groups);
+    POINT corner{toolbar->rcButton.left, toolbar->rcButton.bottom};
+    ClientToScreen(m_toolbar.handle(), &corner);
+    CCommandBarXPCtrl bar;
+    UINT chosen = 0;
+    if (bar.Create(m_hWnd) != nullptr) {
+        bar.UpdateXPColors();
+        chosen = static_cast<UINT>(
+            bar.TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, corner.x, corner.y));
+        bar.destroy();
+    }
+    DestroyMenu(menu);
+    MoveToChosen(member, chosen, groups);
+}
+
+void CGroupMgrDlg::OnToolbarCommand(WORD id)
+{
+    if (RefuseWithoutWriteRight())
+        return;
+    const DWORD kind = ItemKind(m_groupsTree.selection());
+    switch (id) {
+    case ID_GM_TB_NEW:
+        OnNewGroup();
+        break;
+    case ID_GM_TB_DELETE:
+        if (kind & kAnyGroupKinds)
+            OnDeleteGroup();
+        else if (kind & kAnyMemberKinds)
+            OnDeleteMember();
+        break;
+    case ID_GM_TB_DUPLICATE:
+        if (kind & kAnyGroupKinds)
+            OnDuplicateGroup();
+        break;
+    case ID_GM_TB_SET_DEFAULT:
+        if (kind == kGroupTreeGroup)
+            OnSetDefaultGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
+{
+    HTREEITEM target = m_groupsTree.selection();
+    if (target == nullptr || (ItemKind(target) & kAnyGroupKinds) == 0) {
+        ShowMessage(AppText(IDS_USERS_ONLY_UNDER_GROUP), MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string name = m_sourcesTree.itemText(sourceItem);
+    const std::string group = m_groupsTree.itemText(target);
+    const bool user = kind == kGroupTreeUser;
+    std::string holder;
+    if (user ? FindUserGroup(name, holder) : FindComputerGroup(name, holder))
+        AppendStatusLine(AlreadyInGroupLine(name, holder, ""));
+    else if (user)
+        AddUserToGroup(name, group);
+    else
+        AddComputerToGroup(name, group);
+    RefreshGroupFolders(target, user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
+{
+    if (!m_writeRight || m_busy)
+        return;
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    HTREEITEM target = m_groupsTree.selection();
+    if (target == nullptr)
+        target = m_groupsTree.root();
+    const DWORD kind = ItemKind(target);
+    if (kind == kGroupTreeRoot) {
+        const std::string name = m_sourcesTree.itemText(sourceItem);
+        std::string message;
+        // The name must pass the same rules as a typed one, and an existing group
+        // (any letter case) is never created again or given copies of its own files.
+        if (RenameRefusal(nullptr, name, message) != nullptr) {
+            ShowMessage(message.c_str(), MB_ICONEXCLAMATION);
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            return;
+        }
+        if (FAILED(AddGroup(name)) || (target = InsertGroupItem(name, TVI_SORT)) == nullptr) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            return;
+        }
+        m_groupsTree.select(target);
+        m_groupsTree.expand(target);
+        m_groupsTree.send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(target));
+    } else if ((kind & kAnyGroupKinds) == 0) {
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        return;
+    }
+    const std::string group = m_groupsTree.itemText(target);
+    const char* path = reinterpret_cast<const char*>(m_sourcesTree.itemData(sourceItem));
+    GroupList list;
+    if (SUCCEEDED(m_groups->EnumDirectory(path != nullptr ? path : "", &list))) {
+        // The window stays still while the loop walks the listing: disabled, so no
+        // command can change the tree or close the window under it.
+        m_busy = true;
+        ScopedDisable still(m_hWnd);
+        CProgressDlg progress;
+        if (progress.Create(m_hWnd) != nullptr) {
+            m_progress = &progress;
+            progress.Show();
+            progress.SetRange(0, static_cast<int>(list.size()), 0, 1);
+            progress.SetText(kAddingUsersText);
+        }
+        for (const auto& entry : list) {
+            if (progress.IsCancelled())
+                break;
+            if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer) {
+                const std::string name = entry.name != nullptr ? entry.name : "";
+                progress.SetText((kAddingUsersText + name).c_str());
+                const bool user = entry.kind == kDirectoryUser;
+                std::string holder;
+                if (user ? FindUserGroup(name, holder) : FindComputerGroup(name, holder))
+                    AppendStatusLine(AlreadyInGroupLine(name, holder, "."));
+                else if (user)
+                    AddUserToGroup(name, group);
+                else
+                    AddComputerToGroup(name, group);
+            }
+            progress.StepIt();
+        }
+        m_groups->FreeList(&list);
+        progress.Destroy();
+        m_progress = nullptr;
+        m_busy = false;
+    }
+    RefreshGroupFolders(target, 0);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}

@@ -1,0 +1,199 @@
+#include "console/admin/GroupSettingsFiles.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "console/admin/GroupNames.h"
+#include "outside/IFileStorage.h"
+#include "outside/IGroupManager.h"
+
+namespace {
+
+constexpr char kCopyLine[] = "FileOp %d - copy %s to %s";
+constexpr char kMoveLine[] = "FileOp %d - move %s to %s";
+constexpr char kDeleteLine[] = "FileOp %d - delete %s";
+constexpr char kCreateLine[] = "FileOp %d - create %s from %s";
+constexpr char kSetDefaultLine[] = "FileOp %d - set %s as default";
+constexpr size_t kLogLineSize = 500;
+constexpr DWORD kNameSize = 260;
+
+bool IsExtension(const std::string& spec)
+{
+    return !spec.empty() && spec[0] == '.';
+}
+
+// A storage handle closed on every path; Close's answer is kept for a writer, whose
+// file only replaces the old one when the close succeeds.
+class StorageFile {
+public:
+    StorageFile(IFileStorage* storage, const std::string& name, DWORD access) : m_storage(storage)
+    {
+        if (FAILED(storage->Open(name.c_str(), access, &m_handle)))
+            m_handle = INVALID_HANDLE_VALUE;
+    }
+    ~StorageFile() { Close(); }
+    StorageFile(const StorageFile&) = delete;
+    StorageFile& operator=(const StorageFile&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return m_handle; }
+    bool Close()
+    {
+        if (!IsOpen())
+            return false;
+        const HRESULT hr = m_storage->Close(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        return SUCCEEDED(hr);
+    }
+
+private:
+    IFileStorage* m_storage;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+} // namespace
+
+GroupSettingsFiles::GroupSettingsFiles(IFileStorage* storage, IGroupManager* groups, SpecSource specs, LogLine log)
+    : m_storage(storage), m_groups(groups), m_specs(std::move(specs)), m_log(std::move(log))
+{
+}
+
+std::vector<std::string> GroupSettingsFiles::Extensions() const
+{
+    std::vector<std::string> extensions;
+    if (m_specs) {
+        for (auto& spec : m_specs()) {
+            if (IsExtension(spec))
+                extensions.push_back(std::move(spec));
+        }
+    }
+    return extensions;
+}
+
+bool GroupSettingsFiles::IsSafeGroupName(const std::string& group) const
+{
+    if (IsDeviceFileStem(group))
+        return false;
+    if (!m_specs)
+        return true;
+    const std::vector<std::string> specs = m_specs();
+    for (const auto& extension : specs) {
+        if (!IsExtension(extension))
+            continue;
+        for (const auto& global : specs) {
+            if (!IsExtension(global) && lstrcmpiA((group + extension).c_str(), global.c_str()) == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void GroupSettingsFiles::CreateFromDefault(const std::string& group)
+{
+    for (const auto& extension : Extensions())
+        DoFileOp(kFileOpCreateFromDefault, group + extension, extension);
+}
+
+void GroupSettingsFiles::DeleteAll(const std::string& group)
+{
+    for (const auto& extension : Extensions())
+        DoFileOp(kFileOpDelete, group + extension);
+}
+
+void GroupSettingsFiles::MoveAll(const std::string& oldName, const std::string& newName)
+{
+    for (const auto& extension : Extensions())
+        DoFileOp(kFileOpMove, oldName + extension, newName + extension);
+}
+
+void GroupSettingsFiles::CopyAll(const std::string& source, const std::string& destination)
+{
+    for (const auto& extension : Extensions())
+        DoFileOp(kFileOpCopy, source + extension, destination + extension);
+}
+
+void GroupSettingsFiles::Log(const char* format, const std::string& first, const std::string& second)
+{
+    if (!m_log)
+        return;
+    char line[kLogLineSize];
+    // The number is always 0, whatever the step: readers of the log expect it so.
+    std::snprintf(line, sizeof line, format, 0, first.c_str(), second.c_str());
+    m_log(line);
+}
+
+int GroupSettingsFiles::DoFileOp(int code, const std::string& first, const std::string& second)
+{
+    switch (code) {
+    case kFileOpCopy:
+        Log(kCopyLine, first, second);
+        CopyStorageFile(first, second, false);
+        break;
+    case kFileOpMove:
+        Log(kMoveLine, first, second);
+        CopyStorageFile(first, second, true);
+        break;
+    case kFileOpDelete:
+        Log(kDeleteLine, first);
+        if (m_storage != nullptr)
+            m_storage->Delete(first.c_str());
+        break;
+    case kFileOpCreateFromDefault: {
+        char defaultGroup[kNameSize] = "";
+        if (m_groups == nullptr || FAILED(m_groups->GetDefaultGroup(defaultGroup, kNameSize)))
+            defaultGroup[0] = '\0';
+        defaultGroup[kNameSize - 1] = '\0';
+        char source[kNameSize];
+        std::snprintf(source, sizeof source, "%s%s", defaultGroup, second.c_str());
+        Log(kCreateLine, first, source);
+        CopyStorageFile(source, first, false);
+        break;
+    }
+    case kFileOpSetDefault:
+        Log(kSetDefaultLine, first);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int GroupSettingsFiles::CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource)
+{
+    // A group renamed to its own name in another letter case, or the default group's
+    // own file, names one file twice: opening it for writing would empty it.
+    if (m_storage == nullptr || lstrcmpiA(source.c_str(), destination.c_str()) == 0)
+        return 0;
+    try {
+        StorageFile in(m_storage, source, GENERIC_READ);
+        if (!in.IsOpen())
+            return 0;
+        DWORD size = 0;
+        if (FAILED(m_storage->GetFileSize(source.c_str(), &size)))
+            return 0;
+        std::unique_ptr<BYTE[]> buffer(new BYTE[size > 0 ? size : 1]);
+        DWORD count = 0;
+        if (FAILED(m_storage->Read(in.Handle(), buffer.get(), size, &count)) || count != size)
+            return 0;
+        // A file that grew since its size was taken would be cut short.
+        BYTE probe = 0;
+        DWORD more = 0;
+        if (FAILED(m_storage->Read(in.Handle(), &probe, 1, &more)) || more != 0)
+            return 0;
+        in.Close();
+
+        StorageFile out(m_storage, destination, GENERIC_WRITE);
+        if (!out.IsOpen())
+            return 0;
+        if (FAILED(m_storage->Write(out.Handle(), buffer.get(), size)))
+            return 0;
+        if (!out.Close())
+            return 0;
+        if (deleteSource)
+            m_storage->Delete(source.c_str());
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,0 +1,106 @@
+#include "console/admin/ProgressDlg.h"
+
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/ProgressDialogIds.h"
+#include "ui/ProgressCtrl.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+// Every message waiting for this thread, then back to the loop. A WM_QUIT found on
+// the way is posted again, so the message loop outside still ends the program.
+void DispatchPendingMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+} // namespace
+
+HWND CProgressDlg::Create(HWND parent)
+{
+    return create(ui::resourceModule(), IDD_PROGRESS, parent);
+}
+
+bool CProgressDlg::onInit()
+{
+    // Centred on the owner, which a modeless dialog does not do by itself.
+    RECT owner{};
+    RECT self = windowRect();
+    HWND parentWindow = GetWindow(m_hWnd, GW_OWNER);
+    if (parentWindow != nullptr && GetWindowRect(parentWindow, &owner)) {
+        const int width = self.right - self.left;
+        const int height = self.bottom - self.top;
+        SetWindowPos(m_hWnd, nullptr, owner.left + (owner.right - owner.left - width) / 2,
+                     owner.top + (owner.bottom - owner.top - height) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_text = item(IDC_PROGRESS_TEXT);
+    m_bar = item(IDC_PROGRESS_BAR);
+    m_cancelled = false;
+    return true;
+}
+
+bool CProgressDlg::onCommand(WORD id, WORD code, HWND)
+{
+    // Cancel, and the close box that the dialog turns into the same command, only
+    // raise the flag: the loop ends the window when it has stopped.
+    if (id == IDCANCEL && code == BN_CLICKED)
+        m_cancelled = true;
+    return true;
+}
+
+void CProgressDlg::SetText(const char* text)
+{
+    if (m_text != nullptr)
+        SetWindowTextA(m_text, text);
+    DispatchPendingMessages();
+}
+
+void CProgressDlg::SetRange(int low, int high, int position, int step)
+{
+    const ui::ProgressCtrl bar(m_bar);
+    bar.setRange(low, high);
+    bar.setPosition(position);
+    bar.setStep(step);
+}
+
+void CProgressDlg::StepIt()
+{
+    if (m_bar != nullptr)
+        ui::ProgressCtrl(m_bar).step();
+    DispatchPendingMessages();
+}
+
+int CProgressDlg::Position() const
+{
+    return m_bar != nullptr ? ui::ProgressCtrl(m_bar).position() : 0;
+}
+
+void CProgressDlg::Destroy()
+{
+    if (m_hWnd != nullptr)
+        DestroyWindow(m_hWnd);
+    m_text = nullptr;
+    m_bar = nullptr;
+}
+
+ScopedDisable::ScopedDisable(HWND window)
+    : m_window(window), m_wasEnabled(window != nullptr && IsWindowEnabled(window) != FALSE)
+{
+    if (m_wasEnabled)
+        EnableWindow(m_window, FALSE);
+}
+
+ScopedDisable::~ScopedDisable()
+{
+    if (m_wasEnabled && IsWindow(m_window))
+        EnableWindow(m_window, TRUE);
+}

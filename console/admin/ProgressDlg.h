@@ -1,0 +1,57 @@
+// A small modeless window with a text line, a bar and Cancel, shown by a long loop
+// on the main thread. The loop keeps it alive: SetText and StepIt let every pending
+// message of the thread through, which is also when a click on Cancel arrives.
+//
+//   CProgressDlg progress;
+//   progress.Create(owner);  progress.Show();
+//   progress.SetRange(0, count, 0, 1);
+//   for (...) { if (progress.IsCancelled()) break; progress.SetText(...); ...; progress.StepIt(); }
+//   progress.Destroy();
+//
+// While it shows, the loop's owner should stay disabled (ScopedDisable), so that
+// nothing the loop walks over changes under it.
+#pragma once
+
+#include "ui/Dialog.h"
+
+class CProgressDlg : public ui::Dialog {
+public:
+    CProgressDlg() = default;
+
+    // Modeless from template 112 of the resource module, owned by parent; hidden
+    // until Show. Null when the template cannot be made.
+    HWND Create(HWND parent);
+    void Show() const { show(SW_SHOW); }
+
+    void SetText(const char* text);
+    // The bar's range takes 32-bit values, so a loop over more than 65,535 items
+    // still ends at the bar's end.
+    void SetRange(int low, int high, int position, int step);
+    void StepIt();
+    int Position() const;
+    bool IsCancelled() const { return m_cancelled; }
+    void Destroy();
+
+protected:
+    bool onInit() override;
+    bool onCommand(WORD id, WORD code, HWND control) override;
+
+private:
+    HWND m_text = nullptr;
+    HWND m_bar = nullptr;
+    bool m_cancelled = false;
+};
+
+// Disables a window for the life of the object and enables it again after, unless
+// it was disabled already.
+class ScopedDisable {
+public:
+    explicit ScopedDisable(HWND window);
+    ~ScopedDisable();
+    ScopedDisable(const ScopedDisable&) = delete;
+    ScopedDisable& operator=(const ScopedDisable&) = delete;
+
+private:
+    HWND m_window;
+    bool m_wasEnabled;
+};

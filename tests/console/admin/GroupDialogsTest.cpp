@@ -1,0 +1,230 @@
+// The Duplicate Group dialog's checks and question, and the LDAP server properties
+// dialog's rights, defaults and limits, opened modeless and driven as a user would.
+#include "tests/console/admin/GroupManagerFixture.h"
+
+#include "console/admin/DuplicateGroupDlg.h"
+#include "console/admin/LDAPServerPropertiesDlg.h"
+#include "outside/language/dialogs/GroupManagerIds.h"
+
+namespace {
+
+using admin_test::BoxAnswer;
+using admin_test::Boxes;
+using admin_test::GroupManagerTest;
+
+class DuplicateDialogTest : public GroupManagerTest {
+protected:
+    void SetUp() override
+    {
+        GroupManagerTest::SetUp();
+        WriteGroupData({"GROUP\tSales", "GROUP\tMarketing", "GROUP\tClerks", "DEFAULT\tSales"});
+        Bind();
+    }
+
+    void OpenDialog(const std::string& preset = "")
+    {
+        duplicate = std::make_unique<CDuplicateGroupDlg>(groups, "Velmora Ostrelle");
+        duplicate->SetSource(preset);
+        ASSERT_NE(nullptr, duplicate->CreateModeless(owner.handle()));
+    }
+
+    void Pick(int control, const std::string& text)
+    {
+        HWND box = duplicate->item(control);
+        const LRESULT index = SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(text.c_str()));
+        ASSERT_NE(CB_ERR, index) << text;
+        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+
+    void Type(const std::string& text)
+    {
+        HWND box = duplicate->item(IDC_DUPLICATE_DESTINATION);
+        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetWindowTextA(box, text.c_str());
+    }
+
+    void PressDuplicate() { SendMessageA(duplicate->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+    std::string SourceText() { return ui::Window(duplicate->item(IDC_DUPLICATE_SOURCE)).text(); }
+
+    std::unique_ptr<CDuplicateGroupDlg> duplicate;
+};
+
+TEST_F(DuplicateDialogTest, BothBoxesListTheGroupsSortedAndThePresetIsSelected)
+{
+    OpenDialog("cle");
+    HWND source = duplicate->item(IDC_DUPLICATE_SOURCE);
+    ASSERT_EQ(3, SendMessageA(source, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(3, SendMessageA(duplicate->item(IDC_DUPLICATE_DESTINATION), CB_GETCOUNT, 0, 0));
+    EXPECT_EQ("Clerks", SourceText());
+    EXPECT_EQ("Duplicate Group Settings", duplicate->text());
+}
+
+struct DuplicateCase {
+    const char* name;
+    const char* source;      // picked, or "" for none
+    const char* destination; // typed, or picked when it starts with '='
+    const char* message;     // "" when the dialog ends
+};
+
+class DuplicateCheckTest : public DuplicateDialogTest, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicateCheckTest, RefusedNamesKeepTheDialogOpenWithTheTextAsTyped)
+{
+    OpenDialog();
+    if (*GetParam().source != '\0')
+        Pick(IDC_DUPLICATE_SOURCE, GetParam().source);
+    const std::string destination = GetParam().destination;
+    if (!destination.empty() && destination[0] == '=')
+        Pick(IDC_DUPLICATE_DESTINATION, destination.substr(1));
+    else
+        Type(destination);
+    PressDuplicate();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(GetParam().message, Boxes()[0].text);
+    EXPECT_EQ("Velmora Ostrelle", Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_SETFOREGROUND), Boxes()[0].type);
+    EXPECT_NE(nullptr, duplicate->handle());
+    if (destination.empty() || destination[0] != '=') {
+        EXPECT_EQ(destination, ui::Window(duplicate->item(IDC_DUPLICATE_DESTINATION)).text());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, DuplicateCheckTest,
+    ::testing::Values(
+        DuplicateCase{"NoSource", "", "Tellers", "A source group must be selected before duplication can proceed."},
+        DuplicateCase{"NoDestination", "Sales", "",
+                      "A destination group must be entered or selected before duplication can proceed."},
+        DuplicateCase{"Question", "Sales", "Tell?rs",
+                      "Group names cannot contain the following characters: \\ / : * ? \" < > |"},
+        DuplicateCase{"TypedSameOtherCase", "Sales", "sales", "The source and destination groups cannot be the same."},
+        DuplicateCase{"PickedSame", "Sales", "=Sales", "The source and destination groups cannot be the same."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DuplicateDialogTest, ANewTypedGroupEndsWithoutAQuestion)
+{
+    OpenDialog();
+    Pick(IDC_DUPLICATE_SOURCE, "Sales");
+    Type("Tellers");
+    PressDuplicate();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(nullptr, duplicate->handle());
+    EXPECT_EQ(IDOK, duplicate->endCode());
+    EXPECT_EQ("Sales", duplicate->Source());
+    EXPECT_EQ("Tellers", duplicate->Destination());
+}
+
+TEST_F(DuplicateDialogTest, AnExistingDestinationPickedOrTypedAsksBeforeItIsOverwritten)
+{
+    for (const std::string typed : {"=Marketing", "MARKETING"}) {
+        Boxes().clear();
+        OpenDialog("Sales");
+        if (typed[0] == '=')
+            Pick(IDC_DUPLICATE_DESTINATION, typed.substr(1));
+        else
+            Type(typed);
+        BoxAnswer() = IDNO;
+        PressDuplicate();
+        ASSERT_EQ(1u, Boxes().size()) << typed;
+        const std::string shown = typed[0] == '=' ? typed.substr(1) : typed;
+        EXPECT_EQ("Overwrite the current settings for ' " + shown + " ' with the settings from ' Sales", Boxes()[0].text);
+        EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_SETFOREGROUND), Boxes()[0].type);
+        EXPECT_NE(nullptr, duplicate->handle());
+        BoxAnswer() = IDYES;
+        PressDuplicate();
+        EXPECT_EQ(nullptr, duplicate->handle());
+        EXPECT_EQ(shown, duplicate->Destination());
+    }
+}
+
+class LdapDialogTest : public GroupManagerTest {
+protected:
+    void OpenDialog()
+    {
+        ldap = std::make_unique<CLDAPServerPropertiesDlg>(&privileges);
+        ldap->Server = server;
+        ldap->CreateModeless(owner.handle());
+    }
+    std::string Field(int id) { return ui::Window(ldap->item(id)).text(); }
+    void SetDefault(const char* name, const char* value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_WRITE,
+                                                 nullptr, &key, nullptr));
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+        RegCloseKey(key);
+    }
+    std::string Default(const char* name)
+    {
+        char text[300] = "<missing>";
+        DWORD size = sizeof text;
+        RegGetValueA(HKEY_CURRENT_USER, kLdapDefaultsKey, name, RRF_RT_REG_SZ, nullptr, text, &size);
+        return text;
+    }
+
+    std::string server;
+    std::unique_ptr<CLDAPServerPropertiesDlg> ldap;
+};
+
+TEST_F(LdapDialogTest, OnlyEmptySettingsTakeTheirOwnRegistryDefault)
+{
+    SetDefault(kLdapServerValue, "ldap.example");
+    OpenDialog();
+    ASSERT_NE(nullptr, ldap->handle());
+    EXPECT_EQ("ldap.example", Field(IDC_LDAP_SERVER));
+    EXPECT_EQ("", Field(IDC_LDAP_ACCOUNT));
+    EXPECT_EQ("", Field(IDC_LDAP_ROOT_OBJECT));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LdapDialogTest, OkStoresThreeDefaultsAndNeverThePassword)
+{
+    OpenDialog();
+    SetDlgItemTextA(ldap->handle(), IDC_LDAP_SERVER, "dir.corp");
+    SetDlgItemTextA(ldap->handle(), IDC_LDAP_PASSWORD, "s3cret");
+    SetDlgItemTextA(ldap->handle(), IDC_LDAP_ROOT_OBJECT, "dc=corp");
+    SendMessageA(ldap->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(IDOK, ldap->endCode());
+    EXPECT_EQ("s3cret", ldap->Password);
+    EXPECT_EQ("dir.corp", Default(kLdapServerValue));
+    EXPECT_EQ("", Default(kLdapAccountValue));
+    EXPECT_EQ("dc=corp", Default(kLdapRootObjectValue));
+    EXPECT_EQ("<missing>", Default("Password"));
+}
+
+TEST_F(LdapDialogTest, EachFieldTakesAtMostTheRecordsLength)
+{
+    OpenDialog();
+    for (int id : {IDC_LDAP_SERVER, IDC_LDAP_ACCOUNT, IDC_LDAP_PASSWORD, IDC_LDAP_ROOT_OBJECT})
+        EXPECT_EQ(kLdapMaxTextLength, SendMessageA(ldap->item(id), EM_GETLIMITTEXT, 0, 0)) << id;
+}
+
+TEST_F(LdapDialogTest, ReadRightOnlyShowsTheSettingsReadOnly)
+{
+    privileges.ldapLevel = PrivilegeView;
+    server = "dir.corp";
+    OpenDialog();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    EXPECT_EQ("dir.corp", Field(IDC_LDAP_SERVER));
+    for (int id : {IDC_LDAP_SERVER, IDC_LDAP_ACCOUNT, IDC_LDAP_PASSWORD, IDC_LDAP_ROOT_OBJECT})
+        EXPECT_TRUE(GetWindowLongA(ldap->item(id), GWL_STYLE) & ES_READONLY) << id;
+    EXPECT_FALSE(IsWindowEnabled(ldap->item(IDOK)));
+    SendMessageA(ldap->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_NE(nullptr, ldap->handle());
+    EXPECT_EQ("<missing>", Default(kLdapServerValue));
+}
+
+TEST_F(LdapDialogTest, WithoutTheReadRightTheDialogEndsAtOnce)
+{
+    privileges.ldapLevel = 0;
+    OpenDialog();
+    EXPECT_EQ(nullptr, ldap->handle());
+    EXPECT_EQ(IDCANCEL, ldap->endCode());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// The Group Manager opened modeless over the stand-in file-objects server, bound to
+// a storage folder of the test whose group data the test writes first, with a
+// privilege server that grants the levels the test sets and message boxes that are
+// recorded and answered by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/admin/GroupMgrDlg.h"
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "outside/IGroupManager.h"
+#include "tests/console/admin/LanguageModuleFixture.h"
+#include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/RegistryRedirect.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/TestWindows.h"
+
+namespace admin_test {
+
+struct Box {
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+inline std::vector<Box>& Boxes()
+{
+    static std::vector<Box> boxes;
+    return boxes;
+}
+
+inline int& BoxAnswer()
+{
+    static int answer = IDOK;
+    return answer;
+}
+
+inline int RecordBox(HWND, const char* text, const char* caption, UINT type)
+{
+    Boxes().push_back({text ? text : "", caption ? caption : "", type});
+    return BoxAnswer();
+}
+
+// Grants each privilege of application 10 up to the level set for it.
+class LevelPrivileges : public vos_test::PrivilegeObjectStub {
+public:
+    LONG groupsLevel = PrivilegeModify;
+    LONG ldapLevel = PrivilegeModify;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG privilege, LONG level, LONG) override
+    {
+        const LONG granted = privilege == kPrivGroups ? groupsLevel : privilege == kPrivChangeLdapServer ? ldapLevel : 0;
+        return application == 10 && level <= granted ? S_OK : E_ACCESSDENIED;
+    }
+};
+
+class GroupManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
+        UseLanguageModule();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        comInitialised = true;
+        Boxes().clear();
+        BoxAnswer() = IDOK;
+        CurrentAppSeams().messageBox = &RecordBox;
+        ASSERT_NE(nullptr, ui_test::createTopLevel(owner, 800, 600));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        ResetAppSeams();
+        if (files)
+            files->Release();
+        if (comInitialised)
+            CoUninitialize();
+    }
+
+    // Group data of the location, one record a line as the stand-in keeps it.
+    void WriteGroupData(const std::vector<std::string>& lines)
+    {
+        std::ofstream out(storage.file("fogroups.dat"), std::ios::binary);
+        out << "VOSGROUPS\t1\r\n";
+        for (const auto& line : lines)
+            out << line << "\r\n";
+    }
+
+    void WriteFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream out(storage.file(name), std::ios::binary);
+        out << text;
+    }
+
+    std::string ReadFile(const std::string& name)
+    {
+        std::ifstream in(storage.file(name), std::ios::binary);
+        if (!in)
+            return "<missing>";
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void Bind()
+    {
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                         reinterpret_cast<void**>(&files)));
+        const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
+        ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+        ASSERT_EQ(S_OK, files->GetGroupManager(&groups));
+    }
+
+    GroupManagerContext Context()
+    {
+        GroupManagerContext context;
+        context.fileObjects = files;
+        context.privileges = &privileges;
+        context.title = "Velmora Ostrelle";
+        context.fileSpecs = [this] { return specs; };
+        context.log = [this](const char* line) { log.push_back(line); };
+        return context;
+    }
+
+    // Binds, opens the window modeless and fills the trees.
+    void Open()
+    {
+        if (files == nullptr)
+            Bind();
+        ASSERT_FALSE(HasFatalFailure());
+        dialog = std::make_unique<CGroupMgrDlg>(Context());
+        ASSERT_NE(nullptr, dialog->CreateModeless(owner.handle()));
+        dialog->OnLoadTrees();
+    }
+
+    const ui::TreeViewCtrl& Tree() { return dialog->GroupsTree(); }
+
+    HTREEITEM Group(const std::string& name)
+    {
+        HTREEITEM item = dialog->FindGroupItem(name);
+        EXPECT_NE(nullptr, item) << name;
+        return item;
+    }
+
+    // The group names under the root, in the tree's order.
+    std::vector<std::string> GroupItems()
+    {
+        std::vector<std::string> names;
+        for (HTREEITEM item = Tree().child(Tree().root()); item != nullptr; item = Tree().nextSibling(item))
+            names.push_back(Tree().itemText(item));
+        return names;
+    }
+
+    // The children of a group's folder after expanding it.
+    std::vector<std::string> Members(const std::string& group, bool users)
+    {
+        HTREEITEM folder = Tree().child(Group(group));
+        if (!users)
+            folder = Tree().nextSibling(folder);
+        Tree().expand(folder);
+        std::vector<std::string> names;
+        for (HTREEITEM item = Tree().child(folder); item != nullptr; item = Tree().nextSibling(item))
+            names.push_back(Tree().itemText(item));
+        return names;
+    }
+
+    HTREEITEM Member(const std::string& group, bool users, const std::string& name)
+    {
+        HTREEITEM folder = Tree().child(Group(group));
+        if (!users)
+            folder = Tree().nextSibling(folder);
+        Tree().expand(folder);
+        for (HTREEITEM item = Tree().child(folder); item != nullptr; item = Tree().nextSibling(item)) {
+            if (Tree().itemText(item) == name)
+                return item;
+        }
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+
+    std::string DefaultGroup()
+    {
+        char name[260] = "";
+        groups->GetDefaultGroup(name, sizeof name);
+        return name;
+    }
+
+    std::vector<std::string> ServerGroups()
+    {
+        GroupList list;
+        groups->EnumGroups(&list);
+        std::vector<std::string> names;
+        for (const auto& entry : list)
+            names.push_back(entry.name);
+        groups->FreeList(&list);
+        return names;
+    }
+
+    static void PumpPending()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    vos_test::RegistryRedirect registry{"groupmgr"};
+    vos_test::TempFolder storage{"groupmgr"};
+    IFileObjects* files = nullptr;
+    IGroupManager* groups = nullptr;
+    LevelPrivileges privileges;
+    std::vector<std::string> specs{"Global.dat", ".fw", ".av"};
+    std::vector<std::string> log;
+    ui_test::LambdaWindow owner;
+    std::unique_ptr<CGroupMgrDlg> dialog;
+    bool comInitialised = false;
+};
+
+} // namespace admin_test

@@ -1,0 +1,358 @@
+// The Group Manager's window and group operations against the stand-in server:
+// the trees as they load, the toolbar by selection, new, rename, delete, set
+// default and duplicate with their settings files, and a file-objects object that
+// hands out no group manager.
+#include "tests/console/admin/GroupManagerFixture.h"
+
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/GroupManagerIds.h"
+#include "tests/console/admin/FileObjectsWithoutGroups.h"
+
+namespace {
+
+using admin_test::Boxes;
+using admin_test::GroupManagerTest;
+
+constexpr char kTitle[] = "Velmora Ostrelle";
+
+class GroupsTest : public GroupManagerTest {
+protected:
+    void SetUp() override
+    {
+        GroupManagerTest::SetUp();
+        WriteGroupData({"GROUP\tSales", "GROUP\tadmins", "GROUP\tClerks", "DEFAULT\tSALES", "USER\tSales\talice",
+                        "COMPUTER\tClerks\tPC7"});
+        WriteFile("Sales.fw", "sales firewall");
+        WriteFile("Sales.av", "sales antivirus");
+        WriteFile("Clerks.fw", "clerks firewall");
+    }
+
+    // Types text into the running label edit and presses key in it.
+    void SubmitEdit(const std::string& text, WPARAM key = VK_RETURN)
+    {
+        HWND edit = reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL));
+        ASSERT_NE(nullptr, edit);
+        SetWindowTextA(edit, text.c_str());
+        SendMessageA(edit, WM_CHAR, key, 0);
+        PumpPending();
+    }
+
+    HWND EditControl() { return reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL)); }
+};
+
+TEST_F(GroupsTest, TreeShowsTheGroupsSortedWithTheirFoldersAndTheDefaultMarked)
+{
+    Open();
+    EXPECT_EQ(kGroupsRootText, Tree().itemText(Tree().root()));
+    EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("Sales")));
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeGroup), dialog->ItemKind(Group("Clerks")));
+    HTREEITEM users = Tree().child(Group("Sales"));
+    EXPECT_EQ(kUsersFolderText, Tree().itemText(users));
+    EXPECT_EQ(kComputersFolderText, Tree().itemText(Tree().nextSibling(users)));
+    EXPECT_EQ((std::vector<std::string>{"alice"}), Members("Sales", true));
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), Members("Clerks", false));
+    EXPECT_EQ((std::vector<std::string>{}), Members("admins", true));
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set Sales as default"}), log);
+}
+
+TEST_F(GroupsTest, SourcesTreeHasTheDirectoryThenTheComputerList)
+{
+    Open();
+    const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+    HTREEITEM directory = sources.root();
+    EXPECT_EQ(kLocalComputerText, sources.itemText(directory));
+    EXPECT_EQ(kComputerListRootText, sources.itemText(sources.nextSibling(directory)));
+}
+
+struct Enablement {
+    const char* select; // "root", a group, "users", "computers", "user", "computer"
+    bool moveTo, remove, duplicate, setDefault;
+};
+
+class ToolbarTest : public GroupsTest, public ::testing::WithParamInterface<Enablement> {};
+
+TEST_P(ToolbarTest, ButtonsFollowTheSelectedItemsKind)
+{
+    Open();
+    const std::string what = GetParam().select;
+    HTREEITEM item = what == "root"        ? Tree().root()
+                     : what == "users"     ? Tree().child(Group("Clerks"))
+                     : what == "computers" ? Tree().nextSibling(Tree().child(Group("Clerks")))
+                     : what == "user"      ? Member("Sales", true, "alice")
+                     : what == "computer"  ? Member("Clerks", false, "PC7")
+                                           : Group(what);
+    Tree().select(item);
+    const ui::ToolBarCtrl& bar = dialog->Toolbar();
+    EXPECT_TRUE(bar.isButtonEnabled(ID_GM_TB_NEW));
+    EXPECT_EQ(GetParam().moveTo, bar.isButtonEnabled(ID_GM_TB_MOVE_TO));
+    EXPECT_EQ(GetParam().remove, bar.isButtonEnabled(ID_GM_TB_DELETE));
+    EXPECT_EQ(GetParam().duplicate, bar.isButtonEnabled(ID_GM_TB_DUPLICATE));
+    EXPECT_EQ(GetParam().setDefault, bar.isButtonEnabled(ID_GM_TB_SET_DEFAULT));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ToolbarTest,
+                         ::testing::Values(Enablement{"root", false, false, false, false},
+                                           Enablement{"Clerks", false, true, true, true},
+                                           Enablement{"Sales", false, true, true, false},
+                                           Enablement{"users", false, false, false, false},
+                                           Enablement{"computers", false, false, false, false},
+                                           Enablement{"user", true, true, false, false},
+                                           Enablement{"computer", true, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.select); });
+
+TEST_F(GroupsTest, MenuBarCommandsReachTheWindowThroughTheRebar)
+{
+    Open();
+    EXPECT_FALSE(dialog->IsStatusPaneShown());
+    SendMessageA(dialog->CommandBar().handle(), WM_COMMAND, ID_GM_STATUS_MESSAGES, 0);
+    EXPECT_TRUE(dialog->IsStatusPaneShown());
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED),
+              GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
+    SendMessageA(dialog->CommandBar().handle(), WM_COMMAND, ID_GM_STATUS_MESSAGES, 0);
+    EXPECT_FALSE(dialog->IsStatusPaneShown());
+    EXPECT_EQ(0u, GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(GroupsTest, ToolbarNewMakesAGroup)
+{
+    Open();
+    SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_NEW, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    EXPECT_NE(nullptr, dialog->FindGroupItem("New Group"));
+    EXPECT_EQ(4u, ServerGroups().size());
+}
+
+TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
+{
+    WriteGroupData({"GROUP\tSales", "GROUP\tNew Group", "GROUP\tnew group (1)", "DEFAULT\tSales"});
+    Open();
+    log.clear();
+    dialog->OnNewGroup();
+    EXPECT_EQ((std::vector<std::string>{"Sales", "New Group", "new group (1)", "New Group (2)"}), ServerGroups());
+    EXPECT_EQ("New Group (2)", Tree().itemText(Tree().selection()));
+    EXPECT_NE(nullptr, EditControl());
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create New Group (2).fw from Sales.fw",
+                                        "FileOp 0 - create New Group (2).av from Sales.av"}),
+              log);
+    EXPECT_EQ("sales firewall", ReadFile("New Group (2).fw"));
+    EXPECT_EQ("sales antivirus", ReadFile("New Group (2).av"));
+    // Confirming the proposed name reports that the group exists.
+    SubmitEdit("New Group (2)");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("A group named \"New Group (2)\" already exists.", Boxes()[0].text);
+}
+
+TEST_F(GroupsTest, NewGroupWithoutTheWriteRightChangesNothing)
+{
+    privileges.groupsLevel = PrivilegeView;
+    Open();
+    Boxes().clear();
+    dialog->OnNewGroup();
+    EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
+    EXPECT_EQ(3u, ServerGroups().size());
+}
+
+struct RenameCase {
+    const char* name;
+    const char* typed;
+    const char* message; // "" when accepted
+};
+
+class RenameTest : public GroupsTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
+{
+    Open();
+    log.clear();
+    HTREEITEM clerks = Group("Clerks");
+    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
+    SubmitEdit(GetParam().typed);
+    const std::string message = GetParam().message;
+    if (message.empty()) {
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(GetParam().typed, Tree().itemText(clerks));
+        EXPECT_EQ(nullptr, EditControl());
+        EXPECT_EQ("clerks firewall", ReadFile(std::string(GetParam().typed) + ".fw"));
+        EXPECT_EQ("<missing>", ReadFile("Clerks.fw"));
+        return;
+    }
+    ASSERT_EQ(1u, Boxes().size()) ;
+    EXPECT_EQ(message, Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    EXPECT_EQ("Clerks", Tree().itemText(clerks));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    EXPECT_TRUE(log.empty());
+    // The edit opens again on the same item.
+    EXPECT_NE(nullptr, EditControl());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenameTest,
+    ::testing::Values(
+        RenameCase{"OwnName", "Clerks", "A group named \"Clerks\" already exists."},
+        RenameCase{"OwnNameOtherCase", "CLERKS", "A group named \"CLERKS\" already exists."},
+        RenameCase{"OtherGroupOtherCase", "sales", "A group named \"sales\" already exists."},
+        RenameCase{"Empty", "", "A group name must contain at least 1 character."},
+        RenameCase{"Colon", "a:b", "Group names cannot contain the following characters: \\ / : * ? \" < > |"},
+        RenameCase{"Device", "NUL",
+                   "A group cannot be named \"NUL\": its settings files would take the name of a device or of a "
+                   "global settings file."},
+        RenameCase{"Dot", "a.b", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupsTest, EscapeSubmitsTheTextLikeEnter)
+{
+    Open();
+    HTREEITEM clerks = Group("Clerks");
+    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
+    SubmitEdit("Tellers", VK_ESCAPE);
+    EXPECT_EQ("Tellers", Tree().itemText(clerks));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Tellers"}), ServerGroups());
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - move Clerks.fw to Tellers.fw",
+                                        "FileOp 0 - move Clerks.av to Tellers.av"}),
+              std::vector<std::string>(log.begin() + 1, log.end()));
+}
+
+TEST_F(GroupsTest, OnlyGroupsCanBeRenamed)
+{
+    Open();
+    EXPECT_EQ(nullptr, reinterpret_cast<HWND>(Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(Tree().root()))));
+    EXPECT_EQ(nullptr, EditControl());
+}
+
+TEST_F(GroupsTest, DeletingTheDefaultGroupMovesTheMarkToTheNextGroupFirst)
+{
+    WriteGroupData({"GROUP\tA", "GROUP\tB", "GROUP\tC", "DEFAULT\tA"});
+    WriteFile("A.fw", "a");
+    Open();
+    log.clear();
+    Tree().select(Group("A"));
+    dialog->OnDeleteGroup();
+    EXPECT_EQ((std::vector<std::string>{"B", "C"}), GroupItems());
+    EXPECT_EQ("B", DefaultGroup());
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("B")));
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set B as default", "FileOp 0 - delete A.fw",
+                                        "FileOp 0 - delete A.av"}),
+              log);
+    EXPECT_EQ("<missing>", ReadFile("A.fw"));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(GroupsTest, DeletingTheLastDefaultGroupMovesTheMarkToThePreviousOne)
+{
+    WriteGroupData({"GROUP\tA", "GROUP\tB", "DEFAULT\tB"});
+    Open();
+    Tree().select(Group("B"));
+    dialog->OnDeleteGroup();
+    EXPECT_EQ((std::vector<std::string>{"A"}), GroupItems());
+    EXPECT_EQ("A", DefaultGroup());
+}
+
+TEST_F(GroupsTest, TheDefaultGroupStaysWhenItsMarkCannotMove)
+{
+    WriteGroupData({"GROUP\tA", "GROUP\tB", "DEFAULT\tA"});
+    Open();
+    // Another console removed B meanwhile: the mark cannot go there.
+    ASSERT_EQ(S_OK, groups->RemoveGroup("B"));
+    Tree().select(Group("A"));
+    dialog->OnDeleteGroup();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("The default mark could not be moved to another group, so the default group was not deleted.",
+              Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"A"}), ServerGroups());
+    EXPECT_EQ("A", DefaultGroup());
+}
+
+TEST_F(GroupsTest, TheOnlyGroupCannotBeDeleted)
+{
+    WriteGroupData({"GROUP\tA", "DEFAULT\tA"});
+    Open();
+    Tree().select(Group("A"));
+    dialog->OnDeleteGroup();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kMustHaveOneGroupText, Boxes()[0].text);
+    EXPECT_EQ("", Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), Boxes()[0].type);
+    EXPECT_EQ((std::vector<std::string>{"A"}), ServerGroups());
+}
+
+TEST_F(GroupsTest, SetDefaultMovesTheMarkAndLogsIt)
+{
+    Open();
+    log.clear();
+    Tree().select(Group("admins"));
+    dialog->OnSetDefaultGroup();
+    EXPECT_EQ("admins", DefaultGroup());
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("admins")));
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeGroup), dialog->ItemKind(Group("Sales")));
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set admins as default"}), log);
+}
+
+TEST_F(GroupsTest, DuplicateIntoANewGroupCreatesItThenCopiesTheSourcesFiles)
+{
+    WriteFile("Clerks.av", "clerks antivirus");
+    Open();
+    log.clear();
+    dialog->DuplicateGroup("Clerks", "Tellers");
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "Tellers"}), ServerGroups());
+    EXPECT_NE(nullptr, dialog->FindGroupItem("Tellers"));
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create Tellers.fw from Sales.fw",
+                                        "FileOp 0 - create Tellers.av from Sales.av",
+                                        "FileOp 0 - copy Clerks.fw to Tellers.fw",
+                                        "FileOp 0 - copy Clerks.av to Tellers.av"}),
+              log);
+    EXPECT_EQ("clerks firewall", ReadFile("Tellers.fw"));
+    EXPECT_EQ("clerks antivirus", ReadFile("Tellers.av"));
+}
+
+TEST_F(GroupsTest, DuplicateOverAnExistingGroupOverwritesItsFiles)
+{
+    Open();
+    dialog->DuplicateGroup("Sales", "clerks");
+    EXPECT_EQ(3u, ServerGroups().size());
+    EXPECT_EQ("sales firewall", ReadFile("Clerks.fw"));
+    EXPECT_EQ("sales antivirus", ReadFile("Clerks.av"));
+}
+
+TEST_F(GroupsTest, WithoutTheReadRightTheWindowClosesAtOnce)
+{
+    privileges.groupsLevel = 0;
+    Bind();
+    dialog = std::make_unique<CGroupMgrDlg>(Context());
+    dialog->CreateModeless(owner.handle());
+    EXPECT_EQ(nullptr, dialog->handle());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(GroupsTest, WithTheReadRightOnlyTheWindowOpensForViewing)
+{
+    privileges.groupsLevel = PrivilegeView;
+    Open();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
+    EXPECT_EQ(E_ACCESSDENIED, dialog->AddGroup("X"));
+    EXPECT_EQ(E_ACCESSDENIED, dialog->RenameGroup("Sales", "X"));
+    EXPECT_EQ(E_ACCESSDENIED, dialog->DeleteGroup("Sales"));
+}
+
+TEST_F(GroupsTest, AFileObjectsObjectWithoutAGroupManagerOpensNothing)
+{
+    admin_test::FileObjectsWithoutGroups broken;
+    GroupManagerContext context = Context();
+    context.fileObjects = &broken;
+    CGroupMgrDlg window(context);
+    EXPECT_FALSE(window.HasGroupManager());
+    EXPECT_EQ(IDCANCEL, window.DoModal(owner.handle()));
+    EXPECT_EQ(nullptr, window.handle());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kGroupManagerUnavailableText, Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), Boxes()[0].type);
+}
+
+} // namespace

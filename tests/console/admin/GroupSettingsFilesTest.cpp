@@ -1,0 +1,145 @@
+// The group settings files: the walk over the snap-ins' extensions, the exact log
+// line of each step, and a whole-file copy that never leaves a destination cut or
+// emptied when any storage call fails.
+#include "console/admin/GroupSettingsFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/console/admin/MemoryStorage.h"
+
+namespace {
+
+using admin_test::MemoryStorage;
+
+class GroupSettingsFilesTest : public ::testing::Test {
+protected:
+    GroupSettingsFiles Files(std::vector<std::string> specs = {"Global.dat", ".fw", ".av"})
+    {
+        return GroupSettingsFiles(&storage, nullptr, [specs] { return specs; },
+                                  [this](const char* line) { log.push_back(line); });
+    }
+
+    MemoryStorage storage;
+    std::vector<std::string> log;
+};
+
+TEST_F(GroupSettingsFilesTest, ExtensionsAreTheSpecsThatBeginWithADotInOrder)
+{
+    EXPECT_EQ((std::vector<std::string>{".fw", ".av"}), Files().Extensions());
+    EXPECT_TRUE(Files({"Global.dat", "Users.lst"}).Extensions().empty());
+}
+
+TEST_F(GroupSettingsFilesTest, EachWalkLogsOneLinePerExtensionWithTheNumberZero)
+{
+    storage.files["Sales.fw"] = "fw";
+    storage.files["Sales.av"] = "av";
+    GroupSettingsFiles files = Files();
+    files.MoveAll("Sales", "Sales.old");
+    files.CopyAll("Sales.old", "Clerks");
+    files.DeleteAll("Sales.old");
+    files.DoFileOp(kFileOpSetDefault, "Clerks");
+    EXPECT_EQ((std::vector<std::string>{
+                  "FileOp 0 - move Sales.fw to Sales.old.fw",
+                  "FileOp 0 - move Sales.av to Sales.old.av",
+                  "FileOp 0 - copy Sales.old.fw to Clerks.fw",
+                  "FileOp 0 - copy Sales.old.av to Clerks.av",
+                  "FileOp 0 - delete Sales.old.fw",
+                  "FileOp 0 - delete Sales.old.av",
+                  "FileOp 0 - set Clerks as default",
+              }),
+              log);
+    EXPECT_EQ((std::map<std::string, std::string>{{"Clerks.av", "av"}, {"Clerks.fw", "fw"}}), storage.files);
+}
+
+TEST_F(GroupSettingsFilesTest, NoExtensionNoStep)
+{
+    GroupSettingsFiles files = Files({"Global.dat"});
+    files.CreateFromDefault("Sales");
+    files.DeleteAll("Sales");
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(storage.calls.empty());
+}
+
+TEST_F(GroupSettingsFilesTest, DeletingMissingFilesLogsAndReportsNothing)
+{
+    Files().DeleteAll("Ghost");
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - delete Ghost.fw", "FileOp 0 - delete Ghost.av"}), log);
+}
+
+struct CopyFailure {
+    const char* name;
+    const char* failing; // the storage call made to fail
+};
+
+class CopyFailureTest : public GroupSettingsFilesTest, public ::testing::WithParamInterface<CopyFailure> {};
+
+TEST_P(CopyFailureTest, AFailedCopyLeavesBothFilesAsTheyWere)
+{
+    storage.files["Sales.fw"] = "new settings";
+    storage.files["Clerks.fw"] = "old settings";
+    storage.failing = GetParam().failing;
+    EXPECT_EQ(0, Files().CopyStorageFile("Sales.fw", "Clerks.fw", true));
+    EXPECT_EQ("new settings", storage.files["Sales.fw"]);
+    EXPECT_EQ("old settings", storage.files["Clerks.fw"]);
+    EXPECT_EQ(0, storage.OpenHandles());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStorageCall, CopyFailureTest,
+                         ::testing::Values(CopyFailure{"OpenRead", "open-read"}, CopyFailure{"Size", "size"},
+                                           CopyFailure{"Read", "read"}, CopyFailure{"ShortRead", "short-read"},
+                                           CopyFailure{"OpenWrite", "open-write"}, CopyFailure{"Write", "write"},
+                                           CopyFailure{"Close", "close-write"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupSettingsFilesTest, AMoveDeletesTheSourceOnlyAfterTheDestinationIsClosed)
+{
+    storage.files["Sales.fw"] = "settings";
+    EXPECT_EQ(1, Files().CopyStorageFile("Sales.fw", "Clerks.fw", true));
+    EXPECT_EQ((std::map<std::string, std::string>{{"Clerks.fw", "settings"}}), storage.files);
+    const auto close = std::find(storage.calls.begin(), storage.calls.end(), "close-write Clerks.fw");
+    const auto remove = std::find(storage.calls.begin(), storage.calls.end(), "delete Sales.fw");
+    ASSERT_NE(storage.calls.end(), close);
+    ASSERT_NE(storage.calls.end(), remove);
+    EXPECT_LT(close - storage.calls.begin(), remove - storage.calls.begin());
+}
+
+TEST_F(GroupSettingsFilesTest, AnEmptyFileIsCopiedWhole)
+{
+    storage.files["Sales.fw"] = "";
+    EXPECT_EQ(1, Files().CopyStorageFile("Sales.fw", "Clerks.fw", false));
+    EXPECT_EQ("", storage.files.at("Clerks.fw"));
+}
+
+TEST_F(GroupSettingsFilesTest, AFileIsNeverCopiedOntoItself)
+{
+    storage.files["Sales.fw"] = "settings";
+    EXPECT_EQ(0, Files().CopyStorageFile("Sales.fw", "SALES.fw", true));
+    EXPECT_EQ("settings", storage.files["Sales.fw"]);
+    EXPECT_TRUE(storage.calls.empty());
+}
+
+struct NameCase {
+    const char* group;
+    bool safe;
+};
+
+class SafeGroupNameTest : public GroupSettingsFilesTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SafeGroupNameTest, GroupsWhoseFilesWouldNotBeTheirOwnAreRefused)
+{
+    EXPECT_EQ(GetParam().safe, Files({"Global.dat", "Rules.fw", ".fw", ".av"}).IsSafeGroupName(GetParam().group));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeGroupNameTest,
+                         ::testing::Values(NameCase{"Sales", true}, NameCase{"Rules", false},
+                                           NameCase{"rules", false}, NameCase{"Global", true},
+                                           NameCase{"CON", false}, NameCase{"nul", false}, NameCase{"COM1", false},
+                                           NameCase{"lpt9", false}, NameCase{"COM0", true},
+                                           NameCase{"CON. ", false}, NameCase{"Console", true},
+                                           NameCase{"a.b", true}));
+
+} // namespace
