@@ -60,15 +60,7 @@ void CDuplicateGroupDlg::FillGroups(HWND box) const
 
 bool CDuplicateGroupDlg::onInit()
 {
-    // Centred on the window that opened it.
-    HWND owner = GetWindow(m_hWnd, GW_OWNER);
-    RECT area{};
-    if (owner == nullptr || !GetWindowRect(owner, &area))
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    const RECT self = windowRect();
-    SetWindowPos(m_hWnd, nullptr, area.left + (area.right - area.left - (self.right - self.left)) / 2,
-                 area.top + (area.bottom - area.top - (self.bottom - self.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    centerWindow();
 
     m_sourceList = item(IDC_DUPLICATE_SOURCE);
     m_destinationBox = item(IDC_DUPLICATE_DESTINATION);

@@ -91,19 +91,12 @@ bool CGroupMgrDlg::onInit()
     // Three quarters of the owner's client area, centred on it.
     HWND owner = GetWindow(m_hWnd, GW_OWNER);
     RECT area{};
-    if (owner != nullptr) {
-        GetClientRect(owner, &area);
-        MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    } else {
+    if (owner == nullptr || !GetClientRect(owner, &area))
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    }
-    const int areaWidth = area.right - area.left;
-    const int areaHeight = area.bottom - area.top;
-    const int width = Percent(areaWidth, kWindowPercent);
-    const int height = Percent(areaHeight, kWindowPercent);
-    const int left = area.left + (areaWidth - width) / 2;
-    const int top = area.top + (areaHeight - height) / 2;
-    SetWindowPos(m_hWnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = Percent(area.right - area.left, kWindowPercent);
+    const int height = Percent(area.bottom - area.top, kWindowPercent);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    centerWindow();
 
     ShowStatusPane(false);
     if (HICON icon = LoadIconA(ui::resourceModule(), MAKEINTRESOURCEA(IDI_APP)))

@@ -127,6 +127,10 @@ public:
     void OnClearStatusMessages();
     void OnLdapServerProperties();
 
+    // Fills menu with one item per group, numbered from 1 in the listing's order,
+    // the member's own group greyed; "(Empty)" when the groups cannot be listed.
+    void BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups);
+
     // Drops as the mouse would make them, for the drag code and for tests.
     void AddDroppedMember(HTREEITEM sourceItem, DWORD kind);
     void AddDroppedNetworkGroup(HTREEITEM sourceItem);
@@ -187,6 +191,8 @@ private:
     void RefreshGroupFolders(HTREEITEM group, DWORD folderKind);
     HTREEITEM GroupOfItem(HTREEITEM item) const;
     int ItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item) const;
+    // An entry of a kind the window has no picture for: no image, and no drag.
+    void SetNoImage(HTREEITEM item);
     void SetItemKind(HTREEITEM item, DWORD kind);
     void SetHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, int children);
 
@@ -200,7 +206,6 @@ private:
     // Members and menus (GroupMgrMembers.cpp).
     void OnGroupsRightClick();
     void OnToolbarDropDown(NMTOOLBARA* toolbar);
-    HMENU BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups);
     void MoveToChosen(HTREEITEM member, UINT chosen, const std::vector<std::string>& groups);
     void MoveMember(DWORD kind);
     void OnToolbarCommand(WORD id);

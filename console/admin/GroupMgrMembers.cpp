@@ -152,7 +152,7 @@ void CGroupMgrDlg::MoveMemberTo(HTREEITEM member, const std::string& group)
     MoveMember(kind);
 }
 
-HMENU CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups)
+void CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups)
 {
     while (GetMenuItemCount(menu) > 0)
         DeleteMenu(menu, 0, MF_BYPOSITION);
@@ -170,7 +170,6 @@ HMENU CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<st
     m_groups->FreeList(&list);
     if (groups.empty())
         AppendMenuA(menu, MF_STRING, kMoveToEmptyId, kMoveToEmptyText);
-    return menu;
 }
 
 void CGroupMgrDlg::MoveToChosen(HTREEITEM member, UINT chosen, const std::vector<std::string>& groups)

@@ -73,6 +73,16 @@ void CGroupMgrDlg::SetHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, 
     tree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
 }
 
+void CGroupMgrDlg::SetNoImage(HTREEITEM item)
+{
+    TVITEMA tvItem{};
+    tvItem.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    tvItem.hItem = item;
+    tvItem.iImage = I_IMAGENONE;
+    tvItem.iSelectedImage = I_IMAGENONE;
+    m_sourcesTree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
+}
+
 int CGroupMgrDlg::ItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item) const
 {
     TVITEMA tvItem{};
@@ -262,8 +272,9 @@ void CGroupMgrDlg::FillDirectoryItem(HTREEITEM item, const char* path)
             break;
         }
         // Entries of other kinds get no image and therefore cannot be dragged.
-        HTREEITEM child = m_sourcesTree.insertItem(item, TVI_LAST, EntryName(entry), PathData(entry.path),
-                                                   image >= 0 ? image : I_IMAGENONE);
+        HTREEITEM child = m_sourcesTree.insertItem(item, TVI_LAST, EntryName(entry), PathData(entry.path), image);
+        if (image < 0)
+            SetNoImage(child);
         if (parent)
             SetHasChildren(m_sourcesTree, child, 1);
     }

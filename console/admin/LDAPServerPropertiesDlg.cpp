@@ -74,14 +74,7 @@ HWND CLDAPServerPropertiesDlg::CreateModeless(HWND owner)
 
 bool CLDAPServerPropertiesDlg::onInit()
 {
-    HWND owner = GetWindow(m_hWnd, GW_OWNER);
-    RECT area{};
-    if (owner == nullptr || !GetWindowRect(owner, &area))
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    const RECT self = windowRect();
-    SetWindowPos(m_hWnd, nullptr, area.left + (area.right - area.left - (self.right - self.left)) / 2,
-                 area.top + (area.bottom - area.top - (self.bottom - self.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    centerWindow();
 
     m_mayRead = HasPrivilege(m_privileges, kPrivChangeLdapServer, PrivilegeView);
     m_mayWrite = HasPrivilege(m_privileges, kPrivChangeLdapServer, PrivilegeModify);

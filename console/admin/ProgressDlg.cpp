@@ -31,17 +31,7 @@ HWND CProgressDlg::Create(HWND parent)
 
 bool CProgressDlg::onInit()
 {
-    // Centred on the owner, which a modeless dialog does not do by itself.
-    RECT owner{};
-    RECT self = windowRect();
-    HWND parentWindow = GetWindow(m_hWnd, GW_OWNER);
-    if (parentWindow != nullptr && GetWindowRect(parentWindow, &owner)) {
-        const int width = self.right - self.left;
-        const int height = self.bottom - self.top;
-        SetWindowPos(m_hWnd, nullptr, owner.left + (owner.right - owner.left - width) / 2,
-                     owner.top + (owner.bottom - owner.top - height) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    centerWindow();
     m_text = item(IDC_PROGRESS_TEXT);
     m_bar = item(IDC_PROGRESS_BAR);
     m_cancelled = false;

@@ -1,0 +1,268 @@
+// The Group Manager's member operations against the stand-in server: dropped users
+// and computers, a network group with its progress window and Cancel, the Move To
+// list, moving and removing members.
+#include "tests/console/admin/GroupManagerFixture.h"
+
+#include <commctrl.h>
+
+#include "console/admin/ProgressDlg.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/ProgressDialogIds.h"
+
+namespace {
+
+using admin_test::Boxes;
+using admin_test::GroupManagerTest;
+
+// Watches the progress window that the network-group add makes on this thread:
+// counts its bar's steps and presses Cancel once its text names `cancelAt`.
+class ProgressWatch {
+public:
+    explicit ProgressWatch(std::string cancelAt = "") : m_cancelAt(std::move(cancelAt))
+    {
+        s_self = this;
+        m_hook = SetWindowsHookExA(WH_CBT, &ProgressWatch::Cbt, nullptr, GetCurrentThreadId());
+    }
+    ~ProgressWatch()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_self = nullptr;
+    }
+
+    int steps = 0;
+    int texts = 0;
+    bool ownerWasDisabled = false;
+
+private:
+    static LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND && s_self != nullptr) {
+            HWND window = reinterpret_cast<HWND>(wParam);
+            const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+            const int id = static_cast<int>(reinterpret_cast<INT_PTR>(create->hMenu));
+            char cls[32] = "";
+            GetClassNameA(window, cls, sizeof cls);
+            if (lstrcmpiA(cls, PROGRESS_CLASSA) == 0 || (id == IDC_PROGRESS_TEXT && lstrcmpiA(cls, "Static") == 0))
+                SetWindowSubclass(window, &ProgressWatch::Watch, 1, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK Watch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+    {
+        if (s_self != nullptr && msg == PBM_STEPIT)
+            ++s_self->steps;
+        if (s_self != nullptr && msg == WM_SETTEXT) {
+            ++s_self->texts;
+            HWND dialog = GetParent(window);
+            s_self->ownerWasDisabled = IsWindowEnabled(GetWindow(dialog, GW_OWNER)) == FALSE;
+            const std::string text = reinterpret_cast<const char*>(lParam);
+            if (!s_self->m_cancelAt.empty() && text == std::string(kAddingUsersText) + s_self->m_cancelAt)
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        }
+        if (msg == WM_NCDESTROY)
+            RemoveWindowSubclass(window, &ProgressWatch::Watch, 1);
+        return DefSubclassProc(window, msg, wParam, lParam);
+    }
+
+    static inline ProgressWatch* s_self = nullptr;
+    HHOOK m_hook = nullptr;
+    std::string m_cancelAt;
+};
+
+class MembersTest : public GroupManagerTest {
+protected:
+    void SetUp() override
+    {
+        GroupManagerTest::SetUp();
+        WriteGroupData({"GROUP\tSales", "GROUP\tClerks", "DEFAULT\tSales", "USER\tSales\talice",
+                        "COMPUTER\tClerks\tPC7", "DIR\t3\t\tStaff", "DIR\t2\tStaff\tbob", "DIR\t2\tStaff\tcarol",
+                        "DIR\t2\tStaff\talice", "DIR\t1\tStaff\tPC9", "DIR\t3\tStaff\tSub1", "DIR\t3\tStaff\tSub2",
+                        "DIR\t2\t\tdave", "DIR\t1\t\tPC7", "DIR\t4\t\tOdd"});
+        WriteFile("Sales.fw", "sales firewall");
+        Open();
+        directory = dialog->SourcesTree().root();
+        dialog->SourcesTree().expand(directory);
+    }
+
+    HTREEITEM Source(const std::string& name)
+    {
+        const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+        for (HTREEITEM item = sources.child(directory); item != nullptr; item = sources.nextSibling(item)) {
+            if (sources.itemText(item) == name)
+                return item;
+        }
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+
+    std::vector<std::string> ServerMembers(const std::string& group)
+    {
+        GroupList list;
+        groups->EnumMembers(group.c_str(), &list);
+        std::vector<std::string> names;
+        for (const auto& entry : list)
+            names.push_back(entry.name);
+        groups->FreeList(&list);
+        return names;
+    }
+
+    std::vector<std::string> StatusLines()
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < dialog->StatusList().itemCount(); ++i)
+            lines.push_back(dialog->StatusList().itemText(i, 0));
+        return lines;
+    }
+
+    HTREEITEM directory = nullptr;
+};
+
+TEST_F(MembersTest, DirectoryEntriesShowByKindAndUnknownKindsWithoutAnImage)
+{
+    const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+    std::vector<std::string> names;
+    for (HTREEITEM item = sources.child(directory); item != nullptr; item = sources.nextSibling(item))
+        names.push_back(sources.itemText(item));
+    EXPECT_EQ((std::vector<std::string>{"Staff", "dave", "PC7", "Odd"}), names);
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE;
+    item.hItem = Source("Odd");
+    sources.send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(I_IMAGENONE, item.iImage);
+}
+
+TEST_F(MembersTest, ADroppedUserJoinsTheSelectedGroup)
+{
+    Tree().select(Group("Clerks"));
+    dialog->AddDroppedMember(Source("dave"), kGroupTreeUser);
+    EXPECT_EQ((std::vector<std::string>{"dave", "PC7"}), ServerMembers("Clerks"));
+    EXPECT_EQ((std::vector<std::string>{"dave"}), Members("Clerks", true));
+    EXPECT_FALSE(dialog->IsStatusPaneShown());
+}
+
+TEST_F(MembersTest, AMemberOfAnyGroupIsReportedAndNotAdded)
+{
+    Tree().select(Group("Sales"));
+    dialog->AddDroppedMember(Source("PC7"), kGroupTreeComputer);
+    EXPECT_EQ((std::vector<std::string>{"PC7 already exists in group Clerks. Not adding"}), StatusLines());
+    EXPECT_TRUE(dialog->IsStatusPaneShown());
+    EXPECT_EQ(0u, GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
+    // View > Status Messages then hides the pane, as it shows.
+    dialog->OnViewStatusMessages();
+    EXPECT_FALSE(dialog->IsStatusPaneShown());
+    dialog->OnClearStatusMessages();
+    EXPECT_TRUE(StatusLines().empty());
+}
+
+TEST_F(MembersTest, UsersCanOnlyBeDroppedOnAGroup)
+{
+    Tree().select(Tree().root());
+    dialog->AddDroppedMember(Source("dave"), kGroupTreeUser);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("Users can only be added under a group", Boxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
+}
+
+TEST_F(MembersTest, ANetworkGroupAddsItsUsersAndComputersWithProgress)
+{
+    ProgressWatch watch;
+    Tree().select(Group("Clerks"));
+    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7", "PC9"}), ServerMembers("Clerks"));
+    EXPECT_EQ(6, watch.steps);
+    EXPECT_TRUE(watch.ownerWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(dialog->handle()));
+    EXPECT_EQ(nullptr, dialog->ActiveProgress());
+    EXPECT_EQ((std::vector<std::string>{"alice already exists in group Sales. Not adding."}), StatusLines());
+    EXPECT_EQ((std::vector<std::string>{"bob", "carol"}), Members("Clerks", true));
+}
+
+TEST_F(MembersTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
+{
+    ProgressWatch watch("carol");
+    Tree().select(Group("Clerks"));
+    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7"}), ServerMembers("Clerks"));
+    EXPECT_EQ(2, watch.steps);
+    EXPECT_TRUE(StatusLines().empty());
+}
+
+TEST_F(MembersTest, ANetworkGroupDroppedOnTheRootBecomesAGroup)
+{
+    log.clear();
+    Tree().select(Tree().root());
+    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "Staff"}), ServerGroups());
+    EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC9"}), ServerMembers("Staff"));
+    EXPECT_NE(nullptr, dialog->FindGroupItem("Staff"));
+    EXPECT_EQ("sales firewall", ReadFile("Staff.fw"));
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create Staff.fw from Sales.fw",
+                                        "FileOp 0 - create Staff.av from Sales.av"}),
+              log);
+}
+
+TEST_F(MembersTest, ANetworkGroupNamedLikeAnExistingGroupIsRefusedOnTheRoot)
+{
+    ASSERT_EQ(S_OK, groups->AddGroup("STAFF"));
+    WriteFile("STAFF.fw", "staff's own");
+    dialog->OnLoadTrees();
+    directory = dialog->SourcesTree().root();
+    dialog->SourcesTree().expand(directory);
+    log.clear();
+    Tree().select(Tree().root());
+    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("A group named \"Staff\" already exists.", Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "STAFF"}), ServerGroups());
+    EXPECT_TRUE(ServerMembers("STAFF").empty());
+    EXPECT_EQ("staff's own", ReadFile("STAFF.fw"));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MembersTest, MoveToListsTheGroupsNumberedWithTheOwnGroupGreyed)
+{
+    HMENU menu = CreatePopupMenu();
+    std::vector<std::string> names;
+    dialog->BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
+    ASSERT_EQ(2, GetMenuItemCount(menu));
+    EXPECT_EQ(1u, GetMenuItemID(menu, 0));
+    EXPECT_EQ(2u, GetMenuItemID(menu, 1));
+    char text[64] = "";
+    GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("Sales", text);
+    EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks"}), names);
+    DestroyMenu(menu);
+}
+
+TEST_F(MembersTest, MoveToTakesTheMemberIntoTheChosenGroup)
+{
+    dialog->MoveMemberTo(Member("Sales", true, "alice"), "clerks");
+    EXPECT_TRUE(ServerMembers("Sales").empty());
+    EXPECT_EQ((std::vector<std::string>{"alice", "PC7"}), ServerMembers("Clerks"));
+    EXPECT_EQ((std::vector<std::string>{"alice"}), Members("Clerks", true));
+    EXPECT_TRUE(Members("Sales", true).empty());
+}
+
+TEST_F(MembersTest, AMoveThatCannotAddKeepsTheMemberWhereItWas)
+{
+    // Another console removed the target meanwhile.
+    ASSERT_EQ(S_OK, groups->RemoveGroup("Clerks"));
+    dialog->MoveMemberTo(Member("Sales", true, "alice"), "Clerks");
+    EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
+}
+
+TEST_F(MembersTest, RemoveMemberTakesItOutOfItsGroup)
+{
+    Tree().select(Member("Clerks", false, "PC7"));
+    dialog->OnDeleteMember();
+    EXPECT_TRUE(ServerMembers("Clerks").empty());
+    EXPECT_TRUE(Members("Clerks", false).empty());
+}
+
+} // namespace
