@@ -26,7 +26,8 @@ inline constexpr IID IID_IPrivilegeObject = {
 struct IPrivilegeObject : public IUnknown {
     // 3: reads the users and grants from fileName of the storage. With flags 1 a
     // storage without that file loads as empty; its first user is then made at
-    // the first sign-in.
+    // the first sign-in. A failed load leaves the data loaded before and the
+    // signed-in user as they were; a successful one signs the instance out.
     virtual HRESULT STDMETHODCALLTYPE Load(IFileStorage* storage, const char* fileName, LONG flags) = 0;
     // 4
     virtual HRESULT STDMETHODCALLTYPE Save(IFileStorage* storage, const char* fileName) = 0;

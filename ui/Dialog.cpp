@@ -21,6 +21,7 @@ INT_PTR Dialog::doModal(HINSTANCE module, UINT templateId, HWND parent)
         return -1;
     m_modal = true;
     m_endCode = 0;
+    m_ended = false;
     return DialogBoxParamA(module, MAKEINTRESOURCEA(templateId), parent, &Dialog::dialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -31,6 +32,7 @@ HWND Dialog::create(HINSTANCE module, UINT templateId, HWND parent)
         return nullptr;
     m_modal = false;
     m_endCode = 0;
+    m_ended = false;
     return CreateDialogParamA(module, MAKEINTRESOURCEA(templateId), parent, &Dialog::dialogProc,
                               reinterpret_cast<LPARAM>(this));
 }
@@ -38,6 +40,7 @@ HWND Dialog::create(HINSTANCE module, UINT templateId, HWND parent)
 void Dialog::end(INT_PTR code)
 {
     m_endCode = code;
+    m_ended = true;
     if (m_hWnd == nullptr)
         return;
     if (m_modal)

@@ -28,6 +28,9 @@ public:
     // Ends a modal dialog with `code`, or destroys a modeless one (code kept).
     void end(INT_PTR code);
     INT_PTR endCode() const { return m_endCode; }
+    // end() was called since the dialog was made; a modal dialog's window lives on
+    // until its loop sees it.
+    bool hasEnded() const { return m_ended; }
     bool isModal() const { return m_modal; }
 
     // Centres the dialog over `over` (its owner when null; the work area of its
@@ -61,6 +64,7 @@ private:
 
     bool m_modal = false;
     INT_PTR m_endCode = 0;
+    bool m_ended = false;
 };
 
 } // namespace ui

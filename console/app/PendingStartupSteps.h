@@ -2,10 +2,9 @@
 // Start-up steps that belong to other parts of the console: the splash window
 // (console/frame/SplashWnd.cpp), the network-status watcher (NetworkWatcher.cpp),
 // the main frame and the snap-in host (console/frame/MainFrameHost.cpp) and the
-// replication dialogs. The application object reaches them only through these
-// functions and knows none of the classes behind them. Only the replication
-// prompt has no dialogs yet: PendingStartupSteps.cpp holds its stand-in, which
-// offers nothing and leaves replication as it is.
+// replication question (console/admin/AppSettingsServices.cpp). The application
+// object reaches them only through these functions and knows none of the classes
+// behind them.
 
 #include <windows.h>
 
@@ -36,5 +35,6 @@ void BroadcastGroupToSnapins(CVOSApp& app);
 // The main window as the snap-in helper reports it; none before the frame exists.
 HWND SnapinHostMainWindow(CVOSApp& app);
 
-// "Enable Replication?" and, when accepted, the replication settings.
+// "Enable Replication?" when the storage is a server without replication and the
+// user did not ask never to be asked again; when accepted, the replication settings.
 void RunReplicationPrompt(CVOSApp& app);

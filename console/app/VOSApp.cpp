@@ -176,13 +176,7 @@ BOOL CVOSApp::InitInstance()
     Log("Done verifying the last group");
     Sleep(200);
 
-    DWORD storageType = 0;
-    BOOL replicationOn = FALSE;
-    DWORD dontAsk = 0;
-    if (SUCCEEDED(m_pFileObjects->GetStorageType(&storageType)) && storageType != kStorageLocalFolder &&
-        SUCCEEDED(m_pFileObjects->GetReplicationEnabled(&replicationOn)) && !replicationOn &&
-        (!ReadUserValue("DontAskRepl", &dontAsk, sizeof dontAsk) || dontAsk == 0))
-        RunReplicationPrompt(*this);
+    RunReplicationPrompt(*this);
     return TRUE;
 }
 

@@ -7,4 +7,4 @@ target_sources(vos_frame PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FrameWindowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupManagerCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XPPalette.cpp)
-target_link_libraries(vos_frame PUBLIC vos_snapins vos_app shell32)
+target_link_libraries(vos_frame PUBLIC vos_snapins vos_app vos_admin shell32)

@@ -2,15 +2,30 @@
 // brings its own run here; until it exists, its command does nothing.
 #include "console/frame/FrameCommands.h"
 
+#include "console/admin/AppSettingsServices.h"
+#include "console/admin/NetworkSettingsDlg.h"
+#include "console/admin/ReplicationOffer.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/AboutDlg.h"
 #include "console/frame/CurrentUserDlg.h"
+#include "console/frame/StorageLocationChange.h"
 #include "console/frame/VOSFrameWnd.h"
 
 void RunExportWindow(HWND, HWND) {}
 void RunImportWindow(HWND, HWND) {}
-void RunStorageSettingsWindow(HWND, HWND) {}
-void RunReplicationWindow(HWND, HWND) {}
+
+void RunStorageSettingsWindow(HWND, HWND owner)
+{
+    CNetworkSettingsDlg dialog(SettingsServicesOf(theApp));
+    if (dialog.DoModal(owner) == IDOK)
+        FollowStorageLocationChange(theApp, TheSnapinMgr(), TheMainFrame());
+}
+
+void RunReplicationWindow(HWND, HWND owner)
+{
+    RunReplicationCommand(SettingsServicesOf(theApp), owner);
+}
+
 void ShowComputerManagerWindow(HWND) {}
 
 void RunAboutBox(HWND, HWND owner)

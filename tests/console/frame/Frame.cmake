@@ -8,3 +8,4 @@ add_dependencies(frame_main_window_test qv6eng sample_snapin)
 # console started by another test at the same time would find them as its running
 # copy. They run alone.
 set_tests_properties(frame_splash_window_test frame_main_window_test PROPERTIES RUN_SERIAL TRUE)
+vos_add_gtest(frame_storage_change_test SOURCES storage_change_test.cpp LIBRARIES vos_frame WINDOW)

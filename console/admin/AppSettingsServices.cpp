@@ -1,0 +1,28 @@
+// The console's own services for the settings windows, and the start-up step that
+// offers replication.
+#include "console/admin/AppSettingsServices.h"
+
+#include "console/admin/ReplicationOffer.h"
+#include "console/app/PendingStartupSteps.h"
+#include "console/app/VOSApp.h"
+
+SettingsServices SettingsServicesOf(CVOSApp& app)
+{
+    SettingsServices services;
+    services.fileObjects = app.m_pFileObjects;
+    services.privileges = app.m_pPrivilege;
+    services.title = app.m_title;
+    services.log = [&app](const char* line) { app.Log(line); };
+    services.readUserValue = [&app](const char* name, void* buffer, DWORD size) {
+        return app.ReadUserValue(name, buffer, size);
+    };
+    services.writeUserValue = [&app](const char* name, const void* data, DWORD size) {
+        return app.WriteUserValue(name, data, size);
+    };
+    return services;
+}
+
+void RunReplicationPrompt(CVOSApp& app)
+{
+    RunReplicationOffer(SettingsServicesOf(app), GetActiveWindow());
+}

@@ -1,0 +1,28 @@
+#pragma once
+// "Enable Replication?": asked when the storage is a server and network-wide
+// replication is off. Ends with 1 (Yes) or 2 (No or Escape); "Don't ask again."
+// is remembered in "DontAskRepl" whichever way it ends.
+
+#include <windows.h>
+
+#include "console/admin/SettingsServices.h"
+#include "ui/Dialog.h"
+
+inline constexpr char kDontAskReplValue[] = "DontAskRepl";
+
+class CAskReplDlg : public ui::Dialog {
+public:
+    explicit CAskReplDlg(const SettingsServices& services);
+
+    INT_PTR DoModal(HWND owner);
+
+protected:
+    bool onInit() override;
+    void onOK() override;
+    void onCancel() override;
+
+private:
+    void Answer(INT_PTR code);
+
+    SettingsServices m_services;
+};

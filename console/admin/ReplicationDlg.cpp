@@ -1,0 +1,144 @@
+#include "console/admin/ReplicationDlg.h"
+
+#include <string>
+
+#include "console/admin/FolderPath.h"
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "console/app/StringResources.h"
+#include "console/app/VOSApp.h"
+#include "outside/IFileObjects.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/ReplicationIds.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+constexpr char kReplicationSubfolder[] = "repl";
+constexpr size_t kFolderLabelMax = 259;
+
+constexpr char kStoreFailedText[] = "The replication settings were not all stored:";
+constexpr char kNetworkWideFailedText[] = "the network-wide setting could not be handed to the storage server";
+constexpr char kLocalFailedText[] = "this computer's settings could not be written to the registry";
+
+} // namespace
+
+CReplicationDlg::CReplicationDlg(const SettingsServices& services, int opening)
+    : m_services(services), m_opening(opening)
+{
+}
+
+INT_PTR CReplicationDlg::DoModal(HWND owner)
+{
+    return doModal(ui::resourceModule(), IDD_REPLICATION, owner);
+}
+
+bool CReplicationDlg::IsTicked(int id) const
+{
+    return IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
+}
+
+void CReplicationDlg::EnableThisComputerBox()
+{
+    EnableWindow(m_thisComputer, IsTicked(IDC_REPL_OVERRIDE) ? TRUE : FALSE);
+}
+
+bool CReplicationDlg::onInit()
+{
+    centerWindow();
+    const WindowAccess access = CheckWindowPrivilege(m_services.privileges, m_hWnd, kPrivReplication);
+    m_mayRead = access != WindowAccess::Denied;
+    m_mayWrite = access == WindowAccess::Full;
+    if (!m_mayRead) {
+        end(IDCANCEL);
+        return true;
+    }
+    m_networkWide = item(IDC_REPL_NETWORK_WIDE);
+    m_thisComputer = item(IDC_REPL_THIS_COMPUTER);
+    m_override = item(IDC_REPL_OVERRIDE);
+    m_folderLabel = item(IDC_REPL_FOLDER_LABEL);
+
+    BOOL networkWide = FALSE;
+    char folder[kTextBufferSize] = {};
+    if (IFileObjects* files = m_services.fileObjects) {
+        if (FAILED(files->GetReplicationEnabled(&networkWide)))
+            networkWide = FALSE;
+        if (FAILED(files->GetReplicationFolder(folder, sizeof folder - 1)))
+            folder[0] = '\0';
+    }
+    folder[sizeof folder - 1] = '\0';
+    if (networkWide || m_opening == kProposeReplication)
+        CheckDlgButton(m_hWnd, IDC_REPL_NETWORK_WIDE, BST_CHECKED);
+
+    std::string label = std::string(AppText(IDS_REPLICATION_DIRECTORY)) + " " + folder;
+    if (label.size() > kFolderLabelMax)
+        label.resize(kFolderLabelMax);
+    SetWindowTextA(m_folderLabel, label.c_str());
+
+    if (m_services.ReadUserNumber(kReplOverrideValue) != 0) {
+        CheckDlgButton(m_hWnd, IDC_REPL_OVERRIDE, BST_CHECKED);
+        if (m_services.ReadUserNumber(kReplEnableValue) != 0)
+            CheckDlgButton(m_hWnd, IDC_REPL_THIS_COMPUTER, BST_CHECKED);
+    }
+    EnableThisComputerBox();
+
+    if (!m_mayWrite) {
+        for (HWND box : {m_networkWide, m_override, m_thisComputer})
+            EnableWindow(box, FALSE);
+    }
+    return true;
+}
+
+bool CReplicationDlg::onButtonClicked(WORD id)
+{
+    if (id != IDC_REPL_NETWORK_WIDE && id != IDC_REPL_THIS_COMPUTER && id != IDC_REPL_OVERRIDE)
+        return false;
+    // A ticked box that goes disabled keeps its tick.
+    EnableThisComputerBox();
+    return true;
+}
+
+void CReplicationDlg::onOK()
+{
+    if (!m_mayWrite) {
+        end(IDCANCEL);
+        return;
+    }
+    std::string folder = m_services.ReadUserText("Path", kTextBufferSize);
+    if (!folder.empty())
+        folder = WithTrailingBackslash(folder);
+    folder += kReplicationSubfolder;
+
+    const bool networkWide = IsTicked(IDC_REPL_NETWORK_WIDE);
+    const HRESULT switched = m_services.fileObjects != nullptr
+                                 ? m_services.fileObjects->SetReplicationEnabled(networkWide ? TRUE : FALSE)
+                                 : E_POINTER;
+    bool localStored = true;
+    if (IsTicked(IDC_REPL_OVERRIDE)) {
+        if (IsTicked(IDC_REPL_THIS_COMPUTER)) {
+            localStored = m_services.WriteUserText(kReplFolderValue, folder) &&
+                          m_services.WriteUserNumber(kReplEnableValue, 1);
+        } else {
+            localStored = m_services.WriteUserNumber(kReplEnableValue, 0);
+        }
+        localStored = m_services.WriteUserNumber(kReplOverrideValue, 1) && localStored;
+    } else {
+        localStored = m_services.WriteUserNumber(kReplOverrideValue, 0);
+    }
+    if (SUCCEEDED(switched) && localStored) {
+        end(IDOK);
+        return;
+    }
+    std::string text = kStoreFailedText;
+    if (FAILED(switched))
+        text += std::string("\n") + kNetworkWideFailedText;
+    if (!localStored)
+        text += std::string("\n") + kLocalFailedText;
+    text += ".";
+    AppMessageBox(m_hWnd, text.c_str(), m_services.title.c_str(), MB_ICONHAND);
+}
+
+void CReplicationDlg::onCancel()
+{
+    end(IDCANCEL);
+}

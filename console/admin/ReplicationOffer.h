@@ -1,0 +1,19 @@
+#pragma once
+// When and how the console offers replication: at start-up, after OK in the
+// storage-location settings, and from the Network menu.
+
+#include <windows.h>
+
+#include "console/admin/SettingsServices.h"
+
+// The storage is not a local folder, network-wide replication is off, and the user
+// has not asked never to be asked again.
+bool ShouldOfferReplication(const SettingsServices& services);
+
+// "Enable Replication?" over owner when it applies; Yes opens the replication
+// settings with the network-wide box ticked.
+void RunReplicationOffer(const SettingsServices& services, HWND owner);
+
+// Network > Replication: refused in local mode (string 68), else the replication
+// settings as stored.
+void RunReplicationCommand(const SettingsServices& services, HWND owner);

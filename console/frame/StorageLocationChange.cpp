@@ -1,0 +1,43 @@
+#include "console/frame/StorageLocationChange.h"
+
+#include "console/app/VOSApp.h"
+#include "console/frame/VOSFrameWnd.h"
+#include "console/snapins/SnapinMgr.h"
+#include "outside/IPrivilegeObject.h"
+
+namespace {
+
+// A top-level window of another program that does not answer must not hold the
+// console: each gets this long, and a hung one none at all.
+constexpr UINT kBroadcastTimeoutMs = 2000;
+
+BOOL CALLBACK SendStorageChange(HWND window, LPARAM)
+{
+    SendMessageA(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(kStorageSettingsChangeText));
+    return TRUE;
+}
+
+} // namespace
+
+void NotifyWindowsInside(HWND mdiClient)
+{
+    if (mdiClient != nullptr)
+        EnumChildWindows(mdiClient, &SendStorageChange, 0);
+}
+
+void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, CVOSFrameWnd& frame)
+{
+    // The user signed in at the new location may be another one.
+    char user[kTextBufferSize] = {};
+    if (app.m_pPrivilege != nullptr && SUCCEEDED(app.m_pPrivilege->GetSignedInUserName(user)) && user[0] != '\0') {
+        user[sizeof user - 1] = '\0';
+        app.m_userName = user;
+    }
+    app.VerifyLastGroup(true);
+    snapins.SetFileObjects();
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(kStorageSettingsChangeText),
+                        SMTO_NORMAL | SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &ignored);
+    NotifyWindowsInside(frame.mdiClient());
+    frame.UpdateStatusPanes();
+}

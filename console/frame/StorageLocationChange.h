@@ -1,0 +1,19 @@
+#pragma once
+// What the console does once the storage-location settings moved it to another
+// location: the group check with its question, the file-objects object handed to
+// every snap-in again, every window told (WM_SETTINGCHANGE "KRCStorageSettings"),
+// and the status panes recomputed.
+
+#include <windows.h>
+
+class CVOSApp;
+class CSnapinMgr;
+class CVOSFrameWnd;
+
+inline constexpr char kStorageSettingsChangeText[] = "KRCStorageSettings";
+
+void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, CVOSFrameWnd& frame);
+
+// Sends WM_SETTINGCHANGE with "KRCStorageSettings" to every window inside the MDI
+// client, its children's children too.
+void NotifyWindowsInside(HWND mdiClient);

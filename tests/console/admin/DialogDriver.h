@@ -1,0 +1,102 @@
+// Runs a modal settings dialog with a script: once the dialog has opened, the
+// script works its controls as a user would (on the dialog's own thread, inside
+// its modal loop) and ends it. Keys held during a step are set in the thread's
+// keyboard state, where GetKeyState reads them.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "ui/Dialog.h"
+
+namespace admin_test {
+
+// Posted by the opening dialog to itself: the script runs before the dialog shows
+// (a modal dialog shows when its loop first finds no message waiting), so a script
+// that ends it spares the wait for a shown window to go.
+inline constexpr UINT kRunScriptMessage = WM_APP + 77;
+
+// The controls of an open dialog.
+class DialogControls {
+public:
+    DialogControls(HWND dialog, const ui::Dialog& owner) : m_dialog(dialog), m_owner(owner) {}
+
+    HWND handle() const { return m_dialog; }
+    HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
+    // A click as the button reports it to the dialog.
+    void Click(int id) const
+    {
+        SendMessageA(m_dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+    }
+    // A radio button or check box clicked: its check moves, then the click is reported.
+    void Choose(int id, bool ticked = true) const
+    {
+        CheckDlgButton(m_dialog, id, ticked ? BST_CHECKED : BST_UNCHECKED);
+        Click(id);
+    }
+    // Typing into an edit: the edit reports EN_CHANGE itself.
+    void Type(int id, const std::string& text) const { SetWindowTextA(Item(id), text.c_str()); }
+    std::string Text(int id) const
+    {
+        char text[1024] = {};
+        GetWindowTextA(Item(id), text, sizeof text);
+        return text;
+    }
+    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+    bool Ticked(int id) const { return IsDlgButtonChecked(m_dialog, id) == BST_CHECKED; }
+    bool Open() const { return IsWindow(m_dialog) && !m_owner.hasEnded(); }
+
+private:
+    HWND m_dialog;
+    const ui::Dialog& m_owner;
+};
+
+// Holds keys down in the calling thread's keyboard state for as long as it lives.
+class HeldKeys {
+public:
+    HeldKeys(std::initializer_list<int> keys)
+    {
+        GetKeyboardState(m_before);
+        BYTE state[256];
+        GetKeyboardState(state);
+        for (int key : keys)
+            state[key] |= 0x80;
+        SetKeyboardState(state);
+    }
+    ~HeldKeys() { SetKeyboardState(m_before); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    BYTE m_before[256] = {};
+};
+
+// Adds the script to a dialog class: the script runs once the dialog has opened.
+template <class Dialog>
+class Scripted : public Dialog {
+public:
+    using Dialog::Dialog;
+    std::function<void(const DialogControls&)> script;
+
+protected:
+    bool onInit() override
+    {
+        const bool result = Dialog::onInit();
+        PostMessageA(this->handle(), kRunScriptMessage, 0, 0);
+        return result;
+    }
+    bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override
+    {
+        if (msg != kRunScriptMessage)
+            return Dialog::onMessage(msg, wParam, lParam, result);
+        if (script)
+            script(DialogControls(this->handle(), *this));
+        result = TRUE;
+        return true;
+    }
+};
+
+} // namespace admin_test

@@ -1,0 +1,398 @@
+// The storage-location dialog against the stand-in servers, signed in by script:
+// attach and its messages, CTRL and SHIFT, the computer browser, OK's move with
+// its failures, the interval, and the privilege levels.
+#include "console/admin/NetworkSettingsDlg.h"
+
+#include <optional>
+
+#include "console/app/ConsolePrivileges.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/NetworkSettingsIds.h"
+#include "tests/console/admin/DialogDriver.h"
+#include "tests/console/admin/SettingsFixture.h"
+
+namespace admin_test {
+namespace {
+
+class TestNetworkSettingsDlg : public CNetworkSettingsDlg {
+public:
+    using CNetworkSettingsDlg::CNetworkSettingsDlg;
+    // What the computer browser answers; nothing = the user cancels it.
+    std::optional<std::string> browsed;
+    int replicationOffers = 0;
+
+protected:
+    bool BrowseForComputer(std::string& name) override
+    {
+        if (!browsed)
+            return false;
+        name = *browsed;
+        return true;
+    }
+    void OfferReplication() override { ++replicationOffers; }
+};
+
+using Dialog = Scripted<TestNetworkSettingsDlg>;
+
+// A type button clicked: it takes the check from the other one.
+void ChooseType(const DialogControls& dialog, int id)
+{
+    CheckRadioButton(dialog.handle(), IDC_NS_LOCAL, IDC_NS_SERVER, id);
+    dialog.Click(id);
+}
+
+// String 138 with the rejected name in place of its "%s".
+std::string WithNameForTest(const std::string& name)
+{
+    const std::string text = AppText(IDS_SERVER_NAME_INVALID);
+    const size_t at = text.find("%s");
+    return text.substr(0, at) + name + text.substr(at + 2);
+}
+
+class NetworkSettingsDlgTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The suite's folder, given without its closing backslash.
+        HKEY runtime = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &runtime, nullptr));
+        const std::string suite = newFolder.path() + "\\suite";
+        RegSetValueExA(runtime, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(suite.c_str()),
+                       static_cast<DWORD>(suite.size() + 1));
+        RegCloseKey(runtime);
+        logLines.clear();
+    }
+
+    std::string LocalSettingsFolder() const { return newFolder.path() + "\\suite\\settings\\"; }
+
+    INT_PTR Run(Dialog& dialog) { return dialog.DoModal(nullptr); }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const Box& box : Boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    static void SetStandInNumber(const char* name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &key, nullptr));
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+
+    // Attaches to the server "CENTRAL", signing in there as its first user.
+    void AttachToServer(const DialogControls& dialog)
+    {
+        ScriptedSignIn owner(Ok(kOwner, kNewPassword));
+        ChooseType(dialog, IDC_NS_SERVER);
+        dialog.Type(IDC_NS_SERVER_NAME, kServerName);
+        dialog.Click(IDC_NS_ATTACH);
+    }
+};
+
+TEST_F(NetworkSettingsDlgTest, OpensWithTheStoredChoiceAndNothingChanged)
+{
+    ASSERT_EQ(S_OK, files->SetUpdateIntervalMs(90000));
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_NS_LOCAL));
+        EXPECT_FALSE(d.Ticked(IDC_NS_SERVER));
+        EXPECT_EQ(LocalSettingsFolder(), d.Text(IDC_NS_FOLDER));
+        EXPECT_EQ("1", d.Text(IDC_NS_INTERVAL));
+        EXPECT_FALSE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_TRUE(d.Enabled(IDOK));
+        EXPECT_FALSE(d.Enabled(IDC_NS_INTERVAL));
+        EXPECT_FALSE(d.Enabled(IDC_NS_SERVER_NAME));
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(NetworkSettingsDlgTest, AttachToLocalFolderCreatesItAndSignsIn)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        ScriptedSignIn owner(Ok(kOwner, kNewPassword));
+        ChooseType(d, IDC_NS_LOCAL);
+        EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_FALSE(d.Enabled(IDOK));
+        d.Click(IDC_NS_ATTACH);
+        EXPECT_FALSE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_TRUE(d.Enabled(IDOK));
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDOK, Run(dialog));
+    const std::vector<std::string> log = {
+        "Testing storage location", "Performing normal test",    "Validating server name",
+        "Testing local storage",    "Initialized client",        "Network test succeeded",
+        "Authenticating user",      "Authentication successful", "Writing new storage information",
+    };
+    EXPECT_EQ(log, logLines);
+    EXPECT_EQ(std::vector<std::string>{AppText(IDS_CONNECTION_SUCCESSFUL)}, BoxTexts());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), Boxes()[0].type);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    // The console moved there and acts for the user signed in there.
+    EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType());
+    EXPECT_EQ(LocalSettingsFolder(), StoredLocation());
+    char name[260] = {};
+    ASSERT_EQ(S_OK, privileges->GetSignedInUserName(name));
+    EXPECT_STREQ(kOwner, name);
+    EXPECT_EQ(1, dialog.replicationOffers);
+}
+
+TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
+{
+    const std::string invalidEmpty = WithNameForTest("") + "\n\n" + AppText(IDS_SERVER_NAME_HINT);
+    const struct {
+        const char* name;
+        int typeButton;      // 0: none ticked
+        const char* server;  // typed into the server edit
+        const char* signIn;  // the sign-in's scripted answer
+        std::vector<std::string> texts;
+        UINT lastType;
+        const char* lastLog;
+    } cases[] = {
+        {"neither type", 0, nullptr, nullptr, {AppText(IDS_CHOOSE_SETTING)}, MB_ICONHAND, "Validating server name"},
+        {"empty name", IDC_NS_SERVER, "", nullptr, {invalidEmpty}, MB_ICONHAND, "Testing network storage"},
+        {"invalid name", IDC_NS_SERVER, "bad name!", nullptr,
+         {WithNameForTest("bad name!") + "\n\n" + AppText(IDS_SERVER_NAME_HINT)}, MB_ICONHAND,
+         "Testing network storage"},
+        {"unknown server", IDC_NS_SERVER, "ELSEWHERE", nullptr, {AppText(IDS_NO_COMMUNICATION)}, MB_ICONHAND,
+         "Network test failed"},
+        {"sign-in refused", IDC_NS_SERVER, kServerName, "cancel", {AppText(IDS_SIGN_IN_INVALID)}, MB_ICONHAND,
+         "Authentication failed"},
+    };
+    for (const auto& c : cases) {
+        Boxes().clear();
+        logLines.clear();
+        Dialog dialog(services);
+        dialog.script = [&](const DialogControls& d) {
+            std::optional<ScriptedSignIn> signIn;
+            if (c.signIn)
+                signIn.emplace(c.signIn);
+            if (c.typeButton != 0) {
+                ChooseType(d, c.typeButton);
+            } else {
+                // A change without a type: the server name edited, no button ticked.
+                CheckDlgButton(d.handle(), IDC_NS_LOCAL, BST_UNCHECKED);
+                d.Type(IDC_NS_SERVER_NAME, "x");
+            }
+            if (c.server)
+                d.Type(IDC_NS_SERVER_NAME, c.server);
+            d.Click(IDC_NS_ATTACH);
+            // Still in the changed state: another attach is possible, OK is not.
+            EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH)) << c.name;
+            EXPECT_FALSE(d.Enabled(IDOK)) << c.name;
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(0, Run(dialog)) << c.name;
+        EXPECT_EQ(c.texts, BoxTexts()) << c.name;
+        if (!Boxes().empty()) {
+            EXPECT_EQ(c.lastType, Boxes().back().type) << c.name;
+        }
+        ASSERT_FALSE(logLines.empty()) << c.name;
+        EXPECT_EQ(c.lastLog, logLines.back()) << c.name;
+        EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType()) << c.name;
+        EXPECT_EQ(OldLocation(), StoredLocation()) << c.name;
+    }
+}
+
+TEST_F(NetworkSettingsDlgTest, AttachWithoutAChangeSaysSo)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        // The button is disabled until a change; a click that still arrives is told.
+        d.Click(IDC_NS_ATTACH);
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+    EXPECT_EQ(std::vector<std::string>{AppText(IDS_SERVER_UNCHANGED)}, BoxTexts());
+    EXPECT_EQ(0u, Boxes()[0].type);
+}
+
+TEST_F(NetworkSettingsDlgTest, CtrlSkipsTheNameCheckAndShiftAsksForTheFullTest)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        ChooseType(d, IDC_NS_SERVER);
+        d.Type(IDC_NS_SERVER_NAME, "bad name!");
+        {
+            HeldKeys ctrl{VK_CONTROL};
+            d.Click(IDC_NS_ATTACH);
+        }
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+    // The name reached the connection test unchecked.
+    EXPECT_EQ(std::vector<std::string>{AppText(IDS_NO_COMMUNICATION)}, BoxTexts());
+    EXPECT_EQ("Bypassing server name validation", logLines[2]);
+    EXPECT_EQ("Performing normal test", logLines[1]);
+
+    // One full test fails; the normal test of a plain attach does not meet it.
+    SetStandInNumber(fileobjects::kValueFailFullConnectionTests, 1);
+    const struct {
+        bool shift;
+        const char* testLine;
+        const char* box;
+    } cases[] = {
+        {false, "Performing normal test", AppText(IDS_CONNECTION_SUCCESSFUL)},
+        {true, "Performing full test", AppText(IDS_NO_COMMUNICATION)},
+    };
+    for (const auto& c : cases) {
+        Boxes().clear();
+        logLines.clear();
+        Dialog again(services);
+        again.script = [&](const DialogControls& d) {
+            ScriptedSignIn owner(Ok(kOwner, kNewPassword));
+            ChooseType(d, IDC_NS_SERVER);
+            d.Type(IDC_NS_SERVER_NAME, kServerName);
+            {
+                std::optional<HeldKeys> shift;
+                if (c.shift)
+                    shift.emplace(std::initializer_list<int>{VK_SHIFT});
+                d.Click(IDC_NS_ATTACH);
+            }
+            d.Click(IDCANCEL);
+        };
+        Run(again);
+        EXPECT_EQ(c.testLine, logLines[1]);
+        EXPECT_EQ(std::vector<std::string>{c.box}, BoxTexts());
+    }
+}
+
+TEST_F(NetworkSettingsDlgTest, CancelledComputerBrowserLeavesTheServerName)
+{
+    ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
+    ASSERT_EQ(S_OK, files->SetLocation(kServerName));
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_EQ(kServerName, d.Text(IDC_NS_SERVER_NAME));
+        d.Click(IDC_NS_SELECT);
+        EXPECT_EQ(kServerName, d.Text(IDC_NS_SERVER_NAME));
+        EXPECT_FALSE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_TRUE(d.Enabled(IDOK));
+        dialog.browsed = "OTHER";
+        d.Click(IDC_NS_SELECT);
+        EXPECT_EQ("OTHER", d.Text(IDC_NS_SERVER_NAME));
+        EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocationAndSaysWhy)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        AttachToServer(d);
+        // The new location's user file goes bad between the attach and OK.
+        WriteWholeFile(newFolder.file("dunmgr.ad"), "not a user file");
+        Boxes().clear();
+        d.Click(IDOK);
+        EXPECT_TRUE(d.Open());
+        EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_FALSE(d.Enabled(IDOK));
+        d.Click(IDCANCEL);
+    };
+    // A successful attach makes even Cancel report a change, as the frame expects.
+    EXPECT_EQ(IDOK, Run(dialog));
+    ASSERT_EQ(1u, Boxes().size());
+    const std::string text = Boxes()[0].text;
+    EXPECT_EQ(0u, text.find("The console stays on its previous storage location.")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"dunmgr.ad\" of the new storage location could not be loaded")) << text;
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), Boxes()[0].type);
+    EXPECT_EQ(0, dialog.replicationOffers);
+    EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType());
+    EXPECT_EQ(OldLocation(), StoredLocation());
+    EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
+}
+
+TEST_F(NetworkSettingsDlgTest, OkMovesToTheAttachedServerAndStoresTheInterval)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        AttachToServer(d);
+        d.Type(IDC_NS_INTERVAL, "60");
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDOK, Run(dialog));
+    EXPECT_EQ(static_cast<DWORD>(kStorageServer), StoredType());
+    EXPECT_EQ(kServerName, StoredLocation());
+    DWORD interval = 0;
+    EXPECT_EQ(S_OK, files->GetUpdateIntervalMs(&interval));
+    EXPECT_EQ(3600000u, interval);
+    EXPECT_EQ(1, dialog.replicationOffers);
+    // The password was handed over and is gone from the dialog's record.
+    EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
+}
+
+TEST_F(NetworkSettingsDlgTest, IntervalOutOfRangeIsRefusedAndReset)
+{
+    ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
+    ASSERT_EQ(S_OK, files->SetLocation(kServerName));
+    ASSERT_EQ(S_OK, files->SetUpdateIntervalMs(0));
+    const struct {
+        const char* typed;
+        const char* reset;
+    } cases[] = {{"0", "1"}, {"61", "60"}, {"-5", "1"}, {"ab", "1"}};
+    for (const auto& c : cases) {
+        Boxes().clear();
+        Dialog dialog(services);
+        dialog.script = [&](const DialogControls& d) {
+            EXPECT_EQ("-1", d.Text(IDC_NS_INTERVAL));
+            d.Type(IDC_NS_INTERVAL, c.typed);
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open()) << c.typed;
+            EXPECT_EQ(c.reset, d.Text(IDC_NS_INTERVAL)) << c.typed;
+            EXPECT_EQ(d.Item(IDC_NS_INTERVAL), GetFocus()) << c.typed;
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(0, Run(dialog));
+        EXPECT_EQ(std::vector<std::string>{AppText(IDS_INTERVAL_RANGE)}, BoxTexts()) << c.typed;
+        DWORD interval = 1;
+        EXPECT_EQ(S_OK, files->GetUpdateIntervalMs(&interval));
+        EXPECT_EQ(0u, interval) << c.typed;
+    }
+}
+
+TEST_F(NetworkSettingsDlgTest, ViewOnlyUserSeesTheSettingsButChangesNothing)
+{
+    SignInClerkWith(PrivilegeView);
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        for (int id : {IDC_NS_ATTACH, IDOK, IDC_NS_LOCAL, IDC_NS_SERVER, IDC_NS_SERVER_NAME, IDC_NS_SELECT,
+                       IDC_NS_INTERVAL, IDC_NS_INTERVAL_SPIN})
+            EXPECT_FALSE(d.Enabled(id)) << id;
+        d.Click(IDC_NS_ATTACH);
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDCANCEL, Run(dialog));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(NetworkSettingsDlgTest, UserWithoutTheViewLevelIsRefused)
+{
+    SignInClerkWith(0);
+    Dialog dialog(services);
+    EXPECT_EQ(IDCANCEL, Run(dialog));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+}
+
+} // namespace
+} // namespace admin_test

@@ -1,0 +1,230 @@
+// The replication settings and the "Enable Replication?" question against the
+// stand-in servers: when the question comes, what each dialog shows and stores,
+// the read-only mode, and stores that fail.
+#include "console/admin/AskReplDlg.h"
+#include "console/admin/ReplicationDlg.h"
+#include "console/admin/ReplicationOffer.h"
+
+#include "console/app/ConsolePrivileges.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/ReplicationIds.h"
+#include "tests/console/admin/DialogDriver.h"
+#include "tests/console/admin/RecordingServers.h"
+#include "tests/console/admin/SettingsFixture.h"
+
+namespace admin_test {
+namespace {
+
+using ReplicationDialog = Scripted<CReplicationDlg>;
+using QuestionDialog = Scripted<CAskReplDlg>;
+
+class ReplicationDlgTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
+        ASSERT_EQ(S_OK, files->SetReplicationEnabled(FALSE));
+    }
+
+    BOOL NetworkWide() const
+    {
+        BOOL on = 2;
+        EXPECT_EQ(S_OK, files->GetReplicationEnabled(&on));
+        return on;
+    }
+};
+
+TEST_F(ReplicationDlgTest, QuestionComesOnlyForAServerWithoutReplicationWhenNotDeclined)
+{
+    const struct {
+        DWORD type;
+        BOOL replicating;
+        int dontAsk;  // -1: value absent
+        bool asked;
+    } cases[] = {
+        {kStorageServer, FALSE, -1, true},  {kStorageServer, FALSE, 0, true},
+        {kStorageServer, FALSE, 1, false},  {kStorageServer, TRUE, -1, false},
+        {kStorageLocalFolder, FALSE, -1, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(S_OK, files->SetStorageType(c.type));
+        ASSERT_EQ(S_OK, files->SetReplicationEnabled(c.replicating));
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kDontAskReplValue);
+        if (c.dontAsk >= 0)
+            SetUserNumber(kDontAskReplValue, static_cast<DWORD>(c.dontAsk));
+        EXPECT_EQ(c.asked, ShouldOfferReplication(services)) << c.type << " " << c.replicating << " " << c.dontAsk;
+    }
+}
+
+TEST_F(ReplicationDlgTest, DontAskAgainIsRememberedWhicheverWayTheQuestionEnds)
+{
+    const struct {
+        bool tick;
+        int button;
+        INT_PTR code;
+        const char* stored;
+    } cases[] = {
+        {true, IDCANCEL, IDCANCEL, "1"}, {true, IDOK, IDOK, "1"}, {false, IDCANCEL, IDCANCEL, nullptr},
+        {false, IDOK, IDOK, nullptr},
+    };
+    for (const auto& c : cases) {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kDontAskReplValue);
+        QuestionDialog question(services);
+        question.script = [&](const DialogControls& d) {
+            EXPECT_FALSE(d.Ticked(IDC_ASK_REPL_DONT_ASK));
+            if (c.tick)
+                d.Choose(IDC_ASK_REPL_DONT_ASK);
+            d.Click(c.button);
+        };
+        EXPECT_EQ(c.code, question.DoModal(nullptr));
+        EXPECT_EQ(c.stored ? Number(1) : std::string("<absent>"), UserValue(kDontAskReplValue));
+    }
+    // Declined once, never asked again.
+    EXPECT_TRUE(ShouldOfferReplication(services));
+    SetUserNumber(kDontAskReplValue, 1);
+    EXPECT_FALSE(ShouldOfferReplication(services));
+}
+
+TEST_F(ReplicationDlgTest, ProposedReplicationStartsTickedAndOkSwitchesItOn)
+{
+    ReplicationDialog dialog(services, kProposeReplication);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_REPL_NETWORK_WIDE));
+        EXPECT_FALSE(d.Ticked(IDC_REPL_OVERRIDE));
+        EXPECT_FALSE(d.Enabled(IDC_REPL_THIS_COMPUTER));
+        EXPECT_EQ(0u, d.Text(IDC_REPL_FOLDER_LABEL).find(std::string(AppText(IDS_REPLICATION_DIRECTORY)) + " "));
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(TRUE, NetworkWide());
+    EXPECT_EQ(Number(0), UserValue(kReplOverrideValue));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ReplicationDlgTest, OverrideStoresThisComputersFolderUnderThePath)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {{"C:\\A\\", "C:\\A\\repl"}, {"C:\\A", "C:\\A\\repl"}};
+    for (const auto& c : cases) {
+        SetUserText("Path", c.path);
+        ReplicationDialog dialog(services, kShowStoredReplication);
+        dialog.script = [&](const DialogControls& d) {
+            EXPECT_FALSE(d.Ticked(IDC_REPL_NETWORK_WIDE));
+            d.Choose(IDC_REPL_OVERRIDE);
+            EXPECT_TRUE(d.Enabled(IDC_REPL_THIS_COMPUTER));
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+        };
+        EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+        EXPECT_EQ(std::string(c.folder) + '\0', UserValue(kReplFolderValue)) << c.path;
+        EXPECT_EQ(Number(1), UserValue(kReplEnableValue));
+        EXPECT_EQ(Number(1), UserValue(kReplOverrideValue));
+        EXPECT_EQ(FALSE, NetworkWide());
+    }
+
+    // Shown again as stored; unticking the override keeps the rest.
+    ReplicationDialog again(services, kShowStoredReplication);
+    again.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_REPL_OVERRIDE));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_THIS_COMPUTER));
+        d.Choose(IDC_REPL_OVERRIDE, false);
+        EXPECT_FALSE(d.Enabled(IDC_REPL_THIS_COMPUTER));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_THIS_COMPUTER));
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDOK, again.DoModal(nullptr));
+    EXPECT_EQ(Number(0), UserValue(kReplOverrideValue));
+    EXPECT_EQ(Number(1), UserValue(kReplEnableValue));
+    EXPECT_EQ(std::string("C:\\A\\repl") + '\0', UserValue(kReplFolderValue));
+}
+
+TEST_F(ReplicationDlgTest, ViewOnlyUserSeesTheStoredStateAndStoresNothing)
+{
+    SetUserNumber(kReplOverrideValue, 1);
+    SetUserNumber(kReplEnableValue, 1);
+    ASSERT_EQ(S_OK, files->SetReplicationEnabled(TRUE));
+    SignInClerkWith(PrivilegeView);
+    ReplicationDialog dialog(services, kShowStoredReplication);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_REPL_NETWORK_WIDE));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_OVERRIDE));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_THIS_COMPUTER));
+        for (int id : {IDC_REPL_NETWORK_WIDE, IDC_REPL_OVERRIDE, IDC_REPL_THIS_COMPUTER})
+            EXPECT_FALSE(d.Enabled(id)) << id;
+        d.Choose(IDC_REPL_NETWORK_WIDE, false);
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    EXPECT_EQ(TRUE, NetworkWide());
+    EXPECT_EQ(Number(1), UserValue(kReplOverrideValue));
+}
+
+TEST_F(ReplicationDlgTest, UserWithoutTheViewLevelIsRefused)
+{
+    SignInClerkWith(0);
+    ReplicationDialog dialog(services, kShowStoredReplication);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+}
+
+TEST_F(ReplicationDlgTest, FailedStoresAreReportedAndTheDialogStaysOpen)
+{
+    RecordingFileObjects failingFiles;
+    failingFiles.inner = files;
+    const struct {
+        const char* name;
+        bool switchFails;
+        bool registryFails;
+        const char* expected;
+    } cases[] = {
+        {"switch", true, false,
+         "The replication settings were not all stored:\nthe network-wide setting could not be handed to the storage "
+         "server."},
+        {"registry", false, true,
+         "The replication settings were not all stored:\nthis computer's settings could not be written to the "
+         "registry."},
+    };
+    for (const auto& c : cases) {
+        Boxes().clear();
+        failingFiles.failures.clear();
+        if (c.switchFails)
+            failingFiles.failures["SetReplicationEnabled(1)"] = E_ACCESSDENIED;
+        SettingsServices failing = services;
+        failing.fileObjects = &failingFiles;
+        if (c.registryFails)
+            failing.writeUserValue = [](const char*, const void*, DWORD) { return false; };
+        ReplicationDialog dialog(failing, kProposeReplication);
+        dialog.script = [&](const DialogControls& d) {
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open()) << c.name;
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.name;
+        ASSERT_EQ(1u, Boxes().size()) << c.name;
+        EXPECT_EQ(c.expected, Boxes()[0].text);
+        EXPECT_EQ(kTitle, Boxes()[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), Boxes()[0].type);
+    }
+}
+
+TEST_F(ReplicationDlgTest, ReplicationCommandRefusesInLocalMode)
+{
+    ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
+    RunReplicationCommand(services, nullptr);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(AppText(IDS_REPLICATION_LOCAL_MODE), Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_SETFOREGROUND), Boxes()[0].type);
+}
+
+} // namespace
+} // namespace admin_test

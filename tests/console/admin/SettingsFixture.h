@@ -1,0 +1,226 @@
+// The base of the storage-location and replication tests: the registry redirected,
+// the stand-in file-objects and privilege servers of the console bound to an "old"
+// settings folder with its owner signed in, a "new" folder served to the server name
+// "CENTRAL", the settings windows' services recording log lines, and every message
+// box recorded (answered IDOK) instead of shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <string>
+#include <vector>
+
+#include "console/admin/SettingsServices.h"
+#include "console/app/AppSeams.h"
+#include "console/app/RegistryValues.h"
+#include "console/app/StringResources.h"
+#include "console/app/VOSApp.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
+#include "suite/fileobjects/StandInSettings.h"
+#include "suite/privilege/IPrivilegeAdmin.h"
+#include "suite/privilege/ScriptedAnswers.h"
+#include "tests/support/RegistryRedirect.h"
+#include "tests/support/TestSupport.h"
+#include "ui/CommonControls.h"
+#include "ui/ResourceModule.h"
+
+namespace admin_test {
+
+inline constexpr char kOwner[] = "Admin";
+inline constexpr char kOldPassword[] = "Old-Secret-41";
+inline constexpr char kNewPassword[] = "New-Secret-77";
+inline constexpr char kClerk[] = "Clerk";
+inline constexpr char kClerkPassword[] = "clerk-pass-77";
+inline constexpr char kServerName[] = "CENTRAL";
+inline constexpr char kTitle[] = "Velmora Ostrelle";
+inline constexpr char kStandInKey[] = "Software\\VOS Stand-ins\\FileObjects";
+
+struct Box {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+inline std::vector<Box>& Boxes()
+{
+    static std::vector<Box> boxes;
+    return boxes;
+}
+
+inline int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    Boxes().push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+// Outside a scripted answer the privilege server's dialogs fail at once: a test
+// never waits on a dialog nobody answers.
+inline constexpr char kNoDialogs[] = "fail";
+
+// Answers the privilege server's dialogs for as long as it lives.
+class ScriptedSignIn {
+public:
+    explicit ScriptedSignIn(const std::string& script)
+    {
+        SetEnvironmentVariableA(privilege::kScriptVariable, script.c_str());
+    }
+    ~ScriptedSignIn() { SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs); }
+};
+
+inline std::string Ok(const char* user, const char* password)
+{
+    return std::string("ok:") + user + ":" + password;
+}
+
+// Writes a file whole, replacing what was there.
+inline void WriteWholeFile(const std::string& path, const std::string& content)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+    CloseHandle(file);
+}
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\privilege.dll"));
+        ASSERT_TRUE(LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str()));
+        ui::setResourceModule(StringSource().ModuleHandle());
+        ui::initCommonControls();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        comInitialised = true;
+        SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, nullptr);
+        SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
+        Boxes().clear();
+        CurrentAppSeams().messageBox = &RecordBox;
+
+        // The new location as a server name.
+        HKEY servers = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kStandInKey) + "\\Servers").c_str(),
+                                                 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &servers, nullptr));
+        const std::string folder = newFolder.path() + "\\";
+        RegSetValueExA(servers, kServerName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>(folder.size() + 1));
+        RegCloseKey(servers);
+
+        // The console on the old folder, its owner signed in.
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                         reinterpret_cast<void**>(&files)));
+        ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
+        ASSERT_EQ(S_OK, files->SetLocation(OldLocation().c_str()));
+        ASSERT_EQ(S_OK, files->Initialize(nullptr, 0));
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                                         reinterpret_cast<void**>(&privileges)));
+        IFileStorage* storage = nullptr;
+        ASSERT_EQ(S_OK, files->GetFileStorage(&storage));
+        ASSERT_EQ(S_OK, privileges->Load(storage, "dunmgr.ad", 1));
+        {
+            ScriptedSignIn owner(Ok(kOwner, kOldPassword));
+            char user[260] = "Admin";
+            ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
+        }
+
+        services.fileObjects = files;
+        services.privileges = privileges;
+        services.title = kTitle;
+        services.log = [this](const char* line) { logLines.push_back(line); };
+        services.readUserValue = [](const char* name, void* buffer, DWORD size) {
+            return ReadRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);
+        };
+        services.writeUserValue = [](const char* name, const void* data, DWORD size) {
+            return WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, data, size);
+        };
+    }
+
+    void TearDown() override
+    {
+        SetEnvironmentVariableA(privilege::kScriptVariable, nullptr);
+        ResetAppSeams();
+        if (privileges)
+            privileges->Release();
+        if (files)
+            files->Release();
+        if (comInitialised)
+            CoUninitialize();
+    }
+
+    std::string OldLocation() const { return oldFolder.path() + "\\"; }
+
+    // Gives the clerk these levels of privilege 4 and signs the clerk in instead.
+    void SignInClerkWith(LONG levels)
+    {
+        IPrivilegeAdmin* admin = nullptr;
+        ASSERT_EQ(S_OK, privileges->QueryInterface(IID_IPrivilegeAdmin, reinterpret_cast<void**>(&admin)));
+        ASSERT_EQ(S_OK, admin->AddUser(kClerk, kClerkPassword));
+        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 4, levels));
+        admin->Release();
+        ScriptedSignIn clerk(Ok(kClerk, kClerkPassword));
+        char user[260] = "Clerk";
+        ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
+    }
+
+    void SetUserNumber(const char* name, DWORD value)
+    {
+        ASSERT_TRUE(WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, &value, sizeof value));
+    }
+
+    void SetUserText(const char* name, const std::string& text)
+    {
+        ASSERT_TRUE(WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, text.c_str(),
+                                        static_cast<DWORD>(text.size() + 1)));
+    }
+
+    // The raw bytes of a per-user value; "<absent>" when there is none.
+    static std::string UserValue(const char* name)
+    {
+        char data[600] = {};
+        DWORD size = sizeof data;
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return "<absent>";
+        const LONG read = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(key);
+        return read == ERROR_SUCCESS ? std::string(data, size) : "<absent>";
+    }
+
+    static std::string Number(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+    DWORD StoredType() const
+    {
+        DWORD type = 0;
+        EXPECT_EQ(S_OK, files->GetStorageType(&type));
+        return type;
+    }
+
+    std::string StoredLocation() const
+    {
+        char location[260] = {};
+        EXPECT_EQ(S_OK, files->GetLocation(location, sizeof location - 1));
+        return location;
+    }
+
+    vos_test::RegistryRedirect registry{"admin"};
+    vos_test::TempFolder oldFolder{"old"};
+    vos_test::TempFolder newFolder{"new"};
+    IFileObjects* files = nullptr;
+    IPrivilegeObject* privileges = nullptr;
+    SettingsServices services;
+    std::vector<std::string> logLines;
+    bool comInitialised = false;
+};
+
+} // namespace admin_test
