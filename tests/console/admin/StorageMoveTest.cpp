@@ -2,7 +2,6 @@
 // and every failing step leaving the console whole on its old location.
 #include "console/admin/StorageMove.h"
 
-
 #include "tests/console/admin/RecordingServers.h"
 #include "tests/console/admin/SettingsFixture.h"
 
