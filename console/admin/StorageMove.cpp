@@ -29,7 +29,8 @@ public:
             !Step(StorageMoveStep::Location, m_files->SetLocation(location.c_str())) ||
             !Step(StorageMoveStep::Rebind, m_files->Initialize(nullptr, 0)) ||
             !Step(StorageMoveStep::FileStorage, StorageOf(&storage)) ||
-            !Step(StorageMoveStep::PrivilegeData, m_privileges->Load(storage, kPrivilegeDataFileName, kLoadMayBeMissing)))
+            !Step(StorageMoveStep::PrivilegeData,
+                  m_privileges->Load(storage, kPrivilegeDataFileName, kLoadMayBeMissing)))
             return Restore();
         m_privilegeDataReplaced = true;
         if (!Step(StorageMoveStep::SignedInUser,

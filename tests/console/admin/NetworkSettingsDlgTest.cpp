@@ -117,6 +117,22 @@ TEST_F(NetworkSettingsDlgTest, OpensWithTheStoredChoiceAndNothingChanged)
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(NetworkSettingsDlgTest, SuitePathStoredWithoutItsNulStillGivesTheSettingsFolder)
+{
+    const std::string suite = newFolder.path() + "\\suite";
+    HKEY runtime = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, KEY_SET_VALUE, &runtime));
+    RegSetValueExA(runtime, "Path", 0, REG_BINARY, reinterpret_cast<const BYTE*>(suite.data()),
+                   static_cast<DWORD>(suite.size()));
+    RegCloseKey(runtime);
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_EQ(LocalSettingsFolder(), d.Text(IDC_NS_FOLDER));
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+}
+
 TEST_F(NetworkSettingsDlgTest, AttachToLocalFolderCreatesItAndSignsIn)
 {
     Dialog dialog(services);

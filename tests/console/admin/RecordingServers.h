@@ -33,7 +33,10 @@ class RecordingFileObjects : public IFileObjects, public CallRecorder {
 public:
     IFileObjects* inner = nullptr;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        return inner->QueryInterface(iid, out);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE Initialize(const char* location, DWORD length) override
@@ -86,7 +89,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetUpdateIntervalMs(DWORD* ms) override { return inner->GetUpdateIntervalMs(ms); }
     HRESULT STDMETHODCALLTYPE SetUpdateIntervalMs(DWORD ms) override
     {
-        return Record("SetUpdateIntervalMs(" + std::to_string(ms) + ")", [&] { return inner->SetUpdateIntervalMs(ms); });
+        return Record("SetUpdateIntervalMs(" + std::to_string(ms) + ")",
+                      [&] { return inner->SetUpdateIntervalMs(ms); });
     }
     HRESULT STDMETHODCALLTYPE SetSecurityEnabled(BOOL on) override { return inner->SetSecurityEnabled(on); }
     HRESULT STDMETHODCALLTYPE GetSecurityEnabled(bool* on) override { return inner->GetSecurityEnabled(on); }
@@ -96,7 +100,10 @@ class RecordingPrivileges : public vos_test::PrivilegeObjectStub, public CallRec
 public:
     IPrivilegeObject* inner = nullptr;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        return inner->QueryInterface(iid, out);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE Load(IFileStorage* storage, const char* file, LONG flags) override

@@ -5,6 +5,8 @@
 #include "console/admin/ReplicationDlg.h"
 #include "console/admin/ReplicationOffer.h"
 
+#include <cstring>
+
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ReplicationIds.h"
@@ -108,10 +110,17 @@ TEST_F(ReplicationDlgTest, OverrideStoresThisComputersFolderUnderThePath)
 {
     const struct {
         const char* path;
+        bool withNul;
         const char* folder;
-    } cases[] = {{"C:\\A\\", "C:\\A\\repl"}, {"C:\\A", "C:\\A\\repl"}};
+    } cases[] = {
+        {"C:\\A\\", true, "C:\\A\\repl"},
+        {"C:\\A", true, "C:\\A\\repl"},
+        {"C:\\B", false, "C:\\B\\repl"},
+    };
     for (const auto& c : cases) {
-        SetUserText("Path", c.path);
+        // A value stored without its NUL ends where its bytes end.
+        ASSERT_TRUE(WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, "Path", c.path,
+                                        static_cast<DWORD>(std::strlen(c.path) + (c.withNul ? 1 : 0))));
         ReplicationDialog dialog(services, kShowStoredReplication);
         dialog.script = [&](const DialogControls& d) {
             EXPECT_FALSE(d.Ticked(IDC_REPL_NETWORK_WIDE));
@@ -140,7 +149,7 @@ TEST_F(ReplicationDlgTest, OverrideStoresThisComputersFolderUnderThePath)
     EXPECT_EQ(IDOK, again.DoModal(nullptr));
     EXPECT_EQ(Number(0), UserValue(kReplOverrideValue));
     EXPECT_EQ(Number(1), UserValue(kReplEnableValue));
-    EXPECT_EQ(std::string("C:\\A\\repl") + '\0', UserValue(kReplFolderValue));
+    EXPECT_EQ(std::string("C:\\B\\repl") + '\0', UserValue(kReplFolderValue));
 }
 
 TEST_F(ReplicationDlgTest, ViewOnlyUserSeesTheStoredStateAndStoresNothing)
