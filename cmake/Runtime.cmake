@@ -29,3 +29,10 @@ else()
   endforeach()
   file(COPY ${runtime_dlls} DESTINATION "${CMAKE_BINARY_DIR}/bin")
 endif()
+
+# vos_link_runtime_statically(<target>): a program that shares no C++ objects with
+# any DLL carries its own copy of the runtime on both builds, and so needs none of
+# the runtime DLLs beside it.
+function(vos_link_runtime_statically target)
+  target_link_options(${target} PRIVATE -static)
+endfunction()

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # launch-vos.sh [--screenshot FILE]: prepares the Wine prefix for the console and
-# starts VOS.exe. With --screenshot it waits for the main window, saves a picture of
-# the screen and closes the console. Runs inside with-wine.sh.
-set -uo pipefail
+# starts VOS.exe. With --screenshot (no display: under Xvfb) it waits for the main
+# frame, saves a picture of the screen and closes the console; when the frame never
+# comes it says why (the message box that is showing, if any) and exits non-zero.
+# Runs inside with-wine.sh.
+set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/lib/wine-paths.sh"
 bin="$root/build/win64/bin"
-wine=/usr/lib/wine/wine64
 shot=""
 [[ ${1:-} == --screenshot ]] && shot=$2
+frame_class=Dunmarrow
+splash_class=KRC_SplashWnd
+frame_timeout=${VOS_FRAME_TIMEOUT:-120}
+
+fail() {
+  echo "launch-vos: $*" >&2
+  exit 1
+}
 
 # An unattended run has nobody to choose the first console user's password: it gets
 # a random one, kept beside the Wine prefix (readable by its owner only) so that
@@ -23,23 +33,31 @@ fi
 
 # Components outside VOS that the console needs, prepared by their own scripts.
 for prep in "$root"/scripts/prepare.d/*.sh; do
-  [[ -f $prep ]] && bash "$prep" "$bin"
+  bash "$prep" "$bin" || fail "preparing failed in $(basename "$prep"); VOS was not started"
 done
 
 if [[ -z $shot ]]; then
-  exec $wine "$bin/VOS.exe"
+  exec "$wine64_bin" "$bin/VOS.exe"
 fi
 
 # Nobody is there to sign in: the privilege server's scripted mode answers its
 # sign-in dialog with the first user that 20-privilege.sh made.
 export VOS_PRIVILEGE_SCRIPT="ok:${VOS_FIRST_USER:-Admin}:${VOS_FIRST_USER_PASSWORD}"
-# A Wine virtual desktop draws the window frames itself: Xvfb has no window manager.
-$wine explorer /desktop=VOS,1280x1024 "$bin/VOS.exe" &
-vos=$!
-sleep "${VOS_SCREENSHOT_DELAY:-8}"
+
+source "$root/scripts/lib/window-probe.sh"
+probe_setup "$bin" || fail "the window probe cannot answer"
+trap probe_cleanup EXIT
+
+in_desktop "$bin/VOS.exe"
+answer=$(probe wait "$frame_class" "$frame_timeout" "$splash_class")
+if [[ $answer != up* ]]; then
+  fail "the console's main frame did not come up within ${frame_timeout} s: ${answer#*	}"
+fi
+echo "launch-vos: main frame up: ${answer#*	}"
 mkdir -p "$(dirname "$shot")"
-xwd -root -silent | convert xwd:- "$shot"
+xwd -root -silent | convert xwd:- "$shot" || fail "taking the screenshot failed"
 echo "screenshot: $shot"
-kill "$vos" 2>/dev/null
-wait "$vos" 2>/dev/null
-exit 0
+
+answer=$(probe close "$frame_class" 60)
+[[ $answer == closed* ]] || fail "the console did not close when asked: ${answer#*	}"
+echo "launch-vos: console closed"

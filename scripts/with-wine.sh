@@ -21,6 +21,13 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   /usr/lib/wine/wineserver -w
   /usr/lib/wine/wineserver -p
 fi
+# Wine's own fonts (Marlett draws the caption buttons' glyphs, Tahoma the dialogs)
+# come with Debian's fonts-wine in a folder this Wine does not search: link them into
+# the prefix's Fonts folder, where it does.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [[ -d /usr/share/wine/fonts && -d $fonts ]]; then
+  ln -sf /usr/share/wine/fonts/* "$fonts/"
+fi
 $wine wineboot >/dev/null 2>&1
 "$@"
 rc=$?

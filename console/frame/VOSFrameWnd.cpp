@@ -173,6 +173,8 @@ void CVOSFrameWnd::OnCreate()
 
     for (int popup = 0; popup < kPopupCount; ++popup)
         m_popups[popup] = menuBar ? GetSubMenu(menuBar, popup) : nullptr;
+    if (const int fixed = m_popups[kGroupPopup] ? GetMenuItemCount(m_popups[kGroupPopup]) : -1; fixed >= 0)
+        m_groupFixedItems = fixed;
     DWORD restore = 0;
     if (!m_app.ReadUserValue("RestoreWindows", &restore, sizeof restore))
         restore = 0;
@@ -309,8 +311,8 @@ void CVOSFrameWnd::UpdateStatusPanes()
 void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
 {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    while (GetMenuItemCount(menu) > kGroupFixedItems)
-        DeleteMenu(menu, kGroupFixedItems, MF_BYPOSITION);
+    while (GetMenuItemCount(menu) > m_groupFixedItems)
+        DeleteMenu(menu, m_groupFixedItems, MF_BYPOSITION);
     IGroupManager* manager = nullptr;
     if (m_app.m_pFileObjects && SUCCEEDED(m_app.m_pFileObjects->GetGroupManager(&manager)) && manager) {
         GroupList list;

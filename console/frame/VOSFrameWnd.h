@@ -36,7 +36,9 @@ public:
 
     // Popups of the menu bar, by position.
     enum Popup { kFilePopup = 0, kGroupPopup, kNetworkPopup, kWindowPopup, kHelpPopup, kPopupCount };
-    // The Group popup's fixed items come before the group list.
+    // The Group popup's fixed items come before the group list: three in the language
+    // module's menu, a single placeholder in the program's own English copy. The
+    // count is taken from the menu when the frame is created.
     static constexpr int kGroupFixedItems = 3;
     static constexpr UINT kFirstGroupCommand = 50000;
     static constexpr UINT kLastGroupCommand = 50000 + 1000;
@@ -129,6 +131,7 @@ private:
     HWND m_statusBar = nullptr;
     HACCEL m_accelerators = nullptr;
     HMENU m_popups[kPopupCount] = {};
+    int m_groupFixedItems = kGroupFixedItems;
     bool m_created = false;
     bool m_inLoop = false;
     // Work that had to wait for the top-level loop.

@@ -20,6 +20,7 @@ set_property(GLOBAL PROPERTY VOS_ENGLISH_RESOURCE_FILES
   "${english_dir}/ResourceIds.h"
   "${english_dir}/Strings.rc"
   "${english_dir}/Menus.rc"
+  "${english_dir}/MainMenu.rc"
   "${english_generated}/EnglishDialogs.rc"
   ${english_dialogs} ${english_art})
 set_property(GLOBAL PROPERTY VOS_ENGLISH_GENERATED_DIR "${english_generated}")

@@ -29,6 +29,7 @@
 #define ID_HELP_ONLINE_UPDATE           40037
 #define ID_FILE_MANAGE_USERS            40039
 #define ID_NETWORK_COMPUTER_MANAGER     40065
+#define ID_GROUP_PLACEHOLDER            40010 // Group popup of the program's own menu copy
 #define ID_GROUP_FIRST                  50000 // one item per group from here on
 
 // ---- Group Manager commands (menus 206 and 207) ----

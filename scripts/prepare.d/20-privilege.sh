@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # 20-privilege.sh <bin folder>: makes the privilege-server stand-in ready for VOS in
 # the current Wine prefix (run inside with-wine.sh by launch-vos.sh, after
-# 10-fileobjects.sh). Registers privilege.dll through its own registrar and, when
-# the console's storage location has no console users yet, gives it its first user
-# with privsetup.exe.
+# 10-fileobjects.sh). Registers privilege.dll through its own registrar, checks that
+# the class now points at that file and, when the console's storage location has no
+# console users yet, gives it its first user with privsetup.exe.
 #
 # The first user (who holds every privilege) comes from the environment:
 #   VOS_FIRST_USER           user name, default "Admin" (the name the console offers
@@ -11,34 +11,21 @@
 #   VOS_FIRST_USER_PASSWORD  password, 6 to 22 characters; there is no default:
 #                            when it is not set, no user is made here and the
 #                            console asks for the first user at its first sign-in
-# A location that already has users keeps them. Unattended runs can answer the sign-in dialog with
-#   VOS_PRIVILEGE_SCRIPT="ok:<user>:<password>"
-set -uo pipefail
+# A location that already has users keeps them. Unattended runs can answer the
+# sign-in dialog with VOS_PRIVILEGE_SCRIPT="ok:<user>:<password>".
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/prepare-steps.sh"
 bin=$1
-wine=/usr/lib/wine/wine64
-dll="$bin/privilege.dll"
-setup="$bin/privsetup.exe"
+step=20-privilege
 
-for file in "$dll" "$setup"; do
-  if [[ ! -f $file ]]; then
-    echo "20-privilege: $file is missing; build the targets privilege and privsetup first" >&2
-    exit 1
-  fi
-done
-
-if ! $wine regsvr32 /s "$(winepath -w "$dll")"; then
-  echo "20-privilege: registering $dll failed" >&2
-  exit 1
-fi
-echo "20-privilege: registered $(basename "$dll")"
+require_file "$step" "$bin/privsetup.exe" privsetup
+register_com_server "$step" "$bin/privilege.dll" '{07BE01B0-6637-478B-8E9E-26A02BBFDA15}'
+echo "$step: registered privilege.dll"
 
 if [[ -z ${VOS_FIRST_USER_PASSWORD:-} ]]; then
-  echo "20-privilege: no first-user password given; VOS asks for the first user at its first sign-in"
+  echo "$step: no first-user password given; VOS asks for the first user at its first sign-in"
   exit 0
 fi
 user=${VOS_FIRST_USER:-Admin}
 # The password travels in the environment only, never on a command line.
-if ! $wine "$setup" "$user"; then
-  echo "20-privilege: the first console user could not be made; VOS will ask for one at sign-in" >&2
-fi
-exit 0
+"$wine64_bin" "$bin/privsetup.exe" "$user" || prepare_fail "$step" "the first console user could not be made"

@@ -2,20 +2,16 @@
 # 30-sample-snapin.sh <bin folder>: registers the sample snap-in (SampleSnapin.dll)
 # for the console in the current Wine prefix (run inside with-wine.sh by
 # launch-vos.sh), so the main frame has a snap-in to load, a side-bar band and a
-# Help item to show.
-set -uo pipefail
+# Help item to show. Checks that the entry names the built file.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/prepare-steps.sh"
 bin=$1
-wine=/usr/lib/wine/wine64
+step=30-sample-snapin
 dll="$bin/SampleSnapin.dll"
 key='HKLM\SOFTWARE\Kestrane\VOS\SnapIns'
 
-if [[ ! -f $dll ]]; then
-  echo "30-sample-snapin: $dll is missing; build the target sample_snapin first" >&2
-  exit 1
-fi
-
-if ! $wine reg add "$key" /v Sample /t REG_SZ /d "$(winepath -w "$dll")" /f >/dev/null; then
-  echo "30-sample-snapin: registering $dll failed" >&2
-  exit 1
-fi
-echo "30-sample-snapin: registered $(basename "$dll") under $key"
+require_file "$step" "$dll" sample_snapin
+path=$(windows_path "$dll") || prepare_fail "$step" "no Windows path for $dll"
+reg_add "$step" "$key" Sample REG_SZ "$path"
+[[ $(reg_value "$key" Sample) == "$path" ]] || prepare_fail "$step" "the snap-in entry does not name $path"
+echo "$step: registered SampleSnapin.dll under $key"

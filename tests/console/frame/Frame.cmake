@@ -3,7 +3,7 @@ vos_add_gtest(frame_splash_window_test SOURCES splash_window_test.cpp LIBRARIES 
 add_dependencies(frame_splash_window_test qv6eng)
 vos_add_gtest(frame_main_window_test SOURCES main_frame_test.cpp
               LIBRARIES vos_app_test_fakes snapin_test_support vos_frame WINDOW)
-add_dependencies(frame_main_window_test qv6eng sample_snapin)
+add_dependencies(frame_main_window_test qv6eng sample_snapin VOS)
 # Their windows take the foreground, and the frames are real "Dunmarrow" windows: a
 # console started by another test at the same time would find them as its running
 # copy. They run alone.

@@ -217,6 +217,55 @@ TEST_F(FrameTest, GroupMenuKeepsOnlyItsFixedItemsWhenTheListingFails)
     EXPECT_EQ(3, GetMenuItemCount(groups));
 }
 
+// With no language module the frame takes its resources from the program file: its
+// own English menu, whose Group popup holds one placeholder before the group list.
+class ProgramResourcesFrameTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        program = LoadLibraryExA("VOS.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(nullptr, program);
+        languageModule = ui::resourceModule();
+        ui::setResourceModule(program);
+    }
+
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        ui::setResourceModule(languageModule);
+        if (program)
+            FreeLibrary(program);
+    }
+
+    HMODULE program = nullptr;
+    HINSTANCE languageModule = nullptr;
+};
+
+TEST_F(ProgramResourcesFrameTest, ProgramsOwnMenuListsTheGroupsAfterItsSinglePlaceholder)
+{
+    Create();
+    HMENU bar = GetMenu(frame.handle());
+    ASSERT_NE(nullptr, bar);
+    const char* popups[] = {"&File", "&Group", "&Network", "&Window", "&Help"};
+    ASSERT_EQ(5, GetMenuItemCount(bar));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(popups[i], MenuText(bar, i));
+
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    ASSERT_NE(nullptr, groups);
+    for (int open = 0; open < 2; ++open) {
+        SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(groups), CVOSFrameWnd::kGroupPopup);
+        ASSERT_EQ(1 + 2, GetMenuItemCount(groups)) << "open " << open;
+        EXPECT_EQ(40010u, GetMenuItemID(groups, 0));
+        EXPECT_NE(0u, GetMenuState(groups, 0, MF_BYPOSITION) & MF_GRAYED);
+        EXPECT_EQ("Default", MenuText(groups, 1));
+        EXPECT_EQ("Sales", MenuText(groups, 2));
+    }
+    // The keys work without a language module too.
+    EXPECT_NE(nullptr, LoadAcceleratorsA(program, MAKEINTRESOURCEA(104)));
+}
+
 TEST_F(FrameTest, ChoosingAGroupTellsTheSnapinsAndUpdatesThePane)
 {
     samples.Add("A");
