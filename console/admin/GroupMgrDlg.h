@@ -178,6 +178,7 @@ private:
     void LoadGroupsTree();
     void LoadSourcesTree();
     HTREEITEM InsertGroupItem(const std::string& name, HTREEITEM after);
+    HTREEITEM AddGroupItem(const std::string& name, HTREEITEM after, const std::string& defaultGroup);
     std::string DefaultGroupName();
     void OnGroupsItemExpanding(NMTREEVIEWA* view);
     void FillMemberFolder(HTREEITEM folder);

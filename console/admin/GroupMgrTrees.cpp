@@ -2,6 +2,7 @@
 #include "console/admin/GroupMgrDlg.h"
 
 #include <cstring>
+#include <set>
 
 #include "console/admin/GroupNames.h"
 #include "complist/ComputerList.h"
@@ -128,7 +129,12 @@ HTREEITEM CGroupMgrDlg::InsertGroupItem(const std::string& name, HTREEITEM after
 {
     if (FindGroupItem(name) != nullptr)
         return nullptr;
-    const DWORD kind = SameGroupName(name, DefaultGroupName()) ? kGroupTreeDefaultGroup : kGroupTreeGroup;
+    return AddGroupItem(name, after, DefaultGroupName());
+}
+
+HTREEITEM CGroupMgrDlg::AddGroupItem(const std::string& name, HTREEITEM after, const std::string& defaultGroup)
+{
+    const DWORD kind = SameGroupName(name, defaultGroup) ? kGroupTreeDefaultGroup : kGroupTreeGroup;
     HTREEITEM group = m_groupsTree.insertItem(m_groupsTree.root(), after, name.c_str(), kind, kImageGroup);
     if (group == nullptr)
         return nullptr;
@@ -143,15 +149,25 @@ HTREEITEM CGroupMgrDlg::InsertGroupItem(const std::string& name, HTREEITEM after
 
 void CGroupMgrDlg::LoadGroupsTree()
 {
+    m_groupsTree.send(WM_SETREDRAW, FALSE);
     m_groupsTree.deleteAllItems();
     HTREEITEM root = m_groupsTree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
     GroupList list;
     if (m_groups != nullptr && SUCCEEDED(m_groups->EnumGroups(&list))) {
-        for (const auto& entry : list)
-            InsertGroupItem(EntryName(entry), TVI_SORT);
+        // One look at the default and at the names seen so far, not one per group:
+        // a location with a thousand groups opens at once.
+        const std::string defaultGroup = DefaultGroupName();
+        std::set<std::string> seen;
+        for (const auto& entry : list) {
+            const std::string name = EntryName(entry);
+            if (seen.insert(GroupNameKey(name)).second)
+                AddGroupItem(name, TVI_SORT, defaultGroup);
+        }
         m_groups->FreeList(&list);
     }
     m_groupsTree.expand(root);
+    m_groupsTree.send(WM_SETREDRAW, TRUE);
+    m_groupsTree.invalidate();
     // A reload need not report the selection it drops.
     UpdateToolbar(ItemKind(m_groupsTree.selection()));
 }

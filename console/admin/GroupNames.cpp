@@ -22,6 +22,19 @@ bool SameGroupName(const std::string& a, const std::string& b)
                           static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+std::string GroupNameKey(const std::string& name)
+{
+    if (name.empty())
+        return name;
+    const int size = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, name.c_str(), static_cast<int>(name.size()),
+                                  nullptr, 0);
+    if (size <= 0)
+        return name;
+    std::string key(static_cast<size_t>(size), '\0');
+    LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, name.c_str(), static_cast<int>(name.size()), key.data(), size);
+    return key;
+}
+
 bool IsDeviceFileStem(const std::string& stem)
 {
     std::string base = stem;

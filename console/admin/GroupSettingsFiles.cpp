@@ -147,7 +147,9 @@ int GroupSettingsFiles::DoFileOp(int code, const std::string& first, const std::
         char source[kNameSize];
         std::snprintf(source, sizeof source, "%s%s", defaultGroup, second.c_str());
         Log(kCreateLine, first, source);
-        CopyStorageFile(source, first, false);
+        // Without a default group there is nothing to start from.
+        if (defaultGroup[0] != '\0')
+            CopyStorageFile(source, first, false);
         break;
     }
     case kFileOpSetDefault:

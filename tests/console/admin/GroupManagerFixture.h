@@ -217,6 +217,18 @@ protected:
         return names;
     }
 
+    // Types text into the running label edit and presses key in it.
+    void SubmitEdit(const std::string& text, WPARAM key = VK_RETURN)
+    {
+        HWND edit = reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL));
+        ASSERT_NE(nullptr, edit);
+        SetWindowTextA(edit, text.c_str());
+        SendMessageA(edit, WM_CHAR, key, 0);
+        PumpPending();
+    }
+
+    HWND EditControl() { return reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL)); }
+
     static void PumpPending()
     {
         MSG msg;

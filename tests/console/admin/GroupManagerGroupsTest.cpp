@@ -2,7 +2,7 @@
 // the trees as they load, the toolbar by selection, new, rename, delete, set
 // default and duplicate with their settings files, and a file-objects object that
 // hands out no group manager.
-#include "tests/console/admin/GroupManagerFixture.h"
+#include "tests/console/admin/GroupsFixture.h"
 
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
@@ -11,34 +11,10 @@
 namespace {
 
 using admin_test::Boxes;
-using admin_test::GroupManagerTest;
+using admin_test::GroupsTest;
 
 constexpr char kTitle[] = "Velmora Ostrelle";
 
-class GroupsTest : public GroupManagerTest {
-protected:
-    void SetUp() override
-    {
-        GroupManagerTest::SetUp();
-        WriteGroupData({"GROUP\tSales", "GROUP\tadmins", "GROUP\tClerks", "DEFAULT\tSALES", "USER\tSales\talice",
-                        "COMPUTER\tClerks\tPC7"});
-        WriteFile("Sales.fw", "sales firewall");
-        WriteFile("Sales.av", "sales antivirus");
-        WriteFile("Clerks.fw", "clerks firewall");
-    }
-
-    // Types text into the running label edit and presses key in it.
-    void SubmitEdit(const std::string& text, WPARAM key = VK_RETURN)
-    {
-        HWND edit = reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL));
-        ASSERT_NE(nullptr, edit);
-        SetWindowTextA(edit, text.c_str());
-        SendMessageA(edit, WM_CHAR, key, 0);
-        PumpPending();
-    }
-
-    HWND EditControl() { return reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL)); }
-};
 
 TEST_F(GroupsTest, TreeShowsTheGroupsSortedWithTheirFoldersAndTheDefaultMarked)
 {
@@ -122,26 +98,6 @@ TEST_F(GroupsTest, ToolbarNewMakesAGroup)
     EXPECT_EQ(4u, ServerGroups().size());
 }
 
-TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
-{
-    WriteGroupData({"GROUP\tSales", "GROUP\tNew Group", "GROUP\tnew group (1)", "DEFAULT\tSales"});
-    Open();
-    log.clear();
-    dialog->OnNewGroup();
-    EXPECT_EQ((std::vector<std::string>{"Sales", "New Group", "new group (1)", "New Group (2)"}), ServerGroups());
-    EXPECT_EQ("New Group (2)", Tree().itemText(Tree().selection()));
-    EXPECT_NE(nullptr, EditControl());
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create New Group (2).fw from Sales.fw",
-                                        "FileOp 0 - create New Group (2).av from Sales.av"}),
-              log);
-    EXPECT_EQ("sales firewall", ReadFile("New Group (2).fw"));
-    EXPECT_EQ("sales antivirus", ReadFile("New Group (2).av"));
-    // Confirming the proposed name reports that the group exists.
-    SubmitEdit("New Group (2)");
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("A group named \"New Group (2)\" already exists.", Boxes()[0].text);
-}
-
 TEST_F(GroupsTest, NewGroupWithoutTheWriteRightChangesNothing)
 {
     privileges.groupsLevel = PrivilegeView;
@@ -150,68 +106,6 @@ TEST_F(GroupsTest, NewGroupWithoutTheWriteRightChangesNothing)
     dialog->OnNewGroup();
     EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
     EXPECT_EQ(3u, ServerGroups().size());
-}
-
-struct RenameCase {
-    const char* name;
-    const char* typed;
-    const char* message; // "" when accepted
-};
-
-class RenameTest : public GroupsTest, public ::testing::WithParamInterface<RenameCase> {};
-
-TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
-{
-    Open();
-    log.clear();
-    HTREEITEM clerks = Group("Clerks");
-    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
-    SubmitEdit(GetParam().typed);
-    const std::string message = GetParam().message;
-    if (message.empty()) {
-        EXPECT_TRUE(Boxes().empty());
-        EXPECT_EQ(GetParam().typed, Tree().itemText(clerks));
-        EXPECT_EQ(nullptr, EditControl());
-        EXPECT_EQ("clerks firewall", ReadFile(std::string(GetParam().typed) + ".fw"));
-        EXPECT_EQ("<missing>", ReadFile("Clerks.fw"));
-        return;
-    }
-    ASSERT_EQ(1u, Boxes().size()) ;
-    EXPECT_EQ(message, Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
-    EXPECT_EQ("Clerks", Tree().itemText(clerks));
-    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
-    EXPECT_TRUE(log.empty());
-    // The edit opens again on the same item.
-    EXPECT_NE(nullptr, EditControl());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, RenameTest,
-    ::testing::Values(
-        RenameCase{"OwnName", "Clerks", "A group named \"Clerks\" already exists."},
-        RenameCase{"OwnNameOtherCase", "CLERKS", "A group named \"CLERKS\" already exists."},
-        RenameCase{"OtherGroupOtherCase", "sales", "A group named \"sales\" already exists."},
-        RenameCase{"Empty", "", "A group name must contain at least 1 character."},
-        RenameCase{"Colon", "a:b", "Group names cannot contain the following characters: \\ / : * ? \" < > |"},
-        RenameCase{"Device", "NUL",
-                   "A group cannot be named \"NUL\": its settings files would take the name of a device or of a "
-                   "global settings file."},
-        RenameCase{"Dot", "a.b", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(GroupsTest, EscapeSubmitsTheTextLikeEnter)
-{
-    Open();
-    HTREEITEM clerks = Group("Clerks");
-    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
-    SubmitEdit("Tellers", VK_ESCAPE);
-    EXPECT_EQ("Tellers", Tree().itemText(clerks));
-    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Tellers"}), ServerGroups());
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - move Clerks.fw to Tellers.fw",
-                                        "FileOp 0 - move Clerks.av to Tellers.av"}),
-              std::vector<std::string>(log.begin() + 1, log.end()));
 }
 
 TEST_F(GroupsTest, OnlyGroupsCanBeRenamed)

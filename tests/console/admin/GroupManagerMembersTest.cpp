@@ -116,8 +116,60 @@ protected:
         return lines;
     }
 
+    // Drags item of tree with the mouse messages the window gets, and drops it on
+    // the group's label.
+    void Drag(const ui::TreeViewCtrl& tree, HTREEITEM item, const std::string& group)
+    {
+        NMTREEVIEWA begin{};
+        begin.hdr.hwndFrom = tree.handle();
+        begin.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(tree.handle()));
+        begin.hdr.code = TVN_BEGINDRAGA;
+        begin.itemNew.hItem = item;
+        SendMessageA(dialog->handle(), WM_NOTIFY, begin.hdr.idFrom, reinterpret_cast<LPARAM>(&begin));
+        RECT label{};
+        ASSERT_TRUE(Tree().itemRect(Group(group), label, true));
+        POINT point{label.left + 2, (label.top + label.bottom) / 2};
+        MapWindowPoints(Tree().handle(), dialog->handle(), &point, 1);
+        SendMessageA(dialog->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        EXPECT_EQ(group, Tree().itemText(Tree().selection()));
+        SendMessageA(dialog->handle(), WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        EXPECT_NE(dialog->handle(), GetCapture());
+    }
+
     HTREEITEM directory = nullptr;
 };
+
+TEST_F(MembersTest, AMemberDraggedOntoAnotherGroupMovesThere)
+{
+    Tree().expand(Group("Clerks"));
+    Drag(Tree(), Member("Sales", true, "alice"), "Clerks");
+    EXPECT_TRUE(ServerMembers("Sales").empty());
+    EXPECT_EQ((std::vector<std::string>{"alice", "PC7"}), ServerMembers("Clerks"));
+}
+
+TEST_F(MembersTest, AUserDraggedFromTheDirectoryJoinsTheGroup)
+{
+    Drag(dialog->SourcesTree(), Source("dave"), "Clerks");
+    EXPECT_EQ((std::vector<std::string>{"dave", "PC7"}), ServerMembers("Clerks"));
+}
+
+TEST_F(MembersTest, WithoutTheWriteRightNoDragStarts)
+{
+    dialog.reset();
+    privileges.groupsLevel = PrivilegeView;
+    Open();
+    Boxes().clear();
+    directory = dialog->SourcesTree().root();
+    dialog->SourcesTree().expand(directory);
+    NMTREEVIEWA begin{};
+    begin.hdr.hwndFrom = dialog->SourcesTree().handle();
+    begin.hdr.code = TVN_BEGINDRAGA;
+    begin.itemNew.hItem = Source("dave");
+    SendMessageA(dialog->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&begin));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    EXPECT_NE(dialog->handle(), GetCapture());
+}
 
 TEST_F(MembersTest, DirectoryEntriesShowByKindAndUnknownKindsWithoutAnImage)
 {

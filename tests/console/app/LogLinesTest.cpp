@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/admin/GroupSettingsFiles.h"
 #include "console/app/VOSApp.h"
+#include "tests/console/admin/MemoryStorage.h"
 #include "tests/console/app/FakeServers.h"
 
 namespace {
@@ -192,6 +194,22 @@ TEST_F(LogLinesTest, RunningCopyIsTraced)
     ASSERT_FALSE(second.CheckRunningCopy());
     const Lines expected = {"Looking for running copy", "Looking for running copy",
                             "Found running copy, bringing it to foreground"};
+    EXPECT_EQ(expected, reader.WaitForLines(expected.size()));
+}
+
+TEST_F(LogLinesTest, GroupSettingsFileStepsAreTracedWithTheNumberZero)
+{
+    admin_test::MemoryStorage storage;
+    GroupSettingsFiles steps(&storage, nullptr, [] { return std::vector<std::string>{"Global.dat", ".fw"}; },
+                             [this](const char* line) { app.Log(line); });
+    steps.DoFileOp(kFileOpSetDefault, "Sales");
+    steps.MoveAll("Sales", "Clerks");
+    steps.CopyAll("Clerks", "Tellers");
+    steps.DeleteAll("Clerks");
+    steps.CreateFromDefault("New Group");
+    const Lines expected = {"FileOp 0 - set Sales as default", "FileOp 0 - move Sales.fw to Clerks.fw",
+                            "FileOp 0 - copy Clerks.fw to Tellers.fw", "FileOp 0 - delete Clerks.fw",
+                            "FileOp 0 - create New Group.fw from .fw"};
     EXPECT_EQ(expected, reader.WaitForLines(expected.size()));
 }
 

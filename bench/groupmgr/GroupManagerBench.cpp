@@ -1,0 +1,148 @@
+// groupmgr_bench [groups] [members] [network]: the Group Manager over the stand-in
+// file-objects server with `groups` groups (default 1,000) holding `members` users
+// (default 10,000), and a directory group of `network` users (default 1,000).
+// Prints the time from the command to a painted window, the time to fill one
+// group's Users folder, and the time to add the whole directory group to a new
+// group, with the longest wait between two progress updates (the longest a
+// Cancel can wait to be seen).
+//
+// Run under wine64 from the build's bin folder, in a prefix with a display:
+//   VOS_BIN_DIR=$PWD wine64 groupmgr_bench.exe 1000 10000 1000
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "console/admin/GroupMgrDlg.h"
+#include "console/app/StringResources.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "outside/language/dialogs/ProgressDialogIds.h"
+#include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+class GrantAll : public vos_test::PrivilegeObjectStub {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG, LONG, LONG, LONG) override { return S_OK; }
+};
+
+// The longest gap between two texts of the progress window.
+Clock::time_point g_lastText;
+double g_longestGap = 0;
+int g_texts = 0;
+
+LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (msg == WM_SETTEXT) {
+        if (g_texts++ > 0 && Ms(g_lastText) > g_longestGap)
+            g_longestGap = Ms(g_lastText);
+        g_lastText = Clock::now();
+    }
+    return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        if (reinterpret_cast<INT_PTR>(create->hMenu) == IDC_PROGRESS_TEXT)
+            SetWindowSubclass(reinterpret_cast<HWND>(wParam), &WatchText, 1, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int groupCount = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int memberCount = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int networkCount = argc > 3 ? std::atoi(argv[3]) : 1000;
+
+    vos_test::TempFolder storage("groupmgr-bench");
+    {
+        std::ofstream out(storage.file("fogroups.dat"), std::ios::binary);
+        out << "VOSGROUPS\t1\r\nDEFAULT\tGroup 0\r\n";
+        for (int g = 0; g < groupCount; ++g)
+            out << "GROUP\tGroup " << g << "\r\n";
+        for (int m = 0; m < memberCount; ++m)
+            out << "USER\tGroup " << m % groupCount << "\tuser" << m << "\r\n";
+        out << "DIR\t3\t\tStaff\r\n";
+        for (int n = 0; n < networkCount; ++n)
+            out << "DIR\t2\tStaff\tstaff" << n << "\r\n";
+    }
+    CoInitialize(nullptr);
+    if (vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll") != S_OK ||
+        !LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str())) {
+        std::printf("set-up failed\n");
+        return 1;
+    }
+    ui::setResourceModule(StringSource().ModuleHandle());
+    IFileObjects* files = nullptr;
+    CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                     reinterpret_cast<void**>(&files));
+    const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
+    files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
+    GrantAll privileges;
+    GroupManagerContext context;
+    context.fileObjects = files;
+    context.privileges = &privileges;
+    context.title = "bench";
+    context.fileSpecs = [] { return std::vector<std::string>{".fw"}; };
+
+    const auto opened = Clock::now();
+    CGroupMgrDlg dialog(context);
+    dialog.CreateModeless(nullptr);
+    dialog.show(SW_SHOW);
+    // The posted load, then the first paint with the trees filled.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    dialog.update();
+    std::printf("%d groups, %d members: painted window after %.0f ms\n", groupCount, memberCount, Ms(opened));
+
+    const auto folder = Clock::now();
+    const ui::TreeViewCtrl& tree = dialog.GroupsTree();
+    tree.expand(tree.child(dialog.FindGroupItem("Group 0")));
+    std::printf("one group's Users folder (%d users): %.0f ms\n", memberCount / groupCount, Ms(folder));
+
+    const ui::TreeViewCtrl& sources = dialog.SourcesTree();
+    sources.expand(sources.root());
+    tree.select(tree.root());
+    HHOOK hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
+    const auto added = Clock::now();
+    dialog.AddDroppedNetworkGroup(sources.child(sources.root()));
+    const double total = Ms(added);
+    UnhookWindowsHookEx(hook);
+    std::printf("network group of %d users into a new group: %.0f ms (%.1f ms a user); longest wait between "
+                "progress updates %.0f ms\n",
+                networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_longestGap);
+    dialog.destroy();
+    files->Release();
+    CoUninitialize();
+    return 0;
+}
