@@ -9,6 +9,7 @@
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/NetworkSettingsIds.h"
 #include "tests/console/admin/DialogDriver.h"
+#include "tests/console/admin/RecordingServers.h"
 #include "tests/console/admin/SettingsFixture.h"
 
 namespace admin_test {
@@ -221,6 +222,53 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
         EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType()) << c.name;
         EXPECT_EQ(OldLocation(), StoredLocation()) << c.name;
     }
+}
+
+RecordingPrivileges* g_freshPrivileges = nullptr;
+
+HRESULT HandOutFreshPrivileges(IPrivilegeObject** out)
+{
+    *out = g_freshPrivileges;
+    g_freshPrivileges->AddRef();
+    return S_OK;
+}
+
+TEST_F(NetworkSettingsDlgTest, TheAttachsOwnPrivilegeObjectIsReleasedOnEveryPath)
+{
+    RecordingPrivileges fresh;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                                     reinterpret_cast<void**>(&fresh.inner)));
+    g_freshPrivileges = &fresh;
+    CurrentAppSeams().createPrivilegeObject = &HandOutFreshPrivileges;
+    const struct {
+        const char* name;
+        const char* failingCall;
+        const char* signIn;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"user file", "Load(dunmgr.ad,1)", nullptr,
+         {AppText(IDS_PASSWORD_NOT_SET), AppText(IDS_PASSWORD_NOT_SET_PROCEED)}},
+        {"sign-in", nullptr, "cancel", {AppText(IDS_SIGN_IN_INVALID)}},
+        {"success", nullptr, nullptr, {AppText(IDS_CONNECTION_SUCCESSFUL)}},
+    };
+    for (const auto& c : cases) {
+        Boxes().clear();
+        fresh.failures.clear();
+        if (c.failingCall)
+            fresh.failures[c.failingCall] = E_FAIL;
+        Dialog dialog(services);
+        dialog.script = [&](const DialogControls& d) {
+            ScriptedSignIn signIn(c.signIn ? c.signIn : Ok(kOwner, kNewPassword));
+            ChooseType(d, IDC_NS_SERVER);
+            d.Type(IDC_NS_SERVER_NAME, kServerName);
+            d.Click(IDC_NS_ATTACH);
+            EXPECT_EQ(0, fresh.references) << c.name;
+            d.Click(IDCANCEL);
+        };
+        Run(dialog);
+        EXPECT_EQ(c.texts, BoxTexts()) << c.name;
+    }
+    fresh.inner->Release();
 }
 
 TEST_F(NetworkSettingsDlgTest, AttachWithoutAChangeSaysSo)

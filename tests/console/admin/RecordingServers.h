@@ -99,13 +99,16 @@ public:
 class RecordingPrivileges : public vos_test::PrivilegeObjectStub, public CallRecorder {
 public:
     IPrivilegeObject* inner = nullptr;
+    // References taken through this object and not yet given back; it lives on the
+    // test's stack and is never deleted by a release.
+    LONG references = 0;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
         return inner->QueryInterface(iid, out);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references); }
     HRESULT STDMETHODCALLTYPE Load(IFileStorage* storage, const char* file, LONG flags) override
     {
         return Record("Load(" + std::string(file) + "," + std::to_string(flags) + ")",
