@@ -4,19 +4,31 @@
 //
 // The store owns one ExecutionQueue. AddPendingOperation, after closing its
 // statement (so never while holding the statement lock), calls PushAndSubmit; each
-// successful push submits exactly one run. Lock order everywhere: queue mutex, then
+// successful push asks for exactly one run. Lock order everywhere: queue mutex, then
 // the store's statement lock.
 //
+// Entries leave the queue highest priority first; among entries of equal priority a
+// first send goes before a retry, so that computers which do not answer never hold
+// up new work for the others.
+//
+// Nothing waits in a parked thread. An entry whose send failed goes to a waiting
+// list until its 30 seconds are over; one timer per queue moves the entries that
+// are due back into the queue and asks for a run for each. At most
+// kMaxConcurrentRuns runs are in the thread pool at once; a run asked for beyond
+// that is served by one of them when its send is done. So the number of threads
+// stays flat however many computers fail to answer.
+//
 // Lifetime: runs never outlive the store's usefulness. Shutdown() (also done by the
-// destructor) stops new pushes, drops queued entries, wakes runs that are pausing
-// between retries and waits for the runs in flight; a run that is still stuck in a
-// send after that wait no longer touches the store and is left to finish on its own.
+// destructor) stops new pushes and the retry timer, drops queued and waiting
+// entries and waits for the runs in flight; a run that is still stuck in a send
+// after that wait no longer touches the store and is left to finish on its own.
 // The store calls Shutdown() first thing in its destructor, while its statements
 // still work, since a run may be writing a failure back at that moment.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <queue>
 #include <vector>
 
@@ -43,16 +55,33 @@ struct ExecutionWorkItemLess {
   }
 };
 
-// What the runs take from the system. Tests replace it to drive retries without
-// waiting out the pause between them, to hold submitted runs back, or to stand a
-// recording object in for the file-objects server.
+// Entries waiting for their retry leave in the order of their last failure.
+struct ExecutionWorkItemLaterFailure {
+  bool operator()(const ExecutionWorkItem& a, const ExecutionWorkItem& b) const;
+};
+
+// A one-shot timer: calls back once, about ms milliseconds after Arm, on a thread of
+// the system's. Arming again replaces the call still to come. After Stop returns no
+// call is running or comes any more, and Arm does nothing.
+class RetryTimer {
+ public:
+  using Callback = void (*)(void* context);
+  virtual ~RetryTimer() = default;
+  virtual void Arm(DWORD ms) = 0;
+  virtual void Stop() = 0;
+};
+
+// What the runs take from the system. Tests replace it to drive retries on a clock
+// of their own, to hold submitted runs back, or to stand a recording object in for
+// the file-objects server.
 class ExecutionEnvironment {
  public:
   virtual ~ExecutionEnvironment() = default;
   // Current UTC time as a FILETIME count of 100-ns units.
   virtual ULONGLONG NowUtc();
-  // Waits ms milliseconds, or less when wake is signalled (the queue shuts down).
-  virtual void Pause(DWORD ms, HANDLE wake);
+  // The timer that wakes a queue when its waiting entries are due; null when the
+  // system has none to give.
+  virtual std::unique_ptr<RetryTimer> CreateRetryTimer(RetryTimer::Callback callback, void* context);
   // Hands one run to the thread pool; false when it was not accepted.
   virtual bool Submit(LPTHREAD_START_ROUTINE run, void* context);
   // A fresh file-objects object for one send.
@@ -80,6 +109,9 @@ class ExecutionQueue {
   // Idempotent; see the lifetime note above.
   void Shutdown();
 
+  // Entries waiting for a retry, for tests and measurements.
+  size_t WaitingCount();
+
   // The part that runs share with the queue. It stays alive, reference-counted,
   // until the last run that holds it is done, so a run left behind after Shutdown
   // never reaches freed memory.
@@ -101,6 +133,10 @@ inline constexpr DWORD kExecutionMaxSends = 5;
 inline constexpr long kAddressAppId = 4;
 inline constexpr long kAddressItemId = 4;
 inline constexpr int kRuntimeServicePort = 34348;
+// Runs in the thread pool at once; more are served one after another by these.
+inline constexpr LONG kMaxConcurrentRuns = 16;
+// How soon the retry timer tries again when it could not take the queue mutex.
+inline constexpr DWORD kRetryTimerBusyMs = 1000;
 
 class ExecutionQueue::Shared {
  public:
@@ -123,29 +159,46 @@ class ExecutionQueue::Shared {
   // Under the queue mutex.
   void Push(const ExecutionWorkItem& item) { m_queue.push(item); }
   bool Pop(ExecutionWorkItem* item);
+  // Puts a failed entry aside until 30 seconds after its last_attempt.
+  void Defer(const ExecutionWorkItem& item);
+  size_t WaitingCount() const { return m_waiting.size(); }
   void DropAll();
 
+  // Asks for one run: handed to the thread pool, or served by a run already there.
   bool Submit();
-  void RunFinished();
+  // After a run's send: true when the run is to serve one more asked-for run.
+  bool NextRun();
 
   bool Closing();
   void Close();
   bool WaitIdle(DWORD waitMs);
 
   IComputerList& Store() { return m_store; }
-  HANDLE WakeEvent() const { return m_wake; }
 
  private:
   ~Shared();
 
+  static void OnRetryTimer(void* context);
+  // Moves the waiting entries that are due into the queue and asks for their runs.
+  void ReleaseDueEntries();
+  // Under the queue mutex: the timer is set for the earliest waiting entry.
+  void ArmForEarliest();
+
   LONG m_refs = 1;
   IComputerList& m_store;
   HANDLE m_mutex;
-  std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLess> m_queue;
+  using ReadyQueue = std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLess>;
+  ReadyQueue m_queue;    // new entries
+  ReadyQueue m_retries;  // failed entries whose 30 seconds are over
+  std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLaterFailure> m_waiting;
+  std::unique_ptr<RetryTimer> m_timer;
+  bool m_timerArmed = false;  // under the queue mutex
+  ULONGLONG m_timerDue = 0;   // UTC the timer is armed for
   SRWLOCK m_storeGuard = SRWLOCK_INIT;
   bool m_closing = false;
-  HANDLE m_wake;  // manual reset; signalled when the queue shuts down
   CRITICAL_SECTION m_runLock;
-  LONG m_runs = 0;
-  HANDLE m_idle;  // manual reset; signalled while no run is submitted or running
+  LONG m_runs = 0;    // runs asked for and not yet done
+  LONG m_inPool = 0;  // runs handed to the thread pool and not yet back
+  LONG m_owed = 0;    // runs asked for that wait for a run in the pool
+  HANDLE m_idle;      // manual reset; signalled while no run is asked for or running
 };

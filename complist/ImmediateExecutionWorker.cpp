@@ -1,6 +1,7 @@
 // One run of immediate execution: take the queued operation of highest priority,
 // tell its computer's runtime service to run it now (command 801), and on failure
-// write the outcome back and queue a retry, at most five sends in all.
+// write the outcome back and put the entry aside for a retry 30 seconds later, at
+// most five sends in all.
 #include "complist/ImmediateExecutionWorker.h"
 
 #include <objbase.h>
@@ -68,26 +69,11 @@ class FileObjectsRef {
   IFileObjects* m_object = nullptr;
 };
 
-ULONGLONG FromFileTime(const FILETIME& ft) {
-  return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
-
 FILETIME ToFileTime(ULONGLONG value) {
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(value);
   ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
   return ft;
-}
-
-// A retry comes no earlier than 30 seconds after the failure it repeats; a clock
-// that went back gives no pause.
-void PauseBeforeRetry(ExecutionQueue::Shared& shared, const ExecutionWorkItem& item) {
-  if (item.attempts == 0) return;
-  const LONGLONG elapsed = static_cast<LONGLONG>(CurrentExecutionEnvironment().NowUtc() -
-                                                 FromFileTime(item.last_attempt));
-  if (elapsed < 0 || static_cast<ULONGLONG>(elapsed) >= kExecutionRetrySpacing) return;
-  const DWORD ms = static_cast<DWORD>((kExecutionRetrySpacing - static_cast<ULONGLONG>(elapsed)) / 10000);
-  CurrentExecutionEnvironment().Pause(ms, shared.WakeEvent());
 }
 
 enum class Lookup { Send, Gone, Closing };
@@ -164,18 +150,15 @@ void RecordFailure(ExecutionQueue::Shared& shared, ExecutionWorkItem item, HRESU
     std::snprintf(remarks, sizeof(remarks), kRetryRemarks, static_cast<unsigned>(result),
                   static_cast<int>(kExecutionMaxSends - item.attempts));
     item.last_attempt = ToFileTime(CurrentExecutionEnvironment().NowUtc());
-    bool again = false;
-    {
-      QueueLock lock(shared, kExecutionWorkerWaitMs);
-      if (!lock) return;  // the entry is dropped; the operation keeps its stored state
-      StoreUse use(shared);
-      if (!use) return;
-      shared.Push(item);
-      shared.Store().UpdatePendingOperation(item.computer, static_cast<long>(item.op_id),
-                                            PendingOpPending, result, remarks);
-      again = true;
-    }
-    if (again) shared.Submit();
+    QueueLock lock(shared, kExecutionWorkerWaitMs);
+    if (!lock) return;  // the entry is dropped; the operation keeps its stored state
+    StoreUse use(shared);
+    if (!use) return;
+    // The queue's timer brings it back, and asks for its run, once its 30 seconds
+    // are over.
+    shared.Defer(item);
+    shared.Store().UpdatePendingOperation(item.computer, static_cast<long>(item.op_id),
+                                          PendingOpPending, result, remarks);
   } else {
     std::snprintf(remarks, sizeof(remarks), kLastRemarks, static_cast<unsigned>(result));
     QueueLock lock(shared, kExecutionWorkerWaitMs);
@@ -198,7 +181,6 @@ HRESULT RunOnce(ExecutionQueue::Shared& shared) {
       if (lock && !shared.Closing()) taken = shared.Pop(&item);
     }
     if (!taken) return result;
-    PauseBeforeRetry(shared, item);
     std::string address;
     switch (FindOperationAndAddress(shared, item, &address)) {
       case Lookup::Send:
@@ -251,9 +233,13 @@ DWORD WINAPI ImmediateExecutionWorker(LPVOID context) {
   // Only a successful initialisation (S_OK or S_FALSE) is balanced: a thread-pool
   // thread left in another apartment answers RPC_E_CHANGED_MODE and must keep it.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const HRESULT result = RunOnce(*shared);
+  HRESULT result = E_FAIL;
+  // Runs asked for while the pool already held its share are served here, one
+  // after another.
+  do {
+    result = RunOnce(*shared);
+  } while (shared->NextRun());
   if (SUCCEEDED(com)) CoUninitialize();
-  shared->RunFinished();
   shared->Release();
   return static_cast<DWORD>(result);
 }

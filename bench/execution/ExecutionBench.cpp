@@ -1,21 +1,28 @@
 // execution_bench [K]: adds K operations (default 200) with priority 1 for K
-// computers whose runtime service is down (127.0.0.1:34348 with nothing listening),
-// then lets every retry run out. The clock is the bench's own, so the 30-second
-// pauses between retries cost nothing. Prints the time to add the operations, the
-// time until every entry has given up, and the peak thread and handle counts of
-// the process while the retries run.
+// computers whose runtime service is down (127.0.0.2:34348 with nothing listening),
+// then lets every retry run out. The clock is the bench's own and the retry timer
+// fires at once, so the 30 seconds between retries cost nothing. Prints the time to
+// add the operations, how long after its add each operation's first send came, the
+// time until every entry has given up, and the peak thread, handle and memory
+// figures of the process while the retries run.
 //
 // Run under wine64 from the build's bin folder, with the stand-in file-objects
-// server registered in the prefix and nothing listening on port 34348:
+// server registered in the prefix and nothing listening on 127.0.0.2:34348. The
+// computers are addressed on 127.0.0.2, not 127.0.0.1, so that a runtime-service
+// peer that some test runs on 127.0.0.1 meanwhile cannot answer the bench's sends:
 //   VOS_BIN_DIR=$PWD wine64 execution_bench.exe 200
 #include <winsock2.h>
 #include <windows.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
@@ -24,6 +31,9 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+constexpr u_long kOfflineAddress = 0x7F000002;
+constexpr char kOfflineAddressText[] = "127.0.0.2";
 
 DWORD CountThreads() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -52,6 +62,18 @@ DWORD CountHandles() {
   return slot;
 }
 
+// Committed private memory of the process (Wine reports it as the page-file usage
+// and leaves PrivateUsage 0).
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                            sizeof(counters))) {
+    return 0;
+  }
+  return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
 // Keeps the runtime service's port bound without listening: every connection to
 // it is refused, and no other program can start listening there while the bench
 // runs.
@@ -65,7 +87,7 @@ class PortHolder {
     setsockopt(s_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof(exclusive));
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(kOfflineAddress);
     a.sin_port = htons(static_cast<u_short>(kRuntimeServicePort));
     bound_ = s_ != INVALID_SOCKET && bind(s_, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
   }
@@ -85,6 +107,7 @@ struct Sampler {
   std::atomic<bool> stop{false};
   std::atomic<DWORD> peakThreads{0};
   std::atomic<DWORD> peakHandles{0};
+  std::atomic<SIZE_T> peakPrivate{0};
   std::atomic<int> samples{0};
 
   static DWORD WINAPI Run(LPVOID self) {
@@ -93,8 +116,10 @@ struct Sampler {
       // The sampler's own snapshot handle is open only inside CountThreads.
       const DWORD threads = CountThreads();
       const DWORD handles = CountHandles();
+      const SIZE_T memory = PrivateBytes();
       if (threads > s->peakThreads) s->peakThreads = threads;
       if (handles > s->peakHandles) s->peakHandles = handles;
+      if (memory > s->peakPrivate) s->peakPrivate = memory;
       ++s->samples;
       Sleep(5);  // sampling period of a measurement, not a wait for an event
     }
@@ -124,13 +149,14 @@ int main(int argc, char** argv) {
 
   PortHolder port;
   if (!port.bound()) {
-    std::fprintf(stderr, "port %d is in use: the runtime service must be down for this bench\n",
-                 kRuntimeServicePort);
+    std::fprintf(stderr, "%s:%d is in use: the runtime service must be down for this bench\n",
+                 kOfflineAddressText, kRuntimeServicePort);
     return 1;
   }
 
   TestEnvironment env;
   env.holdRuns = false;
+  env.autoTimers = true;
   env.useComServer = true;
   vos_test::TempFolder folder("execution-bench");
   vos_test::DataFolderHost host(folder.path() + "\\");
@@ -142,7 +168,7 @@ int main(int argc, char** argv) {
 
   // Computers and their loopback address first, so that the timed part is the
   // adding of the operations alone.
-  const std::string address = "127.0.0.1";
+  const std::string address = kOfflineAddressText;
   for (int i = 0; i < k; ++i) {
     const std::string name = "BENCH-" + std::to_string(i);
     store->SetSysInfo(name.c_str(), kAddressAppId, kAddressItemId,
@@ -163,6 +189,8 @@ int main(int argc, char** argv) {
 
   const DWORD threadsBefore = CountThreads();
   const DWORD handlesBefore = CountHandles();
+  const SIZE_T privateBefore = PrivateBytes();
+  std::map<long, LONGLONG> addedAt;  // operation id -> counter when its add returned
 
   Sampler sampler;
   HANDLE samplerThread = CreateThread(nullptr, 0, Sampler::Run, &sampler, 0, nullptr);
@@ -176,7 +204,12 @@ int main(int argc, char** argv) {
     PendingOperation op{};
     op.app_id = 11;
     op.id = 1;
-    if (SUCCEEDED(store->AddPendingOperation(name.c_str(), &op, 1, &ids[static_cast<size_t>(i)]))) ++added;
+    if (SUCCEEDED(store->AddPendingOperation(name.c_str(), &op, 1, &ids[static_cast<size_t>(i)]))) {
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      addedAt[ids[static_cast<size_t>(i)]] = now.QuadPart;
+      ++added;
+    }
   }
   QueryPerformanceCounter(&t1);
   const bool idle = env.WaitRunsIdle(600000);
@@ -186,31 +219,60 @@ int main(int argc, char** argv) {
   CloseHandle(samplerThread);
 
   int gaveUp = 0;
+  std::map<std::string, int> lastRemarks;
   for (int i = 0; i < k; ++i) {
     PendingOperation* op = nullptr;
     const std::string name = "BENCH-" + std::to_string(i);
     if (SUCCEEDED(store->GetPendingOperation(name.c_str(), ids[static_cast<size_t>(i)], &op)) && op != nullptr) {
-      if (op->remarks != nullptr && std::string(op->remarks).find("waiting for update interval") != std::string::npos) {
-        ++gaveUp;
-      }
+      const std::string remarks = op->remarks != nullptr ? op->remarks : "";
+      ++lastRemarks[remarks];
+      if (remarks.find("waiting for update interval") != std::string::npos) ++gaveUp;
       store->FreePendingOperation(op);
     }
   }
   DestroyComputerList(store);
   const DWORD handlesAfter = CountHandles();
+  const SIZE_T privateAfter = PrivateBytes();
+
+  // Each operation's first send after its add returned (a send can also come just
+  // before the add has returned: that counts as 0).
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::map<long, LONGLONG> firstSend;
+  for (const SentCommand& sent : env.script.Sent()) {
+    const long opId = SentOperationId(sent.request);
+    if (addedAt.count(opId) != 0 && firstSend.count(opId) == 0) firstSend[opId] = sent.counter;
+  }
+  std::vector<double> delays;
+  for (const auto& [opId, at] : firstSend) {
+    delays.push_back(std::max(0.0, static_cast<double>(at - addedAt[opId]) / static_cast<double>(frequency.QuadPart)));
+  }
+  std::sort(delays.begin(), delays.end());
+  double sum = 0;
+  for (double d : delays) sum += d;
 
   std::printf("operations added:            %d of %d\n", added, k);
   std::printf("time to add:                 %.3f s (%.2f ms each)\n", Seconds(t0, t1),
               1000.0 * Seconds(t0, t1) / k);
   std::printf("time to add, priority 0:     %.3f s (%.2f ms each; not queued, baseline)\n",
               Seconds(b0, b1), 1000.0 * Seconds(b0, b1) / k);
-  std::printf("runs submitted:              %d\n", env.SubmittedToPool());
+  if (!delays.empty()) {
+    std::printf("first send after the add:    %zu of %d sent; mean %.1f ms, median %.1f ms, longest %.1f ms, "
+                "%zu after more than 1 s\n",
+                delays.size(), added, 1000.0 * sum / static_cast<double>(delays.size()),
+                1000.0 * delays[delays.size() / 2], 1000.0 * delays.back(),
+                static_cast<size_t>(delays.end() - std::upper_bound(delays.begin(), delays.end(), 1.0)));
+  }
+  std::printf("runs and timer calls handed to the pool: %d\n", env.SubmittedToPool());
   std::printf("all retries done:            %s after %.3f s\n", idle ? "yes" : "NO", Seconds(t0, t2));
   std::printf("operations that gave up:     %d (remarks: waiting for update interval)\n", gaveUp);
+  for (const auto& [remarks, count] : lastRemarks) std::printf("  %5d x \"%s\"\n", count, remarks.c_str());
   std::printf("threads before / peak:       %lu / %lu\n", static_cast<unsigned long>(threadsBefore),
               static_cast<unsigned long>(sampler.peakThreads.load()));
   std::printf("handles before / peak / end: %lu / %lu / %lu (table high-water mark under Wine)\n", static_cast<unsigned long>(handlesBefore),
               static_cast<unsigned long>(sampler.peakHandles.load()), static_cast<unsigned long>(handlesAfter));
+  std::printf("private bytes before / peak / end: %.1f / %.1f / %.1f MB\n", privateBefore / 1048576.0,
+              sampler.peakPrivate.load() / 1048576.0, privateAfter / 1048576.0);
   std::printf("samples:                     %d\n", sampler.samples.load());
   CoUninitialize();
   return idle && gaveUp == k ? 0 : 1;

@@ -1,8 +1,8 @@
 // Immediate execution end to end: the SQLite store queues each new operation, the
 // worker sends command 801 through the stand-in file-objects server over TCP to a
 // runtime-service peer on 127.0.0.1:34348. Every computer gets 127.0.0.1 as its
-// stored address, so nothing leaves this machine. The clock is the test's own:
-// retries go out without waiting out their 30 seconds.
+// stored address, so nothing leaves this machine. The clock is the test's own: the
+// retry timer fires at once and moves it on by its 30 seconds.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,6 +33,7 @@ class ExecutionEndToEnd : public testing::Test {
     ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
     ASSERT_TRUE(peer_.Start(kRuntimeServicePort)) << "port busy, error " << peer_.LastError();
     env_.holdRuns = false;
+    env_.autoTimers = true;
     env_.useComServer = true;
     ASSERT_EQ(S_OK, CreateComputerList(&store_, &host_));
     ASSERT_EQ(S_OK, store_->Open("complist.db"));
@@ -137,7 +138,7 @@ TEST_F(ExecutionEndToEnd, FailuresAreRetriedAndStopAfterTheFifthSend) {
   EXPECT_EQ(E_FAIL, stored.result);
   EXPECT_EQ("Immediate execution failed (0x80004005), waiting for update interval", stored.remarks);
   // Four retries, each 30 seconds after the failure before it.
-  EXPECT_EQ((std::vector<DWORD>{30000, 30000, 30000, 30000}), env_.Pauses());
+  EXPECT_EQ((std::vector<DWORD>{30000, 30000, 30000, 30000}), env_.Arms());
 }
 
 TEST_F(ExecutionEndToEnd, BrokenAnswersCountAsFailuresUntilASendSucceeds) {
@@ -153,7 +154,7 @@ TEST_F(ExecutionEndToEnd, BrokenAnswersCountAsFailuresUntilASendSucceeds) {
   // The success writes nothing: the last failure's remarks stay.
   EXPECT_EQ(static_cast<HRESULT>(0x80070005), stored.result);
   EXPECT_EQ("Immediate execution failed (0x80070005), 2 retries left", stored.remarks);
-  EXPECT_EQ(3u, env_.Pauses().size());
+  EXPECT_EQ(3u, env_.Arms().size());
 }
 
 TEST_F(ExecutionEndToEnd, NotImplementedAnswerEndsTheEntry) {
@@ -196,19 +197,18 @@ TEST_F(ExecutionEndToEnd, DeletedOperationOrComputerIsNotSent) {
 
 TEST_F(ExecutionEndToEnd, StoreDestroyedWhileRunsArePendingDoesNotCrash) {
   peer_.SetDefaultAnswer(PeerAnswer::Status(E_FAIL));
-  // Real pauses: retries wait their 30 seconds unless the store goes away.
-  env_.realPauses = true;
+  // Real timers: retries wait their 30 seconds unless the store goes away.
+  env_.realTimers = true;
   constexpr int kOperations = 20;
   for (int i = 0; i < kOperations; ++i) {
     AddOperation(("WKS-" + std::to_string(100 + i)).c_str(), 11, 1, 1);
   }
   ASSERT_TRUE(WaitForExecutes(kOperations, kBound));
-  ASSERT_TRUE(env_.WaitPaused(kBound));
+  ASSERT_TRUE(env_.WaitArmed(kBound));
 
   DestroyComputerList(store_);
   store_ = nullptr;
-  // Destroying the store ended every run: the pausing ones were woken and sent
-  // nothing more.
+  // Destroying the store stopped the retry timer: nothing more was sent.
   const size_t afterDestroy = Executes().size();
   ASSERT_TRUE(env_.WaitRunsIdle(kBound));
   EXPECT_EQ(afterDestroy, Executes().size());

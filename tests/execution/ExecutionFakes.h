@@ -1,12 +1,13 @@
 // Test doubles for immediate execution: a recording file-objects object whose sends
-// answer as scripted, and an environment with a settable clock, recorded pauses and
-// runs that can be held back and run one by one on the test's own thread.
+// answer as scripted, and an environment with a settable clock, retry timers on that
+// clock and runs that can be held back and run one by one on the test's own thread.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,7 +30,20 @@ struct InvokeOutcome {
 struct SentCommand {
   std::string location;
   std::vector<uint8_t> request;
+  ULONGLONG at;      // the test clock when it was sent
+  LONGLONG counter;  // the performance counter when it was sent
 };
+
+// The operation id a command-801 request carries; -1 when it carries none.
+inline int32_t SentOperationId(const std::vector<uint8_t>& request) {
+  CInvokeData message(INVOKE_EXECUTE_PENDING_OPERATION);
+  int32_t opId = -1;
+  if (!message.Deserialize(request.data(), static_cast<uint32_t>(request.size())) ||
+      message.GetRequestParams().size() != 2 || !InvokeParamInt(message.GetRequestParams()[1], &opId)) {
+    return -1;
+  }
+  return opId;
+}
 
 class InvokeScript {
  public:
@@ -41,9 +55,16 @@ class InvokeScript {
     std::lock_guard<std::mutex> lock(mutex_);
     default_ = std::move(outcome);
   }
-  InvokeOutcome Next(const std::string& location, const BYTE* request, DWORD size) {
+  void Record(const std::string& location, const BYTE* request, DWORD size) {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
     std::lock_guard<std::mutex> lock(mutex_);
-    sent_.push_back({location, std::vector<uint8_t>(request, request + size)});
+    sent_.push_back({location, std::vector<uint8_t>(request, request + size), clock != nullptr ? clock->load() : 0,
+                     counter.QuadPart});
+  }
+  InvokeOutcome Next(const std::string& location, const BYTE* request, DWORD size) {
+    Record(location, request, size);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (outcomes_.empty()) return default_;
     InvokeOutcome o = outcomes_.front();
     outcomes_.pop_front();
@@ -57,6 +78,7 @@ class InvokeScript {
   std::atomic<int> created{0};
   std::atomic<int> alive{0};
   std::atomic<int> outstandingReplies{0};
+  const std::atomic<ULONGLONG>* clock = nullptr;
 
  private:
   std::mutex mutex_;
@@ -65,9 +87,11 @@ class InvokeScript {
   std::vector<SentCommand> sent_;
 };
 
+// Records every send. Its sends answer as the script says, or, given the real
+// file-objects object, as that object answers.
 class RecordingFileObjects final : public IFileObjects {
  public:
-  explicit RecordingFileObjects(InvokeScript& script) : script_(script) {
+  explicit RecordingFileObjects(InvokeScript& script, IFileObjects* real = nullptr) : script_(script), real_(real) {
     ++script_.created;
     ++script_.alive;
   }
@@ -85,6 +109,7 @@ class RecordingFileObjects final : public IFileObjects {
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG n = InterlockedDecrement(&refs_);
     if (n == 0) {
+      if (real_ != nullptr) real_->Release();
       --script_.alive;
       delete this;
     }
@@ -93,9 +118,13 @@ class RecordingFileObjects final : public IFileObjects {
 
   HRESULT STDMETHODCALLTYPE Initialize(const char* location, DWORD length) override {
     location_.assign(location, length);
-    return S_OK;
+    return real_ != nullptr ? real_->Initialize(location, length) : S_OK;
   }
   HRESULT STDMETHODCALLTYPE Invoke(const BYTE* request, DWORD size, BYTE** reply, DWORD* replySize) override {
+    if (real_ != nullptr) {
+      script_.Record(location_, request, size);
+      return real_->Invoke(request, size, reply, replySize);
+    }
     const InvokeOutcome o = script_.Next(location_, request, size);
     if (FAILED(o.invokeResult)) return o.invokeResult;
     if (o.noReply) return S_OK;
@@ -113,6 +142,7 @@ class RecordingFileObjects final : public IFileObjects {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FreeReply(BYTE* reply) override {
+    if (real_ != nullptr) return real_->FreeReply(reply);
     delete[] reply;
     --script_.outstandingReplies;
     return S_OK;
@@ -140,6 +170,7 @@ class RecordingFileObjects final : public IFileObjects {
 
  private:
   InvokeScript& script_;
+  IFileObjects* real_;
   LONG refs_ = 1;
   std::string location_;
 };
@@ -151,54 +182,42 @@ class TestEnvironment : public ExecutionEnvironment {
 
   TestEnvironment()
       : idle_(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
-        paused_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        armed_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    script.clock = &now;
     SetExecutionEnvironment(this);
   }
   ~TestEnvironment() override {
-    // Pool runs report back here when they end.
+    // Pool runs and timer calls report back here when they end.
     WaitRunsIdle(60000);
     SetExecutionEnvironment(nullptr);
     CloseHandle(idle_);
-    CloseHandle(paused_);
+    CloseHandle(armed_);
   }
 
   ULONGLONG NowUtc() override { return now.load(); }
 
-  // Records the pause; the fake clock moves on by it unless the test asked for real
-  // pauses (cut short only by the queue's wake event).
-  void Pause(DWORD ms, HANDLE wake) override {
+  // Retry timers run on the test clock: an armed timer fires when Advance moves the
+  // clock to its due time, or when FireArmedTimers stands in for time passing
+  // outside the clock. With autoTimers an armed timer fires at once on a pool
+  // thread, the clock moving on by its delay; with realTimers the system's timer
+  // waits in real time. Every Arm is recorded.
+  std::unique_ptr<RetryTimer> CreateRetryTimer(RetryTimer::Callback callback, void* context) override {
+    auto state = std::make_shared<TimerState>(callback, context);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      pauses_.push_back(ms);
+      timers_.push_back(state);
     }
-    if (realPauses) {
-      SetEvent(paused_);
-      ExecutionEnvironment::Pause(ms, wake);
-      pauseReturned = true;
-      return;
-    }
-    now += static_cast<ULONGLONG>(ms) * 10000;
+    return std::make_unique<FakeRetryTimer>(*this, state, ExecutionEnvironment::CreateRetryTimer(callback, context));
   }
 
   bool Submit(LPTHREAD_START_ROUTINE run, void* context) override {
-    if (!holdRuns) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (inFlight_++ == 0) ResetEvent(idle_);
-        ++submitted_;
-      }
-      auto* tracked = new Tracked{this, run, context};
-      if (ExecutionEnvironment::Submit(Trampoline, tracked)) return true;
-      delete tracked;
-      RunDone();
-      return false;
-    }
+    if (!holdRuns) return SubmitToPool(run, context);
     std::lock_guard<std::mutex> lock(mutex_);
     held_.push_back({run, context});
     return true;
   }
 
-  // True once no run handed to the thread pool is still going.
+  // True once no run or timer call handed to the thread pool is still going.
   bool WaitRunsIdle(DWORD ms) { return WaitForSingleObject(idle_, ms) == WAIT_OBJECT_0; }
   int SubmittedToPool() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -206,7 +225,13 @@ class TestEnvironment : public ExecutionEnvironment {
   }
 
   HRESULT CreateFileObjects(IFileObjects** object) override {
-    if (useComServer) return ExecutionEnvironment::CreateFileObjects(object);
+    if (useComServer) {
+      IFileObjects* real = nullptr;
+      const HRESULT hr = ExecutionEnvironment::CreateFileObjects(&real);
+      if (FAILED(hr)) return hr;
+      *object = new RecordingFileObjects(script, real);
+      return S_OK;
+    }
     if (FAILED(createResult)) return createResult;
     *object = new RecordingFileObjects(script);
     return S_OK;
@@ -230,6 +255,19 @@ class TestEnvironment : public ExecutionEnvironment {
     while (RunOneHeld()) ++n;
     return n;
   }
+  // Runs the held runs, then moves the clock on to the next armed timer and fires
+  // it, until nothing is held or armed: every retry there is to come, on this
+  // thread. Returns the runs it ran.
+  int RunAllHeldAndRetries() {
+    int n = 0;
+    for (;;) {
+      n += RunAllHeld();
+      ULONGLONG due = 0;
+      if (!EarliestArmed(&due)) return n;
+      if (now.load() < due) now = due;
+      FireDue();
+    }
+  }
   size_t HeldCount() {
     std::lock_guard<std::mutex> lock(mutex_);
     return held_.size();
@@ -238,26 +276,103 @@ class TestEnvironment : public ExecutionEnvironment {
     std::lock_guard<std::mutex> lock(mutex_);
     return index < held_.size() ? held_[index].second : nullptr;
   }
-  std::vector<DWORD> Pauses() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return pauses_;
+
+  // Moves the clock on and fires, on this thread, the timers that fell due.
+  void Advance(ULONGLONG ms) {
+    now += ms * 10000;
+    FireDue();
   }
-  bool WaitPaused(DWORD ms) { return WaitForSingleObject(paused_, ms) == WAIT_OBJECT_0; }
+  // Fires every armed timer, due or not; returns how many fired.
+  int FireArmedTimers() { return Fire([](const TimerState&) { return true; }); }
+  bool AnyTimerArmed() {
+    ULONGLONG due = 0;
+    return EarliestArmed(&due);
+  }
+  std::vector<DWORD> Arms() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arms_;
+  }
+  bool WaitArmed(DWORD ms) { return WaitForSingleObject(armed_, ms) == WAIT_OBJECT_0; }
 
   std::atomic<ULONGLONG> now{kStart};
   std::atomic<bool> holdRuns{true};
-  std::atomic<bool> realPauses{false};
-  std::atomic<bool> pauseReturned{false};
+  std::atomic<bool> autoTimers{false};
+  std::atomic<bool> realTimers{false};
   bool useComServer = false;
   HRESULT createResult = S_OK;
   InvokeScript script;
 
  private:
+  struct TimerState {
+    TimerState(RetryTimer::Callback cb, void* ctx) : callback(cb), context(ctx) { InitializeCriticalSection(&firing); }
+    ~TimerState() { DeleteCriticalSection(&firing); }
+    TimerState(const TimerState&) = delete;
+    TimerState& operator=(const TimerState&) = delete;
+    RetryTimer::Callback callback;
+    void* context;
+    CRITICAL_SECTION firing;  // held while the callback runs; Stop waits for it
+    bool armed = false;       // under the environment's mutex
+    bool stopped = false;
+    ULONGLONG due = 0;
+    unsigned generation = 0;
+  };
+
+  class FakeRetryTimer final : public RetryTimer {
+   public:
+    FakeRetryTimer(TestEnvironment& env, std::shared_ptr<TimerState> state, std::unique_ptr<RetryTimer> real)
+        : env_(env), state_(std::move(state)), real_(std::move(real)) {}
+    ~FakeRetryTimer() override {
+      Stop();
+      env_.Forget(state_);
+    }
+    void Arm(DWORD ms) override {
+      if (env_.realTimers && real_ != nullptr) {
+        env_.Record(ms);
+        real_->Arm(ms);
+        return;
+      }
+      env_.ArmFake(state_, ms);
+    }
+    void Stop() override {
+      if (real_ != nullptr) real_->Stop();
+      EnterCriticalSection(&state_->firing);
+      {
+        std::lock_guard<std::mutex> lock(env_.mutex_);
+        state_->stopped = true;
+        state_->armed = false;
+      }
+      LeaveCriticalSection(&state_->firing);
+    }
+
+   private:
+    TestEnvironment& env_;
+    std::shared_ptr<TimerState> state_;
+    std::unique_ptr<RetryTimer> real_;
+  };
+
   struct Tracked {
     TestEnvironment* env;
     LPTHREAD_START_ROUTINE run;
     void* context;
   };
+  struct AutoFire {
+    TestEnvironment* env;
+    std::shared_ptr<TimerState> state;
+    unsigned generation;
+  };
+
+  bool SubmitToPool(LPTHREAD_START_ROUTINE run, void* context) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (inFlight_++ == 0) ResetEvent(idle_);
+      ++submitted_;
+    }
+    auto* tracked = new Tracked{this, run, context};
+    if (ExecutionEnvironment::Submit(Trampoline, tracked)) return true;
+    delete tracked;
+    RunDone();
+    return false;
+  }
   static DWORD WINAPI Trampoline(LPVOID p) {
     const Tracked t = *static_cast<Tracked*>(p);
     delete static_cast<Tracked*>(p);
@@ -270,13 +385,92 @@ class TestEnvironment : public ExecutionEnvironment {
     if (--inFlight_ == 0) SetEvent(idle_);
   }
 
+  void Record(DWORD ms) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      arms_.push_back(ms);
+    }
+    SetEvent(armed_);
+  }
+  void ArmFake(const std::shared_ptr<TimerState>& state, DWORD ms) {
+    unsigned generation = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      arms_.push_back(ms);
+      if (state->stopped) return;
+      state->armed = true;
+      state->due = now.load() + static_cast<ULONGLONG>(ms) * 10000;
+      generation = ++state->generation;
+    }
+    SetEvent(armed_);
+    if (autoTimers) SubmitToPool(AutoFireProc, new AutoFire{this, state, generation});
+  }
+  static DWORD WINAPI AutoFireProc(LPVOID p) {
+    std::unique_ptr<AutoFire> fire(static_cast<AutoFire*>(p));
+    fire->env->FireOne(fire->state, [&](const TimerState& s) { return s.generation == fire->generation; });
+    return 0;
+  }
+  void Forget(const std::shared_ptr<TimerState>& state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (*it == state) {
+        timers_.erase(it);
+        return;
+      }
+    }
+  }
+  bool EarliestArmed(ULONGLONG* due) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool any = false;
+    for (const auto& t : timers_) {
+      if (t->armed && (!any || t->due < *due)) {
+        *due = t->due;
+        any = true;
+      }
+    }
+    return any;
+  }
+  void FireDue() {
+    Fire([this](const TimerState& s) { return s.due <= now.load(); });
+  }
+  template <typename Pick>
+  int Fire(Pick pick) {
+    std::vector<std::shared_ptr<TimerState>> timers;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      timers = timers_;
+    }
+    int fired = 0;
+    for (const auto& t : timers) fired += FireOne(t, pick) ? 1 : 0;
+    return fired;
+  }
+  // The timer's call, when it is still armed, not stopped and picked; the clock
+  // moves on to its due time first.
+  template <typename Pick>
+  bool FireOne(const std::shared_ptr<TimerState>& state, Pick pick) {
+    EnterCriticalSection(&state->firing);
+    bool fire = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fire = state->armed && !state->stopped && pick(*state);
+      if (fire) {
+        state->armed = false;
+        if (autoTimers && now.load() < state->due) now = state->due;
+      }
+    }
+    if (fire) state->callback(state->context);
+    LeaveCriticalSection(&state->firing);
+    return fire;
+  }
+
   std::mutex mutex_;
   int inFlight_ = 0;
   int submitted_ = 0;
   HANDLE idle_;
+  HANDLE armed_;
   std::deque<std::pair<LPTHREAD_START_ROUTINE, void*>> held_;
-  std::vector<DWORD> pauses_;
-  HANDLE paused_;
+  std::vector<std::shared_ptr<TimerState>> timers_;
+  std::vector<DWORD> arms_;
 };
 
 inline ExecutionWorkItem MakeItem(const char* computer, DWORD opId, DWORD appId, LONG priority) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,7 @@ TEST_F(ExecutionWorker, ThreeFailuresThenSuccessWriteThreeRemarks) {
                      InvokeOutcome::Fails(E_FAIL), InvokeOutcome::Replies(S_OK)});
   ExecutionQueue queue(store_);
   ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
-  EXPECT_EQ(4, env_.RunAllHeld());
+  EXPECT_EQ(4, env_.RunAllHeldAndRetries());
 
   EXPECT_EQ(4u, env_.script.Sent().size());
   const auto updates = store_.Updates();
@@ -182,7 +183,7 @@ TEST_F(ExecutionWorker, FifthFailureWaitsForTheUpdateIntervalAndStops) {
   env_.script.SetDefault(InvokeOutcome::Replies(E_FAIL));
   ExecutionQueue queue(store_);
   ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
-  EXPECT_EQ(5, env_.RunAllHeld());
+  EXPECT_EQ(5, env_.RunAllHeldAndRetries());
 
   EXPECT_EQ(5u, env_.script.Sent().size());
   const auto updates = store_.Updates();
@@ -200,36 +201,128 @@ TEST_F(ExecutionWorker, FifthFailureWaitsForTheUpdateIntervalAndStops) {
     EXPECT_EQ(PendingOpPending, updates[i].status);
   }
   EXPECT_EQ(0u, env_.HeldCount());
+  EXPECT_FALSE(env_.AnyTimerArmed());
+  EXPECT_EQ(0u, queue.WaitingCount());
 }
 
-TEST_F(ExecutionWorker, RetryComesThirtySecondsAfterTheFailure) {
+TEST_F(ExecutionWorker, RetryWaitsOnTheTimerThirtySecondsAfterTheFailure) {
   store_.AddOperation(5, 11);
   env_.script.Queue({InvokeOutcome::Fails(E_FAIL), InvokeOutcome::Fails(E_FAIL)});
   ExecutionQueue queue(store_);
   ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
   ASSERT_TRUE(env_.RunOneHeld());
-  EXPECT_TRUE(env_.Pauses().empty());  // a first send never waits
+  // No run waits for the retry: the entry waits on the queue's timer.
+  EXPECT_EQ(0u, env_.HeldCount());
+  EXPECT_EQ(1u, queue.WaitingCount());
+  EXPECT_EQ((std::vector<DWORD>{30000}), env_.Arms());
 
-  // The retry's run starts 10 s after the failure: it waits the other 20 s.
-  env_.now += 10ULL * 10000000;
+  env_.Advance(29999);
+  EXPECT_EQ(0u, env_.HeldCount());
+  env_.Advance(1);
+  ASSERT_EQ(1u, env_.HeldCount());
   ASSERT_TRUE(env_.RunOneHeld());
-  // The third run starts at once after the second failure: the whole 30 s.
-  ASSERT_TRUE(env_.RunOneHeld());
-  EXPECT_EQ((std::vector<DWORD>{20000, 30000}), env_.Pauses());
-  EXPECT_EQ(3u, env_.script.Sent().size());
+  const auto sent = env_.script.Sent();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(30ULL * 10000000, sent[1].at - sent[0].at);
+  // The second failure sets the timer for another whole 30 seconds.
+  EXPECT_EQ((std::vector<DWORD>{30000, 30000}), env_.Arms());
   FinishHeld(queue);
 }
 
-TEST_F(ExecutionWorker, ClockSetBackGivesNoPause) {
+TEST_F(ExecutionWorker, ClockSetBackSendsTheRetryWhenTheTimerComes) {
   store_.AddOperation(5, 11);
   env_.script.Queue({InvokeOutcome::Fails(E_FAIL)});
   ExecutionQueue queue(store_);
   ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
   ASSERT_TRUE(env_.RunOneHeld());
   env_.now -= 3600ULL * 10000000;
+  // However far back the clock went, the entry is due: it is not held back an hour.
+  ASSERT_EQ(1, env_.FireArmedTimers());
   ASSERT_TRUE(env_.RunOneHeld());
-  EXPECT_TRUE(env_.Pauses().empty());
   EXPECT_EQ(2u, env_.script.Sent().size());
+  EXPECT_EQ((std::vector<DWORD>{30000}), env_.Arms());
+}
+
+struct RetryOrderCase {
+  const char* name;
+  LONG failedPriority;
+  LONG newPriority;
+  const char* secondSend;  // computer of the send that follows the first failure
+};
+
+class RetryOrderTable : public ExecutionWorker, public testing::WithParamInterface<RetryOrderCase> {};
+
+TEST_P(RetryOrderTable, DueRetryAndNewEntryLeaveByPriorityFirstSendsFirstOnTies) {
+  const RetryOrderCase& c = GetParam();
+  store_.AddOperation(1, 11);
+  store_.AddOperation(2, 11);
+  env_.script.Queue({InvokeOutcome::Fails(E_FAIL)});
+  ExecutionQueue queue(store_);
+  ASSERT_TRUE(queue.PushAndSubmit(MakeItem("FAILED", 1, 11, c.failedPriority), kExecutionPushWaitMs));
+  ASSERT_TRUE(env_.RunOneHeld());
+  env_.Advance(30000);
+  ASSERT_TRUE(queue.PushAndSubmit(MakeItem("NEW", 2, 11, c.newPriority), kExecutionPushWaitMs));
+  ASSERT_EQ(2u, env_.HeldCount());
+  ASSERT_TRUE(env_.RunOneHeld());
+  const auto sent = env_.script.Sent();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(std::string("WINSERVER:") + c.secondSend + ":34348", sent[1].location);
+  FinishHeld(queue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RetryOrder, RetryOrderTable,
+    testing::Values(RetryOrderCase{"EqualPrioritiesNewFirst", 1, 1, "NEW"},
+                    RetryOrderCase{"HigherRetryFirst", 5, 1, "FAILED"},
+                    RetryOrderCase{"HigherNewFirst", 1, 5, "NEW"}),
+    CaseName<RetryOrderCase>);
+
+// Many operations for computers that do not answer: each still gets five sends,
+// 30 seconds apart, the highest priorities first, while no more runs than the
+// pool's share are ever handed to it.
+TEST_F(ExecutionWorker, ManyFailingOperationsKeepTheScheduleWithBoundedRuns) {
+  constexpr int kOperations = 200;
+  env_.script.SetDefault(InvokeOutcome::Fails(kUnreachable));
+  ExecutionQueue queue(store_);
+  for (int op = 1; op <= kOperations; ++op) {
+    store_.AddOperation(op, 11);
+    ASSERT_TRUE(queue.PushAndSubmit(MakeItem(("PC" + std::to_string(op)).c_str(), static_cast<DWORD>(op), 11,
+                                             op % 7),
+                                    kExecutionPushWaitMs));
+  }
+  for (int round = 0; round < static_cast<int>(kExecutionMaxSends); ++round) {
+    EXPECT_EQ(static_cast<size_t>(kMaxConcurrentRuns), env_.HeldCount()) << "round " << round;
+    env_.RunAllHeld();
+    EXPECT_EQ(static_cast<size_t>(kOperations) * (round + 1), env_.script.Sent().size());
+    if (round + 1 < static_cast<int>(kExecutionMaxSends)) {
+      EXPECT_EQ(static_cast<size_t>(kOperations), queue.WaitingCount());
+      env_.Advance(30000);
+    }
+  }
+  EXPECT_FALSE(env_.AnyTimerArmed());
+  EXPECT_EQ(0u, queue.WaitingCount());
+  EXPECT_EQ(0u, env_.HeldCount());
+
+  const auto sent = env_.script.Sent();
+  std::map<int, std::vector<ULONGLONG>> sendTimes;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const int opId = SentOperationId(sent[i].request);
+    sendTimes[opId].push_back(sent[i].at);
+    // Within a round, the priorities come highest first.
+    if (i % kOperations != 0) {
+      EXPECT_GE(SentOperationId(sent[i - 1].request) % 7, opId % 7) << "send " << i;
+    }
+  }
+  ASSERT_EQ(static_cast<size_t>(kOperations), sendTimes.size());
+  for (const auto& [opId, times] : sendTimes) {
+    ASSERT_EQ(5u, times.size()) << "operation " << opId;
+    for (size_t k = 0; k < times.size(); ++k) {
+      EXPECT_EQ(TestEnvironment::kStart + k * 30ULL * 10000000, times[k]) << "operation " << opId << " send " << k;
+    }
+  }
+  const auto updates = store_.Updates();
+  ASSERT_EQ(static_cast<size_t>(kOperations) * kExecutionMaxSends, updates.size());
+  EXPECT_EQ("Immediate execution failed (0x800704C9), waiting for update interval", updates.back().remarks);
 }
 
 // What the runtime service (or the sending) answers, named.
@@ -267,7 +360,7 @@ TEST_P(BadReplyTable, CountsAsAFailedSend) {
   ASSERT_EQ(1u, updates.size());
   EXPECT_EQ(E_FAIL, updates[0].result);
   EXPECT_EQ("Immediate execution failed (0x80004005), 4 retries left", updates[0].remarks);
-  EXPECT_EQ(1u, env_.HeldCount());  // the retry is submitted
+  EXPECT_EQ(1u, queue.WaitingCount());  // the retry waits for its 30 seconds
   FinishHeld(queue);
 }
 
@@ -334,14 +427,14 @@ TEST_F(ExecutionWorker, OperationDeletedBeforeItsRunIsNotSent) {
   EXPECT_TRUE(store_.Updates().empty());
 }
 
-TEST_F(ExecutionWorker, OperationDeletedDuringTheRetryPauseIsNotSentAgain) {
+TEST_F(ExecutionWorker, OperationDeletedWhileItsRetryWaitsIsNotSentAgain) {
   store_.AddOperation(5, 11);
   env_.script.SetDefault(InvokeOutcome::Fails(E_FAIL));
   ExecutionQueue queue(store_);
   ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
   ASSERT_TRUE(env_.RunOneHeld());
   store_.RemoveOperation(5);
-  EXPECT_EQ(1, env_.RunAllHeld());
+  EXPECT_EQ(1, env_.RunAllHeldAndRetries());
   EXPECT_EQ(1u, env_.script.Sent().size());
   EXPECT_EQ(1u, store_.Updates().size());
 }
@@ -430,28 +523,26 @@ TEST_F(ExecutionWorker, PushGivesUpWhenTheMutexStaysTaken) {
   EXPECT_EQ("WINSERVER:PC1:34348", sent[0].location);
 }
 
-TEST_F(ExecutionWorker, ShutdownWakesAPausingRunAndWritesNothingMore) {
+TEST_F(ExecutionWorker, ShutdownStopsAWaitingRetryAtOnceAndWritesNothingMore) {
   store_.AddOperation(5, 11);
   env_.script.SetDefault(InvokeOutcome::Fails(E_FAIL));
+  env_.realTimers = true;
   {
     ExecutionQueue queue(store_);
     ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
-    ASSERT_TRUE(env_.RunOneHeld());  // first send fails, a retry is held
-    env_.realPauses = true;
-    env_.holdRuns = false;
-    // The retry's run goes to the thread pool and pauses out its 30 seconds.
-    HANDLE runner = CreateThread(nullptr, 0, RunHeldOnOtherThread, &env_, 0, nullptr);
-    ASSERT_NE(nullptr, runner);
-    ASSERT_TRUE(env_.WaitPaused(10000));
+    ASSERT_TRUE(env_.RunOneHeld());  // the first send fails; the system's timer waits 30 s
+    ASSERT_TRUE(env_.WaitArmed(10000));
     const int callsBefore = store_.StoreCalls();
-    queue.Shutdown();
-    // Shutdown returned: the pause was cut short and the run is over.
-    EXPECT_TRUE(env_.pauseReturned.load());
+    // Well inside the 30 seconds: the shutdown does not wait for the timer.
+    HANDLE t = CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 10000));
+    CloseHandle(t);
     EXPECT_EQ(callsBefore, store_.StoreCalls());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner, 10000));
-    CloseHandle(runner);
+    EXPECT_EQ(0u, queue.WaitingCount());
     EXPECT_FALSE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
   }
+  EXPECT_EQ(0u, env_.HeldCount());
   EXPECT_EQ(1u, env_.script.Sent().size());
   EXPECT_EQ(1u, store_.Updates().size());
 }
