@@ -311,11 +311,15 @@ void CGroupMgrDlg::onCancel()
     end(IDCANCEL);
 }
 
-bool CGroupMgrDlg::onCommand(WORD id, WORD code, HWND control)
+bool CGroupMgrDlg::onCommand(WORD id, WORD, HWND control)
 {
     if (m_busy)
         return true;
     switch (id) {
+    case IDOK:
+        // Enter in a tree is no reason to close the window: only Close, the close
+        // box and Esc end it.
+        return true;
     case IDCANCEL:
         onCancel();
         return true;
@@ -355,7 +359,6 @@ bool CGroupMgrDlg::onCommand(WORD id, WORD code, HWND control)
     default:
         break;
     }
-    (void)code;
     return false;
 }
 

@@ -7,7 +7,8 @@
 // The window's parts live in several files: GroupMgrDlg.cpp (opening, layout,
 // message dispatch), GroupMgrTrees.cpp (filling and painting the trees),
 // GroupMgrGroups.cpp (group operations), GroupMgrMembers.cpp (member operations
-// and the Move To lists), GroupMgrDrag.cpp (drag and drop).
+// and the Move To lists), GroupMgrDrag.cpp (drag and drop), GroupMgrLdap.cpp
+// (the LDAP settings command).
 #pragma once
 
 #include <windows.h>

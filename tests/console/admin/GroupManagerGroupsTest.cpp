@@ -90,6 +90,15 @@ TEST_F(GroupsTest, MenuBarCommandsReachTheWindowThroughTheRebar)
     EXPECT_EQ(0u, GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
 }
 
+TEST_F(GroupsTest, EnterDoesNotCloseTheWindowAndEscapeDoes)
+{
+    Open();
+    SendMessageA(dialog->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_NE(nullptr, dialog->handle());
+    SendMessageA(dialog->handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(nullptr, dialog->handle());
+}
+
 TEST_F(GroupsTest, ToolbarNewMakesAGroup)
 {
     Open();
