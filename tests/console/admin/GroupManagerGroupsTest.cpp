@@ -99,6 +99,16 @@ TEST_F(GroupsTest, EnterDoesNotCloseTheWindowAndEscapeDoes)
     EXPECT_EQ(nullptr, dialog->handle());
 }
 
+TEST_F(GroupsTest, LdapPropertiesAreRefusedInLocalMode)
+{
+    Open();
+    dialog->OnLdapServerProperties();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kLdapLocalModeText, Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), Boxes()[0].type);
+}
+
 TEST_F(GroupsTest, ToolbarNewMakesAGroup)
 {
     Open();
