@@ -6,5 +6,6 @@ target_sources(vos_frame PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FrameCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameWindowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupManagerCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransferWindowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XPPalette.cpp)
-target_link_libraries(vos_frame PUBLIC vos_snapins vos_app vos_admin shell32)
+target_link_libraries(vos_frame PUBLIC vos_snapins vos_app vos_admin vos_transfer shell32)

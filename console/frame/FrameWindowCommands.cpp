@@ -11,9 +11,6 @@
 #include "console/frame/StorageLocationChange.h"
 #include "console/frame/VOSFrameWnd.h"
 
-void RunExportWindow(HWND, HWND) {}
-void RunImportWindow(HWND, HWND) {}
-
 void RunStorageSettingsWindow(HWND, HWND owner)
 {
     CNetworkSettingsDlg dialog(SettingsServicesOf(theApp));

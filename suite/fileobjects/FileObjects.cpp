@@ -79,7 +79,31 @@ FileObjects::~FileObjects() {
 }
 
 HRESULT FileObjects::QueryInterface(REFIID iid, void** object) {
+  if (object && IsEqualIID(iid, IID_IFileWriteAbort)) {
+    *object = static_cast<IFileWriteAbort*>(&writeAbort_);
+    AddRef();
+    return S_OK;
+  }
   return inproc::QueryOne<IFileObjects>(this, IID_IFileObjects, iid, object);
+}
+
+HRESULT FileObjects::WriteAbort::QueryInterface(REFIID iid, void** object) {
+  return owner_.QueryInterface(iid, object);
+}
+
+ULONG FileObjects::WriteAbort::AddRef() { return owner_.AddRef(); }
+
+ULONG FileObjects::WriteAbort::Release() { return owner_.Release(); }
+
+HRESULT FileObjects::WriteAbort::AbortWrite(IFileStorage* storage, HANDLE handle) {
+  // Only storages of this object, the old bindings' too: callers may still hold them.
+  auto owns = [storage](const std::unique_ptr<Binding>& binding) {
+    return binding && binding->storage && binding->storage.get() == storage;
+  };
+  if (owns(owner_.binding_)) return owner_.binding_->storage->AbortWrite(handle);
+  for (const auto& retired : owner_.retired_)
+    if (owns(retired)) return retired->storage->AbortWrite(handle);
+  return E_INVALIDARG;
 }
 
 ULONG FileObjects::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "outside/IFileObjects.h"
+#include "outside/IFileWriteAbort.h"
 
 namespace fileobjects {
 
@@ -61,10 +62,25 @@ class FileObjects final : public IFileObjects {
  private:
   struct Binding;
 
+  // IFileWriteAbort for the writes of this object's storages; its references are
+  // the server object's.
+  class WriteAbort final : public IFileWriteAbort {
+   public:
+    explicit WriteAbort(FileObjects& owner) : owner_(owner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE AbortWrite(IFileStorage* storage, HANDLE handle) override;
+
+   private:
+    FileObjects& owner_;
+  };
+
   HRESULT Bind(const std::string& location);
   HRESULT TestFolder(const std::string& folder) const;
 
   LONG references_ = 1;
+  WriteAbort writeAbort_{*this};
   std::unique_ptr<Binding> binding_;
   std::vector<std::unique_ptr<Binding>> retired_;
 };

@@ -140,6 +140,15 @@ HRESULT FolderStorage::Close(HANDLE handle) {
   return S_OK;
 }
 
+HRESULT FolderStorage::AbortWrite(HANDLE handle) {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(reinterpret_cast<UINT_PTR>(handle));
+  if (it == files_.end()) return E_HANDLE;
+  if (!it->second->writing) return E_ACCESSDENIED;
+  files_.erase(it);  // the OpenFile's destructor closes and deletes the temporary file
+  return S_OK;
+}
+
 HRESULT FolderStorage::Delete(const char* name) {
   auto path = ResolveStorageName(folder_, name);
   if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);

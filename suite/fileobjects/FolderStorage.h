@@ -37,6 +37,9 @@ class FolderStorage final : public IFileStorage {
   HRESULT STDMETHODCALLTYPE Reserved6() override;
   HRESULT STDMETHODCALLTYPE GetFileSize(const char* name, DWORD* size) override;
 
+  // Ends a write and drops its temporary file: the stored file stays as it was.
+  HRESULT AbortWrite(HANDLE handle);
+
  private:
   struct OpenFile {
     HANDLE file = INVALID_HANDLE_VALUE;

@@ -1,0 +1,20 @@
+#pragma once
+// What the export and import windows tell the administrator about files that were
+// left out of a copy or failed in it. The copy itself never shows a message.
+
+#include <windows.h>
+
+#include "console/admin/FileCopyDlg.h"
+#include "console/admin/TransferRows.h"
+
+inline constexpr char kLeftOutText[] = "These files were left out of the copy:";
+inline constexpr char kUnsafeNameReason[] = "the name cannot be used as a file name in the chosen folder";
+inline constexpr char kTooLongReason[] = "the path would be longer than 259 characters";
+inline constexpr char kNotCopiedText[] =
+    "These files were not copied. A file that one of them would have replaced is unchanged:";
+inline constexpr int kMostFilesListed = 20;
+
+// Shows nothing when no row was left out.
+void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& build);
+// Shows nothing when every existing file was copied.
+void ShowCopyProblems(HWND owner, const char* caption, const FileCopyOutcome& outcome);

@@ -1,0 +1,112 @@
+#include "console/admin/ExportDlg.h"
+
+#include <string>
+#include <vector>
+
+#include "console/admin/CopyMessages.h"
+#include "console/admin/FileCopyDlg.h"
+#include "console/app/AppSeams.h"
+#include "console/app/ConsolePrivileges.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/FileTransferControls.h"
+
+namespace {
+
+constexpr int kFolderTextMax = 258;
+
+constexpr CTransferDlg::Layout kExportLayout = {IDD_EXPORT,
+                                                kPrivExportFiles,
+                                                kExportReadOnlyNoteText,
+                                                kExportBrowseInstruction,
+                                                kExportNameHeading,
+                                                IDC_EXPORT_FOLDER,
+                                                IDC_EXPORT_LIST,
+                                                IDC_EXPORT_START};
+
+// Shows the wait cursor while it lives.
+class WaitCursor {
+public:
+    WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(m_previous ? m_previous : LoadCursor(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+
+bool DiskFreeSpace(const std::string& folder, ULONGLONG& free)
+{
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr))
+        return false;
+    free = available.QuadPart;
+    return true;
+}
+
+} // namespace
+
+CExportDlg::CExportDlg(TransferServices services) : CTransferDlg(std::move(services), kExportLayout) {}
+
+void CExportDlg::OnFolderChosen()
+{
+    FillFileList();
+    UpdateFreeSpace();
+}
+
+void CExportDlg::FillFileList()
+{
+    m_list.Fill(ListExportRows(m_services.files, SnapinFilesNow()));
+}
+
+void CExportDlg::UpdateFreeSpace()
+{
+    WaitCursor wait;
+    std::string folder = Folder(kFolderTextMax + 1);
+    ULONGLONG available = 0;
+    if (folder.empty()) {
+        m_freeSpace = 0;
+        SetDlgItemTextA(m_hWnd, IDC_EXPORT_AVAILABLE, kFreeSpaceUnknown);
+    } else {
+        if (folder.back() != '\\')
+            folder += '\\';
+        const bool known = m_services.diskFreeSpace ? m_services.diskFreeSpace(folder, available)
+                                                    : DiskFreeSpace(folder, available);
+        m_freeSpace = known ? available : 0;
+        SetDlgItemTextA(m_hWnd, IDC_EXPORT_AVAILABLE, known ? ByteSizeText(available).c_str() : kFreeSpaceError);
+    }
+    OnItemChanged();
+}
+
+void CExportDlg::UpdateRequiredSize()
+{
+    m_requiredSpace = 0;
+    for (int row : m_list.CheckedRows())
+        m_requiredSpace += static_cast<DWORD>(m_list.itemData(row));
+    SetDlgItemTextA(m_hWnd, IDC_EXPORT_REQUIRED, ByteSizeText(m_requiredSpace).c_str());
+}
+
+void CExportDlg::OnItemChanged()
+{
+    const bool anyTicked = m_list.AnyChecked();
+    UpdateRequiredSize();
+    EnableWindow(StartButton(), anyTicked && m_mayModify && m_requiredSpace < m_freeSpace);
+}
+
+void CExportDlg::OnExport()
+{
+    if (!m_mayModify) {
+        AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        return;
+    }
+    std::vector<TransferChoice> choices;
+    for (int row : m_list.CheckedRows())
+        choices.push_back({m_list.itemText(row, kColumnName), m_list.itemText(row, kColumnFile)});
+    const CopyListBuild build = BuildExportList(Folder(kFolderTextMax), choices);
+    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build);
+
+    CFileCopyDlg copy(m_services.files);
+    const FileCopyOutcome outcome = copy.Run(false, build.pairs, m_hWnd);
+    ShowCopyProblems(m_hWnd, m_services.title.c_str(), outcome);
+    end(IDOK);
+}

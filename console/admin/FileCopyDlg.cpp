@@ -1,0 +1,175 @@
+#include "console/admin/FileCopyDlg.h"
+
+#include <commctrl.h>
+
+#include "outside/IFileObjects.h"
+#include "outside/IFileWriteAbort.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/FileTransferControls.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+// Between blocks the window gets the thread's messages at this interval: often
+// enough to stay responsive, rarely enough that a large file copies at the disk's
+// pace rather than the message queue's.
+constexpr DWORD kPumpIntervalMs = 15;
+
+// Dispatches what is waiting now, without waiting for more. A WM_QUIT met here
+// belongs to the loop outside: it is posted again and false answered.
+bool DispatchWaitingMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+// Re-enables the owner when the copy ends, on every path.
+class OwnerDisabled {
+public:
+    explicit OwnerDisabled(HWND owner) : m_owner(owner)
+    {
+        if (m_owner && IsWindowEnabled(m_owner))
+            EnableWindow(m_owner, FALSE);
+        else
+            m_owner = nullptr;
+    }
+    ~OwnerDisabled()
+    {
+        if (m_owner)
+            EnableWindow(m_owner, TRUE);
+    }
+    OwnerDisabled(const OwnerDisabled&) = delete;
+    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+
+private:
+    HWND m_owner;
+};
+
+} // namespace
+
+FileCopyOutcome CFileCopyDlg::Run(bool import, const std::vector<FileCopyPair>& pairs, HWND owner)
+{
+    m_outcome = {};
+    if (!create(ui::resourceModule(), IDD_FILE_COPY, owner)) {
+        m_outcome.windowFailed = true;
+        return m_outcome;
+    }
+    // A 32-bit range: a list longer than 65,535 files still fills the bar once.
+    SendMessageA(m_progress, PBM_SETRANGE32, 0, static_cast<LPARAM>(pairs.size()));
+    SendMessageA(m_progress, PBM_SETSTEP, 1, 0);
+    SendMessageA(m_progress, PBM_SETPOS, 0, 0);
+    ShowWindow(m_hWnd, SW_SHOW);
+    m_cancelled = false;
+    {
+        OwnerDisabled ownerDisabled(owner);
+        if (import)
+            CopyIn(pairs);
+        else
+            CopyOut(pairs);
+        // The owner comes back before the window goes, so activation returns to it.
+    }
+    end(0);
+    return m_outcome;
+}
+
+bool CFileCopyDlg::CopyIn(const std::vector<FileCopyPair>& pairs)
+{
+    return CopyList(pairs, true);
+}
+
+bool CFileCopyDlg::CopyOut(const std::vector<FileCopyPair>& pairs)
+{
+    return CopyList(pairs, false);
+}
+
+bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
+{
+    const BlockPause pause = [this] { LetMessagesThrough(false); };
+    for (const FileCopyPair& pair : pairs) {
+        const char* storageName = import ? pair.destination : pair.source;
+        if (m_fileLabel)
+            SetWindowTextA(m_fileLabel, storageName);
+
+        TransferResult result = TransferResult::SourceFailed;
+        IFileStorage* storage = nullptr;
+        if (m_files && SUCCEEDED(m_files->GetFileStorage(&storage)) && storage) {
+            if (import) {
+                IFileWriteAbort* abort = nullptr;
+                if (FAILED(m_files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&abort))))
+                    abort = nullptr;
+                result = CopyToStorage(*storage, abort, pair.source, pair.destination, pause);
+                if (abort)
+                    abort->Release();
+            } else {
+                result = CopyFromStorage(*storage, pair.source, pair.destination, pause);
+            }
+        } else {
+            result = import ? TransferResult::DestinationFailed : TransferResult::SourceFailed;
+        }
+
+        if (result == TransferResult::Copied)
+            m_outcome.copiedNames.emplace_back(storageName);
+        else if (result != TransferResult::SourceMissing)
+            m_outcome.problems.push_back({storageName, result});
+
+        if (m_progress)
+            SendMessageA(m_progress, PBM_STEPIT, 0, 0);
+        LetMessagesThrough(true);
+        if (m_cancelled) {
+            m_outcome.cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void CFileCopyDlg::LetMessagesThrough(bool evenIfRecent)
+{
+    const DWORD now = GetTickCount();
+    if (!evenIfRecent && now - m_lastPump < kPumpIntervalMs)
+        return;
+    m_lastPump = now;
+    // The program is being told to end: stop after the file in work.
+    if (!DispatchWaitingMessages())
+        m_cancelled = true;
+}
+
+bool CFileCopyDlg::onInit()
+{
+    m_progress = GetDlgItem(m_hWnd, IDC_COPY_PROGRESS);
+    m_fileLabel = GetDlgItem(m_hWnd, IDC_COPY_FILE);
+    return true;
+}
+
+void CFileCopyDlg::onDestroyed()
+{
+    m_progress = nullptr;
+    m_fileLabel = nullptr;
+}
+
+bool CFileCopyDlg::onCommand(WORD id, WORD code, HWND)
+{
+    if (id == IDCANCEL && code == BN_CLICKED) {
+        m_cancelled = true;
+        return true;
+    }
+    return false;
+}
+
+bool CFileCopyDlg::onMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result)
+{
+    // The window goes only when the copy ends; the close box and Alt+F4 do nothing.
+    if (msg == WM_CLOSE) {
+        result = TRUE;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,141 @@
+#include "console/admin/FileTransfer.h"
+
+#include <memory>
+
+#include "console/admin/LocalFiles.h"
+#include "outside/IFileStorage.h"
+#include "outside/IFileWriteAbort.h"
+
+namespace {
+
+// A handle of the storage; a read is closed when it goes, a write must be ended
+// explicitly by Commit or Abandon (closing it would replace the stored file).
+class StorageFile {
+public:
+    StorageFile(IFileStorage& storage, const char* name, DWORD access) : m_storage(storage)
+    {
+        m_result = storage.Open(name, access, &m_handle);
+        if (FAILED(m_result))
+            m_handle = INVALID_HANDLE_VALUE;
+    }
+    ~StorageFile() { Commit(); }
+    StorageFile(const StorageFile&) = delete;
+    StorageFile& operator=(const StorageFile&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+    HRESULT OpenResult() const { return m_result; }
+
+    HRESULT Commit()
+    {
+        if (!IsOpen())
+            return S_OK;
+        const HRESULT hr = m_storage.Close(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        return hr;
+    }
+    // False when the server could not be told to drop the write.
+    bool Abandon(IFileWriteAbort* abort)
+    {
+        if (!IsOpen())
+            return true;
+        const bool dropped = abort && SUCCEEDED(abort->AbortWrite(&m_storage, m_handle));
+        if (dropped)
+            m_handle = INVALID_HANDLE_VALUE;
+        return dropped;
+    }
+
+private:
+    IFileStorage& m_storage;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    HRESULT m_result = E_FAIL;
+};
+
+bool IsMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool IsMissing(HRESULT hr)
+{
+    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+} // namespace
+
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath,
+                               const BlockPause& pause)
+{
+    StorageFile source(storage, name, GENERIC_READ);
+    if (!source.IsOpen())
+        return IsMissing(source.OpenResult()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
+    TemporaryFileFor destination(localPath);
+    if (!destination.IsOpen())
+        return TransferResult::DestinationFailed;
+
+    const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
+    for (;;) {
+        DWORD count = 0;
+        if (FAILED(storage.Read(source.Get(), block.get(), kCopyBlockSize, &count)) || count > kCopyBlockSize)
+            return TransferResult::ReadFailed;
+        if (count == 0)
+            break;
+        DWORD written = 0;
+        if (!WriteFile(destination.Get(), block.get(), count, &written, nullptr) || written != count)
+            return TransferResult::WriteFailed;
+        if (pause)
+            pause();
+    }
+    return destination.Commit() ? TransferResult::Copied : TransferResult::ReplaceFailed;
+}
+
+TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
+                             const char* name, const BlockPause& pause)
+{
+    LocalFile source(CreateFileA(localPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!source.IsOpen())
+        return IsMissing(GetLastError()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
+    StorageFile destination(storage, name, GENERIC_WRITE);
+    if (!destination.IsOpen())
+        return TransferResult::DestinationFailed;
+
+    const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(source.Get(), block.get(), kCopyBlockSize, &count, nullptr)) {
+            destination.Abandon(abort);
+            return TransferResult::ReadFailed;
+        }
+        if (count == 0)
+            break;
+        if (FAILED(storage.Write(destination.Get(), block.get(), count))) {
+            // A storage whose write failed keeps its old file at Close.
+            destination.Abandon(abort);
+            return TransferResult::WriteFailed;
+        }
+        if (pause)
+            pause();
+    }
+    return SUCCEEDED(destination.Commit()) ? TransferResult::Copied : TransferResult::ReplaceFailed;
+}
+
+const char* TransferResultText(TransferResult result)
+{
+    switch (result) {
+    case TransferResult::Copied:
+        return nullptr;
+    case TransferResult::SourceMissing:
+        return "the file does not exist";
+    case TransferResult::SourceFailed:
+        return "the file could not be opened";
+    case TransferResult::DestinationFailed:
+        return "the destination could not be created";
+    case TransferResult::ReadFailed:
+        return "reading the file failed";
+    case TransferResult::WriteFailed:
+        return "writing the copy failed";
+    case TransferResult::ReplaceFailed:
+        return "the old file could not be replaced";
+    }
+    return nullptr;
+}

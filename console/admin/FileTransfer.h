@@ -1,0 +1,39 @@
+#pragma once
+// Copies one file between the storage location and a local path, block by block,
+// so that a failure never leaves a destination half written:
+//  - out of the storage: the blocks go to a temporary file beside the local
+//    destination, which replaces the destination only once the last block is
+//    written and the file closed;
+//  - into the storage: the storage replaces its file only when the write is
+//    closed successfully; a failed local read abandons the write instead of
+//    closing it, where the server offers that (IFileWriteAbort).
+// Between blocks the caller's pause runs (the copy window lets messages through).
+
+#include <windows.h>
+
+#include <functional>
+
+class IFileStorage;
+struct IFileWriteAbort;
+
+inline constexpr DWORD kCopyBlockSize = 8192;
+
+enum class TransferResult {
+    Copied,
+    SourceMissing,      // nothing to copy: the file does not exist
+    SourceFailed,       // the source exists but does not open
+    DestinationFailed,  // the destination (or its temporary file) does not open
+    ReadFailed,
+    WriteFailed,
+    ReplaceFailed,      // all was written, but the old file could not be replaced
+};
+
+using BlockPause = std::function<void()>;
+
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath,
+                               const BlockPause& pause);
+TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
+                             const char* name, const BlockPause& pause);
+
+// Why a file was not copied, for the report; null for Copied.
+const char* TransferResultText(TransferResult result);

@@ -1,0 +1,43 @@
+#pragma once
+// "Import Options": copies settings files from a local folder into the storage
+// location. Lists the folder's console-user file, global user list and the loaded
+// snap-ins' files; each row may be given another storage name (for a per-group
+// file: another group's). Ends with 1 after an import, 2 otherwise.
+//
+// Importing "dunmgr.ad" replaces the console's users and privileges: it also needs
+// privilege 7 ("Manage VOS Users") at modify level, and PrivilegeDataImported()
+// tells the opener to reload them.
+
+#include <windows.h>
+
+#include <string>
+
+#include "console/admin/TransferDlg.h"
+
+inline constexpr char kImportBrowseInstruction[] = "Select the folder where files will be imported from...";
+inline constexpr char kImportNameHeading[] = "Imported Name";
+
+// False when name holds any of \ / : * ? " < > |.
+bool IsValidGroupName(const std::string& name);
+
+class CImportDlg : public CTransferDlg {
+public:
+    explicit CImportDlg(TransferServices services);
+
+    void ScanFolder();
+    void OnImport();
+    // Empty or forbidden characters: the message, the editor again, and false.
+    bool OnEndLabelEdit(int row, const char* text) override;
+
+    // A file was copied to "dunmgr.ad" of the storage location.
+    bool PrivilegeDataImported() const { return m_privilegeDataImported; }
+
+protected:
+    void OnFolderChosen() override { ScanFolder(); }
+    void OnStart() override { OnImport(); }
+    // Import only while a row is ticked and the user may import.
+    void OnItemChanged() override;
+
+private:
+    bool m_privilegeDataImported = false;
+};

@@ -1,0 +1,49 @@
+#include "console/admin/SafeFileNames.h"
+
+#include <windows.h>
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr char kPrivilegeDataName[] = "dunmgr.ad";
+constexpr std::string_view kForbidden = "\\/:<>\"|?*";
+
+bool IsDeviceName(const std::string& name)
+{
+    // "nul.txt" and "NUL " are the device as well: compare the part before the
+    // first dot, trailing blanks dropped.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    CharUpperBuffA(base.data(), static_cast<DWORD>(base.size()));
+    static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (std::string_view device : kDevices)
+        if (base == device)
+            return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
+           base[3] <= '9';
+}
+
+} // namespace
+
+bool IsSafeFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.size() >= MAX_PATH)
+        return false;
+    if (name.back() == '.' || name.back() == ' ')
+        return false;
+    for (unsigned char c : name)
+        if (c < 32 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return !IsDeviceName(name);
+}
+
+bool IsPrivilegeDataName(const std::string& name)
+{
+    std::string trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' '))
+        trimmed.pop_back();
+    return lstrcmpiA(trimmed.c_str(), kPrivilegeDataName) == 0;
+}

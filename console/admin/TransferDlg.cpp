@@ -1,0 +1,108 @@
+#include "console/admin/TransferDlg.h"
+
+#include "console/app/ConsolePrivileges.h"
+#include "outside/language/dialogs/FileTransferControls.h"
+#include "ui/ResourceModule.h"
+
+INT_PTR CTransferDlg::Run(HWND owner)
+{
+    return doModal(ui::resourceModule(), m_layout.templateId, owner);
+}
+
+bool CTransferDlg::onInit()
+{
+    const WindowAccess access = CheckWindowPrivilege(m_services.privileges, m_hWnd, m_layout.privilege,
+                                                     m_layout.readOnlyNote);
+    if (access == WindowAccess::Denied) {
+        end(IDCANCEL);
+        return true;
+    }
+    m_mayModify = access == WindowAccess::Full;
+    m_list.SetUp(GetDlgItem(m_hWnd, m_layout.list), m_layout.nameHeading);
+    // The folder browser opens as soon as the window shows.
+    PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRANSFER_BROWSE, BN_CLICKED), 0);
+    return true;
+}
+
+bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
+{
+    // Enter must not start a copy.
+    if (id == IDOK)
+        return true;
+    if (code != BN_CLICKED)
+        return false;
+    if (id == m_layout.startButton) {
+        OnStart();
+        return true;
+    }
+    switch (id) {
+    case IDC_TRANSFER_BROWSE:
+        OnBrowse();
+        return true;
+    case IDC_TRANSFER_SELECT_ALL:
+        OnSelectAll();
+        return true;
+    case IDC_TRANSFER_SELECT_NONE:
+        OnSelectNone();
+        return true;
+    case IDC_TRANSFER_CANCEL:
+    case IDCANCEL:
+        end(IDCANCEL);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTransferDlg::onNotify(NMHDR* header, LRESULT& result)
+{
+    if (static_cast<int>(header->idFrom) != m_layout.list)
+        return false;
+    switch (header->code) {
+    case LVN_ITEMCHANGED:
+        OnItemChanged();
+        result = 0;
+        return true;
+    case LVN_ENDLABELEDITA: {
+        const auto* edit = reinterpret_cast<NMLVDISPINFOA*>(header);
+        result = OnEndLabelEdit(edit->item.iItem, edit->item.pszText) ? TRUE : FALSE;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CTransferDlg::OnBrowse()
+{
+    const HWND owner = GetActiveWindow();
+    const std::string folder = m_services.browseFolder ? m_services.browseFolder(owner, m_layout.browseInstruction)
+                                                       : BrowseForFolder(owner, m_layout.browseInstruction);
+    if (folder.empty() || !m_hWnd)
+        return;
+    SetDlgItemTextA(m_hWnd, m_layout.folderEdit, folder.c_str());
+    OnFolderChosen();
+}
+
+void CTransferDlg::OnSelectAll()
+{
+    m_list.CheckAll(true);
+}
+
+void CTransferDlg::OnSelectNone()
+{
+    m_list.CheckAll(false);
+}
+
+std::string CTransferDlg::Folder(int maxLength) const
+{
+    std::string text(static_cast<std::size_t>(maxLength) + 1, '\0');
+    const UINT length = GetDlgItemTextA(m_hWnd, m_layout.folderEdit, text.data(), maxLength + 1);
+    text.resize(length);
+    return text;
+}
+
+std::vector<SnapinFiles> CTransferDlg::SnapinFilesNow() const
+{
+    return m_services.snapinFiles ? m_services.snapinFiles() : std::vector<SnapinFiles>{};
+}

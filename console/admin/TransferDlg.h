@@ -1,0 +1,67 @@
+#pragma once
+// What the export and import windows share: the privilege check as they open, the
+// folder edit and its Browse button (the browser opens as soon as the window shows),
+// the file list with Select All and Select None, Cancel, Escape and the close box
+// (which end the window with 2), and Enter, which starts nothing.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console/admin/TransferListView.h"
+#include "console/admin/TransferServices.h"
+#include "ui/Dialog.h"
+
+class CTransferDlg : public ui::Dialog {
+public:
+    // Which template, privilege, texts and controls a window uses.
+    struct Layout {
+        UINT templateId;
+        LONG privilege;
+        const char* readOnlyNote;
+        const char* browseInstruction;
+        const char* nameHeading;
+        int folderEdit;
+        int list;
+        int startButton;
+    };
+
+    // Runs the window modally from the language module's template.
+    INT_PTR Run(HWND owner);
+
+    void OnBrowse();
+    void OnSelectAll();
+    void OnSelectNone();
+
+protected:
+    CTransferDlg(TransferServices services, const Layout& layout)
+        : m_services(std::move(services)), m_layout(layout)
+    {
+    }
+
+    // A folder was chosen and is in the folder edit.
+    virtual void OnFolderChosen() = 0;
+    // The start button (Export, Import).
+    virtual void OnStart() = 0;
+    // Every LVN_ITEMCHANGED of the list.
+    virtual void OnItemChanged() = 0;
+    // A label edit of column 0 ended with text (null: cancelled); true keeps it.
+    virtual bool OnEndLabelEdit(int row, const char* text) = 0;
+
+    bool onInit() override;
+    bool onCommand(WORD id, WORD code, HWND control) override;
+    bool onNotify(NMHDR* header, LRESULT& result) override;
+
+    // The folder edit's text, at most maxLength characters.
+    std::string Folder(int maxLength) const;
+    std::vector<SnapinFiles> SnapinFilesNow() const;
+    HWND StartButton() const { return GetDlgItem(m_hWnd, m_layout.startButton); }
+
+    TransferServices m_services;
+    TransferListView m_list;
+    bool m_mayModify = false;
+
+private:
+    const Layout& m_layout;
+};

@@ -1,0 +1,154 @@
+#include "console/admin/TransferRows.h"
+
+#include "console/admin/SafeFileNames.h"
+#include "console/app/StringResources.h"
+#include "outside/IFileObjects.h"
+#include "outside/language/ResourceIds.h"
+
+namespace {
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
+    ~FindHandle()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            FindClose(m_handle);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+void AddExportRow(std::vector<TransferRow>& rows, IFileStorage* storage, const std::string& name,
+                  const std::string& component)
+{
+    TransferRow row{name, component};
+    DWORD size = 0;
+    if (storage && SUCCEEDED(storage->GetFileSize(name.c_str(), &size))) {
+        row.size = size;
+        row.sizeKnown = true;
+    }
+    rows.push_back(std::move(row));
+}
+
+std::vector<std::string> GroupNames(IFileObjects* files, bool& listed)
+{
+    std::vector<std::string> names;
+    listed = false;
+    IGroupManager* groups = nullptr;
+    if (!files || FAILED(files->GetGroupManager(&groups)) || !groups)
+        return names;
+    GroupList list;
+    if (!list.valid())
+        return names;
+    if (SUCCEEDED(groups->EnumGroups(&list))) {
+        listed = true;
+        for (const GroupListEntry& entry : list)
+            names.emplace_back(entry.name ? entry.name : "");
+    }
+    groups->FreeList(&list);
+    return names;
+}
+
+// Every file of folder matching pattern (a plain file name, or "*" and an extension).
+void AddMatches(std::vector<TransferRow>& rows, const std::string& folder, const std::string& pattern,
+                const std::string& component)
+{
+    const std::string search = folder + "\\" + pattern;
+    if (search.size() >= MAX_PATH)
+        return;
+    WIN32_FIND_DATAA found;
+    const FindHandle find(FindFirstFileA(search.c_str(), &found));
+    if (find.Get() == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        TransferRow row{found.cFileName, component};
+        row.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        row.sizeKnown = true;
+        rows.push_back(std::move(row));
+    } while (FindNextFileA(find.Get(), &found));
+}
+
+void Add(CopyListBuild& build, const std::string& source, const std::string& destination,
+         const std::string& shownName)
+{
+    FileCopyPair pair;
+    if (!SetCopyText(pair.source, source) || !SetCopyText(pair.destination, destination)) {
+        build.tooLong.push_back(shownName);
+        return;
+    }
+    build.pairs.push_back(pair);
+}
+
+} // namespace
+
+std::vector<TransferRow> ListExportRows(IFileObjects* files, const std::vector<SnapinFiles>& snapins)
+{
+    std::vector<TransferRow> rows;
+    IFileStorage* storage = nullptr;
+    if (!files || FAILED(files->GetFileStorage(&storage)))
+        storage = nullptr;
+    AddExportRow(rows, storage, kPrivilegeDataFileName, AppText(IDS_GLOBAL_SETTINGS));
+    AddExportRow(rows, storage, kExportUserListName, AppText(IDS_GLOBAL_USER_LIST));
+
+    bool listed = false;
+    const std::vector<std::string> groups = GroupNames(files, listed);
+    if (!listed)
+        return rows;
+    for (const SnapinFiles& snapin : snapins)
+        for (const std::string& spec : snapin.specs) {
+            if (spec.starts_with('.')) {
+                for (const std::string& group : groups)
+                    AddExportRow(rows, storage, group + spec, snapin.name);
+            } else {
+                AddExportRow(rows, storage, spec, snapin.name);
+            }
+        }
+    return rows;
+}
+
+std::vector<TransferRow> ScanImportFolder(const std::string& folder, const std::vector<SnapinFiles>& snapins)
+{
+    std::vector<TransferRow> rows;
+    if (folder.empty())
+        return rows;
+    AddMatches(rows, folder, kPrivilegeDataFileName, AppText(IDS_GLOBAL_SETTINGS));
+    AddMatches(rows, folder, kImportUserListName, AppText(IDS_GLOBAL_USER_LIST));
+    for (const SnapinFiles& snapin : snapins)
+        for (const std::string& spec : snapin.specs) {
+            // A spec that names anything but a file of this folder would search
+            // elsewhere: the snap-in's word is not taken for it.
+            const bool extension = spec.starts_with('.');
+            if (!IsSafeFileName(extension ? "x" + spec : spec))
+                continue;
+            AddMatches(rows, folder, extension ? "*" + spec : spec, snapin.name);
+        }
+    return rows;
+}
+
+CopyListBuild BuildExportList(const std::string& folder, const std::vector<TransferChoice>& choices)
+{
+    CopyListBuild build;
+    for (const TransferChoice& choice : choices) {
+        if (!IsSafeFileName(choice.localName)) {
+            build.unsafeNames.push_back(choice.localName);
+            continue;
+        }
+        Add(build, choice.storageName, folder + "\\" + choice.localName, choice.storageName);
+    }
+    return build;
+}
+
+CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices)
+{
+    CopyListBuild build;
+    for (const TransferChoice& choice : choices)
+        Add(build, folder + "\\" + choice.localName, choice.storageName, choice.localName);
+    return build;
+}

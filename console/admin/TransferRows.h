@@ -1,0 +1,61 @@
+#pragma once
+// What the export and import windows list, built apart from the windows: the files
+// of the storage location that can be exported, the files of a local folder that
+// can be imported, and the copy lists made of the ticked rows.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console/admin/FileCopyPair.h"
+
+struct IFileObjects;
+
+// A loaded snap-in's display name and its settings files in order; a name that
+// begins with "." is the extension of per-group files.
+struct SnapinFiles {
+    std::string name;
+    std::vector<std::string> specs;
+};
+
+struct TransferRow {
+    std::string name;       // export: the storage name; import: the found file name
+    std::string component;  // "Global Settings", "Global User List" or the snap-in
+    ULONGLONG size = 0;
+    bool sizeKnown = false;
+};
+
+inline constexpr char kPrivilegeDataFileName[] = "dunmgr.ad";
+inline constexpr char kExportUserListName[] = "userlist.kdb";
+inline constexpr char kImportUserListName[] = "userlist.kru";
+
+// "dunmgr.ad", "userlist.kdb", then each snap-in's files, per-group files once per
+// group in the group list's order. Without a group list no snap-in row is listed.
+// A size the storage cannot report is unknown and counts 0.
+std::vector<TransferRow> ListExportRows(IFileObjects* files, const std::vector<SnapinFiles>& snapins);
+
+// The files of folder that match "dunmgr.ad", "userlist.kru" and the snap-ins'
+// files ("*" + extension for per-group files), in that order, each pattern's
+// matches in the order the file system gives them. A spec that is not a plain
+// file name matches nothing.
+std::vector<TransferRow> ScanImportFolder(const std::string& folder, const std::vector<SnapinFiles>& snapins);
+
+// One ticked row on its way to the copy list.
+struct TransferChoice {
+    std::string storageName;
+    std::string localName;
+};
+
+// The copy list, with the rows that cannot be copied named apart: a local name that
+// is not one plain file name, or a path or name that would not fit its field.
+struct CopyListBuild {
+    std::vector<FileCopyPair> pairs;
+    std::vector<std::string> unsafeNames;
+    std::vector<std::string> tooLong;
+};
+
+// Export: source the storage name, destination folder + "\" + the local name.
+CopyListBuild BuildExportList(const std::string& folder, const std::vector<TransferChoice>& choices);
+// Import: source folder + "\" + the local name, destination the storage name.
+CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices);

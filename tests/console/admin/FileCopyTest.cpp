@@ -1,0 +1,220 @@
+// The file copy and its window, against the stand-in file-objects server: files go
+// whole or not at all, Cancel stops after the file in work, failures are reported
+// and leave the old file as it was, and the owner is disabled while the copy runs.
+#include "tests/console/admin/TransferFixture.h"
+
+#include "console/admin/FileCopyDlg.h"
+
+namespace {
+
+using namespace transfer_test;
+
+constexpr char kCopyWindowTitle[] = "File Copy Status";
+
+FileCopyPair Pair(const std::string& source, const std::string& destination)
+{
+    FileCopyPair pair;
+    EXPECT_TRUE(SetCopyText(pair.source, source));
+    EXPECT_TRUE(SetCopyText(pair.destination, destination));
+    return pair;
+}
+
+// A visible top-level window standing for the export or import window.
+class OwnerWindow {
+public:
+    OwnerWindow()
+        : m_hWnd(CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr))
+    {
+    }
+    ~OwnerWindow() { DestroyWindow(m_hWnd); }
+    HWND handle() const { return m_hWnd; }
+
+private:
+    HWND m_hWnd;
+};
+
+using FileCopyTest = TransferTest;
+
+TEST_F(FileCopyTest, ExportCopiesEachFileWholeAndSkipsMissingOnesSilently)
+{
+    const std::string big(3 * kCopyBlockSize + 5, 'b');
+    WriteBytes(StoragePath("first.dat"), big);
+    WriteBytes(StoragePath("empty.dat"), "");
+    WriteBytes(local.file("empty.dat"), "old contents that must go");
+    OwnerWindow owner;
+
+    CFileCopyDlg copy(&server);
+    const FileCopyOutcome outcome =
+        copy.Run(false,
+                 {Pair("first.dat", local.file("first.dat")), Pair("missing.dat", local.file("missing.dat")),
+                  Pair("empty.dat", local.file("empty.dat"))},
+                 owner.handle());
+
+    EXPECT_EQ((std::vector<std::string>{"first.dat", "empty.dat"}), outcome.copiedNames);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(big, ReadBytes(local.file("first.dat")));
+    EXPECT_EQ("", ReadBytes(local.file("empty.dat")));
+    EXPECT_FALSE(Exists(local.file("missing.dat")));
+    // No temporary file stays behind.
+    EXPECT_EQ(2u, FilesIn(local.path()).size());
+    EXPECT_EQ(nullptr, FindWindowA(nullptr, kCopyWindowTitle));
+}
+
+TEST_F(FileCopyTest, ImportReplacesStorageFilesAndAnEmptyListCopiesNothing)
+{
+    WriteBytes(local.file("Sales.dat"), "new sales");
+    WriteBytes(StoragePath("Other.dat"), "old other");
+    OwnerWindow owner;
+
+    CFileCopyDlg copy(&server);
+    FileCopyOutcome outcome = copy.Run(true, {Pair(local.file("Sales.dat"), "Other.dat")}, owner.handle());
+    EXPECT_EQ(std::vector<std::string>{"Other.dat"}, outcome.copiedNames);
+    EXPECT_EQ("new sales", ReadBytes(StoragePath("Other.dat")));
+
+    outcome = CFileCopyDlg(&server).Run(true, {}, owner.handle());
+    EXPECT_TRUE(outcome.copiedNames.empty());
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_FALSE(outcome.windowFailed);
+}
+
+TEST_F(FileCopyTest, CancelStopsAfterTheFileInWork)
+{
+    const std::string big(4 * kCopyBlockSize, 'x');
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        WriteBytes(StoragePath(name), big);
+    OwnerWindow owner;
+    int reads = 0;
+    // The user clicks Cancel while the first file is being read.
+    server.storage.onRead = [&reads] {
+        if (++reads != 2)
+            return;
+        HWND window = FindWindowA(nullptr, kCopyWindowTitle);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    };
+
+    CFileCopyDlg copy(&server);
+    const FileCopyOutcome outcome =
+        copy.Run(false,
+                 {Pair("a.dat", local.file("a.dat")), Pair("b.dat", local.file("b.dat")),
+                  Pair("c.dat", local.file("c.dat"))},
+                 owner.handle());
+
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(std::vector<std::string>{"a.dat"}, outcome.copiedNames);
+    EXPECT_EQ(big, ReadBytes(local.file("a.dat")));
+    EXPECT_EQ(std::vector<std::string>{"a.dat"}, FilesIn(local.path()));
+}
+
+TEST_F(FileCopyTest, OwnerIsDisabledWhileTheCopyRunsAndCloseDoesNothing)
+{
+    WriteBytes(StoragePath("a.dat"), std::string(2 * kCopyBlockSize, 'a'));
+    OwnerWindow owner;
+    bool ownerEnabledDuringCopy = true;
+    bool copyWindowAfterClose = false;
+    server.storage.onRead = [&] {
+        ownerEnabledDuringCopy = IsWindowEnabled(owner.handle()) != FALSE;
+        HWND window = FindWindowA(nullptr, kCopyWindowTitle);
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        copyWindowAfterClose = IsWindow(window) != FALSE;
+    };
+
+    const FileCopyOutcome outcome =
+        CFileCopyDlg(&server).Run(false, {Pair("a.dat", local.file("a.dat"))}, owner.handle());
+
+    EXPECT_FALSE(ownerEnabledDuringCopy);
+    EXPECT_TRUE(copyWindowAfterClose);
+    EXPECT_TRUE(IsWindowEnabled(owner.handle()));
+    EXPECT_EQ(std::vector<std::string>{"a.dat"}, outcome.copiedNames);
+}
+
+TEST_F(FileCopyTest, ExportReadFailureLeavesTheOldLocalFileWholeAndIsReported)
+{
+    WriteBytes(StoragePath("a.dat"), std::string(3 * kCopyBlockSize, 'n'));
+    WriteBytes(StoragePath("b.dat"), "bee");
+    WriteBytes(local.file("a.dat"), "the old export");
+    server.storage.readsBeforeFailure = 1;
+    OwnerWindow owner;
+
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(
+        false, {Pair("a.dat", local.file("a.dat")), Pair("b.dat", local.file("b.dat"))}, owner.handle());
+
+    ASSERT_EQ(1u, outcome.problems.size());
+    EXPECT_EQ("a.dat", outcome.problems[0].name);
+    EXPECT_EQ(TransferResult::ReadFailed, outcome.problems[0].result);
+    EXPECT_EQ("the old export", ReadBytes(local.file("a.dat")));
+    EXPECT_EQ(std::vector<std::string>{"b.dat"}, outcome.copiedNames);
+    EXPECT_EQ("bee", ReadBytes(local.file("b.dat")));
+    EXPECT_EQ(2u, FilesIn(local.path()).size());
+}
+
+TEST_F(FileCopyTest, ExportToAFolderThatIsNotThereIsReported)
+{
+    WriteBytes(StoragePath("a.dat"), "a");
+    OwnerWindow owner;
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(
+        false, {Pair("a.dat", local.path() + "\\no such folder\\a.dat")}, owner.handle());
+    ASSERT_EQ(1u, outcome.problems.size());
+    EXPECT_EQ(TransferResult::DestinationFailed, outcome.problems[0].result);
+}
+
+TEST_F(FileCopyTest, ImportWriteFailureLeavesTheOldStorageFileWhole)
+{
+    WriteBytes(local.file("a.dat"), std::string(3 * kCopyBlockSize, 'n'));
+    WriteBytes(StoragePath("a.dat"), "the old settings");
+    server.storage.writesBeforeFailure = 1;
+    OwnerWindow owner;
+
+    const FileCopyOutcome outcome =
+        CFileCopyDlg(&server).Run(true, {Pair(local.file("a.dat"), "a.dat")}, owner.handle());
+
+    ASSERT_EQ(1u, outcome.problems.size());
+    EXPECT_EQ(TransferResult::WriteFailed, outcome.problems[0].result);
+    EXPECT_EQ("the old settings", ReadBytes(StoragePath("a.dat")));
+    EXPECT_EQ(std::vector<std::string>{"a.dat"}, FilesIn(storage.path()));
+}
+
+// A source that breaks off half way: a pipe whose writer sends a block and a half
+// and goes.
+struct PipeFeed {
+    HANDLE pipe;
+    std::string bytes;
+};
+
+DWORD WINAPI FeedPipeAndGo(void* param)
+{
+    auto* feed = static_cast<PipeFeed*>(param);
+    if (ConnectNamedPipe(feed->pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+        DWORD written = 0;
+        ::WriteFile(feed->pipe, feed->bytes.data(), static_cast<DWORD>(feed->bytes.size()), &written, nullptr);
+    }
+    CloseHandle(feed->pipe);
+    return 0;
+}
+
+TEST_F(FileCopyTest, ImportReadFailureAbandonsTheWriteAndKeepsTheOldStorageFile)
+{
+    const std::string pipeName = "\\\\.\\pipe\\vos-transfer-test-" + std::to_string(GetCurrentProcessId());
+    PipeFeed feed{CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64 * 1024,
+                                   64 * 1024, 0, nullptr),
+                  std::string(kCopyBlockSize + kCopyBlockSize / 2, 'h')};
+    ASSERT_NE(INVALID_HANDLE_VALUE, feed.pipe);
+    HANDLE writer = CreateThread(nullptr, 0, &FeedPipeAndGo, &feed, 0, nullptr);
+    ASSERT_NE(nullptr, writer);
+    WriteBytes(StoragePath("a.dat"), "the old settings");
+    OwnerWindow owner;
+
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(true, {Pair(pipeName, "a.dat")}, owner.handle());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(writer, 10000));
+    CloseHandle(writer);
+
+    ASSERT_EQ(1u, outcome.problems.size());
+    EXPECT_EQ(TransferResult::ReadFailed, outcome.problems[0].result);
+    EXPECT_EQ(1, server.abort.calls);
+    EXPECT_EQ("the old settings", ReadBytes(StoragePath("a.dat")));
+    EXPECT_EQ(std::vector<std::string>{"a.dat"}, FilesIn(storage.path()));
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// Names on their way between the storage location and a local folder: which server
+// names may become local file names, which storage names stand for the console's
+// user file, which typed names the import window takes, and how ticked rows become
+// a copy list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/admin/FileCopyPair.h"
+#include "console/admin/ImportDlg.h"
+#include "console/admin/SafeFileNames.h"
+#include "console/admin/TransferRows.h"
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool safe;
+};
+
+TEST(SafeFileName, TakesPlainNamesOnly)
+{
+    const NameCase cases[] = {
+        {"Default.dat", true},     {"Sales team.kfw", true}, {"a..b", true},          {".profile", true},
+        {"", false},               {".", false},             {"..", false},           {"..\\evil.dat", false},
+        {"../evil.dat", false},    {"sub\\file", false},     {"C:evil.dat", false},   {"file.dat:stream", false},
+        {"CON", false},            {"con.dat", false},       {"NUL .txt", false},     {"com1.kfw", false},
+        {"LPT9", false},           {"COM10.dat", true},      {"name.", false},        {"name ", false},
+        {"a\tb", false},           {"a*b", false},           {"a?b", false},          {"a\"b", false},
+        {"a<b", false},            {"a>b", false},           {"a|b", false},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(c.safe, IsSafeFileName(c.name)) << "\"" << c.name << "\"";
+    EXPECT_FALSE(IsSafeFileName(std::string(260, 'a')));
+}
+
+TEST(SafeFileName, PrivilegeDataNameIgnoresCaseAndDroppedEndings)
+{
+    EXPECT_TRUE(IsPrivilegeDataName("dunmgr.ad"));
+    EXPECT_TRUE(IsPrivilegeDataName("DUNMGR.AD"));
+    EXPECT_TRUE(IsPrivilegeDataName("dunmgr.ad."));
+    EXPECT_TRUE(IsPrivilegeDataName("dunmgr.ad . "));
+    EXPECT_FALSE(IsPrivilegeDataName("dunmgr.ad2"));
+    EXPECT_FALSE(IsPrivilegeDataName("x dunmgr.ad"));
+    EXPECT_FALSE(IsPrivilegeDataName(""));
+}
+
+TEST(ImportNames, GroupNameCheckRefusesTheNineCharacters)
+{
+    for (const char* bad : {"a\\b", "a/b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b"})
+        EXPECT_FALSE(IsValidGroupName(bad)) << bad;
+    for (const char* good : {"", "Sales.dat", "two words.kfw", "..", "x.y.z"})
+        EXPECT_TRUE(IsValidGroupName(good)) << good;
+}
+
+TEST(CopyText, FitsWholeOrNotAtAll)
+{
+    FileCopyPair pair;
+    EXPECT_TRUE(SetCopyText(pair.source, std::string(259, 'x')));
+    EXPECT_EQ(259u, std::string(pair.source).size());
+    EXPECT_FALSE(SetCopyText(pair.source, std::string(260, 'x')));
+    EXPECT_STREQ("", pair.source);
+}
+
+TEST(ExportList, LeavesOutUnsafeNamesAndPathsThatDoNotFit)
+{
+    const std::string folder = "C:\\out";
+    const std::string longName(255, 'n');
+    const CopyListBuild build = BuildExportList(
+        folder, {{"Good.dat", "Good.dat"}, {"..\\evil.dat", "..\\evil.dat"}, {"CON", "CON"}, {longName, longName}});
+    ASSERT_EQ(1u, build.pairs.size());
+    EXPECT_STREQ("Good.dat", build.pairs[0].source);
+    EXPECT_STREQ("C:\\out\\Good.dat", build.pairs[0].destination);
+    EXPECT_EQ((std::vector<std::string>{"..\\evil.dat", "CON"}), build.unsafeNames);
+    EXPECT_EQ(std::vector<std::string>{longName}, build.tooLong);
+}
+
+TEST(ExportList, DriveRootGivesTwoBackslashes)
+{
+    const CopyListBuild build = BuildExportList("D:\\", {{"dunmgr.ad", "dunmgr.ad"}});
+    ASSERT_EQ(1u, build.pairs.size());
+    EXPECT_STREQ("D:\\\\dunmgr.ad", build.pairs[0].destination);
+}
+
+TEST(ImportList, SourceIsFolderAndFileDestinationTheTypedName)
+{
+    const std::string longFolder = "C:\\" + std::string(250, 'f');
+    CopyListBuild build = BuildImportList("C:\\in", {{"Other.dat", "Sales.dat"}});
+    ASSERT_EQ(1u, build.pairs.size());
+    EXPECT_STREQ("C:\\in\\Sales.dat", build.pairs[0].source);
+    EXPECT_STREQ("Other.dat", build.pairs[0].destination);
+
+    build = BuildImportList(longFolder, {{"Sales.dat", "Sales.dat"}});
+    EXPECT_TRUE(build.pairs.empty());
+    EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, build.tooLong);
+}
+
+} // namespace

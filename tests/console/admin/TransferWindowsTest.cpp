@@ -1,0 +1,364 @@
+// The export and import windows over the stand-in storage: their rows, when Export
+// and Import are offered, the import window's name checks, the privilege that
+// importing the console's user file needs, and server names that must not lead
+// outside the chosen folder.
+#include "tests/console/admin/TransferFixture.h"
+
+#include <algorithm>
+#include <set>
+
+#include "console/admin/CopyMessages.h"
+#include "console/admin/ExportDlg.h"
+#include "console/admin/ImportDlg.h"
+#include "console/app/ConsolePrivileges.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/FileTransferControls.h"
+#include "tests/support/PrivilegeObjectStub.h"
+#include "ui/ListViewCtrl.h"
+
+namespace {
+
+using namespace transfer_test;
+
+constexpr char kTitle[] = "Console title";
+
+// Grants everything except the (privilege, level) pairs refused.
+class Privileges : public app_test::StackUnknown<vos_test::PrivilegeObjectStub> {
+public:
+    std::set<std::pair<LONG, LONG>> refused;
+    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG id, LONG level, LONG) override
+    {
+        if (application != 10)
+            return E_INVALIDARG;
+        return refused.count({id, level}) ? E_ACCESSDENIED : S_OK;
+    }
+};
+
+struct Row {
+    std::string name;
+    std::string file;
+    std::string component;
+    std::string size;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row)
+{
+    return out << "{" << row.name << ", " << row.file << ", " << row.component << ", " << row.size << "}";
+}
+
+class TransferWindowTest : public TransferTest {
+protected:
+    TransferServices Services()
+    {
+        TransferServices services;
+        services.files = &server;
+        services.privileges = &privileges;
+        services.title = kTitle;
+        services.snapinFiles = [this] { return snapins; };
+        services.browseFolder = [this](HWND, const char*) {
+            ++browses;
+            return chosenFolder;
+        };
+        services.diskFreeSpace = [this](const std::string&, ULONGLONG& free) {
+            free = freeSpace;
+            return true;
+        };
+        return services;
+    }
+
+    // Opens the window as the frame would (modeless here, so the test drives it)
+    // and waits for the folder choice it asks for at once.
+    template <typename Dialog>
+    void Open(Dialog& dialog, UINT templateId, UINT listId)
+    {
+        ASSERT_NE(nullptr, dialog.create(ui::resourceModule(), templateId, nullptr));
+        ASSERT_TRUE(PumpUntil([this] { return browses == 1; }));
+        list.attach(GetDlgItem(dialog.handle(), listId));
+    }
+
+    std::vector<Row> Rows() const
+    {
+        std::vector<Row> rows;
+        for (int i = 0; i < list.itemCount(); ++i)
+            rows.push_back({list.itemText(i, 0), list.itemText(i, 1), list.itemText(i, 2), list.itemText(i, 3)});
+        return rows;
+    }
+
+    int RowNamed(const std::string& name) const
+    {
+        for (int i = 0; i < list.itemCount(); ++i)
+            if (list.itemText(i, 0) == name)
+                return i;
+        return -1;
+    }
+
+    bool Enabled(const ui::Dialog& dialog, int id) const
+    {
+        return IsWindowEnabled(GetDlgItem(dialog.handle(), id)) != FALSE;
+    }
+
+    Privileges privileges;
+    std::vector<SnapinFiles> snapins;
+    std::string chosenFolder;
+    int browses = 0;
+    ULONGLONG freeSpace = 1ull << 30;
+    ui::ListViewCtrl list;
+};
+
+using ExportWindowTest = TransferWindowTest;
+using ImportWindowTest = TransferWindowTest;
+
+TEST_F(ExportWindowTest, ListsGlobalFilesThenEachSnapinsFilesPerGroup)
+{
+    server.groupManager.groups = {"Default", "Sales"};
+    snapins = {{"Firewall", {".kfw", "firewall.cfg"}}, {"Silent", {}}};
+    WriteBytes(StoragePath("dunmgr.ad"), std::string(2048, 'd'));
+    WriteBytes(StoragePath("Sales.kfw"), "12345");
+    chosenFolder = local.path();
+
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+
+    const std::string unknown = AppText(IDS_UNKNOWN);
+    EXPECT_EQ((std::vector<Row>{{"dunmgr.ad", "dunmgr.ad", "Global Settings", "2.00 KB"},
+                                {"userlist.kdb", "userlist.kdb", "Global User List", unknown},
+                                {"Default.kfw", "Default.kfw", "Firewall", unknown},
+                                {"Sales.kfw", "Sales.kfw", "Firewall", "5 bytes"},
+                                {"firewall.cfg", "firewall.cfg", "Firewall", unknown}}),
+              Rows());
+    EXPECT_EQ(local.path(), [&] {
+        char text[MAX_PATH] = {};
+        GetDlgItemTextA(dialog.handle(), IDC_EXPORT_FOLDER, text, sizeof text);
+        return std::string(text);
+    }());
+    EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_START));
+}
+
+TEST_F(ExportWindowTest, WithoutAGroupListOnlyTheGlobalRowsAreListed)
+{
+    server.groupManager.enumResult = E_FAIL;
+    snapins = {{"Firewall", {".kfw", "firewall.cfg"}}};
+    chosenFolder = local.path();
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+    ASSERT_EQ(2, list.itemCount());
+    EXPECT_EQ("userlist.kdb", list.itemText(1, 0));
+}
+
+TEST_F(ExportWindowTest, ExportIsOfferedOnlyWhileTheTickedFilesNeedLessThanIsFree)
+{
+    server.groupManager.groups = {"Default"};
+    snapins = {{"Firewall", {".kfw", "empty.cfg"}}};
+    WriteBytes(StoragePath("Default.kfw"), std::string(100, 'k'));
+    WriteBytes(StoragePath("empty.cfg"), "");
+    chosenFolder = local.path();
+    freeSpace = 100;
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+
+    list.setCheck(RowNamed("Default.kfw"), true);
+    EXPECT_EQ(100u, dialog.RequiredSpace());
+    EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_START)) << "exactly the free space";
+
+    freeSpace = 101;
+    dialog.UpdateFreeSpace();
+    EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_START)) << "one byte more free";
+
+    list.setCheck(RowNamed("Default.kfw"), false);
+    EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_START)) << "nothing ticked";
+
+    freeSpace = 1;
+    dialog.UpdateFreeSpace();
+    list.setCheck(RowNamed("empty.cfg"), true);
+    EXPECT_EQ(0u, dialog.RequiredSpace());
+    EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_START)) << "an empty file with any space free";
+}
+
+TEST_F(ExportWindowTest, WithoutTheModifyLevelTheWindowIsReadOnly)
+{
+    privileges.refused = {{kPrivExportFiles, PrivilegeModify}};
+    chosenFolder = local.path();
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kExportReadOnlyNoteText, Boxes()[0].text);
+    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+
+    dialog.OnSelectAll();
+    EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_START));
+    dialog.OnExport();
+    EXPECT_EQ(kAccessDeniedText, Boxes().back().text);
+    EXPECT_TRUE(FilesIn(local.path()).empty());
+}
+
+TEST_F(ExportWindowTest, WithoutTheViewLevelTheWindowDoesNotOpen)
+{
+    privileges.refused = {{kPrivExportFiles, PrivilegeView}};
+    CExportDlg dialog(Services());
+    dialog.create(ui::resourceModule(), IDD_EXPORT, nullptr);
+    EXPECT_FALSE(IsWindow(dialog.handle()));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    EXPECT_EQ(0, browses);
+}
+
+TEST_F(ExportWindowTest, AServerGroupNameThatLeavesTheFolderWritesNothingOutsideIt)
+{
+    const std::string folder = local.file("chosen");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    server.groupManager.groups = {"..\\evil", "Good"};
+    // A server that would serve the hostile name.
+    server.storage.aliases["..\\evil.kfw"] = "Good.kfw";
+    WriteBytes(StoragePath("Good.kfw"), "good settings");
+    snapins = {{"Firewall", {".kfw"}}};
+    chosenFolder = folder;
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+
+    list.setCheck(RowNamed("..\\evil.kfw"), true);
+    list.setCheck(RowNamed("Good.kfw"), true);
+    dialog.OnExport();
+
+    EXPECT_EQ(std::vector<std::string>{"chosen"}, [&] {
+        std::vector<std::string> entries;
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((local.path() + "\\*").c_str(), &found);
+        do {
+            if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+                entries.emplace_back(found.cFileName);
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+        return entries;
+    }());
+    EXPECT_EQ(std::vector<std::string>{"Good.kfw"}, FilesIn(folder));
+    EXPECT_EQ("good settings", ReadBytes(folder + "\\Good.kfw"));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find("..\\evil.kfw: " + std::string(kUnsafeNameReason)));
+    EXPECT_FALSE(IsWindow(dialog.handle())) << "the window ends after an export";
+    EXPECT_EQ(IDOK, dialog.endCode());
+}
+
+TEST_F(ExportWindowTest, AFailedFileIsReportedAndTheOthersAreCopied)
+{
+    snapins = {{"Firewall", {"a.cfg", "b.cfg"}}};
+    WriteBytes(StoragePath("a.cfg"), std::string(3 * kCopyBlockSize, 'a'));
+    WriteBytes(StoragePath("b.cfg"), "b");
+    WriteBytes(local.file("a.cfg"), "old a");
+    server.storage.readsBeforeFailure = 1;
+    chosenFolder = local.path();
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+    list.setCheck(RowNamed("a.cfg"), true);
+    dialog.OnExport();
+
+    EXPECT_EQ("old a", ReadBytes(local.file("a.cfg")));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kNotCopiedText));
+    EXPECT_NE(std::string::npos,
+              Boxes()[0].text.find(std::string("a.cfg: ") + TransferResultText(TransferResult::ReadFailed)));
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+}
+
+TEST_F(ImportWindowTest, ListsTheFolderFilesThatMatchInOrder)
+{
+    for (const char* name : {"dunmgr.ad", "userlist.kdb", "userlist.kru", "Sales.kfw", "Lost.kfw", "other.txt",
+                             "firewall.cfg"})
+        WriteBytes(local.file(name), name);
+    snapins = {{"Firewall", {".kfw", "firewall.cfg", "..\\outside.cfg"}}};
+    chosenFolder = local.path();
+    CImportDlg dialog(Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(5u, rows.size());
+    EXPECT_EQ((Row{"dunmgr.ad", "dunmgr.ad", "Global Settings", "9 bytes"}), rows[0]);
+    EXPECT_EQ((Row{"userlist.kru", "userlist.kru", "Global User List", "12 bytes"}), rows[1]);
+    EXPECT_EQ((std::set<std::string>{"Sales.kfw", "Lost.kfw"}), (std::set<std::string>{rows[2].name, rows[3].name}));
+    EXPECT_EQ("Firewall", rows[2].component);
+    EXPECT_EQ("firewall.cfg", rows[4].name);
+    EXPECT_FALSE(Enabled(dialog, IDC_IMPORT_START));
+    list.setCheck(4, true);
+    EXPECT_TRUE(Enabled(dialog, IDC_IMPORT_START));
+}
+
+TEST_F(ImportWindowTest, RefusedNamesShowTheirMessageAndReopenTheEditor)
+{
+    WriteBytes(local.file("dunmgr.ad"), "users");
+    chosenFolder = local.path();
+    CImportDlg dialog(Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+    ASSERT_EQ(1, list.itemCount());
+
+    struct Case {
+        const char* typed;
+        int message;
+    };
+    for (const Case& c : {Case{"", IDS_FILE_NAME_EMPTY}, Case{"a:b", IDS_GROUP_NAME_CHARACTERS},
+                          Case{"a<b", IDS_GROUP_NAME_CHARACTERS}}) {
+        Boxes().clear();
+        EXPECT_FALSE(dialog.OnEndLabelEdit(0, c.typed)) << c.typed;
+        ASSERT_EQ(1u, Boxes().size()) << c.typed;
+        EXPECT_EQ(AppText(c.message), Boxes()[0].text);
+        EXPECT_EQ(kTitle, Boxes()[0].caption);
+        EXPECT_TRUE(PumpUntil([this] { return SendMessageA(list.handle(), LVM_GETEDITCONTROL, 0, 0) != 0; }))
+            << "editor reopened after " << c.typed;
+        SendMessageA(list.handle(), LVM_CANCELEDITLABEL, 0, 0);
+    }
+    Boxes().clear();
+    EXPECT_TRUE(dialog.OnEndLabelEdit(0, "Other group. v2.kfw"));
+    EXPECT_FALSE(dialog.OnEndLabelEdit(0, nullptr));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
+{
+    WriteBytes(local.file("dunmgr.ad"), "imported users");
+    WriteBytes(local.file("Sales.kfw"), "sales");
+    snapins = {{"Firewall", {".kfw"}}};
+    privileges.refused = {{kPrivManageUsers, PrivilegeModify}};
+    chosenFolder = local.path();
+    CImportDlg dialog(Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+
+    // Under its own name, and by a row renamed to it.
+    list.setCheck(RowNamed("dunmgr.ad"), true);
+    dialog.OnImport();
+    list.setCheck(RowNamed("dunmgr.ad"), false);
+    list.setItemText(RowNamed("Sales.kfw"), 0, "DUNMGR.AD.");
+    list.setCheck(RowNamed("DUNMGR.AD."), true);
+    dialog.OnImport();
+
+    ASSERT_EQ(2u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    EXPECT_EQ(kAccessDeniedText, Boxes()[1].text);
+    EXPECT_FALSE(Exists(StoragePath("dunmgr.ad")));
+    EXPECT_FALSE(dialog.PrivilegeDataImported());
+    EXPECT_TRUE(IsWindow(dialog.handle()));
+
+    privileges.refused.clear();
+    list.setItemText(RowNamed("DUNMGR.AD."), 0, "dunmgr.ad");
+    dialog.OnImport();
+    EXPECT_EQ("sales", ReadBytes(StoragePath("dunmgr.ad")));
+    EXPECT_TRUE(dialog.PrivilegeDataImported());
+    EXPECT_EQ(IDOK, dialog.endCode());
+}
+
+TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
+{
+    WriteBytes(local.file("dunmgr.ad"), "users");
+    privileges.refused = {{kPrivImportFiles, PrivilegeModify}};
+    chosenFolder = local.path();
+    CImportDlg dialog(Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(kImportReadOnlyNoteText, Boxes()[0].text);
+    dialog.OnSelectAll();
+    EXPECT_FALSE(Enabled(dialog, IDC_IMPORT_START));
+    dialog.OnImport();
+    EXPECT_EQ(kAccessDeniedText, Boxes().back().text);
+    EXPECT_FALSE(Exists(StoragePath("dunmgr.ad")));
+}
+
+} // namespace
