@@ -5,7 +5,8 @@
 # console; when the frame never comes it says why (the message box that is showing,
 # if any) and exits non-zero.
 # With --bench-startup RUNS it readies the prefix in the same way and runs the
-# start-up bench (bench/startup), which starts the console RUNS times.
+# start-up bench (bench/startup), which starts the console RUNS times (and once
+# more reading its log pipe, for the time of each step, when VOS_BENCH_STEPS is set).
 # Runs inside with-wine.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -50,7 +51,7 @@ fi
 # sign-in dialog with the first user that 20-privilege.sh made.
 export VOS_PRIVILEGE_SCRIPT="ok:${VOS_FIRST_USER:-Admin}:${VOS_FIRST_USER_PASSWORD}"
 if [[ -n $bench ]]; then
-  exec "$wine64_bin" "$bin/startup_bench.exe" "$bench"
+  exec "$wine64_bin" "$bin/startup_bench.exe" "$bench" ${VOS_BENCH_STEPS:+--steps}
 fi
 
 source "$root/scripts/lib/window-probe.sh"

@@ -1,8 +1,12 @@
-// startup_bench [runs]: how long VOS.exe takes from its start to a visible main
-// frame, beside bare_mdi.exe, a bare MDI program of our own, under the same Wine and
+// startup_bench [runs] [--steps]: how long VOS.exe takes from its start to a visible
+// main frame, beside bare_mdi.exe, a bare MDI program of our own, under the same Wine and
 // in the same run. Each program is started runs times (default 3), in turns; the
 // frame is closed again after each start. VOS's start-up holds fixed waits for its
 // splash window; they are named below and counted out of its time.
+//
+// With --steps one more start of VOS follows, with the bench reading the console's
+// information log pipe, and prints when each log line came: where the time goes.
+// Serving the pipe costs the console time of its own, so that start is not counted.
 //
 // Run it with scripts/bench-startup.sh, which readies the Wine prefix (the
 // stand-in servers, a console user and the scripted sign-in) and starts it from the
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +37,7 @@ constexpr FixedWait kFixedWaits[] = {
 };
 
 constexpr DWORD kFrameTimeoutMs = 120000;
+constexpr char kLogPipe[] = "\\\\.\\pipe\\KRC.Log.Info";
 constexpr DWORD kCloseTimeoutMs = 20000;
 
 int FixedWaitsMs()
@@ -82,7 +88,7 @@ std::string BinFolder()
 
 // Milliseconds from CreateProcess to the program's visible frame; negative when it
 // never showed one.
-double TimeToFrame(const Program& program, const std::string& folder)
+double TimeToFrame(const Program& program, const std::string& folder, LARGE_INTEGER* started = nullptr)
 {
     std::string command = "\"" + folder + "\\" + program.file + "\"";
     STARTUPINFOA startup{};
@@ -92,6 +98,9 @@ double TimeToFrame(const Program& program, const std::string& folder)
     LARGE_INTEGER start;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
+    if (started != nullptr) {
+        *started = start;
+    }
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &process)) {
         std::printf("  cannot start %s (error %lu)\n", program.file, GetLastError());
@@ -128,6 +137,84 @@ double TimeToFrame(const Program& program, const std::string& folder)
     return elapsed;
 }
 
+// Serves the console's information log pipe: one connection per line, as the
+// console writes them; keeps each line's text with the time it came.
+class LogListener {
+public:
+    explicit LogListener(LARGE_INTEGER start) : start_(start)
+    {
+        QueryPerformanceFrequency(&frequency_);
+        stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~LogListener()
+    {
+        Stop();
+        CloseHandle(stop_);
+    }
+    LogListener(const LogListener&) = delete;
+    LogListener& operator=(const LogListener&) = delete;
+
+    void Stop()
+    {
+        if (thread_ == nullptr) {
+            return;
+        }
+        SetEvent(stop_);
+        // Wakes the listener from its wait for a connection.
+        HANDLE client = CreateFileA(kLogPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (client != INVALID_HANDLE_VALUE) {
+            CloseHandle(client);
+        }
+        WaitForSingleObject(thread_, kCloseTimeoutMs);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+
+    // After Stop.
+    void Print() const
+    {
+        for (const auto& [ms, text] : lines_) {
+            std::printf("  %7.0f ms  %s\n", ms, text.c_str());
+        }
+    }
+
+private:
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        auto* listener = static_cast<LogListener*>(self);
+        while (WaitForSingleObject(listener->stop_, 0) == WAIT_TIMEOUT) {
+            HANDLE pipe = CreateNamedPipeA(kLogPipe, PIPE_ACCESS_DUPLEX,
+                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 4096, 0,
+                                           nullptr);
+            if (pipe == INVALID_HANDLE_VALUE) {
+                return 1;
+            }
+            if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+                char line[4096] = {};
+                DWORD read = 0;
+                if (ReadFile(pipe, line, sizeof line - 1, &read, nullptr) && read > 0) {
+                    LARGE_INTEGER now;
+                    QueryPerformanceCounter(&now);
+                    std::string text(line);
+                    const double ms = 1000.0 * static_cast<double>(now.QuadPart - listener->start_.QuadPart) /
+                                      static_cast<double>(listener->frequency_.QuadPart);
+                    listener->lines_.emplace_back(ms, text.substr(0, text.find('|')));
+                }
+            }
+            DisconnectNamedPipe(pipe);
+            CloseHandle(pipe);
+        }
+        return 0;
+    }
+
+    LARGE_INTEGER start_;
+    LARGE_INTEGER frequency_;
+    HANDLE stop_;
+    HANDLE thread_;
+    std::vector<std::pair<double, std::string>> lines_;
+};
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -139,6 +226,7 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    const bool steps = argc > 2 && lstrcmpA(argv[2], "--steps") == 0;
     if (runs <= 0 || runs > 100) {
         std::fprintf(stderr, "usage: startup_bench [runs]\n");
         return 2;
@@ -164,6 +252,16 @@ int main(int argc, char** argv)
         std::printf("  %d x %d ms  %s\n", wait.count, wait.milliseconds, wait.what);
     }
     std::printf("  %.0f ms in all\n", fixed);
+    if (steps) {
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        LogListener listener(start);
+        const double c = TimeToFrame(kConsole, folder);
+        listener.Stop();
+        std::printf("one more start of %s, reading its log pipe (not counted): main frame at %.0f ms\n",
+                    kConsole.name, c);
+        listener.Print();
+    }
     std::printf("median of %d runs: %s %.0f ms; %s %.0f ms, %.0f ms without the fixed waits: %.2f times the bare "
                 "program\n",
                 runs, kBare.name, bareMedian, kConsole.name, consoleMedian, consoleMedian - fixed,
