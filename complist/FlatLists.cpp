@@ -259,6 +259,28 @@ HRESULT ReadRecordCount(FlatReader& reader, long size, long headerBytes, long& c
     return S_OK;
 }
 
+// A record being read owns what it has taken so far until it is in the list; on any
+// way out before that (a part that does not fit, memory running out) it frees it.
+template <typename Record>
+class RecordInTheMaking {
+public:
+    RecordInTheMaking(Record& record, void (*freeFields)(Record&)) : record_(record), freeFields_(freeFields) {}
+    ~RecordInTheMaking()
+    {
+        if (!listed_) {
+            freeFields_(record_);
+        }
+    }
+    RecordInTheMaking(const RecordInTheMaking&) = delete;
+    RecordInTheMaking& operator=(const RecordInTheMaking&) = delete;
+    void Listed() { listed_ = true; }
+
+private:
+    Record& record_;
+    void (*freeFields_)(Record&);
+    bool listed_ = false;
+};
+
 // A counted list (count word, then records of headerBytes and their counted parts),
 // each record read by readRecord. A record that does not fit fails the whole list,
 // and nothing read from it stays allocated (freeFields, clearList).
@@ -282,12 +304,13 @@ HRESULT UnpackCountedRecords(std::vector<Record>& records, const BYTE* buffer, l
         }
         for (long i = 0; i < count; ++i) {
             Record record{};
+            RecordInTheMaking<Record> making(record, freeFields);
             if (!readRecord(reader, record)) {
-                freeFields(record);
                 clearList(records);
                 return E_INVALIDARG;
             }
             records.push_back(record);
+            making.Listed();
         }
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include "complist/ComputerNames.h"
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
+#include "complist/WriteTransaction.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,14 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
     if (!IsOpen() || item == nullptr || schemaId == nullptr) {
         return E_INVALIDARG;
     }
+    // The lookup and the insert or update are one step: two callers registering the
+    // same item at once, in this store or another one on the file, must not both
+    // insert it.
+    StoreLockScope scope(lock_);
+    WriteTransaction transaction(connection_);
+    if (!transaction.Started()) {
+        return E_FAIL;
+    }
     long existing = 0;
     bool found = false;
     {
@@ -67,10 +76,12 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
         *schemaId = existing;
         if (!PrepareLocked(command, kUpdateSchemaItem) || !command.BindString(0, item->name, nameLength) ||
             !command.BindString(1, item->description, descriptionLength) || !command.BindLong(2, item->type) ||
-            !command.BindLong(3, item->flags) || !command.BindLong(4, existing) || !command.Execute()) {
+            !command.BindLong(3, item->flags) || !command.BindLong(4, existing) || !command.Execute() ||
+            command.GetChanges() != 1) {
             return E_FAIL;
         }
-        return command.GetChanges() == 1 ? S_OK : E_FAIL;
+        command.Close();
+        return transaction.Commit() ? S_OK : E_FAIL;
     }
     if (!PrepareLocked(command, kInsertSchemaItem) || !command.BindLong(0, item->type) ||
         !command.BindLong(1, item->app_id) || !command.BindLong(2, item->id) || !command.BindLong(3, item->flags) ||
@@ -79,7 +90,12 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
         command.GetChanges() < 1) {
         return E_FAIL;
     }
-    *schemaId = static_cast<long>(connection_.GetLastInsertRowId());
+    command.Close();
+    const long newId = static_cast<long>(connection_.GetLastInsertRowId());
+    if (!transaction.Commit()) {
+        return E_FAIL;
+    }
+    *schemaId = newId;
     return S_OK;
 }
 
@@ -151,6 +167,13 @@ HRESULT CSqlLiteCL::AddComputer(const char* name)
     if (!IsOpen() || !IsValidComputerName(name)) {
         return E_INVALIDARG;
     }
+    // The lookup and the insert are one step, for this store's threads and for other
+    // stores on the same file: a name is never stored twice.
+    StoreLockScope scope(lock_);
+    WriteTransaction transaction(connection_);
+    if (!transaction.Started()) {
+        return E_FAIL;
+    }
     {
         CSqlite3Command command(connection_);
         CSqlite3Recordset rows(connection_);
@@ -164,7 +187,9 @@ HRESULT CSqlLiteCL::AddComputer(const char* name)
         command.GetChanges() < 1) {
         return E_FAIL;
     }
-    return S_OK;
+    command.Close();
+    // The callers read the new key as the last insert row id; a commit keeps it.
+    return transaction.Commit() ? S_OK : E_FAIL;
 }
 
 HRESULT CSqlLiteCL::DeleteComputer(const char* name)

@@ -4,6 +4,7 @@
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
 #include "complist/StoredTimes.h"
+#include "complist/WriteTransaction.h"
 
 #include <cstring>
 #include <memory>
@@ -67,7 +68,7 @@ void ReadOperationParts(const CSqlite3Recordset& rows, short first, PendingOpera
     std::string lastUpdate;
     rows.GetStdString(static_cast<short>(first + 2), &lastUpdate);
     if (!lastUpdate.empty()) {
-        StoredTextToFileTime(lastUpdate.c_str(), op.last_update);
+        SqliteTextToFileTime(lastUpdate.c_str(), op.last_update);
     }
     ReadText(rows, static_cast<short>(first + 3), op.remarks, op.remarks_size);
 }
@@ -86,6 +87,12 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
     ExecutionWorkItem item{};
     {
         StoreLockScope scope(lock_);
+        // The computer found (or added) is still there when the operation goes in,
+        // whatever another store on the file does meanwhile.
+        WriteTransaction transaction(connection_);
+        if (!transaction.Started()) {
+            return E_FAIL;
+        }
         long cpuId = 0;
         const HRESULT found = FindOrAddComputer(name, cpuId);
         if (FAILED(found)) {
@@ -108,7 +115,11 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
         if (!ran || command.GetChanges() < 1) {
             return E_FAIL;
         }
+        command.Close();
         const long newId = static_cast<long>(connection_.GetLastInsertRowId());
+        if (!transaction.Commit()) {
+            return E_FAIL;
+        }
         op->op_id = newId;
         *opId = newId;
         if (priority == 0) {

@@ -4,6 +4,7 @@
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
 #include "complist/StoredTimes.h"
+#include "complist/WriteTransaction.h"
 
 #include <cstring>
 #include <memory>
@@ -77,13 +78,18 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
     if (!FileTimeToStoredText(schedule->expire_date, expire)) {
         expire.clear();
     }
-    // The remarks are read up to their NUL, and never past a size that the record gives.
-    const char* remarks = schedule->remarks != nullptr ? schedule->remarks : "";
-    const long remarksLength = schedule->remarks != nullptr && schedule->remarks_size > 0
-                                   ? static_cast<long>(strnlen(remarks, static_cast<size_t>(schedule->remarks_size)))
-                                   : -1;
+    // The remarks are read up to their NUL and never past their counted size; a size
+    // of 0 means none, whatever the pointer holds.
+    const bool hasRemarks = schedule->remarks != nullptr && schedule->remarks_size > 0;
+    const char* remarks = hasRemarks ? schedule->remarks : "";
+    const long remarksLength =
+        hasRemarks ? static_cast<long>(strnlen(remarks, static_cast<size_t>(schedule->remarks_size))) : 0;
 
     StoreLockScope scope(lock_);
+    WriteTransaction transaction(connection_);
+    if (!transaction.Started()) {
+        return E_FAIL;
+    }
     long cpuId = 0;
     const HRESULT found = FindOrAddComputer(name, cpuId);
     if (FAILED(found)) {
@@ -99,7 +105,11 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
     if (!ran || command.GetChanges() < 1) {
         return E_FAIL;
     }
+    command.Close();
     const long newId = static_cast<long>(connection_.GetLastInsertRowId());
+    if (!transaction.Commit()) {
+        return E_FAIL;
+    }
     *downId = newId;
     schedule->down_id = newId;
     return S_OK;

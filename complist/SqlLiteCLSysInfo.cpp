@@ -4,6 +4,7 @@
 #include "complist/ComputerNames.h"
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
+#include "complist/WriteTransaction.h"
 
 #include <cstring>
 #include <new>
@@ -31,6 +32,10 @@ HRESULT CSqlLiteCL::SetSysInfo(const char* name, long appId, long id, const BYTE
         return E_INVALIDARG;
     }
     StoreLockScope scope(lock_);
+    WriteTransaction transaction(connection_);
+    if (!transaction.Started()) {
+        return E_FAIL;
+    }
     long cpuId = 0;
     const HRESULT found = FindOrAddComputer(name, cpuId);
     if (FAILED(found)) {
@@ -58,9 +63,13 @@ HRESULT CSqlLiteCL::SetSysInfo(const char* name, long appId, long id, const BYTE
         ran = PrepareLocked(command, kInsertValue) && command.BindLong(0, cpuId) && command.BindLong(1, appId) &&
               command.BindLong(2, id) && command.BindBlob(3, data, size) && command.Execute();
     } else {
-        return S_OK;
+        return transaction.Commit() ? S_OK : E_FAIL;
     }
-    return ran && command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    if (!ran || command.GetChanges() < 1) {
+        return E_FAIL;
+    }
+    command.Close();
+    return transaction.Commit() ? S_OK : E_FAIL;
 }
 
 HRESULT CSqlLiteCL::GetSysInfo(const char* name, long appId, long id, BYTE** data, long* size)

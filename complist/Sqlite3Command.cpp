@@ -97,6 +97,7 @@ bool CSqlite3Command::BindParameter(int position, const Parameter& parameter)
         case kTypeDateTime:
         case kTypeStdString:
         case kTypeString:
+        case kTypeCString:
             result = sqlite3_bind_text(statement_, position, parameter.bytes.data(),
                                        static_cast<int>(parameter.bytes.size()), SQLITE_TRANSIENT);
             break;
@@ -215,6 +216,17 @@ bool CSqlite3Command::BindStdString(short index, const std::string& value)
         return false;
     }
     slot->type = kTypeStdString;
+    slot->bytes = value;
+    return true;
+}
+
+bool CSqlite3Command::BindCString(short index, const std::string& value)
+{
+    Parameter* slot = Slot(index);
+    if (slot == nullptr) {
+        return false;
+    }
+    slot->type = kTypeCString;
     slot->bytes = value;
     return true;
 }

@@ -39,6 +39,9 @@ public:
     // size 5 binds the date alone; a year of 0 binds NULL.
     bool BindDateTime(short index, const SYSTEMTIME& value, short size);
     bool BindStdString(short index, const std::string& value);
+    // The binder of the layer's CString slot (type code 4095): the whole text of the
+    // string, NULs included, as the text's characters and length.
+    bool BindCString(short index, const std::string& value);
     bool BindBool(short index, bool value);
     bool BindInt64(short index, int64_t value);
     // size -1: up to the NUL; -2: NULL; otherwise that many bytes.
@@ -59,6 +62,7 @@ private:
         kTypeInt64 = 20,
         kTypeString = 30,
         kTypeBlob = 65,
+        kTypeCString = 4095,
     };
     struct Parameter {
         unsigned short type = 0;

@@ -154,6 +154,11 @@ bool CSqlite3Connection::BeginTransaction()
     return Execute("BEGIN TRANSACTION");
 }
 
+bool CSqlite3Connection::BeginImmediateTransaction()
+{
+    return Execute("BEGIN IMMEDIATE TRANSACTION");
+}
+
 bool CSqlite3Connection::CommitTransaction()
 {
     return Execute("COMMIT TRANSACTION");
@@ -167,6 +172,11 @@ bool CSqlite3Connection::RollbackTransaction()
 bool CSqlite3Connection::SetBusyTimeout(int milliseconds)
 {
     return handle_ != nullptr && sqlite3_busy_timeout(handle_, milliseconds) == SQLITE_OK;
+}
+
+bool CSqlite3Connection::InTransaction() const
+{
+    return handle_ != nullptr && sqlite3_get_autocommit(handle_) == 0;
 }
 
 int64_t CSqlite3Connection::GetLastInsertRowId() const

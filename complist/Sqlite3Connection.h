@@ -46,9 +46,14 @@ public:
     bool Execute(const char* sql, long* changes = nullptr);
     bool ExecuteWithCallback(const char* sql, int (*callback)(void*, int, char**, char**), void* context);
     bool BeginTransaction();
+    // Takes the file's write lock at once (waiting out the busy timeout), so that what
+    // the transaction reads stays true for its writes across other connections too.
+    bool BeginImmediateTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
     bool SetBusyTimeout(int milliseconds);
+    // Whether a transaction is open on this connection.
+    bool InTransaction() const;
 
     const CSqlite3Error& GetLastError() const { return lastError_; }
     int64_t GetLastInsertRowId() const;

@@ -209,6 +209,17 @@ bool CSqlite3Recordset::GetStdString(short index, std::string* value) const
     return true;
 }
 
+bool CSqlite3Recordset::GetCString(short index, std::string* value) const
+{
+    if (value == nullptr || !HasColumn(index)) {
+        return false;
+    }
+    const unsigned char* text = sqlite3_column_text(statement_, index);
+    const int bytes = sqlite3_column_bytes(statement_, index);
+    value->assign(text != nullptr ? reinterpret_cast<const char*>(text) : "", text != nullptr ? bytes : 0);
+    return true;
+}
+
 bool CSqlite3Recordset::GetBlob(short index, void* buffer, long* size) const
 {
     if (size == nullptr || !HasColumn(index)) {

@@ -34,7 +34,11 @@ public:
     bool GetDouble(short index, double* value) const;
     bool GetBool(short index, bool* value) const;
     bool GetString(short index, char* buffer, long size) const;
+    // The column's text up to its first NUL; NULL reads as empty.
     bool GetStdString(short index, std::string* value) const;
+    // The getter of the layer's CString slot: the column's whole text, NULs included;
+    // NULL reads as empty.
+    bool GetCString(short index, std::string* value) const;
     // With a buffer too small (or none) stores the blob's size and returns false.
     bool GetBlob(short index, void* buffer, long* size) const;
     bool GetDateTime(short index, SYSTEMTIME* value) const;

@@ -6,6 +6,11 @@
 
 namespace {
 
+// OLE's day zero, 30 December 1899: a time of day alone is stored without a date.
+constexpr WORD kDayZeroYear = 1899;
+constexpr WORD kDayZeroMonth = 12;
+constexpr WORD kDayZeroDay = 30;
+
 // Frees a BSTR on every path.
 class Bstr {
 public:
@@ -20,7 +25,7 @@ private:
     BSTR value_ = nullptr;
 };
 
-// SQLite's own "YYYY-MM-DD HH:MM:SS": read directly when the locale's parser refuses it.
+// SQLite's own "YYYY-MM-DD HH:MM:SS".
 bool ParseSqliteTime(const char* text, SYSTEMTIME& time)
 {
     unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -37,6 +42,81 @@ bool ParseSqliteTime(const char* text, SYSTEMTIME& time)
     return true;
 }
 
+// The user's short date format with every year written in four digits: under a
+// two-digit format a stored 2075 would come back as 1975, and "no date" (1601) as
+// 2001. Quoted literal text stays as it is.
+std::string FourDigitYearFormat()
+{
+    char format[80] = {};
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, format, sizeof format) == 0) {
+        return "yyyy-MM-dd";
+    }
+    std::string widened;
+    bool quoted = false;
+    for (const char* at = format; *at != '\0';) {
+        if (*at == '\'') {
+            quoted = !quoted;
+            widened += *at++;
+        } else if (!quoted && *at == 'y') {
+            while (*at == 'y') {
+                ++at;
+            }
+            widened += "yyyy";
+        } else {
+            widened += *at++;
+        }
+    }
+    return widened;
+}
+
+// The user's date text and time text, each left out as the OLE conversion leaves
+// it out: the date on day zero, the time at midnight.
+bool FormatLocalText(const SYSTEMTIME& calendar, std::string& text)
+{
+    const bool hasDate =
+        !(calendar.wYear == kDayZeroYear && calendar.wMonth == kDayZeroMonth && calendar.wDay == kDayZeroDay);
+    const bool hasTime = calendar.wHour != 0 || calendar.wMinute != 0 || calendar.wSecond != 0;
+    char part[128];
+    if (hasDate || !hasTime) {
+        const std::string format = FourDigitYearFormat();
+        if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &calendar, format.c_str(), part, sizeof part) == 0) {
+            return false;
+        }
+        text = part;
+    }
+    if (hasTime) {
+        if (GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, part, sizeof part) == 0) {
+            return false;
+        }
+        text += text.empty() ? "" : " ";
+        text += part;
+    }
+    return true;
+}
+
+// The user's text read back through the OLE conversion of the same locale.
+bool ParseLocalText(const char* text, SYSTEMTIME& calendar)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) {
+        return false;
+    }
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    DATE date = 0;
+    return SUCCEEDED(VarDateFromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &date)) &&
+           VariantTimeToSystemTime(date, &calendar);
+}
+
+bool ToFileTime(const SYSTEMTIME& calendar, FILETIME& time)
+{
+    if (!SystemTimeToFileTime(&calendar, &time)) {
+        time = FILETIME{};
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FileTimeToStoredText(const FILETIME& time, std::string& text)
@@ -44,20 +124,15 @@ bool FileTimeToStoredText(const FILETIME& time, std::string& text)
     text.clear();
     SYSTEMTIME calendar{};
     DATE date = 0;
+    // Only times with an OLE date are stored: those are the ones that read back.
     if (!FileTimeToSystemTime(&time, &calendar) || !SystemTimeToVariantTime(&calendar, &date)) {
         return false;
     }
-    Bstr wide;
-    if (FAILED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, wide.Out())) || wide.Get() == nullptr) {
+    calendar.wMilliseconds = 0;
+    if (!FormatLocalText(calendar, text)) {
+        text.clear();
         return false;
     }
-    const int length = WideCharToMultiByte(CP_ACP, 0, wide.Get(), -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return false;
-    }
-    text.assign(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.Get(), -1, text.data(), length, nullptr, nullptr);
-    text.resize(static_cast<size_t>(length) - 1);
     return true;
 }
 
@@ -68,21 +143,23 @@ bool StoredTextToFileTime(const char* text, FILETIME& time)
         return false;
     }
     SYSTEMTIME calendar{};
-    bool parsed = false;
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length > 0) {
-        std::wstring wide(static_cast<size_t>(length), L'\0');
-        MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-        DATE date = 0;
-        parsed = SUCCEEDED(VarDateFromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &date)) &&
-                 VariantTimeToSystemTime(date, &calendar);
-    }
-    if (!parsed && !ParseSqliteTime(text, calendar)) {
+    if (!ParseLocalText(text, calendar) && !ParseSqliteTime(text, calendar)) {
         return false;
     }
-    if (!SystemTimeToFileTime(&calendar, &time)) {
-        time = FILETIME{};
+    return ToFileTime(calendar, time);
+}
+
+bool SqliteTextToFileTime(const char* text, FILETIME& time)
+{
+    time = FILETIME{};
+    if (text == nullptr || text[0] == '\0') {
         return false;
     }
-    return true;
+    SYSTEMTIME calendar{};
+    // The statements write SQLite's own form; a text from elsewhere gets the locale's
+    // reading.
+    if (!ParseSqliteTime(text, calendar) && !ParseLocalText(text, calendar)) {
+        return false;
+    }
+    return ToFileTime(calendar, time);
 }

@@ -1,7 +1,8 @@
 // How the store keeps times as texts. Schedule times are written in the current
-// user's locale by the OLE Automation date conversions (no flags) and read back the
-// same way, with no time-zone shift; a FILETIME of 0 is the text of 1 January 1601
-// and reads back as 0.
+// user's locale (its short date format, but always with four-digit years, and its
+// time format) and read back by the OLE Automation text-to-date conversion of the
+// same locale, with no time-zone shift; a FILETIME of 0 is the text of 1 January
+// 1601 and reads back as 0.
 #pragma once
 
 #include <windows.h>
@@ -12,3 +13,6 @@
 bool FileTimeToStoredText(const FILETIME& time, std::string& text);
 // False, with time 0, when the text does not parse.
 bool StoredTextToFileTime(const char* text, FILETIME& time);
+// A time that SQLite wrote ("YYYY-MM-DD HH:MM:SS", such as datetime('now')), read
+// without regard to the user's date order; false, with time 0, when it does not parse.
+bool SqliteTextToFileTime(const char* text, FILETIME& time);

@@ -53,6 +53,38 @@ TEST_F(SqliteLayer, BinderIndexesOutsideTheTwentyFiveSlotsAreRefused)
     EXPECT_EQ(42, value);
 }
 
+// The text binders of the layer's CString slots take and give a std::string whole,
+// embedded NULs included; the std::string getter stops at the first NUL.
+TEST_F(SqliteLayer, CStringBindersCarryTheWholeText)
+{
+    const std::string withNul("a\0b", 3);
+    InsertRow([&](CSqlite3Command& command) {
+        std::string text = "plain";
+        ASSERT_TRUE(command.BindCString(0, text));
+        ASSERT_TRUE(command.BindCString(1, withNul));
+        ASSERT_TRUE(command.BindString(2, nullptr, -2));
+        EXPECT_FALSE(command.BindCString(25, text));
+        text = "changed";
+    });
+    CSqlite3Recordset rows(connection);
+    ASSERT_TRUE(rows.Open("SELECT a,b,c,typeof(b) FROM t"));
+    std::string a, b, c = "untouched", type;
+    EXPECT_TRUE(rows.GetCString(0, &a));
+    EXPECT_TRUE(rows.GetCString(1, &b));
+    EXPECT_TRUE(rows.GetCString(2, &c));
+    rows.GetStdString(3, &type);
+    EXPECT_EQ("plain", a);
+    EXPECT_EQ(withNul, b);
+    EXPECT_EQ("", c);
+    EXPECT_EQ("text", type);
+    std::string cut;
+    rows.GetStdString(1, &cut);
+    EXPECT_EQ("a", cut);
+    std::string outside = "untouched";
+    EXPECT_FALSE(rows.GetCString(4, &outside));
+    EXPECT_EQ("untouched", outside);
+}
+
 TEST_F(SqliteLayer, ValuesAreCopiedWhenBound)
 {
     InsertRow([](CSqlite3Command& command) {

@@ -4,6 +4,7 @@
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
 #include "complist/StoredTimes.h"
+#include "tests/complist/LocalTimes.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -671,25 +672,6 @@ TEST_F(Store, OperationListPacksEveryOperationOfTheComputer)
 
 // --- schedules ----------------------------------------------------------------------
 
-FILETIME LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
-{
-    SYSTEMTIME time{};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    FILETIME file{};
-    SystemTimeToFileTime(&time, &file);
-    return file;
-}
-
-bool SameTime(const FILETIME& a, const FILETIME& b)
-{
-    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
 TEST_F(Store, SchedulesComeBackAsTheyWereStored)
 {
     DowntimeSchedule schedule{};
@@ -815,6 +797,34 @@ TEST_F(Store, SchedulesAreDeletedOneOrAll)
     EXPECT_EQ(E_INVALIDARG, store->AddDowntimeSchedule("ABCDEFGHIJKLMNOP", &schedule, &first));
     schedule.remarks_size = -1;
     EXPECT_EQ(E_INVALIDARG, store->AddDowntimeSchedule("PC", &schedule, &first));
+}
+
+// Remarks with a size of 0 are no remarks, even when the pointer is set: the text is
+// not read at all. Here it runs into a page that cannot be read, without a NUL.
+TEST_F(Store, ScheduleRemarksOfSizeZeroAreNotRead)
+{
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    BYTE* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    std::memset(pages, 'x', page);
+
+    DowntimeSchedule schedule{};
+    schedule.remarks = reinterpret_cast<char*>(pages + page - 8);
+    schedule.remarks_size = 0;
+    long downId = 0;
+    EXPECT_EQ(S_OK, store->AddDowntimeSchedule("PC", &schedule, &downId));
+    EXPECT_EQ((std::vector<std::string>{""}), Query(DatabasePath(), "SELECT remarks FROM cl_downtime"));
+
+    // A counted size stops the read at its end, before the unreadable page.
+    schedule.remarks_size = 8;
+    EXPECT_EQ(S_OK, store->AddDowntimeSchedule("PC", &schedule, &downId));
+    EXPECT_EQ((std::vector<std::string>{"xxxxxxxx"}),
+              Query(DatabasePath(), "SELECT remarks FROM cl_downtime WHERE remarks<>''"));
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 // --- a database that another connection holds -------------------------------------
