@@ -1,5 +1,6 @@
 #include "console/app/AclGrants.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,36 @@ constexpr KeyGrant kSuiteKeys[] = {
 };
 
 constexpr DWORD kFolderAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+
+// The roots of registry names as the security functions write them.
+struct NamedRoot {
+    const char* prefix;
+    HKEY key;
+};
+const NamedRoot kNamedRoots[] = {
+    {"MACHINE\\", HKEY_LOCAL_MACHINE},
+    {"CURRENT_USER\\", HKEY_CURRENT_USER},
+    {"USERS\\", HKEY_USERS},
+    {"CLASSES_ROOT\\", HKEY_CLASSES_ROOT},
+};
+
+// Creates the key of a security-function name ("MACHINE\SOFTWARE\...") when it is
+// not there; true when it exists afterwards.
+bool CreateNamedKey(const std::string& name)
+{
+    for (const NamedRoot& root : kNamedRoots) {
+        const std::size_t length = std::strlen(root.prefix);
+        if (name.compare(0, length, root.prefix) != 0)
+            continue;
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(root.key, name.c_str() + length, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -177,18 +208,20 @@ int GrantEveryoneReadOnly(const char* keyName)
     return 0;
 }
 
-void GrantRegistryAccess(const char* root)
+bool GrantRegistryAccess(const char* root)
 {
     if (!LoadAclFunctions())
-        return;
+        return false;
+    bool readOnlyHeld = true;
     for (const KeyGrant& key : kSuiteKeys) {
         const std::string name = std::string(root) + key.path;
         if (key.readOnly)
-            GrantEveryoneReadOnly(name.c_str());
+            readOnlyHeld = CreateNamedKey(name) && GrantEveryoneReadOnly(name.c_str()) == 0 && readOnlyHeld;
         else
             GrantEveryoneAccess(name.c_str(), SE_REGISTRY_KEY, KEY_READ | KEY_WRITE);
     }
     UnloadAclFunctions();
+    return readOnlyHeld;
 }
 
 void GrantFolderAccess()

@@ -26,8 +26,10 @@ int GrantEveryoneReadOnly(const char* keyName);
 
 // The suite's keys under root: read and write for Everyone, except the snap-in
 // list, which only gets read access: whoever may write it chooses the DLLs that an
-// administrator's console loads.
-void GrantRegistryAccess(const char* root = kSuiteRegistryRoot);
+// administrator's console loads. The snap-in list is created when it is missing:
+// left to be created later, it would take the write access its parent now grants.
+// False when the snap-in list could not be made read-only.
+bool GrantRegistryAccess(const char* root = kSuiteRegistryRoot);
 // The folder of the per-user value "Path": modify access for Everyone.
 void GrantFolderAccess();
 

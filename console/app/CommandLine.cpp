@@ -57,16 +57,24 @@ std::vector<std::string> CommandLineWords(const char* commandLine)
         CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
     std::vector<std::string> words;
     std::string word;
+    // A word that had quotes counts even when they held nothing ("").
+    bool inWord = false;
+    bool quoted = false;
     for (char c : text) {
-        if (IsBlank(c)) {
-            if (!word.empty())
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (IsBlank(c) && !quoted) {
+            if (inWord)
                 words.push_back(word);
             word.clear();
+            inWord = false;
         } else {
             word += c;
+            inWord = true;
         }
     }
-    if (!word.empty())
+    if (inWord)
         words.push_back(word);
     return words;
 }
@@ -102,8 +110,9 @@ int CVOSApp::ParseCommandLine(const char* commandLine)
         m_bNoSEH = TRUE;
 
     if (HasSwitch(words, "-SETREGSEC")) {
-        GrantRegistryAccess();
-        return kCommandLineSwitchDone;
+        // A snap-in list left writable for everyone is the one outcome an installer
+        // must hear of: whoever writes it chooses the DLLs the console loads.
+        return GrantRegistryAccess() ? kCommandLineSwitchDone : kCommandLineSwitchFailed;
     }
     if (HasSwitch(words, "-SETFOLDERSEC")) {
         GrantFolderAccess();

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-// The command line upper-cased and split at blanks and tabs.
+// The command line upper-cased and split at blanks and tabs. Double quotes are
+// stripped, and blanks inside them do not split: installers write a switch as
+// "-LOCAL" or "-SERVER:central".
 std::vector<std::string> CommandLineWords(const char* commandLine);
 
 // True when one word is exactly the switch.

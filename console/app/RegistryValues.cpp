@@ -24,7 +24,8 @@ private:
 
 // Reads into a private copy first: on ERROR_MORE_DATA the system leaves the
 // buffer's contents undefined, and the caller's defaults must survive a failure.
-bool ReadInto(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size, DWORD* type)
+bool ReadInto(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size, DWORD* type,
+              DWORD* got = nullptr)
 {
     RegKey key;
     if (RegOpenKeyExA(root, subKey, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
@@ -36,6 +37,8 @@ bool ReadInto(HKEY root, const char* subKey, const char* name, void* buffer, DWO
     auto* out = static_cast<BYTE*>(buffer);
     std::memcpy(out, data.data(), read);
     std::memset(out + read, 0, size - read);
+    if (got)
+        *got = read;
     return true;
 }
 
@@ -45,6 +48,17 @@ bool ReadRegistryValue(HKEY root, const char* subKey, const char* name, void* bu
 {
     DWORD type = 0;
     return ReadInto(root, subKey, name, buffer, size, &type);
+}
+
+bool ReadRegistryRecord(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size)
+{
+    DWORD type = 0;
+    DWORD got = 0;
+    std::vector<BYTE> record(size ? size : 1);
+    if (!ReadInto(root, subKey, name, record.data(), size, &type, &got) || got != size)
+        return false;
+    std::memcpy(buffer, record.data(), size);
+    return true;
 }
 
 bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buffer, DWORD size,

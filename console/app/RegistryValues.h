@@ -11,6 +11,11 @@
 // The value's type is not looked at.
 bool ReadRegistryValue(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size);
 
+// A record read: as ReadRegistryValue, and true only when the value holds exactly
+// size bytes. A shorter value would leave the record's tail zero, which for a
+// window's position is an empty rectangle, not a position.
+bool ReadRegistryRecord(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size);
+
 // A text read: as ReadRegistryValue, and the result is NUL-terminated even when the
 // stored data filled the buffer without one (the text is then cut by one
 // character). With textTypesOnly, a value that is neither REG_SZ nor

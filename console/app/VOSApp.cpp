@@ -57,6 +57,11 @@ bool CVOSApp::WriteUserValue(const char* name, const void* data, DWORD size)
     return WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, data, size);
 }
 
+bool CVOSApp::ReadUserRecord(const char* name, void* buffer, DWORD size)
+{
+    return ReadRegistryRecord(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);
+}
+
 bool CVOSApp::ReadMachineValue(const char* name, void* buffer, DWORD size)
 {
     return ReadRegistryValue(HKEY_LOCAL_MACHINE, kMachineSettingsKey, name, buffer, size);

@@ -70,6 +70,8 @@ public:
     bool ReadUserValue(const char* name, void* buffer, DWORD size);
     bool WriteUserValue(const char* name, const void* data, DWORD size);
     bool ReadMachineValue(const char* name, void* buffer, DWORD size);
+    // A user value that must fill its record exactly (window positions).
+    bool ReadUserRecord(const char* name, void* buffer, DWORD size);
     // Text reads into fixed buffers: always NUL-terminated on success.
     bool ReadUserText(const char* name, char* buffer, DWORD size);
     bool ReadMachineText(const char* name, char* buffer, DWORD size);

@@ -2,13 +2,24 @@
 #include <windows.h>
 
 #include "console/app/AppSeams.h"
-#include "console/app/SEHGuard.h"
+#include "console/app/LastChance.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 
 namespace {
 
 constexpr int kIdsInternalError = 17;
+
+void ShowCrashReport(const char* report)
+{
+    AppMessageBox(GetDesktopWindow(), report, theApp.m_title.c_str(), MB_SYSTEMMODAL);
+}
+
+void ShowInternalError()
+{
+    const char* text = AppString(kIdsInternalError);
+    AppMessageBox(GetDesktopWindow(), text ? text : "", theApp.m_title.c_str(), MB_SYSTEMMODAL);
+}
 
 } // namespace
 
@@ -25,16 +36,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     }
     if (theApp.m_bNoSEH)
         return theApp.Run();
-    try {
-        return GuardedCall([] { return theApp.Run(); });
-    } catch (const CSEHException& crash) {
-        AppMessageBox(GetDesktopWindow(), crash.what(), theApp.m_title.c_str(), MB_SYSTEMMODAL);
-        // Out of the entry point, so the process ends through the system's handling
-        // of an unhandled exception.
-        throw;
-    } catch (...) {
-        const char* text = AppString(kIdsInternalError);
-        AppMessageBox(GetDesktopWindow(), text ? text : "", theApp.m_title.c_str(), MB_SYSTEMMODAL);
-        return 0;
-    }
+    return RunWithLastChanceHandling([] { return theApp.Run(); }, LastChanceReports{ShowCrashReport, ShowInternalError});
 }

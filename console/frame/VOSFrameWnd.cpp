@@ -236,12 +236,12 @@ void CVOSFrameWnd::RestorePlacement()
 {
     WINDOWPLACEMENT placement{};
     RECT rect{};
-    if (m_app.ReadUserValue("MainPos2", &placement, sizeof placement)) {
+    if (m_app.ReadUserRecord("MainPos2", &placement, sizeof placement)) {
         placement.length = sizeof placement;
         if (placement.showCmd == SW_SHOWMINIMIZED)
             placement.showCmd = SW_SHOWNORMAL;
         SetWindowPlacement(m_hWnd, &placement);
-    } else if (m_app.ReadUserValue("MainPos", &rect, sizeof rect)) {
+    } else if (m_app.ReadUserRecord("MainPos", &rect, sizeof rect)) {
         MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     }
 }

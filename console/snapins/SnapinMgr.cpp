@@ -238,18 +238,34 @@ UINT_PTR CSnapinMgr::SendToSnapin(SnapinRecord* record, UINT code, UINT_PTR para
 UINT_PTR CSnapinMgr::Call(SnapinRecord* record, UINT code, UINT_PTR param)
 {
     UINT_PTR answer = 0;
-    try {
+    {
+        // The failure box belongs to the request: a close asked for while it is up
+        // (the user, a log-off) waits for it like one asked for during the call.
         RequestDepth depth(m_requestDepth);
-        const KRCDMCALLBACK callback = record->callback;
-        // A processor fault inside the snap-in leaves the guard as CSEHException and is
-        // taken like any standard exception the snap-in throws.
-        answer = GuardedCall([callback, code, param] { return callback(code, param); });
-    } catch (const std::exception& error) {
-        Site().ShowMessageBox(nullptr, error.what(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
-        answer = 0;
-    } catch (...) {
-        RunPendingUnload();
-        throw;
+        std::string failure;
+        bool failed = false;
+        try {
+            const KRCDMCALLBACK callback = record->callback;
+            // A processor fault inside the snap-in leaves the guard as CSEHException
+            // and is taken like any standard exception the snap-in throws.
+            answer = GuardedCall([callback, code, param] { return callback(code, param); });
+        } catch (const std::exception& error) {
+            // Only the text is kept: the exception object may be of a type whose code
+            // lives in the snap-in's DLL, so it goes now, while that DLL is loaded.
+            failed = true;
+            try {
+                failure = error.what();
+            } catch (const std::bad_alloc&) {
+                failure.clear();
+            }
+        }
+        // Anything else passes to the caller with every snap-in still loaded: an
+        // unload asked for meanwhile stays pending, since that exception may refer
+        // into the DLL that threw it.
+        if (failed) {
+            Site().ShowMessageBox(nullptr, failure.c_str(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
+            answer = 0;
+        }
     }
     RunPendingUnload();
     return answer;
@@ -303,11 +319,19 @@ bool CSnapinMgr::GetFileSpecs(SnapinRecord* record, std::vector<std::string>& li
     char buffer[kFileSpecListSize] = {};
     if (SendToSnapin(record, SNAPIN_GET_FILE_SPECS, reinterpret_cast<UINT_PTR>(buffer)) == 0)
         return false;
-    // A list that fills the whole buffer still ends inside it.
-    buffer[sizeof buffer - 1] = '\0';
-    for (const char* name = buffer; *name && name < buffer + sizeof buffer; name += std::strlen(name) + 1)
-        list.emplace_back(name);
+    ReadFileSpecList(buffer, sizeof buffer, list);
     return true;
+}
+
+void ReadFileSpecList(char* buffer, std::size_t size, std::vector<std::string>& list)
+{
+    if (!buffer || size == 0)
+        return;
+    buffer[size - 1] = '\0';
+    const char* const end = buffer + size;
+    // The bound first: the last name may end on the buffer's last byte.
+    for (const char* name = buffer; name < end && *name; name += std::strlen(name) + 1)
+        list.emplace_back(name);
 }
 
 bool CSnapinMgr::GetFileGroup(SnapinRecord* record, SnapinFileGroup* group)

@@ -42,6 +42,11 @@ struct SnapinRecord {
     std::string name;             // "Unknown" when the snap-in gave none at load
 };
 
+// Appends the names of a FileSpecList of size bytes to list, in order, up to the
+// empty name. The buffer's last byte is made a NUL, so a list that fills it still
+// ends inside it.
+void ReadFileSpecList(char* buffer, std::size_t size, std::vector<std::string>& list);
+
 // A caller's position in a walk over the records.
 using SnapinPosition = std::size_t;
 

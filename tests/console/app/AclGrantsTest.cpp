@@ -126,6 +126,26 @@ TEST_F(AclGrantsTest, MissingKeyIsSkippedAndTheOthersAreStillGranted)
     EXPECT_TRUE(RightsOfEveryone(suiteRoot + "\\Tarrowen\\ExecutionLineMRU").found);
 }
 
+// A snap-in list that does not exist yet is made, and made read-only, rather than
+// left to be created later under a parent that everyone may now write.
+TEST_F(AclGrantsTest, MissingSnapinListIsCreatedReadOnly)
+{
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(root.handle(), "Kestrane\\VOS\\Snapins"));
+    EXPECT_TRUE(GrantRegistryAccess(suiteRoot.c_str()));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(root.handle(), "Kestrane\\VOS\\Snapins", 0, KEY_READ, &key));
+    RegCloseKey(key);
+    const EveryoneRights rights = RightsOfEveryone(suiteRoot + "\\VOS\\Snapins");
+    ASSERT_TRUE(rights.found);
+    EXPECT_EQ(static_cast<ACCESS_MASK>(KEY_READ), rights.allowed);
+}
+
+TEST_F(AclGrantsTest, SnapinListThatCannotBeMadeReadOnlyIsReported)
+{
+    EXPECT_FALSE(GrantRegistryAccess(("NO_SUCH_ROOT\\" + root.subkey() + "\\Kestrane").c_str()));
+    EXPECT_TRUE(GrantRegistryAccess(suiteRoot.c_str()));
+}
+
 TEST_F(AclGrantsTest, GrantOfAMissingObjectFails)
 {
     ASSERT_TRUE(LoadAclFunctions());

@@ -64,6 +64,15 @@ const SwitchCase kCases[] = {
     {"-SERVER:srv", Fault::StoreLocation, kCommandLineSwitchFailed,
      {"Initialize(WINSERVER:SRV)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(SRV)"}, false},
     {"-SERVER:", Fault::None, kCommandLineSwitchFailed, {}, false},
+    // Installers write switches in quotes.
+    {"\"-LOCAL\"", Fault::None, kCommandLineSwitchDone,
+     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"}, false},
+    {"\"-SERVER:central\"", Fault::None, kCommandLineSwitchDone,
+     {"Initialize(WINSERVER:CENTRAL)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(CENTRAL)"}, false},
+    {"-SERVER: \"central\"", Fault::None, kCommandLineSwitchDone,
+     {"Initialize(WINSERVER:CENTRAL)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(CENTRAL)"}, false},
+    {"\"-noseh\" \"-INITDEFGROUP\"", Fault::None, kCommandLineSwitchDone, {}, true},
+    {"\"-LOCAL X\"", Fault::None, kCommandLineNormalRun, {}, false},
 };
 
 class CommandLineTest : public ::testing::Test {
@@ -127,6 +136,14 @@ TEST(CommandLineWordsTest, SplitsAtBlanksAndUpperCases)
     const std::vector<std::string> expected = {"-SERVER:", "MIXED.HOST", "-NOSEH"};
     EXPECT_EQ(expected, CommandLineWords("  -server: \tMixed.Host   -noseh "));
     EXPECT_TRUE(CommandLineWords(nullptr).empty());
+}
+
+TEST(CommandLineWordsTest, QuotesAreStrippedAndKeepTheirBlanks)
+{
+    const std::vector<std::string> expected = {"-LOCAL", "-SERVER:CENTRAL", "A B", "", "-NOSEH"};
+    EXPECT_EQ(expected, CommandLineWords("\"-local\" \"-server:\"central \"a b\" \"\" -no\"seh\""));
+    // A quote left open runs to the end.
+    EXPECT_EQ(std::vector<std::string>{"-LOCAL "}, CommandLineWords("\"-local "));
 }
 
 } // namespace

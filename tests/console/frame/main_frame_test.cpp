@@ -330,6 +330,46 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Neither", false, 0, false, false}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
+// A value shorter than its record counts as missing: never an empty window.
+struct ShortPlacementCase {
+    const char* name;
+    DWORD placementBytes;  // of "MainPos2"; 0: no value
+    DWORD rectangleBytes;  // of "MainPos"; 0: no value
+    bool rectangleApplies;
+};
+
+class ShortPlacementTest : public FrameTest, public ::testing::WithParamInterface<ShortPlacementCase> {};
+
+TEST_P(ShortPlacementTest, ShortValuesAreMissing)
+{
+    const ShortPlacementCase& c = GetParam();
+    const RECT saved{40, 30, 740, 530};
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = saved;
+    if (c.placementBytes) {
+        ASSERT_TRUE(app.WriteUserValue("MainPos2", &placement, c.placementBytes));
+    }
+    if (c.rectangleBytes) {
+        ASSERT_TRUE(app.WriteUserValue("MainPos", &saved, c.rectangleBytes));
+    }
+    Create();
+    RECT window{};
+    ASSERT_TRUE(GetWindowRect(frame.handle(), &window));
+    EXPECT_GT(window.right - window.left, 100);
+    EXPECT_GT(window.bottom - window.top, 100);
+    EXPECT_EQ(c.rectangleApplies, EqualRect(&window, &saved) != FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShortPlacementTest,
+    ::testing::Values(ShortPlacementCase{"ShortPlacementAlone", 20, 0, false},
+                      ShortPlacementCase{"OneBytePlacementAlone", 1, 0, false},
+                      ShortPlacementCase{"ShortRectangleAlone", 0, 8, false},
+                      ShortPlacementCase{"ShortPlacementFallsBackToTheRectangle", 43, 16, true}),
+    [](const ::testing::TestParamInfo<ShortPlacementCase>& info) { return info.param.name; });
+
 TEST_F(FrameTest, SplitterStartsAtAThirdOfTheClientWidth)
 {
     Create();

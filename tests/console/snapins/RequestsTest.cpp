@@ -3,6 +3,7 @@
 // unloading.
 #include "tests/console/snapins/SnapinHostFixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,76 @@ TEST_F(RequestTest, ClosingTheConsoleDuringARequestUnloadsOnlyAfterIt)
     EXPECT_TRUE(site.boxes.empty());
 }
 
+// The console closes (the user, a log-off) while a snap-in's "Exception" box is up:
+// the close waits as it would during the request, and the snap-in's exception is
+// gone before its DLL is freed.
+TEST_F(RequestTest, ClosingTheConsoleWhileASnapinsFailureIsShownWaitsForIt)
+{
+    snapins.Add("A");
+    snapins.Add("B");
+    snapins.Set("A", "ThrowOn", SNAPIN_SAVE);
+    LoadAndInitialise();
+
+    // What the main frame does with a close.
+    struct Close {
+        CSnapinMgr* host;
+        bool deferred = false;
+        bool inRequestWhileShown = false;
+    } close{&host};
+    site.whileBoxIsUp = [](void* context) {
+        auto* c = static_cast<Close*>(context);
+        c->inRequestWhileShown = c->host->IsInRequest();
+        if (c->host->IsInRequest())
+            c->deferred = true;
+        else
+            c->host->UnloadAll();
+    };
+    site.boxContext = &close;
+
+    EXPECT_FALSE(host.SaveAll());
+    EXPECT_TRUE(close.inRequestWhileShown);
+    EXPECT_TRUE(close.deferred);
+    EXPECT_EQ(2u, host.Count());
+    EXPECT_EQ(Lines({"A 12", "B 12"}), snapins.TakeLog());
+
+    // The deferred close, from the top-level loop.
+    ASSERT_FALSE(host.IsInRequest());
+    host.UnloadAll();
+    EXPECT_EQ(Lines({"A 3", "B 3"}), snapins.TakeLog());
+    EXPECT_EQ(0u, host.Count());
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_EQ("Exception", site.boxes[0].caption);
+}
+
+// A close asked for during a request that then throws something that is no standard
+// exception: the exception passes to the caller with the snap-ins still loaded under
+// it, since it may refer into the one that threw it.
+TEST_F(RequestTest, OtherExceptionAfterACloseDuringTheRequestPassesWithTheSnapinsLoaded)
+{
+    snapins.Add("A");
+    snapins.Set("A", "CloseOn", SNAPIN_SAVE);
+    snapins.Set("A", "ThrowOtherOn", SNAPIN_SAVE);
+    LoadAndInitialise();
+    frame.onClose = [](void* context) { static_cast<CSnapinMgr*>(context)->UnloadAll(); };
+    frame.closeContext = &host;
+
+    try {
+        host.SendToSnapin(RecordAt(0), SNAPIN_SAVE, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (int code) {
+        EXPECT_EQ(12, code);
+        EXPECT_EQ(1u, host.Count());
+        EXPECT_NE(nullptr, GetModuleHandleA(snapins.PathOf("A").c_str()));
+    }
+    EXPECT_FALSE(host.IsInRequest());
+    EXPECT_TRUE(host.IsUnloadPending());
+    EXPECT_EQ(Lines({"A 12", "A close main window"}), snapins.TakeLog());
+    // The close that was asked for happens as soon as the host is asked again.
+    host.UnloadAll();
+    EXPECT_EQ(0u, host.Count());
+    EXPECT_EQ(Lines({"A 3"}), snapins.TakeLog());
+}
+
 TEST_F(RequestTest, UnlistedRecordCallsNoDll)
 {
     snapins.Add("A");
@@ -381,6 +452,35 @@ TEST_F(RequestTest, FileSpecsFillingTheWholeBufferStopInsideIt)
     std::vector<std::string> specs;
     EXPECT_TRUE(host.GetFileSpecs(RecordAt(0), specs));
     EXPECT_EQ(names, specs);
+}
+
+// A list whose last name ends on the buffer's last byte: nothing past it is read
+// (here the next byte lies on a page that cannot be read).
+TEST(FileSpecListTest, ListEndingOnTheLastByteIsReadWithinItsBuffer)
+{
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    char* buffer = pages + page - kFileSpecListSize;
+    std::memset(buffer, 0, kFileSpecListSize);
+    // Eight names of 110 characters and one of 111: the ninth NUL is the last byte.
+    std::vector<std::string> names;
+    char* at = buffer;
+    for (int i = 0; i < 9; ++i) {
+        names.emplace_back(i < 8 ? 110 : 111, static_cast<char>('a' + i));
+        std::memcpy(at, names.back().c_str(), names.back().size() + 1);
+        at += names.back().size() + 1;
+    }
+    ASSERT_EQ(buffer + kFileSpecListSize, at);
+
+    std::vector<std::string> list;
+    ReadFileSpecList(buffer, kFileSpecListSize, list);
+    EXPECT_EQ(names, list);
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 TEST_F(RequestTest, WalksKeepTheirOwnPositions)

@@ -39,6 +39,8 @@ bool RecordingSite::AddSideBarBand(const char* name, HWND child, SnapinRecord* r
 int RecordingSite::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
+    if (whileBoxIsUp)
+        whileBoxIsUp(boxContext);
     return IDOK;
 }
 

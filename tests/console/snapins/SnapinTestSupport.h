@@ -52,6 +52,9 @@ public:
     std::vector<ShownBox> boxes;
     std::vector<AddedBand> bands;
     std::vector<std::string> debugLines;
+    // Called while each box is up, as the messages a real box's loop dispatches.
+    void (*whileBoxIsUp)(void* context) = nullptr;
+    void* boxContext = nullptr;
 
     IFileObjects* FileObjects() override { return files; }
     IPrivilegeObject* PrivilegeObject() override { return privileges; }
