@@ -14,8 +14,11 @@ namespace inproc {
 // clsidText ("{...}"), with description as the class key's default value.
 HRESULT RegisterServer(HMODULE module, const char* clsidText, const char* description);
 
-// Removes the class's key; a class that was never registered is no failure.
-HRESULT UnregisterServer(const char* clsidText);
+// Removes the class's key when its in-process server is module's own file: a copy of
+// the DLL elsewhere (an old install, a test's copy) leaves another file's
+// registration alone. A class that is not registered, or registered for another
+// file, is no failure.
+HRESULT UnregisterServer(HMODULE module, const char* clsidText);
 
 // QueryInterface of an object that offers IUnknown and one interface (own) only.
 template <class Interface>

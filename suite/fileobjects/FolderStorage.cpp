@@ -10,6 +10,49 @@ namespace {
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
+// Attempts at a free temporary name before a write gives up.
+constexpr int kTemporaryAttempts = 16;
+
+// Where an open file or folder is once every link on the way has been followed;
+// empty when the system cannot tell.
+std::string FinalPath(HANDLE handle) {
+  char buffer[2 * MAX_PATH];
+  const DWORD n = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  return n == 0 || n >= sizeof buffer ? std::string() : std::string(buffer, n);
+}
+
+std::string FinalPathOf(const std::string& path) {
+  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string final = FinalPath(handle);
+  CloseHandle(handle);
+  return final;
+}
+
+// Whether a final path lies inside the storage folder's final path.
+bool IsInside(const std::string& folderFinal, const std::string& final) {
+  std::string folder = folderFinal;
+  if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
+  return final.size() > folder.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, final.c_str(),
+                                                        static_cast<int>(folder.size()), folder.c_str(),
+                                                        static_cast<int>(folder.size())) == CSTR_EQUAL;
+}
+
+// True when the path, below the storage folder, runs through a reparse point (a
+// symbolic link, a junction, a mount point) or is one: a name that follows it could
+// read or write outside the folder.
+bool PassesThroughReparsePoint(const std::string& folder, const std::string& path) {
+  for (std::size_t at = folder.size(); at <= path.size();) {
+    std::size_t end = path.find('\\', at);
+    if (end == std::string::npos) end = path.size();
+    const DWORD attributes = GetFileAttributesA(path.substr(0, end).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 FolderStorage::OpenFile::~OpenFile() {
@@ -28,6 +71,42 @@ FolderStorage::~FolderStorage() = default;
 HRESULT FolderStorage::Reserved0() { return E_NOTIMPL; }
 HRESULT FolderStorage::Reserved6() { return E_NOTIMPL; }
 
+HRESULT FolderStorage::Resolve(const char* name, std::string& path) const {
+  auto resolved = ResolveStorageName(folder_, name);
+  if (!resolved) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  if (PassesThroughReparsePoint(folder_, *resolved)) return E_ACCESSDENIED;
+  // A link the system does not show as a reparse point (Wine's links to files) is
+  // still followed by an open: what exists must end up inside the folder.
+  if (GetFileAttributesA(resolved->c_str()) != INVALID_FILE_ATTRIBUTES && !LeadsInside(FinalPathOf(*resolved)))
+    return E_ACCESSDENIED;
+  path = std::move(*resolved);
+  return S_OK;
+}
+
+bool FolderStorage::LeadsInside(const std::string& final) const {
+  const std::string folderFinal = FinalPathOf(folder_);
+  return !final.empty() && !folderFinal.empty() && IsInside(folderFinal, final);
+}
+
+HRESULT FolderStorage::CreateTemporary(OpenFile& open) const {
+  // In the folder's root and short: a temporary name beside a long target could
+  // itself be too long, and the root is on the target's volume (no mount point
+  // lies between them), so the final move stays a rename.
+  const std::string prefix = folder_ + "~vos" + std::to_string(GetCurrentProcessId()) + "-";
+  HRESULT hr = E_FAIL;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    open.temporary = prefix + std::to_string(++g_temporaryCounter) + ".tmp";
+    open.file = CreateFileA(open.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+    if (open.file != INVALID_HANDLE_VALUE) return S_OK;
+    const DWORD error = GetLastError();
+    hr = HRESULT_FROM_WIN32(error);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  open.temporary.clear();
+  return hr;
+}
+
 FolderStorage::OpenFile* FolderStorage::Find(HANDLE handle) {
   auto it = files_.find(reinterpret_cast<UINT_PTR>(handle));
   return it == files_.end() ? nullptr : it->second.get();
@@ -37,8 +116,9 @@ HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle) {
   if (!handle) return E_POINTER;
   *handle = INVALID_HANDLE_VALUE;
   if (access != GENERIC_READ && access != GENERIC_WRITE) return E_INVALIDARG;
-  auto path = ResolveStorageName(folder_, name);
-  if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  std::string target;
+  if (HRESULT hr = Resolve(name, target); FAILED(hr)) return hr;
+  const std::string* path = &target;
 
   auto open = std::make_unique<OpenFile>();
   open->target = *path;
@@ -50,20 +130,15 @@ HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle) {
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (open->file == INVALID_HANDLE_VALUE) return LastError();
     if (GetFileAttributesA(path->c_str()) & FILE_ATTRIBUTE_DIRECTORY) return E_ACCESSDENIED;
+    // The file that was opened, not the one that was checked: a link put in its place
+    // meanwhile is caught here.
+    if (!LeadsInside(FinalPath(open->file))) return E_ACCESSDENIED;
   } else {
     const DWORD attributes = GetFileAttributesA(path->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return E_ACCESSDENIED;
     open->writing = true;
-    open->temporary = *path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
-                      std::to_string(++g_temporaryCounter) + ".tmp";
-    open->file = CreateFileA(open->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (open->file == INVALID_HANDLE_VALUE) {
-      const HRESULT hr = LastError();
-      open->temporary.clear();
-      return hr;
-    }
+    if (HRESULT hr = CreateTemporary(*open); FAILED(hr)) return hr;
   }
 
   std::lock_guard lock(mutex_);
@@ -150,17 +225,17 @@ HRESULT FolderStorage::AbortWrite(HANDLE handle) {
 }
 
 HRESULT FolderStorage::Delete(const char* name) {
-  auto path = ResolveStorageName(folder_, name);
-  if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-  return DeleteFileA(path->c_str()) ? S_OK : LastError();
+  std::string path;
+  if (HRESULT hr = Resolve(name, path); FAILED(hr)) return hr;
+  return DeleteFileA(path.c_str()) ? S_OK : LastError();
 }
 
 HRESULT FolderStorage::GetFileSize(const char* name, DWORD* size) {
   if (!size) return E_POINTER;
-  auto path = ResolveStorageName(folder_, name);
-  if (!path) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  std::string path;
+  if (HRESULT hr = Resolve(name, path); FAILED(hr)) return hr;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path->c_str(), GetFileExInfoStandard, &data)) return LastError();
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return E_ACCESSDENIED;
   if (data.nFileSizeHigh) return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
   *size = data.nFileSizeLow;

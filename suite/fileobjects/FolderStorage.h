@@ -4,7 +4,8 @@
 // handle cannot reach any file. A file opened for writing is written to a temporary
 // file beside it and replaces the old file only when Close succeeds: a failed or
 // abandoned write leaves the old file whole. A read fills the whole count asked for
-// until the end of the file.
+// until the end of the file. No name reaches a file through a symbolic link,
+// junction or mount point inside the folder.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +52,13 @@ class FolderStorage final : public IFileStorage {
   };
 
   OpenFile* Find(HANDLE handle);
+  // The full path of a name, refused when the name is not allowed or its path runs
+  // through a link out of the folder.
+  HRESULT Resolve(const char* name, std::string& path) const;
+  // Whether a final path (links followed) lies inside the folder.
+  bool LeadsInside(const std::string& final) const;
+  // Creates the temporary file of a write.
+  HRESULT CreateTemporary(OpenFile& open) const;
 
   std::string folder_;
   std::mutex mutex_;

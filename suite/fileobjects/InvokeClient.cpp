@@ -101,10 +101,43 @@ HRESULT Connect(const std::string& host, unsigned short port, DWORD timeoutMs, S
   return hr;
 }
 
-HRESULT SendAll(SOCKET s, const BYTE* data, DWORD size) {
+// One deadline for a whole exchange.
+class Deadline {
+ public:
+  explicit Deadline(DWORD ms) : end_(GetTickCount64() + ms) {}
+  // Milliseconds left; 0 once it has passed.
+  DWORD Left() const {
+    const ULONGLONG now = GetTickCount64();
+    return now >= end_ ? 0 : static_cast<DWORD>(end_ - now);
+  }
+
+ private:
+  ULONGLONG end_;
+};
+
+// Waits until the socket may be written (or read) without blocking, at most until
+// the deadline.
+HRESULT WaitUntilReady(SOCKET s, bool forWriting, const Deadline& deadline) {
+  const DWORD left = deadline.Left();
+  if (left == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(s, &set);
+  timeval limit{static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
+  const int ready = select(0, forWriting ? nullptr : &set, forWriting ? &set : nullptr, nullptr, &limit);
+  if (ready == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
+  if (ready < 0) return SocketError();
+  return S_OK;
+}
+
+// The socket does not block: each send and receive first waits, within the
+// deadline, until it can go on.
+HRESULT SendAll(SOCKET s, const BYTE* data, DWORD size, const Deadline& deadline) {
   while (size > 0) {
+    if (HRESULT hr = WaitUntilReady(s, true, deadline); FAILED(hr)) return hr;
     const int chunk = static_cast<int>(size > 65536 ? 65536 : size);
     const int sent = send(s, reinterpret_cast<const char*>(data), chunk, 0);
+    if (sent < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
     if (sent <= 0) return SocketError();
     data += sent;
     size -= static_cast<DWORD>(sent);
@@ -112,14 +145,16 @@ HRESULT SendAll(SOCKET s, const BYTE* data, DWORD size) {
   return S_OK;
 }
 
-HRESULT ReceiveAll(SOCKET s, BYTE* data, DWORD size) {
+HRESULT ReceiveAll(SOCKET s, BYTE* data, DWORD size, const Deadline& deadline) {
   while (size > 0) {
+    if (HRESULT hr = WaitUntilReady(s, false, deadline); FAILED(hr)) return hr;
     const int chunk = static_cast<int>(size > 65536 ? 65536 : size);
     const int got = recv(s, reinterpret_cast<char*>(data), chunk, 0);
     if (got == 0) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
     if (got < 0) {
       const int error = WSAGetLastError();
-      return SocketError(error == WSAETIMEDOUT ? WSAETIMEDOUT : error);
+      if (error == WSAEWOULDBLOCK) continue;
+      return SocketError(error);
     }
     data += got;
     size -= static_cast<DWORD>(got);
@@ -128,6 +163,10 @@ HRESULT ReceiveAll(SOCKET s, BYTE* data, DWORD size) {
 }
 
 }  // namespace
+
+DWORD EffectiveReplyTimeoutMs(DWORD configuredMs) {
+  return configuredMs != 0 ? configuredMs : kDefaultReplyTimeoutMs;
+}
 
 HRESULT SendCommandMessage(const std::string& host, unsigned short port, const BYTE* request,
                            DWORD size, std::vector<BYTE>& reply, const InvokeTimeouts& timeouts) {
@@ -139,25 +178,25 @@ HRESULT SendCommandMessage(const std::string& host, unsigned short port, const B
   HRESULT hr = Connect(host, port, timeouts.connectMs, socket);
   if (FAILED(hr)) return hr;
 
-  const DWORD replyMs = timeouts.replyMs;
-  setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&replyMs),
-             sizeof replyMs);
-  setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&replyMs),
-             sizeof replyMs);
+  // The console waits for this call on its main thread: a service that answers a
+  // byte at a time must not hold it longer than one that does not answer at all.
+  const Deadline deadline(EffectiveReplyTimeoutMs(timeouts.replyMs));
+  u_long nonBlocking = 1;
+  if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return SocketError();
 
   const BYTE header[4] = {static_cast<BYTE>(size), static_cast<BYTE>(size >> 8),
                           static_cast<BYTE>(size >> 16), static_cast<BYTE>(size >> 24)};
-  if (FAILED(hr = SendAll(socket.get(), header, sizeof header)) ||
-      FAILED(hr = SendAll(socket.get(), request, size)))
+  if (FAILED(hr = SendAll(socket.get(), header, sizeof header, deadline)) ||
+      FAILED(hr = SendAll(socket.get(), request, size, deadline)))
     return hr;
 
   BYTE length[4];
-  if (FAILED(hr = ReceiveAll(socket.get(), length, sizeof length))) return hr;
+  if (FAILED(hr = ReceiveAll(socket.get(), length, sizeof length, deadline))) return hr;
   const DWORD replySize = length[0] | (length[1] << 8) | (length[2] << 16) |
                           (static_cast<DWORD>(length[3]) << 24);
   if (replySize > kMaxReplyBytes) return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
   reply.resize(replySize);
-  if (FAILED(hr = ReceiveAll(socket.get(), reply.data(), replySize))) {
+  if (FAILED(hr = ReceiveAll(socket.get(), reply.data(), replySize, deadline))) {
     reply.clear();
     return hr;
   }

@@ -61,6 +61,6 @@ STDAPI DllRegisterServer() {
   return inproc::RegisterServer(fileobjects::g_module, kFileObjectsClsidText, fileobjects::kClassName);
 }
 
-STDAPI DllUnregisterServer() { return inproc::UnregisterServer(kFileObjectsClsidText); }
+STDAPI DllUnregisterServer() { return inproc::UnregisterServer(fileobjects::g_module, kFileObjectsClsidText); }
 
 }  // extern "C"

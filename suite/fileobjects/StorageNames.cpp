@@ -1,5 +1,7 @@
 #include "suite/fileobjects/StorageNames.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,6 +11,13 @@ namespace fileobjects {
 namespace {
 
 constexpr std::size_t kMaxName = 259;
+
+// Windows also takes the superscript digits one to three as port numbers.
+bool IsSuperscriptPortDigit(char c) {
+  wchar_t wide = 0;
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) != 1) return false;
+  return wide == L'\u00B9' || wide == L'\u00B2' || wide == L'\u00B3';
+}
 
 bool IsDeviceName(std::string_view component) {
   // Windows treats "NUL.txt" and "nul " as the device too: compare the part before
@@ -21,7 +30,7 @@ bool IsDeviceName(std::string_view component) {
                                                              "NUL", "CONIN$", "CONOUT$"};
   if (std::find(kFixed.begin(), kFixed.end(), base) != kFixed.end()) return true;
   if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-      base[3] >= '0' && base[3] <= '9')
+      ((base[3] >= '0' && base[3] <= '9') || IsSuperscriptPortDigit(base[3])))
     return true;
   return false;
 }

@@ -60,12 +60,14 @@ std::vector<uint8_t> BuildReplyMessage(uint32_t command, HRESULT status) {
 
 RuntimeServicePeer::RuntimeServicePeer()
     : m_arrived(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
-      m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+      m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_noConnections(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {
   InitializeCriticalSection(&m_lock);
 }
 
 RuntimeServicePeer::~RuntimeServicePeer() {
   Stop();
+  CloseHandle(m_noConnections);
   CloseHandle(m_stop);
   CloseHandle(m_arrived);
   DeleteCriticalSection(&m_lock);
@@ -121,15 +123,11 @@ void RuntimeServicePeer::Stop() {
     m_thread = nullptr;
     m_listener = INVALID_SOCKET;
 
-    std::vector<HANDLE> threads;
     EnterCriticalSection(&m_lock);
     for (SOCKET s : m_clients) shutdown(s, SD_BOTH);
-    threads.swap(m_connectionThreads);
     LeaveCriticalSection(&m_lock);
-    for (HANDLE t : threads) {
-      WaitForSingleObject(t, INFINITE);
-      CloseHandle(t);
-    }
+    // No connection starts any more: wait for the ones being served to end.
+    WaitForSingleObject(m_noConnections, INFINITE);
   }
   if (m_wsaStarted) {
     WSACleanup();
@@ -151,14 +149,14 @@ void RuntimeServicePeer::QueueAnswers(const std::vector<PeerAnswer>& answers) {
 
 std::vector<ReceivedCommand> RuntimeServicePeer::Received() const {
   EnterCriticalSection(&m_lock);
-  std::vector<ReceivedCommand> copy = m_received;
+  std::vector<ReceivedCommand> copy(m_received.begin(), m_received.end());
   LeaveCriticalSection(&m_lock);
   return copy;
 }
 
 size_t RuntimeServicePeer::ReceivedCount() const {
   EnterCriticalSection(&m_lock);
-  const size_t n = m_received.size();
+  const size_t n = m_receivedTotal;
   LeaveCriticalSection(&m_lock);
   return n;
 }
@@ -173,6 +171,10 @@ bool RuntimeServicePeer::WaitForCount(size_t count, DWORD timeoutMs) const {
   }
 }
 
+bool RuntimeServicePeer::WaitForNoConnections(DWORD timeoutMs) const {
+  return WaitForSingleObject(m_noConnections, timeoutMs) == WAIT_OBJECT_0;
+}
+
 DWORD WINAPI RuntimeServicePeer::ListenThread(LPVOID self) {
   static_cast<RuntimeServicePeer*>(self)->Serve();
   return 0;
@@ -180,9 +182,17 @@ DWORD WINAPI RuntimeServicePeer::ListenThread(LPVOID self) {
 
 DWORD WINAPI RuntimeServicePeer::ConnectionThread(LPVOID context) {
   Connection* connection = static_cast<Connection*>(context);
-  connection->peer->ServeConnection(connection->socket);
+  RuntimeServicePeer* peer = connection->peer;
+  const SOCKET socket = connection->socket;
   delete connection;
+  peer->ServeConnection(socket);
+  // The last touch of the peer: Stop may return, and the peer go, right after it.
+  peer->ConnectionEnded();
   return 0;
+}
+
+void RuntimeServicePeer::ConnectionEnded() {
+  if (InterlockedDecrement(&m_connections) == 0) SetEvent(m_noConnections);
 }
 
 void RuntimeServicePeer::Serve() {
@@ -196,15 +206,23 @@ void RuntimeServicePeer::Serve() {
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     EnterCriticalSection(&m_lock);
     m_clients.push_back(client);
-    HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, new Connection{this, client}, 0, nullptr);
-    if (thread != nullptr) m_connectionThreads.push_back(thread);
     LeaveCriticalSection(&m_lock);
-    if (thread == nullptr) {
-      EnterCriticalSection(&m_lock);
-      m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
-      LeaveCriticalSection(&m_lock);
-      closesocket(client);
+    // Counted before the thread runs, so that Stop waits for it; only this thread
+    // starts connections, so the count cannot reach zero in between.
+    if (InterlockedIncrement(&m_connections) == 1) ResetEvent(m_noConnections);
+    Connection* connection = new Connection{this, client};
+    HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, connection, 0, nullptr);
+    if (thread != nullptr) {
+      // Nobody waits on the thread itself; its end is counted.
+      CloseHandle(thread);
+      continue;
     }
+    delete connection;
+    EnterCriticalSection(&m_lock);
+    m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
+    LeaveCriticalSection(&m_lock);
+    closesocket(client);
+    ConnectionEnded();
   }
 }
 
@@ -216,12 +234,13 @@ void RuntimeServicePeer::ServeConnection(Socket client) {
                             (static_cast<uint32_t>(lengthBytes[2]) << 16) |
                             (static_cast<uint32_t>(lengthBytes[3]) << 24);
     if (length > kMaxRequestBytes) break;
-    ReceivedCommand command;
-    command.wire.resize(length);
-    if (length != 0 && !ReceiveAll(client, command.wire.data(), length)) break;
+    std::vector<uint8_t> wire(length);
+    if (length != 0 && !ReceiveAll(client, wire.data(), length)) break;
 
+    ReceivedCommand command;
+    command.size = length;
     CInvokeData request(0);
-    command.parsed = request.Deserialize(command.wire.data(), length) != FALSE &&
+    command.parsed = request.Deserialize(wire.data(), length) != FALSE &&
                      request.GetParsedPart() == INVOKE_PART_REQUEST;
     command.command = request.GetCommand();
     for (const InvokeParam& p : request.GetRequestParams()) {
@@ -229,6 +248,8 @@ void RuntimeServicePeer::ServeConnection(Socket client) {
       if (InvokeParamInt(p, &value)) command.params.push_back(value);
     }
     const uint32_t commandId = command.command;
+    wire.resize(std::min<size_t>(wire.size(), kKeptWireBytes));
+    command.wire = std::move(wire);
     // The answer is chosen before the request shows as received, so a test that
     // waits for the request and then changes the script does not race this one.
     const PeerAnswer answer = NextAnswer();
@@ -259,6 +280,8 @@ PeerAnswer RuntimeServicePeer::NextAnswer() {
 void RuntimeServicePeer::Record(ReceivedCommand command) {
   EnterCriticalSection(&m_lock);
   m_received.push_back(std::move(command));
+  if (m_received.size() > kKeptRequests) m_received.pop_front();
+  ++m_receivedTotal;
   LeaveCriticalSection(&m_lock);
   SetEvent(m_arrived);
 }

@@ -1,6 +1,7 @@
 // A stand-in for the suite's runtime service, for tests and manual runs: listens on
-// 127.0.0.1, records every command message it receives and answers each with a
-// scripted reply or a scripted failure.
+// 127.0.0.1, records the command messages it receives and answers each with a
+// scripted reply or a scripted failure. What it keeps is bounded however long it
+// runs: the newest requests, each cut to a fixed size, and a count of them all.
 //
 // Wire, both directions: a 32-bit little-endian length, then that many bytes of a
 // serialised command message. A connection may carry several requests; each gets
@@ -30,7 +31,8 @@ struct PeerAnswer {
 };
 
 struct ReceivedCommand {
-  std::vector<uint8_t> wire;    // the request as it arrived
+  std::vector<uint8_t> wire;    // the request as it arrived, at most kKeptWireBytes of it
+  size_t size = 0;              // its whole size
   bool parsed = false;          // the bytes form a whole command message
   uint32_t command = 0;
   std::vector<int32_t> params;  // the 32-bit integer request parameters, in order
@@ -38,6 +40,10 @@ struct ReceivedCommand {
 
 class RuntimeServicePeer {
  public:
+  // The newest requests kept, and the bytes kept of each.
+  static constexpr size_t kKeptRequests = 1000;
+  static constexpr size_t kKeptWireBytes = 64 * 1024;
+
   // Winsock's SOCKET, kept out of this header so that users need not order their
   // includes around winsock2.h.
   using Socket = UINT_PTR;
@@ -59,15 +65,20 @@ class RuntimeServicePeer {
   void SetDefaultAnswer(const PeerAnswer& answer);
   void QueueAnswers(const std::vector<PeerAnswer>& answers);
 
+  // The newest requests, oldest first (at most kKeptRequests).
   std::vector<ReceivedCommand> Received() const;
+  // Every request since the start.
   size_t ReceivedCount() const;
   // True once at least count requests have arrived, false when timeoutMs passed.
   bool WaitForCount(size_t count, DWORD timeoutMs) const;
+  // True once no connection is being served, false when timeoutMs passed.
+  bool WaitForNoConnections(DWORD timeoutMs) const;
 
  private:
   struct Connection;
   static DWORD WINAPI ListenThread(LPVOID self);
   static DWORD WINAPI ConnectionThread(LPVOID connection);
+  void ConnectionEnded();
   void Serve();
   void ServeConnection(Socket client);
   PeerAnswer NextAnswer();
@@ -82,9 +93,12 @@ class RuntimeServicePeer {
   mutable CRITICAL_SECTION m_lock;
   HANDLE m_arrived;  // auto reset; pulsed on every recorded request
   HANDLE m_stop;     // manual reset
-  std::vector<HANDLE> m_connectionThreads;
+  // Connections being served, and set while there is none.
+  LONG m_connections = 0;
+  HANDLE m_noConnections;  // manual reset
   std::vector<Socket> m_clients;
-  std::vector<ReceivedCommand> m_received;
+  std::deque<ReceivedCommand> m_received;
+  size_t m_receivedTotal = 0;
   std::deque<PeerAnswer> m_answers;
   PeerAnswer m_default;
 };

@@ -27,7 +27,7 @@ class Printer {
         const ReceivedCommand& c = all[shown];
         std::string line = c.parsed ? "command " + std::to_string(c.command) : "malformed request";
         for (int32_t p : c.params) line += " " + std::to_string(p);
-        std::printf("%s (%u bytes)\n", line.c_str(), static_cast<unsigned>(c.wire.size()));
+        std::printf("%s (%u bytes)\n", line.c_str(), static_cast<unsigned>(c.size));
         std::fflush(stdout);
       }
     }

@@ -43,4 +43,6 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
     return inproc::RegisterServer(g_module, kPrivilegeObjectClsidText, kClassDescription);
 }
 
-extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() { return inproc::UnregisterServer(kPrivilegeObjectClsidText); }
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
+    return inproc::UnregisterServer(g_module, kPrivilegeObjectClsidText);
+}

@@ -2,8 +2,12 @@
 
 #include <bcrypt.h>
 
+#include <atomic>
+
 namespace privilege {
 namespace {
+
+std::atomic<std::uint64_t> g_derivations{0};
 
 class AlgorithmHandle {
 public:
@@ -26,6 +30,7 @@ bool Derive(const std::string& password, const PasswordHash& parameters,
             std::array<std::uint8_t, PasswordHash::kKeySize>& key) {
     AlgorithmHandle algorithm;
     if (!algorithm.get() || parameters.iterations == 0) return false;
+    ++g_derivations;
     // CNG takes a non-const salt and password, though it only reads them.
     auto salt = parameters.salt;
     std::string secret = password;
@@ -56,5 +61,16 @@ bool VerifyPassword(const PasswordHash& stored, const std::string& password) {
     SecureZeroMemory(key.data(), key.size());
     return difference == 0;
 }
+
+bool VerifyUnknownUser(const std::string& password) {
+    // No password derives an all-zero key from this salt in practice, and the
+    // answer is false whatever it derives.
+    PasswordHash nobody;
+    nobody.iterations = PasswordHash::kDefaultIterations;
+    VerifyPassword(nobody, password);
+    return false;
+}
+
+std::uint64_t KeyDerivationCount() { return g_derivations; }
 
 }  // namespace privilege

@@ -146,7 +146,8 @@ LONG UserStore::GrantOf(const std::string& name, LONG application, LONG privileg
 
 bool UserStore::VerifyPassword(const std::string& name, const std::string& password) const {
     const User* user = Find(name);
-    return user && privilege::VerifyPassword(user->hash, password);
+    if (!user) return privilege::VerifyUnknownUser(password);
+    return privilege::VerifyPassword(user->hash, password);
 }
 
 LONG UserStore::AnsweringPrivilege(LONG application, LONG privilegeId) {

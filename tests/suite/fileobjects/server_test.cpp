@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "suite/fileobjects/InvokeClient.h"
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
 #include <atomic>
@@ -17,6 +18,21 @@ class ServerTest : public FileObjectsTest {
  protected:
   HRESULT Bind(const std::string& location) {
     return server_->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
+  }
+
+  // One Invoke to a service on this computer's port with the given reply timeout;
+  // a failure hands out no reply.
+  HRESULT InvokeWithReplyTimeout(unsigned short port, DWORD replyMs) {
+    SetSettingNumber("ReplyTimeoutMs", replyMs);
+    HRESULT hr = Bind("WINSERVER:127.0.0.1:" + std::to_string(port));
+    const BYTE request[4] = {1, 2, 3, 4};
+    BYTE* answer = nullptr;
+    DWORD answerSize = 0;
+    if (SUCCEEDED(hr)) hr = server_->Invoke(request, 4, &answer, &answerSize);
+    DeleteSetting("ReplyTimeoutMs");
+    if (SUCCEEDED(hr)) server_->FreeReply(answer);
+    EXPECT_TRUE(SUCCEEDED(hr) || answer == nullptr);
+    return hr;
   }
 };
 
@@ -399,15 +415,44 @@ class SilentService {
 
 TEST_F(ServerTest, InvokeGivesUpOnAServiceThatNeverAnswers) {
   SilentService service;
-  SetSettingNumber("ReplyTimeoutMs", 200);
-  ASSERT_EQ(S_OK, Bind("WINSERVER:127.0.0.1:" + std::to_string(service.port())));
-  const BYTE request[4] = {1, 2, 3, 4};
-  BYTE* answer = nullptr;
-  DWORD answerSize = 0;
-  const HRESULT hr = server_->Invoke(request, 4, &answer, &answerSize);
-  DeleteSetting("ReplyTimeoutMs");
-  EXPECT_EQ(HRESULT_FROM_WIN32(WSAETIMEDOUT), hr);
-  EXPECT_EQ(nullptr, answer);
+  EXPECT_EQ(HRESULT_FROM_WIN32(WSAETIMEDOUT), InvokeWithReplyTimeout(service.port(), 200));
+}
+
+// Reads the request, then answers a reply of 40 bytes one byte at a time, a byte
+// every 100 ms: each byte comes well within the reply timeout, the whole reply does
+// not. Stops as soon as the client has gone.
+class TricklingService {
+ public:
+  unsigned short port() const { return listener_.port(); }
+  int BytesSent() const { return sent_; }
+
+ private:
+  std::atomic<int> sent_{0};
+  OneConnectionListener listener_{[this](SOCKET client) {
+    char request[8];
+    recv(client, request, sizeof request, 0);
+    const char reply[4 + 40] = {40, 0, 0, 0};
+    HANDLE pace = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    for (const char& byte : reply) {
+      if (send(client, &byte, 1, 0) != 1) break;
+      ++sent_;
+      WaitForSingleObject(pace, 100);
+    }
+    CloseHandle(pace);
+  }};
+};
+
+TEST_F(ServerTest, InvokeGivesUpOnAReplyThatTricklesPastTheReplyTimeout) {
+  TricklingService service;
+  EXPECT_EQ(HRESULT_FROM_WIN32(WSAETIMEDOUT), InvokeWithReplyTimeout(service.port(), 1000));
+  // The service was still sending when the call gave up.
+  EXPECT_LT(service.BytesSent(), 44);
+}
+
+TEST(InvokeTimeouts, AReplyTimeoutOfZeroIsTheDefaultNeverForever) {
+  EXPECT_EQ(fileobjects::kDefaultReplyTimeoutMs, fileobjects::EffectiveReplyTimeoutMs(0));
+  EXPECT_EQ(1u, fileobjects::EffectiveReplyTimeoutMs(1));
+  EXPECT_EQ(45000u, fileobjects::EffectiveReplyTimeoutMs(45000));
 }
 
 TEST(FileObjectsRegistration, ClassIsRegisteredApartmentThreadedUnderTheClassesRoot) {

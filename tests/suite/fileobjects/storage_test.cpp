@@ -73,6 +73,10 @@ const char* const kRefusedNames[] = {
     "NUL.txt",
     "com1",
     "LPT9.dat",
+    "COM\xB9",
+    "com\xB2.txt",
+    "LPT\xB3",
+    "sub\\lpt\xB9.log",
     "conin$",
     "sub\\aux",
     "a\\\\b.txt",
@@ -107,6 +111,124 @@ TEST_F(StorageTest, NamesThatLeaveTheFolderAreRefused) {
   EXPECT_EQ("outside", ReadWholeFile(outside));
   DeleteFileA(outside.c_str());
   EXPECT_TRUE(FolderEntries().empty());
+}
+
+// Links as they exist on this machine: Wine keeps symbolic links as links of the
+// Unix file system, made and removed by its own tools.
+std::string UnixPath(const std::string& path) {
+  using UnixFileName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixFileName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return {};
+  std::wstring wide(path.begin(), path.end());
+  char* name = unixName(wide.c_str());
+  std::string result = name ? name : "";
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+bool RunUnixTool(const char* tool, std::string commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(tool, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+constexpr DWORD kToolWaitMs = 30000;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Waits, at most timeoutMs, until path is there (or gone): the end of a Unix tool
+// that Wine starts does not show on its process handle, its work does in the folder.
+bool WaitForPath(const std::string& path, bool present, DWORD timeoutMs) {
+  const std::string parent = path.substr(0, path.find_last_of('\\'));
+  const HANDLE change = FindFirstChangeNotificationA(parent.c_str(), FALSE,
+                                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  bool reached = Exists(path) == present;
+  while (!reached && change != INVALID_HANDLE_VALUE) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    WaitForSingleObject(change, static_cast<DWORD>(deadline - now));
+    FindNextChangeNotification(change);
+    reached = Exists(path) == present;
+  }
+  if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
+  return reached;
+}
+
+// A symbolic link at link to target, removed again when it goes.
+class SymbolicLink {
+ public:
+  SymbolicLink(std::string link, const std::string& target) : link_(std::move(link)) {
+    const std::string unixLink = UnixPath(link_);
+    if (!unixLink.empty()) {
+      RunUnixTool("Z:\\bin\\ln", "ln -s \"" + UnixPath(target) + "\" \"" + unixLink + "\"");
+      WaitForPath(link_, true, kToolWaitMs);
+    } else {
+      CreateSymbolicLinkA(link_.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    }
+  }
+  ~SymbolicLink() {
+    const std::string unixLink = UnixPath(link_);
+    if (!unixLink.empty()) {
+      RunUnixTool("Z:\\bin\\rm", "rm -f \"" + unixLink + "\"");
+      WaitForPath(link_, false, kToolWaitMs);
+    } else if (!RemoveDirectoryA(link_.c_str())) {
+      DeleteFileA(link_.c_str());
+    }
+  }
+  SymbolicLink(const SymbolicLink&) = delete;
+  SymbolicLink& operator=(const SymbolicLink&) = delete;
+  bool exists() const { return Exists(link_); }
+
+ private:
+  std::string link_;
+};
+
+TEST_F(StorageTest, LinksInsideTheFolderLeadNowhere) {
+  vos_test::TempFolder outside{"storage-outside"};
+  WriteWholeFile(outside.file("secret.txt"), "outside");
+  ASSERT_TRUE(CreateDirectoryA(folder_->file("sub").c_str(), nullptr));
+  const SymbolicLink out(folder_->file("out"), outside.path());
+  const SymbolicLink secret(folder_->file("secret.lnk"), outside.file("secret.txt"));
+  const SymbolicLink deeper(folder_->file("sub\\deeper"), outside.path());
+  ASSERT_TRUE(out.exists());
+  ASSERT_TRUE(secret.exists());
+  ASSERT_TRUE(deeper.exists());
+
+  for (const char* name : {"out\\secret.txt", "out\\new.txt", "secret.lnk", "sub\\deeper\\secret.txt"}) {
+    SCOPED_TRACE(name);
+    HANDLE handle = reinterpret_cast<HANDLE>(1234);
+    EXPECT_EQ(E_ACCESSDENIED, storage_->Open(name, GENERIC_READ, &handle));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+    EXPECT_EQ(E_ACCESSDENIED, storage_->Open(name, GENERIC_WRITE, &handle));
+    EXPECT_EQ(E_ACCESSDENIED, storage_->Delete(name));
+    DWORD size = 77;
+    EXPECT_EQ(E_ACCESSDENIED, storage_->GetFileSize(name, &size));
+    EXPECT_EQ(77u, size);
+  }
+  EXPECT_EQ("outside", ReadWholeFile(outside.file("secret.txt")));
+  EXPECT_EQ("<missing>", ReadWholeFile(outside.file("new.txt")));
+  // Names beside the links are served as ever.
+  EXPECT_EQ(S_OK, WriteFile("sub\\inside.txt", "inside"));
+  EXPECT_EQ("inside", ReadFile("sub\\inside.txt"));
+}
+
+// A name whose full path just fits is written: the temporary file of the write
+// must not be what pushes it over the limit.
+TEST_F(StorageTest, NameWhosePathJustFitsIsWritten) {
+  const std::string folder = folder_->path() + "\\";
+  ASSERT_LT(folder.size(), 200u);
+  const std::string name(MAX_PATH - 1 - folder.size(), 'n');
+  ASSERT_EQ(MAX_PATH - 1, (folder + name).size());
+  EXPECT_EQ(S_OK, WriteFile(name.c_str(), "long"));
+  EXPECT_EQ("long", ReadFile(name.c_str()));
+  EXPECT_EQ(std::vector<std::string>{name}, FolderEntries());
 }
 
 TEST_F(StorageTest, NullNameIsRefused) {

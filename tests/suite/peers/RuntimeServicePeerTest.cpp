@@ -188,4 +188,53 @@ TEST_F(PeerTest, ServesSeveralConnectionsAtOnce) {
   EXPECT_EQ(BuildReplyMessage(801, S_OK), reply);
 }
 
+// However many requests come, the peer keeps the newest ones, each cut to a bound,
+// and counts them all.
+TEST_F(PeerTest, KeepsABoundedRecordOfTheRequests) {
+  Client client(peer_.Port());
+  ASSERT_TRUE(client.connected());
+  const size_t extra = 5;
+  Bytes reply;
+  for (size_t i = 0; i < RuntimeServicePeer::kKeptRequests + extra; ++i) {
+    ASSERT_TRUE(client.SendFrame(Request(801, {static_cast<int>(i), 0})));
+    ASSERT_TRUE(client.ReceiveFrame(&reply));
+  }
+  const Bytes large(3 * RuntimeServicePeer::kKeptWireBytes, 0x5A);
+  ASSERT_TRUE(client.SendFrame(large));
+  ASSERT_TRUE(client.ReceiveFrame(&reply));
+
+  ASSERT_TRUE(peer_.WaitForCount(RuntimeServicePeer::kKeptRequests + extra + 1, 10000));
+  EXPECT_EQ(RuntimeServicePeer::kKeptRequests + extra + 1, peer_.ReceivedCount());
+  const auto received = peer_.Received();
+  ASSERT_EQ(RuntimeServicePeer::kKeptRequests, received.size());
+  EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(extra + 1), 0}), received.front().params);
+  EXPECT_EQ(large.size(), received.back().size);
+  EXPECT_EQ(Bytes(large.begin(), large.begin() + RuntimeServicePeer::kKeptWireBytes), received.back().wire);
+  EXPECT_FALSE(received.back().parsed);
+}
+
+// A connection that has ended leaves no thread handle behind.
+TEST_F(PeerTest, EndedConnectionsKeepNoHandles) {
+  constexpr int kConnections = 40;
+  // One connection first, so that whatever the first one sets up once is there.
+  {
+    Client client(peer_.Port());
+    ASSERT_TRUE(client.connected());
+  }
+  ASSERT_TRUE(peer_.WaitForNoConnections(10000));
+  DWORD before = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+  for (int i = 0; i < kConnections; ++i) {
+    Client client(peer_.Port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.SendFrame(Request(918, {})));
+    Bytes reply;
+    ASSERT_TRUE(client.ReceiveFrame(&reply));
+  }
+  ASSERT_TRUE(peer_.WaitForNoConnections(10000));
+  DWORD after = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
+  EXPECT_LT(after, before + kConnections / 4) << before << " handles before, " << after << " after";
+}
+
 }  // namespace

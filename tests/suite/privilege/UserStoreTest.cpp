@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "suite/privilege/PasswordHash.h"
 #include "suite/privilege/UserStore.h"
+
+#include <cstdio>
+#include <string>
 
 using privilege::UserStore;
 
@@ -25,6 +29,45 @@ TEST(UserStoreTest, SerializeThenParse_KeepsUsersOwnerAndGrants) {
     EXPECT_TRUE(parsed->VerifyPassword("Clerk", "clerk-pass-1"));
     EXPECT_FALSE(parsed->VerifyPassword("Clerk", "owner-pass-1"));
     EXPECT_EQ(store.Serialize(), parsed->Serialize());
+}
+
+// An unknown name costs the same key derivation as a known name with a wrong
+// password, so the answer's timing does not tell which names exist.
+TEST(UserStoreTest, UnknownNamesAreRefusedAfterAKeyDerivation) {
+    UserStore store;
+    ASSERT_EQ(S_OK, store.AddUser("Admin", "owner-pass-1"));
+    EXPECT_EQ(600000u, store.Find("Admin")->hash.iterations);
+
+    const std::uint64_t start = privilege::KeyDerivationCount();
+    EXPECT_FALSE(store.VerifyPassword("Admin", "wrong-pass-1"));
+    const std::uint64_t known = privilege::KeyDerivationCount() - start;
+    EXPECT_FALSE(store.VerifyPassword("Nobody", "wrong-pass-1"));
+    EXPECT_FALSE(store.VerifyPassword("", ""));
+    EXPECT_EQ(1u, known);
+    EXPECT_EQ(3u, privilege::KeyDerivationCount() - start);
+}
+
+// Hashes stored with fewer iterations, before the count went up, still verify.
+TEST(UserStoreTest, OlderHashesKeepTheirIterationCount) {
+    auto old = privilege::HashPassword("older-pass-1", 100000);
+    ASSERT_TRUE(old.has_value());
+    std::string text = "VOSPRIV 1\nuser\tVeteran\t1\t100000\t";
+    char hex[3];
+    for (std::uint8_t byte : old->salt) {
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        text += hex;
+    }
+    text += '\t';
+    for (std::uint8_t byte : old->key) {
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        text += hex;
+    }
+    text += '\n';
+    auto parsed = UserStore::Parse(text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_TRUE(parsed->VerifyPassword("Veteran", "older-pass-1"));
+    EXPECT_FALSE(parsed->VerifyPassword("Veteran", "older-pass-2"));
+    EXPECT_EQ(100000u, parsed->Find("Veteran")->hash.iterations);
 }
 
 TEST(UserStoreTest, EmptyStoreWritesOnlyItsHeaderAndReadsBackEmpty) {

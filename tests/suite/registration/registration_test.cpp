@@ -59,6 +59,25 @@ TEST_P(Registration, RegisterWritesTheInProcessServerAndUnregisterRemovesTheClas
   EXPECT_EQ(S_OK, vos_test::UnregisterComServer(dll));
 }
 
+// Unregistering a copy of the DLL that lives elsewhere leaves the class that the
+// installed file registered.
+TEST_P(Registration, UnregisterOfAnotherCopyLeavesTheRegisteredClass) {
+  const std::string dll = vos_test::BinFolder() + "\\" + GetParam().dll;
+  vos_test::TempFolder folder{"registration"};
+  const std::string copy = folder.file(std::string("copy-") + GetParam().dll);
+  ASSERT_TRUE(CopyFileA(dll.c_str(), copy.c_str(), FALSE));
+  ASSERT_EQ(S_OK, vos_test::RegisterComServer(dll));
+
+  EXPECT_EQ(S_OK, vos_test::UnregisterComServer(copy));
+  std::string path;
+  ASSERT_TRUE(ReadValue(ServerKey(), nullptr, path));
+  EXPECT_EQ(0, lstrcmpiA(dll.c_str(), path.c_str())) << path;
+
+  // The file that registered it removes it.
+  EXPECT_EQ(S_OK, vos_test::UnregisterComServer(dll));
+  EXPECT_FALSE(ReadValue(ServerKey(), nullptr, path));
+}
+
 INSTANTIATE_TEST_SUITE_P(StandIns, Registration,
                          ::testing::Values(StandIn{"fileobjects.dll", kFileObjectsClsidText},
                                            StandIn{"privilege.dll", kPrivilegeObjectClsidText}),
