@@ -114,6 +114,7 @@ bool CSqlite3Connection::Close()
         sharedRead_.Detach();
         sqlite3_close(handle_);
         handle_ = nullptr;
+        inWriteTransaction_ = false;
     }
     return true;
 }
@@ -154,9 +155,22 @@ bool CSqlite3Connection::BeginTransaction()
     return Execute("BEGIN TRANSACTION");
 }
 
-bool CSqlite3Connection::BeginImmediateTransaction()
+bool CSqlite3Connection::BeginWriteTransaction()
 {
-    return Execute("BEGIN IMMEDIATE TRANSACTION");
+    // Through a command, which ends a shared read transaction first.
+    inWriteTransaction_ = Execute("BEGIN IMMEDIATE TRANSACTION");
+    return inWriteTransaction_;
+}
+
+bool CSqlite3Connection::EndWriteTransaction(bool commit)
+{
+    inWriteTransaction_ = false;
+    if (commit && CommitTransaction()) {
+        return true;
+    }
+    // Also after a failed COMMIT: the transaction must not stay open.
+    RollbackTransaction();
+    return false;
 }
 
 bool CSqlite3Connection::CommitTransaction()
@@ -172,11 +186,6 @@ bool CSqlite3Connection::RollbackTransaction()
 bool CSqlite3Connection::SetBusyTimeout(int milliseconds)
 {
     return handle_ != nullptr && sqlite3_busy_timeout(handle_, milliseconds) == SQLITE_OK;
-}
-
-bool CSqlite3Connection::InTransaction() const
-{
-    return handle_ != nullptr && sqlite3_get_autocommit(handle_) == 0;
 }
 
 int64_t CSqlite3Connection::GetLastInsertRowId() const

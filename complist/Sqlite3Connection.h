@@ -46,14 +46,16 @@ public:
     bool Execute(const char* sql, long* changes = nullptr);
     bool ExecuteWithCallback(const char* sql, int (*callback)(void*, int, char**, char**), void* context);
     bool BeginTransaction();
-    // Takes the file's write lock at once (waiting out the busy timeout), so that what
-    // the transaction reads stays true for its writes across other connections too.
-    bool BeginImmediateTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
     bool SetBusyTimeout(int milliseconds);
-    // Whether a transaction is open on this connection.
-    bool InTransaction() const;
+    // A write transaction: BEGIN IMMEDIATE takes the file's write lock at once
+    // (waiting out the busy timeout), so that what the transaction reads stays true
+    // for its writes across other connections too. The connection knows it has one
+    // open, which the shared read transaction (also a transaction to SQLite) is not.
+    bool BeginWriteTransaction();
+    bool EndWriteTransaction(bool commit);
+    bool InWriteTransaction() const { return inWriteTransaction_; }
 
     const CSqlite3Error& GetLastError() const { return lastError_; }
     int64_t GetLastInsertRowId() const;
@@ -67,5 +69,6 @@ public:
 private:
     sqlite3* handle_ = nullptr;
     CSqlite3Error lastError_;
+    bool inWriteTransaction_ = false;
     SharedReadTransaction sharedRead_;
 };

@@ -2,9 +2,9 @@
 
 WriteTransaction::WriteTransaction(CSqlite3Connection& connection) : connection_(connection), state_(State::Failed)
 {
-    if (connection_.InTransaction()) {
+    if (connection_.InWriteTransaction()) {
         state_ = State::Joined;
-    } else if (connection_.BeginImmediateTransaction()) {
+    } else if (connection_.BeginWriteTransaction()) {
         state_ = State::Owned;
     }
 }
@@ -12,7 +12,7 @@ WriteTransaction::WriteTransaction(CSqlite3Connection& connection) : connection_
 WriteTransaction::~WriteTransaction()
 {
     if (state_ == State::Owned) {
-        connection_.RollbackTransaction();
+        connection_.EndWriteTransaction(false);
     }
 }
 
@@ -22,9 +22,5 @@ bool WriteTransaction::Commit()
         return state_ == State::Joined;
     }
     state_ = State::Ended;
-    if (connection_.CommitTransaction()) {
-        return true;
-    }
-    connection_.RollbackTransaction();
-    return false;
+    return connection_.EndWriteTransaction(true);
 }

@@ -89,6 +89,13 @@ TEST_P(StoreRaces, AComputerAddedByManyAtOnceIsStoredOnce)
 {
     std::vector<HRESULT> results(static_cast<size_t>(kRounds) * kThreads, E_PENDING);
     RunRounds(stores, [&](IComputerList2* store, int thread, int round) {
+        // A read first, as the console's refresh does: the short read transaction
+        // that reads share must not be taken for the write transaction of the add.
+        BYTE* names = nullptr;
+        long size = 0;
+        if (store->GetComputerList(&names, &size) == S_OK) {
+            store->FreeComputerList(names);
+        }
         results[static_cast<size_t>(round) * kThreads + thread] = store->AddComputer(RoundName("PC", round).c_str());
     });
     int wrongRounds = 0;
