@@ -1,0 +1,48 @@
+// The output of a check program: one line per step, "PASS: <area>: <step>" or
+// "FAIL: <area>: <step>", each with what was seen after a colon, and the number of
+// failed steps for the exit code. The script that runs the checks counts these lines.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace win32_check {
+
+class CheckReport {
+public:
+    explicit CheckReport(const char* area) : area_(area) {}
+
+    // Reports one step; answers whether it passed, so a step that the next ones
+    // need can end the run.
+    bool operator()(bool passed, const std::string& step, const std::string& seen = "")
+    {
+        std::printf("%s: %s: %s%s%s\n", passed ? "PASS" : "FAIL", area_, step.c_str(), seen.empty() ? "" : ": ",
+                    seen.c_str());
+        std::fflush(stdout);
+        if (!passed)
+            ++failures_;
+        return passed;
+    }
+
+    // Context that belongs to no step.
+    void Note(const std::string& text)
+    {
+        std::printf("%s: %s\n", area_, text.c_str());
+        std::fflush(stdout);
+    }
+
+    int failures() const { return failures_; }
+
+private:
+    const char* area_;
+    int failures_ = 0;
+};
+
+inline std::string HexCode(unsigned long code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", code);
+    return text;
+}
+
+}  // namespace win32_check
