@@ -23,7 +23,11 @@ void RunReplicationWindow(HWND, HWND owner)
     RunReplicationCommand(SettingsServicesOf(theApp), owner);
 }
 
-void ShowComputerManagerWindow(HWND) {}
+void ShowComputerManagerWindow(HWND frame)
+{
+    if (auto* main = dynamic_cast<CVOSFrameWnd*>(ui::WindowImpl::fromHandle(frame)))
+        main->ShowComputerManager();
+}
 
 void RunAboutBox(HWND, HWND owner)
 {

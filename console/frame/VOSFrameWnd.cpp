@@ -53,7 +53,7 @@ int TextWidth(HDC dc, const std::string& text)
 } // namespace
 
 CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
-    : m_app(app), m_snapins(snapins), m_helper(helper)
+    : m_app(app), m_snapins(snapins), m_helper(helper), m_computerMgrHost(*this, snapins), m_computerMgr(m_computerMgrHost)
 {
 }
 
@@ -480,6 +480,11 @@ void CVOSFrameWnd::ChooseGroup(UINT id)
     m_app.m_currentGroup = name;
     m_snapins.SetGroup(name);
     UpdateStatusPanes();
+}
+
+void CVOSFrameWnd::ShowComputerManager()
+{
+    m_computerMgr.Show(mdiClient());
 }
 
 void CVOSFrameWnd::CloseAllChildren()

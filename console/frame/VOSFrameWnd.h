@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "console/computers/ComputerMgrWnd.h"
+#include "console/frame/ComputerMgrHost.h"
 #include "console/frame/KRCBarImpl.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/VOSHelper.h"
@@ -70,6 +72,9 @@ public:
     void BuildGroupMenu(HMENU menu);
     // Closes the MDI children one after the other (Window > Close All).
     void CloseAllChildren();
+    // Opens the Computer Manager, or brings the open one forward.
+    void ShowComputerManager();
+    CComputerMgrWnd& ComputerManager() { return m_computerMgr; }
 
     SnapinHostData& HostData() { return m_hostData; }
     CKRCBarImpl& SideBar() { return m_sideBar; }
@@ -138,6 +143,8 @@ private:
     bool m_networkWorkDeferred = false;
     bool m_closeDeferred = false;
     SnapinHostData m_hostData;
+    CComputerMgrHost m_computerMgrHost;
+    CComputerMgrWnd m_computerMgr;
 };
 
 // The program's own snap-in host, helper and main frame (over theApp).

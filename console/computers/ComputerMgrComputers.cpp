@@ -1,0 +1,270 @@
+// The computer view: one row per computer with one column per system-information
+// item, read whole in the plain mode and cell by cell in the snap-in mode; its
+// sorting, context menu and the deletion of computers.
+#include "console/computers/ComputerMgrWnd.h"
+
+#include <cstring>
+
+#include "console/computers/BuiltInSchemaItems.h"
+#include "console/computers/ComputerNames.h"
+#include "console/computers/GdiHandles.h"
+#include "console/computers/ListViewRows.h"
+
+namespace {
+
+constexpr char kNotAvailable[] = "N/A";
+constexpr char kComputerColumnName[] = "Computer";
+constexpr char kComputerColumnDescription[] = "Computer Name";
+constexpr char kDeleteComputersCaption[] = "Computer Manager";
+constexpr char kDeleteComputersBefore[] =
+    "This will remove the following computer(s) from the Computer Manager, including any Pending Operations and "
+    "Disabled Security Schedules:\n\n";
+constexpr char kDeleteComputersAfter[] = "\n\nAre you sure you want to continue?";
+constexpr char kDeleteComputersItem[] = "Delete Selected Computers...";
+constexpr char kRefreshItem[] = "Refresh";
+
+// The first column's record: the computer name, filed under the console.
+SchemaItem ComputerNameColumn()
+{
+    SchemaItem item{};
+    item.type = SchemaItemSysInfo;
+    item.app_id = kConsoleItemsApplicationId;
+    std::strncpy(item.name, kComputerColumnName, sizeof(item.name) - 1);
+    std::strncpy(item.description, kComputerColumnDescription, sizeof(item.description) - 1);
+    return item;
+}
+
+// A record from the enumeration, its texts ended inside their fields whatever the
+// store handed out.
+void TerminateTexts(SchemaItem& item)
+{
+    item.name[sizeof(item.name) - 1] = '\0';
+    item.description[sizeof(item.description) - 1] = '\0';
+}
+
+// The value of one item for one computer; false when it cannot be read. Values come
+// from the client computers: never read past the size they came with.
+bool ReadSysInfo(IComputerList& list, const char* computer, const SchemaItem& item, std::string& text)
+{
+    BYTE* data = nullptr;
+    long size = 0;
+    if (FAILED(list.GetSysInfo(computer, item.app_id, item.id, &data, &size)))
+        return false;
+    text = CountedText(reinterpret_cast<const char*>(data), size);
+    list.FreeSysInfo(data);
+    return true;
+}
+
+} // namespace
+
+int CALLBACK CompareComputerRows(LPARAM first, LPARAM second, LPARAM window)
+{
+    const auto* self = reinterpret_cast<const CComputerMgrWnd*>(window);
+    const int column = self->m_sortColumn;
+    std::string a = self->m_computersList.itemText(static_cast<int>(first), column);
+    std::string b = self->m_computersList.itemText(static_cast<int>(second), column);
+    if (self->m_sortDescending)
+        std::swap(a, b);
+    return _stricmp(a.c_str(), b.c_str());
+}
+
+void CComputerMgrWnd::CreateComputersList()
+{
+    m_computersList.attach(CreateReportList(kComputersListId, true));
+    InsertListColumn(m_computersList, 0, kComputerColumnName);
+}
+
+void CComputerMgrWnd::RefreshComputers()
+{
+    if (!m_computersList.isWindow())
+        return;
+    if (m_site.SnapinMode())
+        FillComputersVirtual();
+    else
+        FillComputersPlain();
+    UpdateBandButtons(kComputersView);
+}
+
+void CComputerMgrWnd::LoadComputersTable()
+{
+    m_computerRows.clear();
+    m_computerColumns.clear();
+    if (m_list == nullptr)
+        return;
+    long items = 0;
+    if (FAILED(m_list->BeginSchemaItems(&items)))
+        return;
+    m_computerColumns.push_back(ComputerNameColumn());
+    SchemaItem item{};
+    for (HRESULT hr = m_list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = m_list->NextSchemaItem(items, &item)) {
+        TerminateTexts(item);
+        if (item.type == SchemaItemSysInfo)
+            m_computerColumns.push_back(item);
+    }
+
+    long computers = 0;
+    if (SUCCEEDED(m_list->BeginComputers(&computers))) {
+        char name[260] = "";
+        for (HRESULT hr = m_list->FirstComputer(computers, name, sizeof(name)); SUCCEEDED(hr);
+             hr = m_list->NextComputer(computers, name, sizeof(name))) {
+            name[sizeof(name) - 1] = '\0';
+            std::vector<std::string> row;
+            row.reserve(m_computerColumns.size());
+            row.emplace_back(name);
+            for (size_t column = 1; column < m_computerColumns.size(); ++column) {
+                std::string text;
+                row.push_back(ReadSysInfo(*m_list, name, m_computerColumns[column], text) ? text : kNotAvailable);
+            }
+            m_computerRows.push_back(std::move(row));
+        }
+        m_list->EndComputers(computers);
+    }
+    m_list->EndSchemaItems(items);
+}
+
+void CComputerMgrWnd::FillComputersPlain()
+{
+    m_computersList.send(WM_SETREDRAW, FALSE);
+    m_computersList.deleteAllItems();
+    DeleteAllListColumns(m_computersList);
+    LoadComputersTable();
+    for (size_t column = 0; column < m_computerColumns.size(); ++column)
+        InsertListColumn(m_computersList, static_cast<int>(column), m_computerColumns[column].name);
+    m_computersList.send(LVM_SETITEMCOUNT, m_computerRows.size(), LVSICF_NOINVALIDATEALL);
+    for (const std::vector<std::string>& texts : m_computerRows) {
+        const int row = m_computersList.insertItem(m_computersList.itemCount(), texts[0].c_str(), 0);
+        for (size_t column = 1; column < texts.size(); ++column)
+            m_computersList.setItemText(row, static_cast<int>(column), texts[column].c_str());
+    }
+    AutoSizeListColumns(m_computersList);
+    SortComputers(m_sortColumn);
+    m_computersList.send(WM_SETREDRAW, TRUE);
+    m_computersList.invalidate();
+}
+
+void CComputerMgrWnd::SortComputers(int column)
+{
+    m_sortColumn = column;
+    m_computersList.send(LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(this),
+                         reinterpret_cast<LPARAM>(&CompareComputerRows));
+}
+
+void CComputerMgrWnd::FillComputersVirtual()
+{
+    m_computersList.send(WM_SETREDRAW, FALSE);
+    m_computersList.deleteAllItems();
+    DeleteAllListColumns(m_computersList);
+    m_columnItems.clear();
+    long items = 0;
+    if (m_list != nullptr && SUCCEEDED(m_list->BeginSchemaItems(&items))) {
+        const SchemaItem nameColumn = ComputerNameColumn();
+        InsertListColumn(m_computersList, 0, nameColumn.description);
+        m_columnItems[0] = nameColumn;
+        SchemaItem item{};
+        for (HRESULT hr = m_list->FirstSchemaItem(items, &item); SUCCEEDED(hr);
+             hr = m_list->NextSchemaItem(items, &item)) {
+            TerminateTexts(item);
+            if (item.type != SchemaItemSysInfo)
+                continue;
+            const int column = static_cast<int>(m_columnItems.size());
+            InsertListColumn(m_computersList, column, item.name);
+            m_columnItems[column] = item;
+        }
+        m_list->EndSchemaItems(items);
+    }
+    std::vector<std::string> names;
+    if (m_list != nullptr && ReadComputerNames(*m_list, names)) {
+        m_computersList.send(LVM_SETITEMCOUNT, names.size(), LVSICF_NOINVALIDATEALL);
+        for (const std::string& name : names) {
+            const int row = m_computersList.insertItem(m_computersList.itemCount(), name.c_str(), 0);
+            for (size_t column = 1; column < m_columnItems.size(); ++column)
+                m_computersList.setItemText(row, static_cast<int>(column), LPSTR_TEXTCALLBACKA);
+        }
+    }
+    m_computersList.send(WM_SETREDRAW, TRUE);
+    m_computersList.invalidate();
+}
+
+void CComputerMgrWnd::OnComputersGetDispInfo(NMLVDISPINFOA* info)
+{
+    LVITEMA& item = info->item;
+    if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0 || item.iSubItem == 0)
+        return;
+    auto column = m_columnItems.find(item.iSubItem);
+    const std::string computer = m_computersList.itemText(item.iItem, 0);
+    std::string text;
+    const bool read = column != m_columnItems.end() && m_list != nullptr &&
+                      ReadSysInfo(*m_list, computer.c_str(), column->second, text);
+    if (!read)
+        text = kNotAvailable;
+    const size_t room = static_cast<size_t>(item.cchTextMax) - 1;
+    const size_t length = text.size() < room ? text.size() : room;
+    std::memcpy(item.pszText, text.data(), length);
+    item.pszText[length] = '\0';
+    // A value read once stays in the list; an unreadable one is asked for again.
+    if (read)
+        item.mask |= LVIF_DI_SETITEM;
+}
+
+void CComputerMgrWnd::OnComputersColumnClick(int column)
+{
+    if (column == m_sortColumn)
+        m_sortDescending = !m_sortDescending;
+    else
+        m_sortDescending = false;
+    SortComputers(column);
+}
+
+HMENU CComputerMgrWnd::BuildComputersMenu() const
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING | (m_canDeleteComputers ? 0u : MF_GRAYED), kMenuDeleteComputers,
+                kDeleteComputersItem);
+    AppendMenuA(menu, MF_STRING, kMenuRefreshComputers, kRefreshItem);
+    return menu;
+}
+
+void CComputerMgrWnd::OnComputersRClick()
+{
+    if (m_site.SnapinMode()) {
+        OnOperationsRClick(m_computersList);
+        return;
+    }
+    MenuHandle menu(BuildComputersMenu());
+    const POINT at = CursorPos();
+    const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
+    if (command == static_cast<int>(kMenuDeleteComputers))
+        DeleteSelectedComputers(m_computersList);
+    else if (command == static_cast<int>(kMenuRefreshComputers))
+        RefreshComputers();
+}
+
+void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)
+{
+    // Only the view the command came from names the computers: its selected rows
+    // in list order, each computer once (every row of the computer view is its own
+    // heading).
+    std::vector<std::string> names;
+    WalkRowsWithComputer(view, [&](int, const std::string& computer, LPARAM, bool selected) {
+        if (selected && !computer.empty() && (names.empty() || names.back() != computer))
+            names.push_back(computer);
+    });
+    if (!m_canDeleteComputers)
+        return;
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    const std::string text = kDeleteComputersBefore + joined + kDeleteComputersAfter;
+    if (m_site.ShowMessageBox(m_hWnd, text.c_str(), kDeleteComputersCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (m_list != nullptr) {
+        for (const std::string& name : names)
+            m_list->DeleteComputer(name.c_str());
+    }
+    // Both views list the computers.
+    RefreshComputers();
+    if (m_operationsList.itemCount() > 0)
+        RefreshOperations();
+    if (m_schedulesList.itemCount() > 0)
+        RefreshSchedules();
+}

@@ -1,0 +1,275 @@
+// The remote-operations view: the pending operations of every computer grouped under
+// its name, the "Assign Operation" menus, assigning an operation with its input, and
+// deleting operations.
+#include "console/computers/ComputerMgrWnd.h"
+
+#include <cstdio>
+#include <map>
+
+#include "console/computers/BuiltInSchemaItems.h"
+#include "console/computers/ComputerNames.h"
+#include "console/computers/GroupedList.h"
+#include "console/computers/ListViewRows.h"
+#include "console/computers/OperationStatus.h"
+#include "console/computers/RemoteOpWizard.h"
+#include "console/computers/TextMessageData.h"
+#include "console/computers/TextMsgDlg.h"
+#include "console/computers/UploadFile.h"
+
+namespace {
+
+constexpr long kAllStatuses = PendingOpPending | PendingOpExecuting | PendingOpCompleted | PendingOpCancelled;
+constexpr long kAssignPriority = 1;
+constexpr char kNoOperations[] = "(No Pending Operations)";
+constexpr char kAssignOperationItem[] = "Assign Operation";
+constexpr char kDeleteOperationsItem[] = "Delete Operation(s)";
+constexpr char kDeleteComputersItem[] = "Delete Selected Computers...";
+constexpr char kRefreshItem[] = "Refresh";
+constexpr char kCopyAndRunFormat[] = "Copy and run ";
+constexpr char kLaunchFormat[] = "Launch ";
+constexpr char kInputEllipsis[] = "...";
+constexpr char kUploadFailedCaption[] = "Computer Manager";
+constexpr char kUploadFailedFormat[] =
+    "The program %s could not be copied to the storage location (error 0x%08lX).\n\nNo operation was assigned.";
+
+// The name under which a program is stored: its file name behind a backslash.
+std::string StoredNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? "\\" + path : path.substr(slash);
+}
+
+} // namespace
+
+HMENU CComputerMgrWnd::BuildAssignOperationMenu() const
+{
+    std::map<std::string, HMENU> byApplication;
+    for (const SchemaItem& item : m_schemaItems) {
+        if (item.type != SchemaItemOperation)
+            continue;
+        std::string application;
+        GetApplicationName(item.app_id, application);
+        HMENU& sub = byApplication[application];
+        if (sub == nullptr)
+            sub = CreatePopupMenu();
+        std::string text(item.name, strnlen(item.name, sizeof(item.name)));
+        if (item.flags & (kInputProgramFile | kInputProgramPath | kInputTextMessage))
+            text += kInputEllipsis;
+        AppendMenuA(sub, MF_STRING, static_cast<UINT_PTR>(item.schema_id), text.c_str());
+    }
+    HMENU menu = CreatePopupMenu();
+    for (const auto& [application, sub] : byApplication)
+        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), application.c_str());
+    return menu;
+}
+
+HMENU CComputerMgrWnd::BuildOperationsMenu(const ui::ListViewCtrl& clicked) const
+{
+    HMENU menu = CreatePopupMenu();
+    if (clicked.selectedCount() > 0) {
+        // Assigning needs the remote-operations privilege from every view.
+        AppendMenuA(menu, MF_POPUP | (m_canManageOperations ? 0u : MF_GRAYED),
+                    reinterpret_cast<UINT_PTR>(BuildAssignOperationMenu()), kAssignOperationItem);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        // Operations are deleted only where their rows are.
+        const bool operationRows = clicked.handle() == m_operationsList.handle();
+        AppendMenuA(menu, MF_STRING | (operationRows ? 0u : MF_GRAYED), kMenuDeleteOperations, kDeleteOperationsItem);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    AppendMenuA(menu, MF_STRING | (m_canDeleteComputers ? 0u : MF_GRAYED), kMenuDeleteComputers,
+                kDeleteComputersItem);
+    AppendMenuA(menu, MF_STRING, kMenuRefreshOperations, kRefreshItem);
+    return menu;
+}
+
+void CComputerMgrWnd::OnOperationsRClick(const ui::ListViewCtrl& clicked)
+{
+    MenuHandle menu(BuildOperationsMenu(clicked));
+    const POINT at = CursorPos();
+    const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
+    RunOperationsMenuCommand(clicked, static_cast<UINT>(command));
+}
+
+void CComputerMgrWnd::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, UINT command)
+{
+    const bool fromComputers = clicked.handle() == m_computersList.handle();
+    switch (command) {
+    case 0:
+        return;
+    case kMenuRefreshOperations:
+        break;
+    case kMenuDeleteOperations:
+        if (!fromComputers)
+            DeleteSelectedOperations();
+        break;
+    case kMenuDeleteComputers:
+        DeleteSelectedComputers(clicked);
+        return;  // it refreshes every view that lists computers
+    default:
+        if (m_canManageOperations)
+            AssignOperation(clicked, command);
+        break;
+    }
+    if (fromComputers)
+        RefreshComputers();
+    else
+        RefreshOperations();
+}
+
+void CComputerMgrWnd::OnToolbarDropDown(NMTOOLBARA* info)
+{
+    MenuHandle menu(BuildAssignOperationMenu());
+    POINT at{info->rcButton.left, info->rcButton.bottom};
+    ClientToScreen(info->hdr.hwndFrom, &at);
+    const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_RETURNCMD, at.x, at.y);
+    menu.reset();
+    RunDropDownCommand(static_cast<UINT>(command));
+}
+
+void CComputerMgrWnd::RunDropDownCommand(UINT command)
+{
+    const bool computersShown = VisibleView() == kComputersView;
+    switch (command) {
+    case 0:
+        return;
+    case kMenuRefreshOperations:
+        computersShown ? RefreshComputers() : RefreshOperations();
+        return;
+    case kMenuDeleteOperations:
+        if (computersShown) {
+            RefreshComputers();
+        } else {
+            DeleteSelectedOperations();
+        }
+        RefreshOperations();
+        return;
+    case kMenuRunWizard:
+        if (m_list != nullptr) {
+            CRemoteOpWizard wizard(*m_list, m_site);
+            wizard.Run();
+        }
+        return;
+    default:
+        if (!m_canManageOperations)
+            return;
+        AssignOperation(computersShown ? m_computersList : m_operationsList, command);
+        computersShown ? RefreshComputers() : RefreshOperations();
+        return;
+    }
+}
+
+bool CComputerMgrWnd::AskOperationInput(const SchemaItem& item, std::string& description, std::vector<BYTE>& data)
+{
+    HWND owner = GetActiveWindow();
+    if (item.flags & (kInputProgramFile | kInputProgramPath)) {
+        std::string path;
+        if (!m_site.ChooseProgramFile(owner, path))
+            return false;
+        data.assign(path.begin(), path.end());
+        data.push_back('\0');
+        if (item.flags & kInputProgramFile) {
+            description = kCopyAndRunFormat + path;
+            const HRESULT hr = UploadFileToStorage(m_site.FileObjects(), path.c_str(), StoredNameOf(path).c_str());
+            if (FAILED(hr)) {
+                std::vector<char> text(path.size() + sizeof(kUploadFailedFormat) + 16);
+                std::snprintf(text.data(), text.size(), kUploadFailedFormat, path.c_str(),
+                              static_cast<unsigned long>(hr));
+                m_site.ShowMessageBox(m_hWnd, text.data(), kUploadFailedCaption, MB_OK | MB_ICONEXCLAMATION);
+                return false;
+            }
+        } else {
+            description = kLaunchFormat + path;
+        }
+    }
+    if (item.flags & kInputTextMessage) {
+        CTextMsgDlg dialog;
+        if (m_site.RunDialog(dialog, CTextMsgDlg::kTemplateId, owner) != IDOK)
+            return false;
+        data = BuildTextMessageData(dialog.Text(), dialog.Kind(), dialog.Options());
+    }
+    return true;
+}
+
+void CComputerMgrWnd::AssignOperation(const ui::ListViewCtrl& view, UINT command)
+{
+    if (m_list == nullptr)
+        return;
+    const std::set<std::string> computers = SelectedComputers(view);
+    if (computers.empty())
+        return;
+    const SchemaItem* item = FindSchemaItem(static_cast<long>(command));
+    if (item == nullptr)
+        return;
+    std::string description(item->name, strnlen(item->name, sizeof(item->name)));
+    std::vector<BYTE> data;
+    if (!AskOperationInput(*item, description, data))
+        return;
+
+    PendingOperation op{};
+    op.app_id = item->app_id;
+    op.id = item->id;
+    op.status = PendingOpPending;
+    op.description = description.data();
+    op.description_size = static_cast<long>(description.size() + 1);
+    op.data = data.empty() ? nullptr : data.data();
+    op.data_size = static_cast<long>(data.size());
+    for (const std::string& computer : computers) {
+        long opId = 0;
+        m_list->AddPendingOperation(computer.c_str(), &op, kAssignPriority, &opId);
+    }
+}
+
+void CComputerMgrWnd::LoadPendingOperations()
+{
+    m_operationRows.clear();
+    if (m_list == nullptr)
+        return;
+    for (const std::string& name : SortedComputerNames(*m_list)) {
+        long handle = 0;
+        if (FAILED(m_list->BeginPendingOperations(name.c_str(), kAllStatuses, &handle))) {
+            m_operationRows.push_back(PendingOperationRow::Placeholder(name));
+            continue;
+        }
+        PendingOperation op{};
+        HRESULT hr = m_list->FirstPendingOperation(handle, &op);
+        if (FAILED(hr))
+            m_operationRows.push_back(PendingOperationRow::Placeholder(name));
+        for (; SUCCEEDED(hr); hr = m_list->NextPendingOperation(handle, &op))
+            m_operationRows.push_back(PendingOperationRow::Copy(name, op));
+        m_list->EndPendingOperations(handle);
+    }
+}
+
+void CComputerMgrWnd::RefreshOperations()
+{
+    if (!m_operationsList.isWindow())
+        return;
+    LoadPendingOperations();
+    std::vector<GroupedRow> rows;
+    rows.reserve(m_operationRows.size());
+    for (const PendingOperationRow& operation : m_operationRows) {
+        GroupedRow row{operation.computer, {}, kPlaceholderRowData};
+        if (operation.placeholder) {
+            row.texts = {kNoOperations};
+        } else {
+            std::string application;
+            GetApplicationName(operation.op.app_id, application);
+            row.texts = {operation.description, application, GetOperationStatusText(operation.op.status),
+                         operation.remarks};
+            row.data = operation.op.op_id;
+        }
+        rows.push_back(std::move(row));
+    }
+    FillGroupedList(m_operationsList, rows);
+    UpdateBandButtons(kOperationsView);
+}
+
+void CComputerMgrWnd::DeleteSelectedOperations()
+{
+    if (m_list == nullptr)
+        return;
+    WalkRowsWithComputer(m_operationsList, [&](int, const std::string& computer, LPARAM data, bool selected) {
+        if (selected && CarriesRecordId(data))
+            m_list->DeletePendingOperation(computer.c_str(), static_cast<long>(data));
+    });
+}

@@ -1,0 +1,40 @@
+// What the Computer Manager needs of the console: the two outside servers, the mode
+// the snap-ins settled, and the few modal things it shows (boxes, popups, the file
+// dialog, its own dialogs). The frame supplies the real ones; a test supplies its own
+// and opens the window without the whole application.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct IFileObjects;
+struct IPrivilegeObject;
+
+namespace ui {
+class Dialog;
+class PropSheet;
+}
+
+class ComputerMgrSite {
+public:
+    virtual ~ComputerMgrSite() = default;
+
+    virtual IFileObjects* FileObjects() = 0;
+    virtual IPrivilegeObject* PrivilegeObject() = 0;
+    // True when a loaded snap-in reported the version "6.5".
+    virtual bool SnapinMode() = 0;
+    // The console's main window (parent of the wizard).
+    virtual HWND MainWindow() = 0;
+
+    // The defaults below are the plain system calls.
+    virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+    // A popup tracked with TPM_RETURNCMD: the chosen command, 0 for none.
+    virtual int TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y);
+    // The open-file dialog for a program; false when cancelled.
+    virtual bool ChooseProgramFile(HWND owner, std::string& path);
+    // A modal dialog on a template of the resource module.
+    virtual INT_PTR RunDialog(ui::Dialog& dialog, UINT templateId, HWND owner);
+    // A modal property sheet: positive when finished, 0 when cancelled.
+    virtual INT_PTR RunPropertySheet(ui::PropSheet& sheet, HWND owner);
+};

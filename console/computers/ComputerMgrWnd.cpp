@@ -1,0 +1,602 @@
+#include "console/computers/ComputerMgrWnd.h"
+
+#include "complist/FlatLists.h"
+#include "console/computers/BuiltInSchemaItems.h"
+#include "console/computers/GroupedList.h"
+#include "console/computers/ListViewRows.h"
+#include "outside/IFileObjects.h"
+#include "outside/IPrivilegeObject.h"
+#include "outside/language/ResourceIds.h"
+#include "ui/ResourceModule.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kStorageSettingsText[] = "KRCStorageSettings";
+constexpr char kBindFailedFormat[] =
+    "The computer list could not be opened (error 0x%08lX). Check the storage location, then refresh.";
+
+constexpr char kTabTitles[3][32] = {"System Information", "Remote Operations", "Disabled Security Schedule"};
+constexpr char kComputersBandTitle[] = "System Information:";
+constexpr char kOperationsBandTitle[] = "Remote Operations:";
+constexpr char kSchedulesBandTitle[] = "Disabled Security Schedule:";
+
+constexpr int kTabHeight = 25;
+constexpr int kButtonImageSize = 16;
+constexpr LONG kConsoleApplication = 10;
+
+// Images of the button image list, in the order they are added.
+enum ButtonImage : int { kImageRefresh = 0, kImageDelete = 1, kImageAssign = 2, kImageCreate = 3 };
+
+constexpr DWORD kListStyle = WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
+constexpr DWORD kListExStyle = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
+constexpr DWORD kReBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
+                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
+constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_FLAT |
+                                TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
+
+TBBUTTON Button(int image, WORD command, INT_PTR text, BYTE extraStyle = 0)
+{
+    TBBUTTON button{};
+    button.iBitmap = image;
+    button.idCommand = command;
+    button.fsState = command == CComputerMgrWnd::kCmdRefresh ? TBSTATE_ENABLED : 0;
+    button.fsStyle = static_cast<BYTE>(BTNS_AUTOSIZE | extraStyle);
+    button.iString = text;
+    return button;
+}
+
+void AddIcon(HIMAGELIST images, UINT id)
+{
+    HICON icon = static_cast<HICON>(
+        LoadImageA(ui::resourceModule(), MAKEINTRESOURCEA(id), IMAGE_ICON, kButtonImageSize, kButtonImageSize, 0));
+    if (icon == nullptr)
+        return;
+    ImageList_AddIcon(images, icon);
+    DestroyIcon(icon);
+}
+
+} // namespace
+
+CComputerMgrWnd::CComputerMgrWnd(ComputerMgrSite& site) : m_site(site) {}
+
+CComputerMgrWnd::~CComputerMgrWnd()
+{
+    if (isWindow())
+        destroy();
+}
+
+HWND CComputerMgrWnd::Show(HWND mdiClient)
+{
+    if (isWindow()) {
+        BOOL maximized = FALSE;
+        SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
+        if (!maximized)
+            SendMessageA(mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        Activate();
+        return m_hWnd;
+    }
+    const ui::WindowClass* cls = ui::registerWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW,
+                                                         reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
+                                                         LoadCursor(nullptr, IDC_ARROW));
+    if (cls == nullptr)
+        return nullptr;
+    HWND wnd = create(mdiClient, *cls, kTitle, nullptr, kStyle);
+    if (wnd != nullptr) {
+        HICON icon = LoadIconA(ui::resourceModule(), MAKEINTRESOURCEA(IDI_APP));
+        send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    }
+    return wnd;
+}
+
+void CComputerMgrWnd::Activate()
+{
+    SendMessageA(parent(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CREATE:
+        OnCreate();
+        result = 0;
+        return false;  // the MDI child's own creation goes on
+    case WM_SIZE:
+        OnSize();
+        return false;  // then the default MDI child processing
+    case WM_DESTROY:
+        OnDestroy();
+        return false;
+    case WM_SETTINGCHANGE:
+        OnSettingChange(reinterpret_cast<const char*>(lParam));
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CComputerMgrWnd::OnCreate()
+{
+    BindComputerList();
+    CheckPrivileges();
+
+    LOGFONTA face{};
+    GetObjectA(GetStockObject(ANSI_VAR_FONT), sizeof(face), &face);
+    face.lfWeight = FW_BOLD;
+    m_headingFont.reset(CreateFontIndirectA(&face));
+
+    CreateOperationsList();
+    CreateComputersList();
+    CreateSchedulesList();
+    CreateTabControl();
+    m_rebar.create(m_hWnd, RECT{}, kReBarStyle, 0, kReBarId);
+    CreateToolbarBands();
+    ShowBindStatus(m_bindResult);
+    ShowView(kComputersView, true);
+}
+
+HRESULT CComputerMgrWnd::BindComputerList()
+{
+    m_list = nullptr;
+    m_schemaItems.clear();
+    IFileObjects* files = m_site.FileObjects();
+    IComputerList* list = nullptr;
+    HRESULT hr = files != nullptr ? files->GetComputerList(&list) : E_POINTER;
+    if (SUCCEEDED(hr) && list == nullptr)
+        hr = E_POINTER;
+    m_bindResult = hr;
+    if (isWindow())
+        ShowBindStatus(hr);
+    if (FAILED(hr))
+        return hr;
+    m_list = list;
+
+    RegisterBuiltInSchemaItems(*m_list);
+    BYTE* buffer = nullptr;
+    long size = 0;
+    hr = m_list->GetSchemaItemList(&buffer, &size);
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(UnpackSchemaItemList(m_schemaItems, buffer, size)))
+        m_schemaItems.clear();
+    return m_list->FreeSchemaItemList(buffer);
+}
+
+void CComputerMgrWnd::CheckPrivileges()
+{
+    IPrivilegeObject* privileges = m_site.PrivilegeObject();
+    auto granted = [privileges](LONG id) {
+        return privileges != nullptr && privileges->CheckPrivilege(kConsoleApplication, id, PrivilegeUse, 0) >= 0;
+    };
+    m_canDeleteComputers = granted(kPrivilegeDeleteComputers);
+    m_canManageOperations = granted(kPrivilegeRemoteOperations);
+    m_canManageSchedules = granted(kPrivilegeSchedules);
+}
+
+HWND CComputerMgrWnd::CreateReportList(UINT id, bool visible)
+{
+    ui::ListViewCtrl list;
+    list.create(m_hWnd, RECT{}, kListStyle | (visible ? WS_VISIBLE : 0u), WS_EX_CLIENTEDGE, id);
+    list.setExtendedStyle(kListExStyle);
+    // The header measures its headings in this font when columns are fitted.
+    list.setFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false);
+    return list;
+}
+
+void CComputerMgrWnd::CreateOperationsList()
+{
+    m_operationsList.attach(CreateReportList(kOperationsListId, false));
+    InsertListColumns(m_operationsList, {"Computer", "Description", "Application", "Status", "Comments"});
+    m_operationsList.enable(m_canManageOperations);
+}
+
+void CComputerMgrWnd::CreateSchedulesList()
+{
+    m_schedulesList.attach(CreateReportList(kSchedulesListId, false));
+    InsertListColumns(m_schedulesList, {"Computer", "Status", "Disable Time", "Enable Time", "Recurrence Pattern",
+                                        "Recurrence Range", "Comments"});
+    m_schedulesList.enable(m_canManageSchedules);
+}
+
+void CComputerMgrWnd::CreateTabControl()
+{
+    m_tab.create(m_hWnd, RECT{}, WS_CHILD | WS_VISIBLE | TCS_TOOLTIPS, 0, kTabId);
+    for (int view = kComputersView; view <= kSchedulesView; ++view)
+        m_tab.insertItem(view, kTabTitles[view]);
+    m_tab.setFont(m_computersList.font());
+}
+
+void CComputerMgrWnd::CreateToolbarBands()
+{
+    if (!m_rebar.isWindow() || !m_tab.isWindow())
+        return;
+    m_toolbars.clear();
+    m_bands.clear();
+    m_buttonImages.reset(ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR32 | ILC_MASK, 4, 1));
+    AddIcon(m_buttonImages.get(), IDI_CM_REFRESH);
+    AddIcon(m_buttonImages.get(), IDI_CM_DELETE);
+    AddIcon(m_buttonImages.get(), IDI_CM_ASSIGN);
+
+    if (m_site.SnapinMode()) {
+        const TBBUTTON buttons[] = {Button(kImageAssign, kCmdAssignOperation, 0, BTNS_WHOLEDROPDOWN),
+                                    Button(kImageRefresh, kCmdRefresh, 1), Button(kImageDelete, kCmdDeleteComputer, 2)};
+        AddToolbarBand(kComputersView, kOperationsToolbarId, kComputersBandTitle, buttons, 3,
+                       "Assign Operation\0Refresh\0Delete Computer\0");
+    } else {
+        const TBBUTTON buttons[] = {Button(kImageRefresh, kCmdRefresh, 0), Button(kImageDelete, kCmdDeleteComputer, 1)};
+        AddToolbarBand(kComputersView, kPlainComputersToolbarId, kComputersBandTitle, buttons, 2,
+                       "Refresh\0Delete Computer\0");
+    }
+    {
+        const TBBUTTON buttons[] = {Button(kImageAssign, kCmdAssignOperation, 0, BTNS_WHOLEDROPDOWN),
+                                    Button(kImageRefresh, kCmdRefresh, 1), Button(kImageDelete, kCmdDeleteOperation, 2)};
+        AddToolbarBand(kOperationsView, kOperationsToolbarId, kOperationsBandTitle, buttons, 3,
+                       "Assign Operation\0Refresh\0Delete Operation\0");
+    }
+    AddIcon(m_buttonImages.get(), IDI_CM_CREATE);
+    const TBBUTTON buttons[] = {Button(kImageCreate, kCmdCreateSchedule, 0), Button(kImageAssign, kCmdModifySchedule, 1),
+                                Button(kImageRefresh, kCmdRefresh, 2), Button(kImageDelete, kCmdDeleteSchedule, 3)};
+    AddToolbarBand(kSchedulesView, kSchedulesToolbarId, kSchedulesBandTitle, buttons, 4,
+                   "Create\0Modify\0Refresh\0Delete Schedule\0");
+}
+
+bool CComputerMgrWnd::AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
+                                     const char* texts)
+{
+    ui::ToolBarCtrl toolbar;
+    if (toolbar.create(m_hWnd, RECT{}, kToolbarStyle, 0, toolbarId) == nullptr)
+        return false;
+    toolbar.setExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+    toolbar.send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(texts));
+    toolbar.setImageList(m_buttonImages.get());
+    toolbar.addButtons(buttons, static_cast<UINT>(count));
+    toolbar.autoSize();
+    SIZE size{};
+    toolbar.send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+
+    REBARBANDINFOA band{};
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_TEXT | RBBIM_SIZE | RBBIM_ID;
+    band.fStyle = RBBS_CHILDEDGE;
+    band.lpText = const_cast<char*>(title);
+    band.hwndChild = toolbar;
+    band.cxMinChild = size.cx;
+    band.cyMinChild = size.cy;
+    band.cx = clientRect().right;
+    band.wID = static_cast<UINT>(view);
+    if (!m_rebar.insertBand(-1, band)) {
+        toolbar.destroy();
+        return false;
+    }
+    const int index = static_cast<int>(m_rebar.bandCount()) - 1;
+    m_bands[view] = index;
+    m_toolbars[view] = toolbar;
+    m_rebar.send(RB_SHOWBAND, static_cast<WPARAM>(index), FALSE);
+    return true;
+}
+
+void CComputerMgrWnd::ShowBindStatus(HRESULT hr)
+{
+    if (SUCCEEDED(hr)) {
+        if (m_status != nullptr)
+            ShowWindow(m_status, SW_HIDE);
+    } else {
+        if (m_status == nullptr)
+            m_status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | CCS_BOTTOM, 0, 0, 0, 0, m_hWnd, nullptr,
+                                       ui::thisModule(), nullptr);
+        char text[160];
+        std::snprintf(text, sizeof(text), kBindFailedFormat, static_cast<unsigned long>(hr));
+        SetWindowTextA(m_status, text);
+        ShowWindow(m_status, SW_SHOW);
+    }
+    OnSize();
+}
+
+void CComputerMgrWnd::OnSize()
+{
+    if (!m_rebar.isWindow())
+        return;
+    const RECT client = clientRect();
+    m_rebar.move(client);
+    const RECT bar = m_rebar.windowRect();
+    const int barHeight = m_rebar.bandCount() > 0 ? bar.bottom - bar.top : 0;
+    int bottom = client.bottom;
+    if (m_status != nullptr && IsWindowVisible(m_status)) {
+        SendMessageA(m_status, WM_SIZE, 0, 0);
+        RECT status{};
+        GetWindowRect(m_status, &status);
+        bottom -= status.bottom - status.top;
+    }
+    const RECT tab{client.left, barHeight, client.right, barHeight + kTabHeight};
+    m_tab.move(tab);
+    RECT lists{client.left, tab.bottom, client.right, bottom};
+    if (lists.bottom < lists.top)
+        lists.bottom = lists.top;
+    m_computersList.move(lists);
+    m_operationsList.move(lists);
+    m_schedulesList.move(lists);
+}
+
+void CComputerMgrWnd::OnDestroy()
+{
+    m_buttonImages.reset();
+    m_headingFont.reset();
+    m_schemaItems.clear();
+    m_toolbars.clear();
+    m_bands.clear();
+    m_columnItems.clear();
+    m_computerRows.clear();
+    m_computerColumns.clear();
+    m_operationRows.clear();
+    m_scheduleRows.clear();
+    m_list = nullptr;
+    m_status = nullptr;
+    m_tab.detach();
+    m_rebar.detach();
+    m_computersList.detach();
+    m_operationsList.detach();
+    m_schedulesList.detach();
+}
+
+void CComputerMgrWnd::OnSettingChange(const char* text)
+{
+    if (text == nullptr || lstrcmpiA(text, kStorageSettingsText) != 0)
+        return;
+    BindComputerList();
+    RefreshComputers();
+    RefreshOperations();
+    RefreshSchedules();
+}
+
+const ui::ListViewCtrl* CComputerMgrWnd::ListOfView(int view) const
+{
+    switch (view) {
+    case kComputersView:
+        return &m_computersList;
+    case kOperationsView:
+        return &m_operationsList;
+    case kSchedulesView:
+        return &m_schedulesList;
+    default:
+        return nullptr;
+    }
+}
+
+HWND CComputerMgrWnd::Toolbar(int view) const
+{
+    auto found = m_toolbars.find(view);
+    return found != m_toolbars.end() ? found->second : nullptr;
+}
+
+int CComputerMgrWnd::ViewOfToolbar(HWND toolbar) const
+{
+    for (const auto& [view, wnd] : m_toolbars) {
+        if (wnd == toolbar)
+            return view;
+    }
+    return -1;
+}
+
+int CComputerMgrWnd::VisibleView() const
+{
+    for (int view = kComputersView; view <= kSchedulesView; ++view) {
+        const ui::ListViewCtrl* list = ListOfView(view);
+        if (list->isWindow() && IsWindowVisible(*list))
+            return view;
+    }
+    return kNoListView;
+}
+
+int CComputerMgrWnd::ShownBandView() const
+{
+    for (const auto& [view, index] : m_bands) {
+        REBARBANDINFOA band{};
+        band.fMask = RBBIM_STYLE;
+        if (m_rebar.bandInfo(static_cast<UINT>(index), band) && (band.fStyle & RBBS_HIDDEN) == 0)
+            return view;
+    }
+    return kNoListView;
+}
+
+void CComputerMgrWnd::ShowView(int view, bool selectTab)
+{
+    if (selectTab)
+        m_tab.setCurrentSelection(view);
+    const UINT bands = m_rebar.bandCount();
+    for (UINT index = 0; index < bands; ++index)
+        m_rebar.send(RB_SHOWBAND, index, FALSE);
+    auto band = m_bands.find(view);
+    if (band != m_bands.end())
+        m_rebar.send(RB_SHOWBAND, static_cast<WPARAM>(band->second), TRUE);
+
+    if (view >= kComputersView && view <= kNoListView) {
+        for (int other = kComputersView; other <= kSchedulesView; ++other)
+            ListOfView(other)->show(other == view ? SW_SHOW : SW_HIDE);
+        const ui::ListViewCtrl* shown = ListOfView(view);
+        if (shown != nullptr && shown->itemCount() == 0)
+            RefreshView(view);
+    }
+    OnSize();
+}
+
+void CComputerMgrWnd::RefreshView(int view)
+{
+    switch (view) {
+    case kComputersView:
+        RefreshComputers();
+        break;
+    case kOperationsView:
+        RefreshOperations();
+        break;
+    case kSchedulesView:
+        RefreshSchedules();
+        break;
+    default:
+        break;
+    }
+}
+
+void CComputerMgrWnd::UpdateBandButtons(int view)
+{
+    const ui::ToolBarCtrl toolbar(Toolbar(view));
+    if (toolbar.handle() == nullptr)
+        return;
+    const ui::ListViewCtrl& list = *ListOfView(view);
+    const bool selected = list.selectedCount() > 0;
+    switch (view) {
+    case kComputersView:
+        toolbar.enableButton(kCmdDeleteComputer, m_canDeleteComputers && selected);
+        if (m_site.SnapinMode() && m_canManageOperations)
+            toolbar.enableButton(kCmdAssignOperation, selected);
+        break;
+    case kOperationsView:
+        toolbar.enableButton(kCmdDeleteOperation,
+                             AnySelectedRow(list, [](LPARAM data) { return data != kHeadingRowData; }));
+        toolbar.enableButton(kCmdAssignOperation, selected);
+        break;
+    case kSchedulesView:
+        toolbar.enableButton(kCmdCreateSchedule, selected);
+        toolbar.enableButton(kCmdModifySchedule, EverySelectedRow(list, CarriesRecordId));
+        toolbar.enableButton(kCmdDeleteSchedule, AnySelectedRow(list, CarriesRecordId));
+        break;
+    default:
+        break;
+    }
+}
+
+bool CComputerMgrWnd::onCommand(WORD id, WORD, HWND control)
+{
+    switch (id) {
+    case kCmdDeleteComputer:
+    case kCmdRefresh:
+    case kCmdAssignOperation:
+    case kCmdDeleteOperation:
+    case kCmdCreateSchedule:
+    case kCmdDeleteSchedule:
+    case kCmdModifySchedule:
+        if (control != nullptr && ViewOfToolbar(control) < 0)
+            return false;
+        RunToolbarCommand(id, control);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
+{
+    switch (command) {
+    case kCmdDeleteComputer:
+        DeleteSelectedComputers(m_computersList);
+        break;
+    case kCmdRefresh: {
+        const int view = toolbar != nullptr ? ViewOfToolbar(toolbar) : ShownBandView();
+        RefreshView(view);
+        break;
+    }
+    case kCmdDeleteOperation:
+        DeleteSelectedOperations();
+        RefreshOperations();
+        break;
+    case kCmdCreateSchedule:
+        CreateSchedule();
+        break;
+    case kCmdDeleteSchedule:
+        DeleteSelectedSchedules();
+        RefreshSchedules();
+        break;
+    case kCmdModifySchedule:
+        ModifySchedule();
+        break;
+    default:
+        break;  // Assign Operation works through its drop-down
+    }
+}
+
+bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
+{
+    const UINT_PTR from = header->idFrom;
+    if (header->hwndFrom == m_tab.handle()) {
+        if (header->code == TCN_SELCHANGE) {
+            ShowView(m_tab.currentSelection(), false);
+            result = 0;
+            return true;
+        }
+        return false;
+    }
+    if (header->hwndFrom == m_computersList.handle() && from == kComputersListId) {
+        switch (header->code) {
+        case LVN_GETDISPINFOA:
+            OnComputersGetDispInfo(reinterpret_cast<NMLVDISPINFOA*>(header));
+            return true;
+        case NM_RCLICK:
+            OnComputersRClick();
+            return true;
+        case LVN_ITEMCHANGED:
+            UpdateBandButtons(kComputersView);
+            return true;
+        case LVN_COLUMNCLICK:
+            OnComputersColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (header->hwndFrom == m_operationsList.handle()) {
+        switch (header->code) {
+        case NM_RCLICK:
+            OnOperationsRClick(m_operationsList);
+            return true;
+        case NM_CUSTOMDRAW:
+            result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont.get());
+            return true;
+        case LVN_ITEMCHANGED:
+            UpdateBandButtons(kOperationsView);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (header->hwndFrom == m_schedulesList.handle()) {
+        switch (header->code) {
+        case NM_CUSTOMDRAW:
+            result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont.get());
+            return true;
+        case NM_RCLICK:
+            OnSchedulesRClick();
+            return true;
+        case LVN_ITEMACTIVATE:
+            OnScheduleActivate();
+            return true;
+        case LVN_ITEMCHANGED:
+            UpdateBandButtons(kSchedulesView);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (header->code == TBN_DROPDOWN && from == kOperationsToolbarId && ViewOfToolbar(header->hwndFrom) >= 0) {
+        OnToolbarDropDown(reinterpret_cast<NMTOOLBARA*>(header));
+        result = TBDDRET_DEFAULT;
+        return true;
+    }
+    return false;
+}
+
+const SchemaItem* CComputerMgrWnd::FindSchemaItem(long schemaId) const
+{
+    for (const SchemaItem& item : m_schemaItems) {
+        if (item.schema_id == schemaId)
+            return &item;
+    }
+    return nullptr;
+}
+
+POINT CComputerMgrWnd::CursorPos() const
+{
+    POINT point{};
+    GetCursorPos(&point);
+    return point;
+}

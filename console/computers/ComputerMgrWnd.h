@@ -1,0 +1,198 @@
+// The Computer Manager: an MDI child in which the administrator sees the client
+// computers of the computer list with their system information, the remote
+// operations pending for each, and the schedules during which their security is off.
+// It stores nothing itself: it reads from and writes to the IComputerList that the
+// file-objects server hands out.
+//
+// The shell (tabs, rebar with one toolbar band per view, binding, commands) lives in
+// ComputerMgrWnd.cpp; each view's rows and commands in ComputerMgrComputers.cpp,
+// ComputerMgrOperations.cpp and ComputerMgrSchedules.cpp.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "complist/ComputerList.h"
+#include "console/computers/ComputerMgrSite.h"
+#include "console/computers/GdiHandles.h"
+#include "console/computers/ManagerRows.h"
+#include "ui/ListViewCtrl.h"
+#include "ui/MdiChild.h"
+#include "ui/ReBarCtrl.h"
+#include "ui/TabCtrl.h"
+#include "ui/ToolBarCtrl.h"
+
+class CComputerMgrWnd : public ui::MdiChild {
+public:
+    static constexpr const char* kClassName = "KRC_ComputerManager";
+    static constexpr const char* kTitle = "Computer Manager";
+    static constexpr DWORD kStyle = WS_VISIBLE | WS_MAXIMIZE | WS_OVERLAPPEDWINDOW;
+
+    // Views: also the tab indexes and the keys of the band and toolbar maps.
+    enum View : int { kComputersView = 0, kOperationsView = 1, kSchedulesView = 2, kNoListView = 3 };
+
+    // Control ids.
+    static constexpr UINT kComputersListId = 1;
+    static constexpr UINT kOperationsListId = 2;
+    static constexpr UINT kSchedulesListId = 3;
+    static constexpr UINT kTabId = 5;
+    static constexpr UINT kReBarId = 0xE800;
+    static constexpr UINT kPlainComputersToolbarId = 123;
+    static constexpr UINT kOperationsToolbarId = 124;
+    static constexpr UINT kSchedulesToolbarId = 125;
+
+    // Toolbar commands.
+    static constexpr WORD kCmdDeleteComputer = 123;
+    static constexpr WORD kCmdRefresh = 125;
+    static constexpr WORD kCmdAssignOperation = 127;
+    static constexpr WORD kCmdDeleteOperation = 129;
+    static constexpr WORD kCmdCreateSchedule = 131;
+    static constexpr WORD kCmdDeleteSchedule = 133;
+    static constexpr WORD kCmdModifySchedule = 135;
+
+    // Context-menu commands.
+    static constexpr UINT kMenuRefreshOperations = 1131;
+    static constexpr UINT kMenuDeleteOperations = 1132;
+    static constexpr UINT kMenuRunWizard = 1133;
+    static constexpr UINT kMenuDeleteComputers = 1134;
+    static constexpr UINT kMenuRefreshComputers = 1135;
+
+    // Privileges of the console (application 10) that the window checks.
+    static constexpr LONG kPrivilegeDeleteComputers = 12;
+    static constexpr LONG kPrivilegeRemoteOperations = 13;
+    static constexpr LONG kPrivilegeSchedules = 14;
+
+    explicit CComputerMgrWnd(ComputerMgrSite& site);
+    ~CComputerMgrWnd() override;
+
+    // Creates the window in mdiClient, or brings the existing one forward (maximised
+    // when the active child is not). The window, or nullptr.
+    HWND Show(HWND mdiClient);
+    // Sends WM_MDIACTIVATE for this window to the MDI client.
+    void Activate();
+
+    HRESULT BindComputerList();
+    bool IsBound() const { return m_list != nullptr; }
+    void ShowView(int view, bool selectTab);
+    void RefreshComputers();
+    void RefreshOperations();
+    void RefreshSchedules();
+
+    // Runs one toolbar command as if its button was pressed.
+    void RunToolbarCommand(WORD command, HWND toolbar = nullptr);
+
+    // The commands behind the menus, on the selection of the given view.
+    void DeleteSelectedComputers(const ui::ListViewCtrl& view);
+    void AssignOperation(const ui::ListViewCtrl& view, UINT command);
+    void DeleteSelectedOperations();
+    void CreateSchedule();
+    void ModifySchedule();
+    void DeleteSelectedSchedules();
+    // The "Assign Operation" sub-menus: one per application, in name order.
+    HMENU BuildAssignOperationMenu() const;
+    // The context menus' contents (for the right-click handlers and for tests).
+    HMENU BuildComputersMenu() const;
+    HMENU BuildOperationsMenu(const ui::ListViewCtrl& clicked) const;
+    HMENU BuildScheduleMenu() const;
+    // What a context-menu command does on the view that was right-clicked.
+    void RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, UINT command);
+    void RunScheduleMenuCommand(UINT command);
+    // The "Assign Operation" drop-down's command.
+    void RunDropDownCommand(UINT command);
+
+    // For the frame and for tests.
+    const ui::ListViewCtrl& ComputersList() const { return m_computersList; }
+    const ui::ListViewCtrl& OperationsList() const { return m_operationsList; }
+    const ui::ListViewCtrl& SchedulesList() const { return m_schedulesList; }
+    const ui::TabCtrl& Tabs() const { return m_tab; }
+    const ui::ReBarCtrl& ReBar() const { return m_rebar; }
+    HWND Toolbar(int view) const;
+    HWND StatusLine() const { return m_status; }
+    int VisibleView() const;
+    const std::vector<SchemaItem>& SchemaItems() const { return m_schemaItems; }
+    bool CanDeleteComputers() const { return m_canDeleteComputers; }
+    bool CanManageOperations() const { return m_canManageOperations; }
+    bool CanManageSchedules() const { return m_canManageSchedules; }
+    int SortColumn() const { return m_sortColumn; }
+    bool SortDescending() const { return m_sortDescending; }
+    void SortComputers(int column);
+
+protected:
+    bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool onCommand(WORD id, WORD code, HWND control) override;
+    bool onNotify(NMHDR* header, LRESULT& result) override;
+
+private:
+    friend int CALLBACK CompareComputerRows(LPARAM first, LPARAM second, LPARAM window);
+
+    void OnCreate();
+    void OnSize();
+    void OnDestroy();
+    void OnSettingChange(const char* text);
+    void CheckPrivileges();
+    void CreateComputersList();
+    void CreateOperationsList();
+    void CreateSchedulesList();
+    HWND CreateReportList(UINT id, bool visible);
+    void CreateTabControl();
+    void CreateToolbarBands();
+    bool AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
+                        const char* texts);
+    void UpdateBandButtons(int view);
+    void ShowBindStatus(HRESULT hr);
+    const ui::ListViewCtrl* ListOfView(int view) const;
+    int ViewOfToolbar(HWND toolbar) const;
+    int ShownBandView() const;
+    void RefreshView(int view);
+
+    // Computer view.
+    void LoadComputersTable();
+    void FillComputersPlain();
+    void FillComputersVirtual();
+    void OnComputersGetDispInfo(NMLVDISPINFOA* info);
+    void OnComputersColumnClick(int column);
+    void OnComputersRClick();
+    // Operations view.
+    void LoadPendingOperations();
+    void OnOperationsRClick(const ui::ListViewCtrl& clicked);
+    void OnToolbarDropDown(NMTOOLBARA* info);
+    bool AskOperationInput(const SchemaItem& item, std::string& description, std::vector<BYTE>& data);
+    // Schedule view.
+    void LoadDowntimeSchedules();
+    void OnSchedulesRClick();
+    void OnScheduleActivate();
+    bool OneScheduleSelected() const;
+    bool EditSchedule(DowntimeScheduleRow& row);
+    const SchemaItem* FindSchemaItem(long schemaId) const;
+    POINT CursorPos() const;
+
+    ComputerMgrSite& m_site;
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
+    ui::TabCtrl m_tab;
+    ui::ListViewCtrl m_computersList;
+    ui::ListViewCtrl m_operationsList;
+    ui::ListViewCtrl m_schedulesList;
+    HWND m_status = nullptr;
+    IComputerList* m_list = nullptr;
+    HRESULT m_bindResult = S_OK;
+    std::vector<SchemaItem> m_schemaItems;
+    bool m_canDeleteComputers = false;
+    bool m_canManageOperations = false;
+    bool m_canManageSchedules = false;
+    ui::ReBarCtrl m_rebar;
+    std::map<int, HWND> m_toolbars;
+    std::map<int, int> m_bands;
+    ImageListHandle m_buttonImages;
+    FontHandle m_headingFont;
+    std::map<int, SchemaItem> m_columnItems;
+    std::vector<std::vector<std::string>> m_computerRows;
+    std::vector<SchemaItem> m_computerColumns;
+    std::vector<PendingOperationRow> m_operationRows;
+    std::vector<DowntimeScheduleRow> m_scheduleRows;
+};

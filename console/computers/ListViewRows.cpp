@@ -1,0 +1,105 @@
+#include "console/computers/ListViewRows.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr int kColumnPadding = 15;
+
+LRESULT HeadingTextWidth(HWND list, int column)
+{
+    char text[260] = "";
+    LVCOLUMNA heading{};
+    heading.mask = LVCF_TEXT;
+    heading.pszText = text;
+    heading.cchTextMax = sizeof(text);
+    if (!SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading)))
+        return 0;
+    return SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text));
+}
+
+} // namespace
+
+void InsertListColumn(const ui::ListViewCtrl& list, int index, const char* heading)
+{
+    const int width = static_cast<int>(list.send(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(heading)));
+    list.insertColumn(index, heading, width + kColumnPadding, LVCFMT_LEFT);
+}
+
+void InsertListColumns(const ui::ListViewCtrl& list, std::initializer_list<const char*> headings)
+{
+    int index = 0;
+    for (const char* heading : headings)
+        InsertListColumn(list, index++, heading);
+}
+
+void DeleteAllListColumns(const ui::ListViewCtrl& list)
+{
+    while (list.send(LVM_DELETECOLUMN, 0) != 0) {
+    }
+}
+
+void AutoSizeListColumns(HWND list)
+{
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int columns = header != nullptr ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int column = 0; column < columns; ++column) {
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
+        const LRESULT byContents = SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
+        LRESULT byHeading = SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+        // The header's own fit leaves its text a pixel short of its margins (ellipsis
+        // in every heading): at least the width a column gets when it is inserted.
+        const LRESULT headingText = HeadingTextWidth(list, column) + kColumnPadding;
+        if (headingText > byHeading)
+            byHeading = headingText;
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), byContents > byHeading ? byContents
+                                                                                                 : byHeading);
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void WalkRowsWithComputer(const ui::ListViewCtrl& list, const RowVisitor& visit)
+{
+    std::string computer;
+    const int count = list.itemCount();
+    for (int row = 0; row < count; ++row) {
+        const LPARAM data = list.itemData(row);
+        if (data == kHeadingRowData)
+            computer = list.itemText(row, 0);
+        visit(row, computer, data, list.itemState(row, LVIS_SELECTED) != 0);
+    }
+}
+
+std::set<std::string> SelectedComputers(const ui::ListViewCtrl& list)
+{
+    std::set<std::string> names;
+    WalkRowsWithComputer(list, [&](int, const std::string& computer, LPARAM, bool selected) {
+        if (selected && !computer.empty())
+            names.insert(computer);
+    });
+    return names;
+}
+
+bool AnySelectedRow(const ui::ListViewCtrl& list, const std::function<bool(LPARAM data)>& test)
+{
+    for (int row = list.nextItem(-1, LVNI_SELECTED); row >= 0; row = list.nextItem(row, LVNI_SELECTED)) {
+        if (test(list.itemData(row)))
+            return true;
+    }
+    return false;
+}
+
+bool EverySelectedRow(const ui::ListViewCtrl& list, const std::function<bool(LPARAM data)>& test)
+{
+    int row = list.nextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return false;
+    for (; row >= 0; row = list.nextItem(row, LVNI_SELECTED)) {
+        if (!test(list.itemData(row)))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+#include "console/frame/ComputerMgrHost.h"
+
+#include "console/frame/CommandBarXP.h"
+#include "console/snapins/SnapinHostSite.h"
+#include "console/snapins/SnapinMgr.h"
+
+IFileObjects* CComputerMgrHost::FileObjects()
+{
+    return m_frame.FileObjects();
+}
+
+IPrivilegeObject* CComputerMgrHost::PrivilegeObject()
+{
+    return m_frame.PrivilegeObject();
+}
+
+bool CComputerMgrHost::SnapinMode()
+{
+    return m_snapins.HasVersion65Snapin();
+}
+
+HWND CComputerMgrHost::MainWindow()
+{
+    return m_frame.MainFrame();
+}
+
+int CComputerMgrHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    return m_frame.ShowMessageBox(owner, text, caption, type);
+}
+
+int CComputerMgrHost::TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y)
+{
+    // A bar of its own for the one popup, gone again when the popup closes.
+    CCommandBarXPCtrl bar;
+    if (bar.Create(owner) == nullptr)
+        return ComputerMgrSite::TrackPopupMenu(owner, menu, flags, x, y);
+    CCommandBarXPCtrl::UpdateXPColors();
+    const int command = bar.TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y);
+    bar.destroy();
+    return command;
+}

@@ -1,0 +1,256 @@
+// The Computer Manager under test: a plain MDI frame of the test, the stand-in
+// file-objects server over a folder of the test (so the real SQLite store), the
+// language module's dialogs and icons, and a site whose privileges, mode, boxes,
+// popups and dialogs the test scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "complist/ComputerList.h"
+#include "console/computers/ComputerMgrSite.h"
+#include "console/computers/ComputerMgrWnd.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/RegistryRedirect.h"
+#include "tests/support/TestSupport.h"
+#include "ui/CommonControls.h"
+#include "ui/Dialog.h"
+#include "ui/MdiFrame.h"
+#include "ui/PropSheet.h"
+#include "ui/ResourceModule.h"
+
+namespace computers_test {
+
+class Privileges : public vos_test::PrivilegeObjectStub {
+public:
+    std::map<LONG, bool> granted{{12, true}, {13, true}, {14, true}};
+    std::vector<std::string> checks;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG id, LONG level, LONG reserved) override
+    {
+        checks.push_back(std::to_string(application) + "/" + std::to_string(id) + "/" + std::to_string(level) + "/" +
+                         std::to_string(reserved));
+        auto found = granted.find(id);
+        return found != granted.end() && found->second ? S_OK : E_ACCESSDENIED;
+    }
+};
+
+struct Box {
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+
+class TestSite : public ComputerMgrSite {
+public:
+    IFileObjects* files = nullptr;
+    Privileges privileges;
+    bool snapinMode = false;
+    HWND main = nullptr;
+
+    std::vector<Box> boxes;
+    int boxAnswer = IDYES;
+
+    // Answers of the popups, in order (0 when they run out); the texts of each popup's
+    // top-level items are kept.
+    std::deque<int> popupAnswers;
+    std::vector<std::vector<std::string>> popups;
+
+    std::string programFile;  // empty: the file dialog is cancelled
+
+    // A dialog runs modeless: the script sees it, then OK (or Cancel) is pressed.
+    std::function<void(HWND dialog)> dialogScript;
+    bool dialogCancels = false;
+    std::vector<std::string> dialogTitles;
+
+    std::function<INT_PTR(ui::PropSheet& sheet, HWND owner)> sheetRunner;
+
+    IFileObjects* FileObjects() override { return files; }
+    IPrivilegeObject* PrivilegeObject() override { return &privileges; }
+    bool SnapinMode() override { return snapinMode; }
+    HWND MainWindow() override { return main; }
+    int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override
+    {
+        boxes.push_back({text, caption, type});
+        return boxAnswer;
+    }
+    int TrackPopupMenu(HWND, HMENU menu, UINT, int, int) override
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[128] = "";
+            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+            items.push_back(text);
+        }
+        popups.push_back(items);
+        if (popupAnswers.empty())
+            return 0;
+        const int answer = popupAnswers.front();
+        popupAnswers.pop_front();
+        return answer;
+    }
+    bool ChooseProgramFile(HWND, std::string& path) override
+    {
+        path = programFile;
+        return !programFile.empty();
+    }
+    INT_PTR RunDialog(ui::Dialog& dialog, UINT templateId, HWND owner) override
+    {
+        HWND wnd = dialog.create(ui::resourceModule(), templateId, owner);
+        if (wnd == nullptr)
+            return -1;
+        char title[256] = "";
+        GetWindowTextA(wnd, title, sizeof(title));
+        dialogTitles.push_back(title);
+        if (dialogScript)
+            dialogScript(wnd);
+        SendMessageA(wnd, WM_COMMAND, MAKEWPARAM(dialogCancels ? IDCANCEL : IDOK, BN_CLICKED), 0);
+        return dialog.endCode();
+    }
+    INT_PTR RunPropertySheet(ui::PropSheet& sheet, HWND owner) override
+    {
+        return sheetRunner ? sheetRunner(sheet, owner) : 0;
+    }
+};
+
+class Frame : public ui::MdiFrame {
+protected:
+    bool onMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override
+    {
+        if (msg == WM_CREATE)
+            createClient(nullptr);
+        return false;
+    }
+};
+
+class ComputerMgrTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
+        ui::initCommonControls();
+        HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
+        ASSERT_NE(nullptr, language);
+        ui::setResourceModule(language);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(registry.ok());
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        comInitialised = true;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                         reinterpret_cast<void**>(&files)));
+        const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
+        ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+        ASSERT_EQ(S_OK, files->GetComputerList(&list));
+        site.files = files;
+
+        static const ui::WindowClass* cls = ui::registerWindowClass(
+            "VOS_ComputersTestFrame", 0, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr);
+        RECT rect{0, 0, 1000, 700};
+        ASSERT_NE(nullptr, frame.create(*cls, nullptr, &rect, "Console", WS_OVERLAPPEDWINDOW | WS_VISIBLE |
+                                        WS_CLIPCHILDREN));
+        site.main = frame.handle();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        frame.destroy();
+        if (files != nullptr)
+            files->Release();
+        if (comInitialised)
+            CoUninitialize();
+    }
+
+    // Opens the window over the store as it stands.
+    CComputerMgrWnd& Open()
+    {
+        window = std::make_unique<CComputerMgrWnd>(site);
+        EXPECT_NE(nullptr, window->Show(frame.mdiClient()));
+        return *window;
+    }
+
+    void SetValue(const char* computer, long appId, long id, const std::string& value)
+    {
+        ASSERT_EQ(S_OK, list->SetSysInfo(computer, appId, id, reinterpret_cast<const BYTE*>(value.c_str()),
+                                         static_cast<long>(value.size() + 1)));
+    }
+
+    long SchemaIdOf(const char* name) const
+    {
+        for (const SchemaItem& item : window->SchemaItems()) {
+            if (std::string(item.name) == name)
+                return item.schema_id;
+        }
+        return 0;
+    }
+
+    // The texts of a list view, row by row.
+    static std::vector<std::vector<std::string>> Rows(const ui::ListViewCtrl& view)
+    {
+        HWND header = reinterpret_cast<HWND>(view.send(LVM_GETHEADER));
+        const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < view.itemCount(); ++row) {
+            std::vector<std::string> texts;
+            for (int column = 0; column < columns; ++column)
+                texts.push_back(view.itemText(row, column));
+            rows.push_back(texts);
+        }
+        return rows;
+    }
+
+    static std::vector<std::string> Headings(const ui::ListViewCtrl& view)
+    {
+        HWND header = reinterpret_cast<HWND>(view.send(LVM_GETHEADER));
+        std::vector<std::string> headings;
+        const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int column = 0; column < columns; ++column) {
+            char text[128] = "";
+            HDITEMA item{};
+            item.mask = HDI_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof(text);
+            SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+            headings.emplace_back(text);
+        }
+        return headings;
+    }
+
+    static void Select(const ui::ListViewCtrl& view, std::initializer_list<int> rows)
+    {
+        view.setItemState(-1, 0, LVIS_SELECTED);
+        for (int row : rows)
+            view.setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
+    vos_test::RegistryRedirect registry{"computers"};
+    vos_test::TempFolder storage{"computers"};
+    bool comInitialised = false;
+    IFileObjects* files = nullptr;
+    IComputerList* list = nullptr;
+    TestSite site;
+    Frame frame;
+    std::unique_ptr<CComputerMgrWnd> window;
+};
+
+} // namespace computers_test

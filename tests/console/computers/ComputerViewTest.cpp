@@ -1,0 +1,325 @@
+// The window's shell and its computer view over the real store.
+#include "tests/console/computers/ComputerMgrFixture.h"
+
+#include "console/computers/BuiltInSchemaItems.h"
+#include "ui/ToolBarCtrl.h"
+
+namespace computers_test {
+namespace {
+
+constexpr long kServer = kServerApplicationId;
+
+bool BandHidden(const ui::ReBarCtrl& rebar, int index)
+{
+    REBARBANDINFOA band{};
+    band.fMask = RBBIM_STYLE;
+    rebar.bandInfo(static_cast<UINT>(index), band);
+    return (band.fStyle & RBBS_HIDDEN) != 0;
+}
+
+std::vector<std::string> Column(const ui::ListViewCtrl& view, int column)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < view.itemCount(); ++row)
+        texts.push_back(view.itemText(row, column));
+    return texts;
+}
+
+TEST_F(ComputerMgrTest, OpensOnTheComputerViewWithItsBandAndFirstTab)
+{
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+    CComputerMgrWnd& wnd = Open();
+    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_EQ(0, wnd.Tabs().currentSelection());
+    EXPECT_EQ(CComputerMgrWnd::kComputersView, wnd.VisibleView());
+    ASSERT_EQ(3u, wnd.ReBar().bandCount());
+    EXPECT_FALSE(BandHidden(wnd.ReBar(), 0));
+    EXPECT_TRUE(BandHidden(wnd.ReBar(), 1));
+    EXPECT_TRUE(BandHidden(wnd.ReBar(), 2));
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    EXPECT_EQ((std::vector<std::string>{"10/12/4/0", "10/13/4/0", "10/14/4/0"}), site.privileges.checks);
+    EXPECT_EQ(nullptr, wnd.StatusLine());
+    // Only Refresh is enabled until a row is selected.
+    const ui::ToolBarCtrl toolbar(wnd.Toolbar(0));
+    EXPECT_TRUE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdRefresh));
+    EXPECT_FALSE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdDeleteComputer));
+    EXPECT_EQ(-1, toolbar.commandToIndex(CComputerMgrWnd::kCmdAssignOperation));
+}
+
+TEST_F(ComputerMgrTest, SecondShowBringsTheSameWindowForward)
+{
+    CComputerMgrWnd& wnd = Open();
+    HWND first = wnd.handle();
+    EXPECT_EQ(first, wnd.Show(frame.mdiClient()));
+    EXPECT_EQ(first, frame.activeChild());
+    EXPECT_NE(FALSE, IsZoomed(first));
+}
+
+TEST_F(ComputerMgrTest, BindingAgainKeepsOneStoredItemPerBuiltInRecord)
+{
+    CComputerMgrWnd& wnd = Open();
+    const std::vector<SchemaItem> first = wnd.SchemaItems();
+    ASSERT_EQ(S_OK, wnd.BindComputerList());
+    const std::vector<SchemaItem> second = wnd.SchemaItems();
+    ASSERT_EQ(first.size(), second.size());
+    // The fifteen built-in items and the store's own "Last Checkin".
+    EXPECT_EQ(16u, second.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].schema_id, second[i].schema_id);
+        EXPECT_STREQ(first[i].name, second[i].name);
+    }
+    EXPECT_NE(0, SchemaIdOf("Restart Computer"));
+}
+
+// The store answers a value it does not hold with an empty text (S_FALSE), so "N/A"
+// stands only for a value that could not be read at all.
+TEST_F(ComputerMgrTest, ComputerViewShowsValuesAndEmptyCells)
+{
+    SetValue("WKS-1", kServer, 5, "Windows 11");
+    SetValue("WKS-1", kServer, 4, "");
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
+    CComputerMgrWnd& wnd = Open();
+
+    std::vector<std::string> headings{"Computer"};
+    for (const SchemaItem& item : wnd.SchemaItems()) {
+        if (item.type == SchemaItemSysInfo)
+            headings.emplace_back(item.name);
+    }
+    EXPECT_EQ(9u, headings.size());
+    EXPECT_EQ(headings, Headings(wnd.ComputersList()));
+
+    const auto column = [&](const char* heading) {
+        for (size_t i = 0; i < headings.size(); ++i) {
+            if (headings[i] == heading)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const auto rows = Rows(wnd.ComputersList());
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("WKS-1", rows[0][0]);
+    EXPECT_EQ("Windows 11", rows[0][static_cast<size_t>(column("Operating System"))]);
+    EXPECT_EQ("", rows[0][static_cast<size_t>(column("IP Address"))]);
+    EXPECT_EQ("", rows[0][static_cast<size_t>(column("MAC Address"))]);
+    EXPECT_EQ("", rows[1][static_cast<size_t>(column("Operating System"))]);
+}
+
+TEST_F(ComputerMgrTest, ValueWithoutNulIsReadOnlyAsFarAsItsSize)
+{
+    const char value[4] = {'A', 'B', 'C', 'D'};
+    ASSERT_EQ(S_OK, list->SetSysInfo("WKS-1", kServer, 10, reinterpret_cast<const BYTE*>(value), 3));
+    CComputerMgrWnd& wnd = Open();
+    const auto headings = Headings(wnd.ComputersList());
+    const auto at = std::find(headings.begin(), headings.end(), "Computer Make") - headings.begin();
+    EXPECT_EQ("ABC", wnd.ComputersList().itemText(0, static_cast<int>(at)));
+}
+
+TEST_F(ComputerMgrTest, SortingByColumnsAndDirections)
+{
+    SetValue("b-wks", kServer, 5, "Linux");
+    SetValue("A-wks", kServer, 5, "windows");
+    SetValue("c-wks", kServer, 5, "Windows");
+    CComputerMgrWnd& wnd = Open();
+    const auto headings = Headings(wnd.ComputersList());
+    const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
+
+    struct Step {
+        int click;  // -1: a refresh
+        int column;
+        bool descending;
+        std::vector<std::string> names;
+    };
+    const Step steps[] = {
+        {-2, 0, false, {"A-wks", "b-wks", "c-wks"}},  // as opened
+        {0, 0, true, {"c-wks", "b-wks", "A-wks"}},
+        {0, 0, false, {"A-wks", "b-wks", "c-wks"}},
+        {os, os, false, {"b-wks", "A-wks", "c-wks"}},  // "windows" and "Windows" compare equal
+        {os, os, true, {"A-wks", "c-wks", "b-wks"}},
+        {-1, os, true, {"A-wks", "c-wks", "b-wks"}},  // the sort survives a refresh
+    };
+    for (const Step& step : steps) {
+        if (step.click >= 0) {
+            NMLISTVIEW click{};
+            click.hdr.hwndFrom = wnd.ComputersList();
+            click.hdr.idFrom = CComputerMgrWnd::kComputersListId;
+            click.hdr.code = LVN_COLUMNCLICK;
+            click.iItem = -1;
+            click.iSubItem = step.click;
+            wnd.send(WM_NOTIFY, CComputerMgrWnd::kComputersListId, reinterpret_cast<LPARAM>(&click));
+        } else if (step.click == -1) {
+            wnd.RefreshComputers();
+        }
+        EXPECT_EQ(step.column, wnd.SortColumn());
+        EXPECT_EQ(step.descending, wnd.SortDescending());
+        std::vector<std::string> names = Column(wnd.ComputersList(), 0);
+        if (step.column == os && !step.descending) {
+            // Equal texts keep no defined order between them.
+            EXPECT_EQ("b-wks", names[0]);
+        } else if (step.column == os) {
+            EXPECT_EQ("b-wks", names[2]);
+        } else {
+            EXPECT_EQ(step.names, names);
+        }
+    }
+}
+
+TEST_F(ComputerMgrTest, DeleteAsksWithTheNamesThenDeletesOnYesOnly)
+{
+    for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
+        ASSERT_EQ(S_OK, list->AddComputer(name));
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0, 2});
+
+    site.boxAnswer = IDNO;
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Toolbar(0));
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
+              "Operations and Disabled Security Schedules:\n\nWKS-1, WKS-3\n\nAre you sure you want to continue?",
+              site.boxes[0].text);
+    EXPECT_EQ("Computer Manager", site.boxes[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), site.boxes[0].type);
+    EXPECT_EQ(3, wnd.ComputersList().itemCount());
+
+    site.boxAnswer = IDYES;
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Toolbar(0));
+    EXPECT_EQ((std::vector<std::string>{"WKS-2"}), Column(wnd.ComputersList(), 0));
+    long handle = 0;
+    ASSERT_EQ(S_OK, list->BeginComputers(&handle));
+    char name[260] = "";
+    EXPECT_EQ(S_OK, list->FirstComputer(handle, name, sizeof(name)));
+    EXPECT_STREQ("WKS-2", name);
+    EXPECT_FALSE(SUCCEEDED(list->NextComputer(handle, name, sizeof(name))));
+    list->EndComputers(handle);
+}
+
+TEST_F(ComputerMgrTest, DeleteWithNothingSelectedAsksAndDeletesNothing)
+{
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+    CComputerMgrWnd& wnd = Open();
+    wnd.DeleteSelectedComputers(wnd.ComputersList());
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_NE(std::string::npos, site.boxes[0].text.find(":\n\n\n\nAre you sure"));
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+}
+
+struct PrivilegeCase {
+    LONG refused;
+    bool deleteEnabled;
+    bool operationsEnabled;
+    bool schedulesEnabled;
+};
+
+class PrivilegeTable : public ComputerMgrTest, public ::testing::WithParamInterface<PrivilegeCase> {};
+
+TEST_P(PrivilegeTable, RefusedPrivilegeDisablesItsCommands)
+{
+    const PrivilegeCase& c = GetParam();
+    site.privileges.granted[c.refused] = false;
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    EXPECT_EQ(c.deleteEnabled, ui::ToolBarCtrl(wnd.Toolbar(0)).isButtonEnabled(CComputerMgrWnd::kCmdDeleteComputer));
+    EXPECT_EQ(c.operationsEnabled, IsWindowEnabled(wnd.OperationsList()) != FALSE);
+    EXPECT_EQ(c.schedulesEnabled, IsWindowEnabled(wnd.SchedulesList()) != FALSE);
+
+    HMENU menu = wnd.BuildComputersMenu();
+    const UINT state = GetMenuState(menu, CComputerMgrWnd::kMenuDeleteComputers, MF_BYCOMMAND);
+    EXPECT_EQ(!c.deleteEnabled, (state & MF_GRAYED) != 0);
+    DestroyMenu(menu);
+
+    // Even when asked directly, a refused delete asks nothing and deletes nothing.
+    wnd.DeleteSelectedComputers(wnd.ComputersList());
+    EXPECT_EQ(c.deleteEnabled ? 1u : 0u, site.boxes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Privileges, PrivilegeTable,
+                         ::testing::Values(PrivilegeCase{12, false, true, true}, PrivilegeCase{13, true, false, true},
+                                           PrivilegeCase{14, true, true, false}));
+
+TEST_F(ComputerMgrTest, StorageSettingsChangeInAnyCaseReloadsAllViews)
+{
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+    CComputerMgrWnd& wnd = Open();
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+    wnd.ShowView(CComputerMgrWnd::kSchedulesView, true);
+    ASSERT_EQ(1, wnd.ComputersList().itemCount());
+    ASSERT_EQ(2, wnd.OperationsList().itemCount());
+    ASSERT_EQ(2, wnd.SchedulesList().itemCount());
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
+
+    wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("OtherSettings"));
+    wnd.send(WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+
+    wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("krcstoragesettings"));
+    EXPECT_EQ(2, wnd.ComputersList().itemCount());
+    EXPECT_EQ(4, wnd.OperationsList().itemCount());
+    EXPECT_EQ(4, wnd.SchedulesList().itemCount());
+}
+
+TEST_F(ComputerMgrTest, WithoutAComputerListTheWindowOpensEmptyAndSaysWhy)
+{
+    site.files = nullptr;
+    CComputerMgrWnd& wnd = Open();
+    EXPECT_FALSE(wnd.IsBound());
+    ASSERT_NE(nullptr, wnd.StatusLine());
+    EXPECT_NE(FALSE, IsWindowVisible(wnd.StatusLine()));
+    char text[200] = "";
+    GetWindowTextA(wnd.StatusLine(), text, sizeof(text));
+    EXPECT_STREQ("The computer list could not be opened (error 0x80004003). Check the storage location, then refresh.",
+                 text);
+    EXPECT_EQ(0, wnd.ComputersList().itemCount());
+    for (int view : {1, 2, 0})
+        wnd.ShowView(view, true);
+    for (WORD command : {CComputerMgrWnd::kCmdRefresh, CComputerMgrWnd::kCmdDeleteComputer,
+                         CComputerMgrWnd::kCmdDeleteOperation, CComputerMgrWnd::kCmdDeleteSchedule,
+                         CComputerMgrWnd::kCmdCreateSchedule, CComputerMgrWnd::kCmdModifySchedule})
+        wnd.RunToolbarCommand(command);
+    EXPECT_EQ(0, wnd.OperationsList().itemCount());
+
+    // The storage comes back: the next reload finds it and the note goes.
+    site.files = files;
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+    wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("KRCStorageSettings"));
+    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine()));
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+}
+
+TEST_F(ComputerMgrTest, RefreshButtonRefreshesTheViewOfItsBand)
+{
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+    CComputerMgrWnd& wnd = Open();
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+    ASSERT_EQ(2, wnd.OperationsList().itemCount());
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
+
+    wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
+             reinterpret_cast<LPARAM>(wnd.Toolbar(CComputerMgrWnd::kOperationsView)));
+    EXPECT_EQ(4, wnd.OperationsList().itemCount());
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+}
+
+TEST_F(ComputerMgrTest, SnapinModeAsksForCellsAndOffersAssignOnBandZero)
+{
+    site.snapinMode = true;
+    SetValue("WKS-1", kServer, 5, "Windows 11");
+    CComputerMgrWnd& wnd = Open();
+    const ui::ToolBarCtrl toolbar(wnd.Toolbar(0));
+    EXPECT_EQ(0, toolbar.commandToIndex(CComputerMgrWnd::kCmdAssignOperation));
+    EXPECT_EQ(CComputerMgrWnd::kOperationsToolbarId, static_cast<UINT>(toolbar.id()));
+    EXPECT_FALSE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdAssignOperation));
+    Select(wnd.ComputersList(), {0});
+    EXPECT_TRUE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdAssignOperation));
+
+    const auto headings = Headings(wnd.ComputersList());
+    ASSERT_FALSE(headings.empty());
+    EXPECT_EQ("Computer Name", headings[0]);
+    const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
+    const int mac = static_cast<int>(std::find(headings.begin(), headings.end(), "MAC Address") - headings.begin());
+    EXPECT_EQ("Windows 11", wnd.ComputersList().itemText(0, os));
+    EXPECT_EQ("", wnd.ComputersList().itemText(0, mac));
+}
+
+} // namespace
+} // namespace computers_test

@@ -1,0 +1,403 @@
+// Remote operations: the "Assign Operation" menus, assigning with each kind of input,
+// the grouped operations view and deleting operations. Every computer's address is
+// 127.0.0.1, where a runtime-service peer takes the store's command 801.
+#include "tests/console/computers/ComputerMgrFixture.h"
+
+#include <fstream>
+
+#include "console/computers/BuiltInSchemaItems.h"
+#include "console/computers/TextMsgDlg.h"
+#include "console/computers/UploadFile.h"
+#include "outside/InvokeData.h"
+#include "suite/peers/RuntimeServicePeer.h"
+
+namespace computers_test {
+namespace {
+
+constexpr uint16_t kServicePort = 34348;
+constexpr DWORD kBound = 30000;
+
+struct StoredOp {
+    long id = 0;
+    long appId = 0;
+    long itemId = 0;
+    long status = 0;
+    std::string description;
+    std::vector<BYTE> data;
+};
+
+class OperationsTest : public ComputerMgrTest {
+protected:
+    // One peer for the whole suite: a port given up and taken again at once can still
+    // be held by the connections just closed on it.
+    static void SetUpTestSuite()
+    {
+        ComputerMgrTest::SetUpTestSuite();
+        peer = new RuntimeServicePeer;
+        peerStarted = peer->Start(kServicePort);
+        peerError = peer->LastError();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete peer;
+        peer = nullptr;
+    }
+
+    void AddComputer(const char* name) { SetValue(name, kServerApplicationId, 4, "127.0.0.1"); }
+
+    std::vector<StoredOp> Stored(const char* computer)
+    {
+        std::vector<StoredOp> ops;
+        long handle = 0;
+        if (FAILED(list->BeginPendingOperations(computer, 15, &handle)))
+            return ops;
+        PendingOperation op{};
+        for (HRESULT hr = list->FirstPendingOperation(handle, &op); SUCCEEDED(hr);
+             hr = list->NextPendingOperation(handle, &op)) {
+            StoredOp s{op.op_id, op.app_id, op.id, op.status, {}, {}};
+            if (op.description != nullptr)
+                s.description = op.description;
+            if (op.data != nullptr)
+                s.data.assign(op.data, op.data + op.data_size);
+            ops.push_back(s);
+        }
+        list->EndPendingOperations(handle);
+        return ops;
+    }
+
+    std::vector<ReceivedCommand> Executes()
+    {
+        std::vector<ReceivedCommand> executes;
+        for (const ReceivedCommand& received : peer->Received()) {
+            if (received.parsed && received.command == INVOKE_EXECUTE_PENDING_OPERATION)
+                executes.push_back(received);
+        }
+        return executes;
+    }
+
+    bool WaitForExecutes(size_t count)
+    {
+        const ULONGLONG deadline = GetTickCount64() + kBound;
+        while (Executes().size() < count) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline)
+                return false;
+            peer->WaitForCount(peer->ReceivedCount() + 1, static_cast<DWORD>(deadline - now));
+        }
+        return true;
+    }
+
+    std::string WriteFile(const char* name, size_t size)
+    {
+        const std::string path = programs.file(name);
+        std::ofstream out(path, std::ios::binary);
+        for (size_t i = 0; i < size; ++i)
+            out.put(static_cast<char>((i * 7 + i / 65536) & 0xFF));
+        return path;
+    }
+
+    static std::string ReadWhole(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static inline RuntimeServicePeer* peer = nullptr;
+    static inline bool peerStarted = false;
+    static inline int peerError = 0;
+    vos_test::TempFolder programs{"programs"};
+};
+
+std::vector<std::string> MenuTexts(HMENU menu)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[128] = "";
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+TEST_F(OperationsTest, AssignMenuHasOneSubMenuPerApplicationInNameOrder)
+{
+    SchemaItem extra{};
+    extra.type = SchemaItemOperation;
+    extra.app_id = 12;
+    extra.id = 1;
+    strcpy(extra.name, "Odd One");
+    long id = 0;
+    ASSERT_EQ(S_OK, list->SetSchemaItem(&extra, &id));
+    extra.app_id = 5;
+    strcpy(extra.name, "Other Odd One");
+    extra.flags = kInputTextMessage;
+    ASSERT_EQ(S_OK, list->SetSchemaItem(&extra, &id));
+    extra.app_id = 1;
+    extra.flags = 0;
+    strcpy(extra.name, "Scan Now");
+    ASSERT_EQ(S_OK, list->SetSchemaItem(&extra, &id));
+
+    CComputerMgrWnd& wnd = Open();
+    HMENU menu = wnd.BuildAssignOperationMenu();
+    EXPECT_EQ((std::vector<std::string>{"Tarrowen", "Unknown", "Velmora Tervane"}), MenuTexts(menu));
+    EXPECT_EQ((std::vector<std::string>{"Scan Now"}), MenuTexts(GetSubMenu(menu, 0)));
+    EXPECT_EQ((std::vector<std::string>{"Odd One", "Other Odd One..."}), MenuTexts(GetSubMenu(menu, 1)));
+    EXPECT_EQ((std::vector<std::string>{"Update Settings Now", "Restart Computer", "Shutdown Computer",
+                                        "Logoff Computer", "Start a program already on remote computer...",
+                                        "Copy EXE or MSI and run as current user...",
+                                        "Copy EXE or MSI and run as Local System...", "Send Text Message..."}),
+              MenuTexts(GetSubMenu(menu, 2)));
+    EXPECT_EQ(static_cast<UINT>(SchemaIdOf("Restart Computer")), GetMenuItemID(GetSubMenu(menu, 2), 1));
+    DestroyMenu(menu);
+}
+
+TEST_F(OperationsTest, RestartForThreeComputersAddsThreeInNameOrderAndEachIsSent)
+{
+    ASSERT_TRUE(peerStarted) << "port busy, error " << peerError;
+    const size_t before = Executes().size();
+    for (const char* name : {"WKS-3", "WKS-1", "WKS-2", "WKS-4"})
+        AddComputer(name);
+    CComputerMgrWnd& wnd = Open();
+    ASSERT_EQ(4, wnd.ComputersList().itemCount());
+    Select(wnd.ComputersList(), {0, 1, 2});
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
+
+    long previous = 0;
+    for (const char* name : {"WKS-1", "WKS-2", "WKS-3"}) {
+        const auto ops = Stored(name);
+        ASSERT_EQ(1u, ops.size()) << name;
+        EXPECT_GT(ops[0].id, previous) << name;
+        previous = ops[0].id;
+        EXPECT_EQ(11, ops[0].appId);
+        EXPECT_EQ(1, ops[0].itemId);
+        EXPECT_EQ("Restart Computer", ops[0].description);
+        EXPECT_TRUE(ops[0].data.empty());
+    }
+    EXPECT_TRUE(Stored("WKS-4").empty());
+
+    ASSERT_TRUE(WaitForExecutes(before + 3));
+    std::set<long> sent;
+    const auto executes = Executes();
+    ASSERT_EQ(before + 3, executes.size());
+    for (size_t i = before; i < executes.size(); ++i) {
+        const ReceivedCommand& command = executes[i];
+        ASSERT_EQ(2u, command.params.size());
+        EXPECT_EQ(11, command.params[0]);
+        sent.insert(command.params[1]);
+    }
+    EXPECT_EQ((std::set<long>{Stored("WKS-1")[0].id, Stored("WKS-2")[0].id, Stored("WKS-3")[0].id}), sent);
+}
+
+TEST_F(OperationsTest, GroupedViewHasHeadingsOperationRowsAndPlaceholders)
+{
+    AddComputer("WKS-1");
+    AddComputer("WKS-2");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+
+    EXPECT_EQ((std::vector<std::string>{"Computer", "Description", "Application", "Status", "Comments"}),
+              Headings(wnd.OperationsList()));
+    const auto rows = Rows(wnd.OperationsList());
+    ASSERT_EQ(4u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"WKS-1", "", "", "", ""}), rows[0]);
+    EXPECT_EQ((std::vector<std::string>{"", "Logoff Computer", "Velmora Tervane", "Pending", ""}), rows[1]);
+    EXPECT_EQ((std::vector<std::string>{"WKS-2", "", "", "", ""}), rows[2]);
+    EXPECT_EQ((std::vector<std::string>{"", "(No Pending Operations)", "", "", ""}), rows[3]);
+    EXPECT_EQ(0, wnd.OperationsList().itemData(0));
+    EXPECT_EQ(Stored("WKS-1")[0].id, wnd.OperationsList().itemData(1));
+    EXPECT_EQ(-1, wnd.OperationsList().itemData(3));
+}
+
+TEST_F(OperationsTest, HeadingAndTwoRowsOfOneComputerAssignOnce)
+{
+    AddComputer("WKS-1");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    const UINT restart = static_cast<UINT>(SchemaIdOf("Restart Computer"));
+    wnd.AssignOperation(wnd.ComputersList(), restart);
+    wnd.AssignOperation(wnd.ComputersList(), restart);
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+    ASSERT_EQ(3, wnd.OperationsList().itemCount());
+    Select(wnd.OperationsList(), {0, 1, 2});
+    wnd.AssignOperation(wnd.OperationsList(), static_cast<UINT>(SchemaIdOf("Shutdown Computer")));
+    EXPECT_EQ(3u, Stored("WKS-1").size());
+}
+
+TEST_F(OperationsTest, TextMessageCarriesTheDialogsTextKindAndOption)
+{
+    AddComputer("WKS-1");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    site.dialogScript = [](HWND dialog) {
+        SetDlgItemTextA(dialog, CTextMsgDlg::kMessageEdit, "Back at 5");
+        CheckRadioButton(dialog, CTextMsgDlg::kKind1Radio, CTextMsgDlg::kKind4Radio, CTextMsgDlg::kKind2Radio);
+        CheckDlgButton(dialog, CTextMsgDlg::kOptionCheck, BST_CHECKED);
+    };
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
+    const auto ops = Stored("WKS-1");
+    ASSERT_EQ(1u, ops.size());
+    const std::vector<BYTE> expected{1, 0, 0, 0, 2, 0, 0, 0, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0,
+                                     'B', 'a', 'c', 'k', ' ', 'a', 't', ' ', '5', 0, 0, 0, 0};
+    EXPECT_EQ(expected, ops[0].data);
+    EXPECT_EQ("Send Text Message", ops[0].description);
+
+    site.dialogCancels = true;
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
+    EXPECT_EQ(1u, Stored("WKS-1").size());
+}
+
+TEST_F(OperationsTest, UntouchedTextMessageDialogGivesKindOneAndNoText)
+{
+    AddComputer("WKS-1");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
+    const auto ops = Stored("WKS-1");
+    ASSERT_EQ(1u, ops.size());
+    EXPECT_EQ((std::vector<BYTE>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+              ops[0].data);
+}
+
+TEST_F(OperationsTest, CopiedProgramIsUploadedWholeAndItsPathIsTheData)
+{
+    AddComputer("WKS-1");
+    const std::string path = WriteFile("setup.exe", 2 * kUploadChunkBytes + 100);
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    site.programFile = path;
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as Local System")));
+
+    EXPECT_EQ(ReadWhole(path), ReadWhole(storage.file("setup.exe")));
+    const auto ops = Stored("WKS-1");
+    ASSERT_EQ(1u, ops.size());
+    EXPECT_EQ("Copy and run " + path, ops[0].description);
+    std::vector<BYTE> data(path.begin(), path.end());
+    data.push_back(0);
+    EXPECT_EQ(data, ops[0].data);
+    EXPECT_EQ(8, ops[0].itemId);
+    EXPECT_TRUE(site.boxes.empty());
+}
+
+TEST_F(OperationsTest, ProgramPathIsLaunchedWithoutUpload)
+{
+    AddComputer("WKS-1");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    site.programFile = "C:\\Tools\\run.exe";
+    wnd.AssignOperation(wnd.ComputersList(),
+                        static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
+    const auto ops = Stored("WKS-1");
+    ASSERT_EQ(1u, ops.size());
+    EXPECT_EQ("Launch C:\\Tools\\run.exe", ops[0].description);
+    EXPECT_EQ(17u, ops[0].data.size());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file("run.exe").c_str()));
+
+    site.programFile.clear();  // the file dialog cancelled
+    wnd.AssignOperation(wnd.ComputersList(),
+                        static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
+    EXPECT_EQ(1u, Stored("WKS-1").size());
+}
+
+TEST_F(OperationsTest, FailedUploadIsReportedAndAddsNoOperation)
+{
+    AddComputer("WKS-1");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    const UINT copy = static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user"));
+    for (const std::string& path : {programs.file("missing.exe"), WriteFile("empty.exe", 0)}) {
+        site.programFile = path;
+        site.boxes.clear();
+        wnd.AssignOperation(wnd.ComputersList(), copy);
+        ASSERT_EQ(1u, site.boxes.size()) << path;
+        EXPECT_EQ(0u, site.boxes[0].text.find("The program " + path + " could not be copied to the storage location"))
+            << site.boxes[0].text;
+        EXPECT_TRUE(Stored("WKS-1").empty());
+    }
+}
+
+TEST(UploadFileToStorage, WithoutAServerIsRefused)
+{
+    EXPECT_EQ(E_POINTER, UploadFileToStorage(nullptr, "C:\\x.exe", "\\x.exe"));
+}
+
+TEST_F(OperationsTest, UploadAnswersForBadInput)
+{
+    const std::string path = WriteFile("tool.exe", 10);
+    EXPECT_EQ(E_HANDLE, UploadFileToStorage(files, programs.file("missing.exe").c_str(), "\\missing.exe"));
+    EXPECT_EQ(E_INVALIDARG, UploadFileToStorage(files, WriteFile("empty.exe", 0).c_str(), "\\empty.exe"));
+    EXPECT_EQ(E_HANDLE, UploadFileToStorage(files, path.c_str(), "\\..\\outside.exe"));
+    EXPECT_EQ(S_OK, UploadFileToStorage(files, path.c_str(), "\\tool.exe"));
+    EXPECT_EQ(ReadWhole(path), ReadWhole(storage.file("tool.exe")));
+}
+
+TEST_F(OperationsTest, DeleteTakesOnlyOperationRows)
+{
+    AddComputer("WKS-1");
+    AddComputer("WKS-2");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    const UINT restart = static_cast<UINT>(SchemaIdOf("Restart Computer"));
+    wnd.AssignOperation(wnd.ComputersList(), restart);
+    wnd.AssignOperation(wnd.ComputersList(), restart);
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+    // WKS-1 heading, two operations, WKS-2 heading, placeholder.
+    ASSERT_EQ(5, wnd.OperationsList().itemCount());
+    const long second = static_cast<long>(wnd.OperationsList().itemData(2));
+
+    Select(wnd.OperationsList(), {0, 3, 4});
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteOperation, wnd.Toolbar(CComputerMgrWnd::kOperationsView));
+    EXPECT_EQ(2u, Stored("WKS-1").size());
+
+    Select(wnd.OperationsList(), {1});
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteOperation, wnd.Toolbar(CComputerMgrWnd::kOperationsView));
+    const auto left = Stored("WKS-1");
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(second, left[0].id);
+    EXPECT_EQ(4, wnd.OperationsList().itemCount());
+}
+
+TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComputersOfItsView)
+{
+    AddComputer("WKS-1");
+    AddComputer("WKS-2");
+    CComputerMgrWnd& wnd = Open();
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+    HMENU bare = wnd.BuildOperationsMenu(wnd.OperationsList());
+    EXPECT_EQ((std::vector<std::string>{"Delete Selected Computers...", "Refresh"}), MenuTexts(bare));
+    DestroyMenu(bare);
+
+    Select(wnd.OperationsList(), {2});
+    HMENU full = wnd.BuildOperationsMenu(wnd.OperationsList());
+    EXPECT_EQ((std::vector<std::string>{"Assign Operation", "", "Delete Operation(s)", "",
+                                        "Delete Selected Computers...", "Refresh"}),
+              MenuTexts(full));
+    DestroyMenu(full);
+
+    // Deleting computers from this view names the computer of the selected row and
+    // refreshes both views that list computers.
+    wnd.RunOperationsMenuCommand(wnd.OperationsList(), CComputerMgrWnd::kMenuDeleteComputers);
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_NE(std::string::npos, site.boxes[0].text.find("\n\nWKS-2\n\n"));
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    EXPECT_EQ(2, wnd.OperationsList().itemCount());
+}
+
+TEST_F(OperationsTest, SnapinContextMenuGraysAssignWithoutTheOperationsPrivilege)
+{
+    site.snapinMode = true;
+    site.privileges.granted[13] = false;
+    AddComputer("WKS-1");
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    HMENU menu = wnd.BuildOperationsMenu(wnd.ComputersList());
+    EXPECT_NE(0u, GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
+    DestroyMenu(menu);
+    wnd.RunOperationsMenuCommand(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
+    EXPECT_TRUE(Stored("WKS-1").empty());
+}
+
+} // namespace
+} // namespace computers_test
