@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "console/computers/DialogPlacement.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ bool CDowntimeInfoDlg::onInit()
         SetDlgItemTextA(m_hWnd, kCommentEdit, m_row->remarks.c_str());
     }
     UpdateControls();
-    CenterOnOwner(m_hWnd);
+    centerWindow();
     return true;
 }
 

@@ -1,11 +1,10 @@
 #include "console/computers/TextMsgDlg.h"
 
-#include "console/computers/DialogPlacement.h"
 #include "console/computers/TextMessageData.h"
 
 bool CTextMsgDlg::onInit()
 {
-    CenterOnOwner(m_hWnd);
+    centerWindow();
     CheckRadioButton(m_hWnd, kKind1Radio, kKind4Radio, kKind1Radio);
     return true;
 }
