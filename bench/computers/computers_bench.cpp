@@ -1,0 +1,207 @@
+// How the Computer Manager's window copes with a large computer list: N computers with
+// 8 system-information values each (the columns of the plain computer view), then
+// refreshes of the computer view through the real window over the stand-in
+// file-objects server's store, and one operation assigned to 500 selected computers.
+//
+// The computers are loaded in one transaction through the store's access layer:
+// loading is not what is measured. Their addresses are not host names, so the
+// store's immediate execution sends nothing anywhere.
+//
+// Usage: computers_bench [N...]   (default 1000 5000)
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "complist/SqlLiteCL.h"
+#include "complist/Sqlite3Command.h"
+#include "complist/Sqlite3Connection.h"
+#include "console/computers/ComputerMgrSite.h"
+#include "console/computers/ComputerMgrWnd.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "tests/support/DataFolderHost.h"
+#include "tests/support/RegistryRedirect.h"
+#include "tests/support/TestSupport.h"
+#include "ui/CommonControls.h"
+#include "ui/MdiFrame.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+constexpr int kRounds = 2;
+constexpr int kAssigned = 500;
+constexpr char kDatabaseName[] = "complist.db";
+constexpr char kInsertComputer[] = "INSERT INTO cl_computers VALUES(NULL,@name)";
+constexpr char kInsertValue[] = "INSERT INTO cl_sysinfo VALUES(NULL,@cpuid,@appid,@id,@data)";
+
+// The plain view's columns: the store's "Last Checkin" and the seven built-in items.
+struct Column {
+    long appId;
+    long id;
+};
+constexpr Column kColumns[] = {{4, 9}, {4, 6}, {11, 2}, {4, 5}, {4, 4}, {4, 8}, {4, 10}, {4, 11}};
+
+class Stopwatch {
+public:
+    Stopwatch()
+    {
+        QueryPerformanceFrequency(&frequency_);
+        QueryPerformanceCounter(&start_);
+    }
+    double Seconds() const
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER frequency_;
+    LARGE_INTEGER start_;
+};
+
+bool Load(const std::string& folder, long computers)
+{
+    {
+        // The store makes its tables; the rows go in through one transaction.
+        vos_test::DataFolderHost host(folder + "\\");
+        CSqlLiteCL store(&host);
+        if (store.Open(kDatabaseName) != S_OK)
+            return false;
+    }
+    CSqlite3Connection connection;
+    const std::string path = folder + "\\" + kDatabaseName;
+    if (!connection.Open(path.c_str()) || !connection.BeginTransaction())
+        return false;
+    CSqlite3Command computer(connection);
+    CSqlite3Command value(connection);
+    bool ok = computer.Prepare(kInsertComputer, nullptr) && value.Prepare(kInsertValue, nullptr);
+    for (long i = 0; ok && i < computers; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "PC%05ld", i);
+        ok = computer.BindString(0, name) && computer.Execute();
+        const long cpuId = static_cast<long>(connection.GetLastInsertRowId());
+        for (const Column& column : kColumns) {
+            // The address column holds no host name: nothing is sent anywhere.
+            const std::string text =
+                column.id == 4 && column.appId == 4 ? std::string("no host") : name + std::string(" value");
+            ok = ok && value.BindLong(0, cpuId) && value.BindLong(1, column.appId) && value.BindLong(2, column.id) &&
+                 value.BindBlob(3, text.c_str(), static_cast<long>(text.size() + 1)) && value.Execute();
+        }
+    }
+    computer.Close();
+    value.Close();
+    if (!ok) {
+        connection.RollbackTransaction();
+        return false;
+    }
+    return connection.CommitTransaction();
+}
+
+class Site : public ComputerMgrSite {
+public:
+    IFileObjects* files = nullptr;
+    IFileObjects* FileObjects() override { return files; }
+    IPrivilegeObject* PrivilegeObject() override { return nullptr; }
+    bool SnapinMode() override { return false; }
+    HWND MainWindow() override { return nullptr; }
+};
+
+class Frame : public ui::MdiFrame {
+protected:
+    bool onMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override
+    {
+        if (msg == WM_CREATE)
+            createClient(nullptr);
+        return false;
+    }
+};
+
+bool Run(long computers)
+{
+    vos_test::TempFolder folder("computers-bench");
+    if (!Load(folder.path(), computers)) {
+        std::printf("loading %ld computers failed\n", computers);
+        return false;
+    }
+    Site site;
+    if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                reinterpret_cast<void**>(&site.files)))) {
+        std::printf("the file-objects stand-in is not registered\n");
+        return false;
+    }
+    const std::string location = std::string(kFolderLocationPrefix) + folder.path() + "\\";
+    site.files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
+
+    const ui::WindowClass* cls = ui::registerWindowClass("VOS_ComputersBenchFrame", 0,
+                                                         reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr);
+    Frame frame;
+    RECT rect{0, 0, 1000, 700};
+    frame.create(*cls, nullptr, &rect, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
+    bool ok = true;
+    {
+        CComputerMgrWnd window(site);
+        Stopwatch opening;
+        window.Show(frame.mdiClient());
+        std::printf("%ld computers x %zu values\n", computers, std::size(kColumns));
+        std::printf("  %-44s %8.3f s\n", "open (bind, first refresh)", opening.Seconds());
+        for (int round = 1; round <= kRounds; ++round) {
+            Stopwatch watch;
+            window.RefreshComputers();
+            std::printf("  %-44s %8.3f s\n", ("refresh of the computer view, round " + std::to_string(round)).c_str(),
+                        watch.Seconds());
+        }
+        ok = window.ComputersList().itemCount() == computers;
+
+        const ui::ListViewCtrl& list = window.ComputersList();
+        const int assigned = computers < kAssigned ? static_cast<int>(computers) : kAssigned;
+        for (int row = 0; row < assigned; ++row)
+            list.setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        long restart = 0;
+        for (const SchemaItem& item : window.SchemaItems()) {
+            if (std::string(item.name) == "Restart Computer")
+                restart = item.schema_id;
+        }
+        Stopwatch watch;
+        window.AssignOperation(list, static_cast<UINT>(restart));
+        std::printf("  %-44s %8.3f s\n", ("assign Restart Computer to " + std::to_string(assigned)).c_str(),
+                    watch.Seconds());
+        Stopwatch operations;
+        window.ShowView(CComputerMgrWnd::kOperationsView, true);
+        std::printf("  %-44s %8.3f s\n", "first refresh of the operations view", operations.Seconds());
+    }
+    frame.destroy();
+    site.files->Release();
+    if (!ok)
+        std::printf("  (THE VIEW DID NOT LIST EVERY COMPUTER)\n");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atol(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 5000};
+
+    vos_test::RegistryRedirect registry("computers-bench");
+    if (FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll")))
+        return 2;
+    ui::initCommonControls();
+    HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
+    if (language != nullptr)
+        ui::setResourceModule(language);
+    CoInitialize(nullptr);
+    bool ok = true;
+    for (long size : sizes)
+        ok = Run(size) && ok;
+    CoUninitialize();
+    return ok ? 0 : 1;
+}
