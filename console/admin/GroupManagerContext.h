@@ -16,7 +16,7 @@ struct GroupManagerContext {
     IPrivilegeObject* privileges = nullptr;
     // Caption of the window's messages: the console's title.
     std::string title;
-    // Every file specification of every loaded snap-in, in load order.
+    // Every settings-file name of every loaded snap-in, in load order.
     std::function<std::vector<std::string>()> fileSpecs;
     // One information line of the console's log.
     std::function<void(const char*)> log;

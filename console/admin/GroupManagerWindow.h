@@ -14,5 +14,5 @@
 INT_PTR RunGroupManager(const GroupManagerContext& context, HWND owner);
 
 class CSnapinMgr;
-// Every file specification of every loaded snap-in, in load order.
+// Every settings-file name of every loaded snap-in, in load order.
 std::vector<std::string> SnapinFileSpecs(CSnapinMgr& snapins);

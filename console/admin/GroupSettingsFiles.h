@@ -1,7 +1,7 @@
 // The per-group settings files that follow every group change of the Group
 // Manager: each snap-in keeps one file per group, named by the group's name directly
-// followed by an extension of the snap-in's choosing (its file specifications that
-// begin with "."); its other specifications are global files, never touched here.
+// followed by an extension of the snap-in's choosing (its settings-file names that
+// begin with "."); its other names are global files, never touched here.
 //
 // Each step is logged ("FileOp 0 - ...") before it runs; no step reports a failure
 // to the user, and a failed step leaves the group change standing.
@@ -26,7 +26,7 @@ enum FileOpCode : int {
 
 class GroupSettingsFiles {
 public:
-    // Every file specification of every loaded snap-in, in the snap-ins' order.
+    // Every settings-file name of every loaded snap-in, in the snap-ins' order.
     using SpecSource = std::function<std::vector<std::string>()>;
     using LogLine = std::function<void(const char*)>;
 
