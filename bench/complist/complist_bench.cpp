@@ -11,6 +11,7 @@
 // its own.
 //
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
+#include "bench/support/Stopwatch.h"
 #include "complist/FlatLists.h"
 #include "complist/SqlLiteCL.h"
 #include "complist/Sqlite3Command.h"
@@ -34,25 +35,6 @@ constexpr int kConcurrentWrites = 20;
 constexpr char kDatabaseName[] = "bench.db";
 constexpr char kInsertComputer[] = "INSERT INTO cl_computers VALUES(NULL,@name)";
 constexpr char kInsertValue[] = "INSERT INTO cl_sysinfo VALUES(NULL,@cpuid,@appid,@id,@data)";
-
-class Stopwatch {
-public:
-    Stopwatch()
-    {
-        QueryPerformanceFrequency(&frequency_);
-        QueryPerformanceCounter(&start_);
-    }
-    double Seconds() const
-    {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        return static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
-    }
-
-private:
-    LARGE_INTEGER frequency_;
-    LARGE_INTEGER start_;
-};
 
 void Report(const char* what, double seconds, long operations)
 {

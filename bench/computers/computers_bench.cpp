@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Stopwatch.h"
 #include "complist/SqlLiteCL.h"
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Connection.h"
@@ -44,25 +45,6 @@ struct Column {
     long id;
 };
 constexpr Column kColumns[] = {{4, 9}, {4, 6}, {11, 2}, {4, 5}, {4, 4}, {4, 8}, {4, 10}, {4, 11}};
-
-class Stopwatch {
-public:
-    Stopwatch()
-    {
-        QueryPerformanceFrequency(&frequency_);
-        QueryPerformanceCounter(&start_);
-    }
-    double Seconds() const
-    {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        return static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
-    }
-
-private:
-    LARGE_INTEGER frequency_;
-    LARGE_INTEGER start_;
-};
 
 bool Load(const std::string& folder, long computers)
 {
