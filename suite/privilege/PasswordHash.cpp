@@ -4,41 +4,19 @@
 
 #include <atomic>
 
+#include "suite/privilege/Pbkdf2.h"
+
 namespace privilege {
 namespace {
 
 std::atomic<std::uint64_t> g_derivations{0};
 
-class AlgorithmHandle {
-public:
-    AlgorithmHandle() {
-        if (BCryptOpenAlgorithmProvider(&handle_, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG) < 0)
-            handle_ = nullptr;
-    }
-    ~AlgorithmHandle() {
-        if (handle_) BCryptCloseAlgorithmProvider(handle_, 0);
-    }
-    AlgorithmHandle(const AlgorithmHandle&) = delete;
-    AlgorithmHandle& operator=(const AlgorithmHandle&) = delete;
-    BCRYPT_ALG_HANDLE get() const { return handle_; }
-
-private:
-    BCRYPT_ALG_HANDLE handle_ = nullptr;
-};
-
 bool Derive(const std::string& password, const PasswordHash& parameters,
             std::array<std::uint8_t, PasswordHash::kKeySize>& key) {
-    AlgorithmHandle algorithm;
-    if (!algorithm.get() || parameters.iterations == 0) return false;
+    if (parameters.iterations == 0) return false;
     ++g_derivations;
-    // CNG takes a non-const salt and password, though it only reads them.
-    auto salt = parameters.salt;
-    std::string secret = password;
-    NTSTATUS status = BCryptDeriveKeyPBKDF2(
-        algorithm.get(), reinterpret_cast<PUCHAR>(secret.data()), static_cast<ULONG>(secret.size()), salt.data(),
-        static_cast<ULONG>(salt.size()), parameters.iterations, key.data(), static_cast<ULONG>(key.size()), 0);
-    SecureZeroMemory(secret.data(), secret.size());
-    return status >= 0;
+    return DerivePbkdf2Sha256(password, parameters.salt.data(), parameters.salt.size(), parameters.iterations,
+                              key.data(), key.size());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Salted PBKDF2-SHA256 password hashes (Windows CNG). Only the salt, the
-// iteration count and the derived key are ever kept.
+// Salted PBKDF2-SHA256 password hashes, salts from the system's random source. Only
+// the salt, the iteration count and the derived key are ever kept.
 
 #include <windows.h>
 
