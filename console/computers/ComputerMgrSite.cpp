@@ -12,6 +12,22 @@ namespace {
 constexpr char kProgramFilter[] = "Programs (*.exe)\0*.exe\0Installers (*.msi)\0*.msi\0All Files (*.*)\0*.*\0";
 constexpr char kProgramExtension[] = "EXE";
 
+// The open-file dialog's module brings the printing system with it, and starting
+// that costs every start of the console about ten milliseconds under Wine; it is
+// loaded when the dialog is first wanted instead.
+using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+
+GetOpenFileNameFunction OpenFileDialog()
+{
+    static const GetOpenFileNameFunction function = [] {
+        HMODULE module = LoadLibraryExA("comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return module ? reinterpret_cast<GetOpenFileNameFunction>(
+                            reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameA")))
+                      : nullptr;
+    }();
+    return function;
+}
+
 } // namespace
 
 int ComputerMgrSite::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
@@ -36,7 +52,8 @@ bool ComputerMgrSite::ChooseProgramFile(HWND owner, std::string& path)
     ofn.nMaxFile = sizeof(file);
     ofn.lpstrDefExt = kProgramExtension;
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetOpenFileNameA(&ofn))
+    const GetOpenFileNameFunction openFileDialog = OpenFileDialog();
+    if (!openFileDialog || !openFileDialog(&ofn))
         return false;
     path = file;
     return true;
