@@ -9,6 +9,7 @@
 #include "console/computers/ComputerNames.h"
 #include "console/computers/GdiHandles.h"
 #include "console/computers/ListViewRows.h"
+#include "console/computers/ReportListFill.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void CComputerMgrWnd::LoadComputersTable()
                 std::string text;
                 row.push_back(ReadSysInfo(*m_list, name, m_computerColumns[column], text) ? text : kNotAvailable);
             }
-            m_computerRows.push_back(std::move(row));
+            m_computerRows.push_back(ListRow{std::move(row), 0});
         }
         m_list->EndComputers(computers);
     }
@@ -130,13 +131,7 @@ void CComputerMgrWnd::FillComputersPlain()
     LoadComputersTable();
     for (size_t column = 0; column < m_computerColumns.size(); ++column)
         InsertListColumn(m_computersList, static_cast<int>(column), m_computerColumns[column].name);
-    m_computersList.send(LVM_SETITEMCOUNT, m_computerRows.size(), LVSICF_NOINVALIDATEALL);
-    for (const std::vector<std::string>& texts : m_computerRows) {
-        const int row = m_computersList.insertItem(m_computersList.itemCount(), texts[0].c_str(), 0);
-        for (size_t column = 1; column < texts.size(); ++column)
-            m_computersList.setItemText(row, static_cast<int>(column), texts[column].c_str());
-    }
-    AutoSizeListColumns(m_computersList);
+    FillReportList(m_computersList, m_computerRows);
     SortComputers(m_sortColumn);
     m_computersList.send(WM_SETREDRAW, TRUE);
     m_computersList.invalidate();

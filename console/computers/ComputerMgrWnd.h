@@ -21,6 +21,7 @@
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/GdiHandles.h"
 #include "console/computers/ManagerRows.h"
+#include "console/computers/ReportListFill.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/MdiChild.h"
 #include "ui/ReBarCtrl.h"
@@ -191,7 +192,7 @@ private:
     ImageListHandle m_buttonImages;
     FontHandle m_headingFont;
     std::map<int, SchemaItem> m_columnItems;
-    std::vector<std::vector<std::string>> m_computerRows;
+    std::vector<ListRow> m_computerRows;
     std::vector<SchemaItem> m_computerColumns;
     std::vector<PendingOperationRow> m_operationRows;
     std::vector<DowntimeScheduleRow> m_scheduleRows;

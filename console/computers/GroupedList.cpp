@@ -1,6 +1,7 @@
 #include "console/computers/GroupedList.h"
 
 #include "console/computers/ListViewRows.h"
+#include "console/computers/ReportListFill.h"
 
 namespace {
 
@@ -8,31 +9,25 @@ constexpr int kHeadingLeftInset = 2;
 constexpr int kHeadingTextInset = 4;
 constexpr int kHeadingRuleHeight = 2;
 
-void InsertRow(const ui::ListViewCtrl& list, const char* first, const std::vector<std::string>& texts, LPARAM data)
-{
-    const int row = list.insertItem(list.itemCount(), first, data);
-    if (row < 0)
-        return;
-    for (size_t i = 0; i < texts.size(); ++i)
-        list.setItemText(row, static_cast<int>(i) + 1, texts[i].c_str());
-}
-
 } // namespace
 
 void FillGroupedList(const ui::ListViewCtrl& list, const std::vector<GroupedRow>& rows)
 {
     list.send(WM_SETREDRAW, FALSE);
     list.deleteAllItems();
-    list.send(LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.size() * 2), LVSICF_NOINVALIDATEALL);
+    std::vector<ListRow> listed;
+    listed.reserve(rows.size() * 2);
     const std::string* heading = nullptr;
     for (const GroupedRow& row : rows) {
         if (heading == nullptr || lstrcmpiA(heading->c_str(), row.computer.c_str()) != 0) {
             heading = &row.computer;
-            InsertRow(list, row.computer.c_str(), {}, kHeadingRowData);
+            listed.push_back(ListRow{{row.computer}, kHeadingRowData});
         }
-        InsertRow(list, "", row.texts, row.data);
+        ListRow entry{{std::string()}, row.data};
+        entry.texts.insert(entry.texts.end(), row.texts.begin(), row.texts.end());
+        listed.push_back(std::move(entry));
     }
-    AutoSizeListColumns(list);
+    FillReportList(list, listed);
     list.send(WM_SETREDRAW, TRUE);
     list.invalidate();
 }

@@ -39,24 +39,37 @@ void DeleteAllListColumns(const ui::ListViewCtrl& list)
     }
 }
 
+int FitColumnToContents(HWND list, int column)
+{
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
+    return static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+void FitColumnToHeading(HWND list, int column, int byContents)
+{
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
+    LRESULT byHeading = SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+    // The header's own fit leaves its text a pixel short of its margins (ellipsis
+    // in every heading): at least the width a column gets when it is inserted.
+    const LRESULT headingText = HeadingTextWidth(list, column) + kColumnPadding;
+    if (headingText > byHeading)
+        byHeading = headingText;
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), byContents > byHeading ? byContents
+                                                                                             : byHeading);
+}
+
+int ListColumnCount(HWND list)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    return header != nullptr ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
 void AutoSizeListColumns(HWND list)
 {
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-    const int columns = header != nullptr ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int column = 0; column < columns; ++column) {
-        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
-        const LRESULT byContents = SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
-        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
-        LRESULT byHeading = SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
-        // The header's own fit leaves its text a pixel short of its margins (ellipsis
-        // in every heading): at least the width a column gets when it is inserted.
-        const LRESULT headingText = HeadingTextWidth(list, column) + kColumnPadding;
-        if (headingText > byHeading)
-            byHeading = headingText;
-        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), byContents > byHeading ? byContents
-                                                                                                 : byHeading);
-    }
+    const int columns = ListColumnCount(list);
+    for (int column = 0; column < columns; ++column)
+        FitColumnToHeading(list, column, FitColumnToContents(list, column));
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

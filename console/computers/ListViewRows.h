@@ -19,6 +19,11 @@ void InsertListColumns(const ui::ListViewCtrl& list, std::initializer_list<const
 void DeleteAllListColumns(const ui::ListViewCtrl& list);
 // Fits each column to the wider of its contents and its heading, with redraw off.
 void AutoSizeListColumns(HWND list);
+// Its two steps for one column: fitted to its contents (the width is answered), then
+// to the wider of that and its heading.
+int FitColumnToContents(HWND list, int column);
+void FitColumnToHeading(HWND list, int column, int byContents);
+int ListColumnCount(HWND list);
 
 // Visits the rows from the top. A row whose item data is 0 (a heading row, or any row
 // of the computer view) names the computer in its first column; every row is visited
