@@ -526,6 +526,14 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
         }
         return false;
     }
+    // No view keeps anything of its own per row: a refresh spares itself the
+    // notification of each row it deletes (thousands of them).
+    if (header->code == LVN_DELETEALLITEMS &&
+        (header->hwndFrom == m_computersList.handle() || header->hwndFrom == m_operationsList.handle() ||
+         header->hwndFrom == m_schedulesList.handle())) {
+        result = TRUE;
+        return true;
+    }
     if (header->hwndFrom == m_computersList.handle() && from == kComputersListId) {
         switch (header->code) {
         case LVN_GETDISPINFOA:

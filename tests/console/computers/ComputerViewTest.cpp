@@ -300,6 +300,20 @@ TEST_F(ComputerMgrTest, RefreshButtonRefreshesTheViewOfItsBand)
     EXPECT_EQ(1, wnd.ComputersList().itemCount());
 }
 
+TEST_F(ComputerMgrTest, EveryViewDeletesItsRowsWithoutANotificationPerRow)
+{
+    CComputerMgrWnd& wnd = Open();
+    for (const ui::ListViewCtrl* view : {&wnd.ComputersList(), &wnd.OperationsList(), &wnd.SchedulesList()}) {
+        NMLISTVIEW note{};
+        note.hdr.hwndFrom = view->handle();
+        note.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(view->handle()));
+        note.hdr.code = LVN_DELETEALLITEMS;
+        note.iItem = -1;
+        EXPECT_EQ(TRUE, wnd.send(WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note)))
+            << "list " << note.hdr.idFrom;
+    }
+}
+
 TEST_F(ComputerMgrTest, SnapinModeAsksForCellsAndOffersAssignOnBandZero)
 {
     site.snapinMode = true;
