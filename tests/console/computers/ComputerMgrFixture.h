@@ -142,13 +142,28 @@ protected:
 
 class ComputerMgrTest : public ::testing::Test {
 protected:
+    // One shown frame for the whole suite: without a window manager, Wine takes about
+    // two seconds to let a shown top-level window go. Each test leaves it without
+    // children.
     static void SetUpTestSuite()
     {
+        static const ui::WindowClass* cls = ui::registerWindowClass(
+            "VOS_ComputersTestFrame", 0, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr);
+        sharedFrame = new Frame;
+        RECT rect{0, 0, 1000, 700};
+        sharedFrame->create(*cls, nullptr, &rect, "Console", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
         ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
         ui::initCommonControls();
         HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
         ASSERT_NE(nullptr, language);
         ui::setResourceModule(language);
+    }
+
+    static void TearDownTestSuite()
+    {
+        sharedFrame->destroy();
+        delete sharedFrame;
+        sharedFrame = nullptr;
     }
 
     void SetUp() override
@@ -162,19 +177,18 @@ protected:
         ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
         ASSERT_EQ(S_OK, files->GetComputerList(&list));
         site.files = files;
-
-        static const ui::WindowClass* cls = ui::registerWindowClass(
-            "VOS_ComputersTestFrame", 0, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr);
-        RECT rect{0, 0, 1000, 700};
-        ASSERT_NE(nullptr, frame.create(*cls, nullptr, &rect, "Console", WS_OVERLAPPEDWINDOW | WS_VISIBLE |
-                                        WS_CLIPCHILDREN));
+        ASSERT_TRUE(frame.isWindow());
         site.main = frame.handle();
     }
 
     void TearDown() override
     {
+        // The frame outlives the test, and its client forgets a child only when told
+        // through WM_MDIDESTROY.
+        if (window != nullptr && window->isWindow())
+            SendMessageA(frame.mdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window->handle()), 0);
         window.reset();
-        frame.destroy();
+        EXPECT_EQ(nullptr, frame.activeChild());
         if (files != nullptr)
             files->Release();
         if (comInitialised)
@@ -249,7 +263,8 @@ protected:
     IFileObjects* files = nullptr;
     IComputerList* list = nullptr;
     TestSite site;
-    Frame frame;
+    static inline Frame* sharedFrame = nullptr;
+    Frame& frame = *sharedFrame;
     std::unique_ptr<CComputerMgrWnd> window;
 };
 

@@ -42,6 +42,7 @@ protected:
     {
         delete peer;
         peer = nullptr;
+        ComputerMgrTest::TearDownTestSuite();
     }
 
     void AddComputer(const char* name) { SetValue(name, kServerApplicationId, 4, "127.0.0.1"); }
