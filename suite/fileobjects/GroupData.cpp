@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "suite/fileobjects/Answers.h"
 
 namespace fileobjects {
 namespace {
 
-constexpr char kHeader[] = "VOSGROUPS\t1";
 constexpr DWORD kLockWaitMs = 10000;
 
 std::vector<std::string> SplitTabs(const std::string& line) {
@@ -24,6 +25,13 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     start = tab + 1;
   }
   return fields;
+}
+
+// The key under which EqualNoCase names are equal.
+std::string NameKey(const std::string& name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
 }
 
 GroupRecord* FindMember(std::vector<GroupRecord>& groups, const std::string& member,
@@ -82,7 +90,7 @@ GroupRecord* GroupData::FindComputer(const std::string& computer) {
 
 std::string SerializeGroupData(const GroupData& data) {
   std::ostringstream out;
-  out << kHeader << "\r\n";
+  out << kGroupDataHeader << "\r\n";
   if (!data.defaultGroup.empty()) out << "DEFAULT\t" << data.defaultGroup << "\r\n";
   for (const auto& group : data.groups) {
     out << "GROUP\t" << group.name << "\r\n";
@@ -97,6 +105,11 @@ std::string SerializeGroupData(const GroupData& data) {
 
 GroupData ParseGroupData(const std::string& text) {
   GroupData data;
+  // Indexes by upper-cased name, so that a file of many thousand members parses
+  // in one pass instead of searching every group for every member line.
+  std::unordered_map<std::string, std::size_t> groupAt;
+  std::unordered_set<std::string> users;
+  std::unordered_set<std::string> computers;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -105,14 +118,17 @@ GroupData ParseGroupData(const std::string& text) {
     if (f[0] == "DEFAULT" && f.size() == 2 && IsAllowedGroupName(f[1].c_str())) {
       data.defaultGroup = f[1];
     } else if (f[0] == "GROUP" && f.size() == 2 && IsAllowedGroupName(f[1].c_str())) {
-      if (!data.FindGroup(f[1])) data.groups.push_back({f[1], {}, {}});
+      if (groupAt.emplace(NameKey(f[1]), data.groups.size()).second)
+        data.groups.push_back({f[1], {}, {}});
     } else if ((f[0] == "USER" || f[0] == "COMPUTER") && f.size() == 3 &&
                IsAllowedMemberName(f[2].c_str())) {
-      GroupRecord* group = data.FindGroup(f[1]);
-      if (!group) continue;
+      const auto group = groupAt.find(NameKey(f[1]));
+      if (group == groupAt.end()) continue;
       const bool user = f[0] == "USER";
-      if (user ? data.FindUser(f[2]) : data.FindComputer(f[2])) continue;
-      (user ? group->users : group->computers).push_back(f[2]);
+      // A member already seen in any group keeps its first place.
+      if (!(user ? users : computers).insert(NameKey(f[2])).second) continue;
+      GroupRecord& record = data.groups[group->second];
+      (user ? record.users : record.computers).push_back(f[2]);
     } else if (f[0] == "DIR" && f.size() == 4 && IsAllowedMemberName(f[3].c_str())) {
       char* end = nullptr;
       const unsigned long kind = std::strtoul(f[1].c_str(), &end, 10);
@@ -121,8 +137,8 @@ GroupData ParseGroupData(const std::string& text) {
     }
   }
   if (!data.defaultGroup.empty()) {
-    const GroupRecord* group = data.FindGroup(data.defaultGroup);
-    data.defaultGroup = group ? group->name : "";
+    const auto group = groupAt.find(NameKey(data.defaultGroup));
+    data.defaultGroup = group != groupAt.end() ? data.groups[group->second].name : "";
   }
   return data;
 }
@@ -157,42 +173,6 @@ GroupDataLock::GroupDataLock(const std::string& folder) {
 GroupDataLock::~GroupDataLock() {
   if (held_) ReleaseMutex(mutex_);
   if (mutex_) CloseHandle(mutex_);
-}
-
-HRESULT LoadGroupData(const std::string& folder, GroupData& data) {
-  const std::string path = folder + kGroupDataFile;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) {
-      // A location that exists but has no group file yet starts fresh.
-      const DWORD attributes = GetFileAttributesA(folder.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        data = SeedGroupData();
-        return S_OK;
-      }
-      return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    }
-    return HRESULT_FROM_WIN32(error);
-  }
-  std::string text;
-  char buffer[8192];
-  DWORD got = 0;
-  HRESULT hr = S_OK;
-  while (true) {
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      hr = LastError();
-      break;
-    }
-    if (got == 0) break;
-    text.append(buffer, got);
-  }
-  CloseHandle(file);
-  if (FAILED(hr)) return hr;
-  if (text.compare(0, std::strlen(kHeader), kHeader) != 0) return HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
-  data = ParseGroupData(text);
-  return S_OK;
 }
 
 HRESULT SaveGroupData(const std::string& folder, const GroupData& data) {

@@ -19,6 +19,8 @@
 //
 // Readers and writers of one location, in any process, take a named mutex around
 // load-change-save, and the file is replaced whole (temporary file, then rename).
+// A group manager keeps what it last read and reads again only when the file
+// changed (GroupDataCache.h).
 #pragma once
 
 #include <windows.h>
@@ -29,6 +31,7 @@
 namespace fileobjects {
 
 inline constexpr char kGroupDataFile[] = "fogroups.dat";
+inline constexpr char kGroupDataHeader[] = "VOSGROUPS\t1";
 
 struct GroupRecord {
   std::string name;
@@ -83,8 +86,7 @@ class GroupDataLock {
   bool held_ = false;
 };
 
-// Load and save under the lock. folder ends with '\'.
-HRESULT LoadGroupData(const std::string& folder, GroupData& data);
+// Writes the file whole; the caller holds the lock. folder ends with '\'.
 HRESULT SaveGroupData(const std::string& folder, const GroupData& data);
 
 }  // namespace fileobjects

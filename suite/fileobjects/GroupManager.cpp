@@ -29,7 +29,7 @@ std::string FieldText(const char (&field)[kLdapTextSize]) {
 }  // namespace
 
 GroupManager::GroupManager(IUnknown* owner, std::string folder)
-    : owner_(owner), folder_(std::move(folder)) {}
+    : owner_(owner), folder_(std::move(folder)), cache_(folder_) {}
 
 HRESULT GroupManager::QueryInterface(REFIID iid, void** object) {
   return inproc::QueryOne<IGroupManager>(this, IID_IGroupManager, iid, object);
@@ -48,20 +48,25 @@ HRESULT GroupManager::Reserved8() { return E_NOTIMPL; }
 HRESULT GroupManager::View(const std::function<HRESULT(GroupData&)>& read) {
   GroupDataLock lock(folder_);
   if (!lock.held()) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-  GroupData data;
-  HRESULT hr = LoadGroupData(folder_, data);
-  return FAILED(hr) ? hr : read(data);
+  GroupData* data = nullptr;
+  HRESULT hr = cache_.Load(data);
+  return FAILED(hr) ? hr : read(*data);
 }
 
 HRESULT GroupManager::Change(const std::function<HRESULT(GroupData&)>& change) {
   GroupDataLock lock(folder_);
   if (!lock.held()) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-  GroupData data;
-  HRESULT hr = LoadGroupData(folder_, data);
+  GroupData* data = nullptr;
+  HRESULT hr = cache_.Load(data);
   if (FAILED(hr)) return hr;
-  hr = change(data);
-  if (hr != S_OK) return hr;  // failures and S_FALSE (nothing to do) save nothing
-  return SaveGroupData(folder_, data);
+  hr = change(*data);
+  if (hr != S_OK) {
+    // Failures and S_FALSE (nothing to do) save nothing, and leave nothing half
+    // done in what is kept.
+    cache_.Forget();
+    return hr;
+  }
+  return cache_.Save();
 }
 
 HRESULT GroupManager::AddGroup(const char* group) {

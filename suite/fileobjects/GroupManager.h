@@ -14,6 +14,7 @@
 
 #include "outside/IGroupManager.h"
 #include "suite/fileobjects/GroupData.h"
+#include "suite/fileobjects/GroupDataCache.h"
 
 namespace fileobjects {
 
@@ -56,7 +57,7 @@ class GroupManager final : public IGroupManager {
 
  private:
   // Runs a read-only view or a change of the location's data under its lock; a
-  // change that succeeds is saved.
+  // change that answers S_OK is saved.
   HRESULT View(const std::function<HRESULT(GroupData&)>& read);
   HRESULT Change(const std::function<HRESULT(GroupData&)>& change);
   HRESULT AddMember(const char* group, const char* member, bool user);
@@ -66,6 +67,7 @@ class GroupManager final : public IGroupManager {
 
   IUnknown* owner_;
   std::string folder_;
+  GroupDataCache cache_;
 };
 
 }  // namespace fileobjects

@@ -1,0 +1,150 @@
+// The group file under a group manager that keeps what it read: lines that repeat
+// a group or a member, and the file changed by another server object, replaced or
+// removed from outside, or impossible to write.
+#include "tests/suite/fileobjects/FileObjectsFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "outside/IGroupManager.h"
+
+namespace {
+
+class GroupFileTest : public FileObjectsTest {
+ protected:
+  void SetUp() override {
+    FileObjectsTest::SetUp();
+    BindToFolder();
+    groups_ = Groups();
+    ASSERT_NE(nullptr, groups_);
+  }
+
+  std::string DataFile() const { return folder_->file("fogroups.dat"); }
+
+  static std::vector<std::string> Names(GroupList& list) {
+    std::vector<std::string> names;
+    for (const auto& e : list) names.push_back(std::to_string(e.kind) + ":" + (e.name ? e.name : "<null>"));
+    return names;
+  }
+
+  static std::vector<std::string> GroupNames(IGroupManager* groups) {
+    GroupList list;
+    EXPECT_EQ(S_OK, groups->EnumGroups(&list));
+    std::vector<std::string> names;
+    for (const auto& e : list) names.push_back(e.name ? e.name : "<null>");
+    groups->FreeList(&list);
+    return names;
+  }
+
+  std::vector<std::string> Members(const char* group) {
+    GroupList list;
+    EXPECT_EQ(S_OK, groups_->EnumMembers(group, &list));
+    std::vector<std::string> names = Names(list);
+    groups_->FreeList(&list);
+    return names;
+  }
+
+  static std::string UserGroup(IGroupManager* groups, const char* user) {
+    bool found = false;
+    char group[260] = {};
+    EXPECT_EQ(S_OK, groups->FindUserGroup(user, &found, group));
+    return found ? group : "<none>";
+  }
+
+  std::string DefaultGroup() {
+    char group[260] = {};
+    return SUCCEEDED(groups_->GetDefaultGroup(group, sizeof group)) ? group : "<none>";
+  }
+
+  IGroupManager* groups_ = nullptr;
+};
+
+TEST_F(GroupFileTest, LinesThatRepeatAGroupOrAMemberKeepTheFirst) {
+  WriteWholeFile(DataFile(),
+                 "VOSGROUPS\t1\r\n"
+                 "DEFAULT\tsales\r\n"
+                 "USER\tSales\tearly\r\n"
+                 "GROUP\tSales\r\n"
+                 "GROUP\tSALES\r\n"
+                 "GROUP\tClerks\r\n"
+                 "USER\tsales\talice\r\n"
+                 "USER\tClerks\tALICE\r\n"
+                 "USER\tClerks\tbob\r\n"
+                 "USER\tNowhere\tcarol\r\n"
+                 "COMPUTER\tClerks\talice\r\n"
+                 "COMPUTER\tSales\tPC1\r\n"
+                 "COMPUTER\tclerks\tpc1\r\n"
+                 "USER\tClerks\tbob\r\n");
+  EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks"}), GroupNames(groups_));
+  EXPECT_EQ("Sales", DefaultGroup());
+  EXPECT_EQ((std::vector<std::string>{"2:alice", "1:PC1"}), Members("SALES"));
+  // A user and a computer of one name are two members.
+  EXPECT_EQ((std::vector<std::string>{"2:bob", "1:alice"}), Members("clerks"));
+  EXPECT_EQ("<none>", UserGroup(groups_, "early"));
+  EXPECT_EQ("<none>", UserGroup(groups_, "carol"));
+  EXPECT_EQ("Sales", UserGroup(groups_, "Alice"));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP), groups_->AddUser("Clerks", "aLiCe"));
+  EXPECT_EQ(S_FALSE, groups_->AddComputer("CLERKS", "ALICE"));
+}
+
+TEST_F(GroupFileTest, ADefaultNamingNoGroupIsNoDefault) {
+  WriteWholeFile(DataFile(),
+                 "VOSGROUPS\t1\r\n"
+                 "GROUP\tSales\r\n"
+                 "DEFAULT\tGone\r\n");
+  EXPECT_EQ("<none>", DefaultGroup());
+  EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupNames(groups_));
+}
+
+TEST_F(GroupFileTest, EveryChangeOfAnotherServerObjectIsSeen) {
+  ASSERT_EQ(S_OK, groups_->AddGroup("Team-a"));
+  ASSERT_EQ(S_OK, groups_->AddUser("Team-a", "frank"));
+  FileObjectsPtr other = CreateFileObjects();
+  ASSERT_NO_FATAL_FAILURE(BindToFolder(other.get()));
+  IGroupManager* otherGroups = nullptr;
+  ASSERT_EQ(S_OK, other->GetGroupManager(&otherGroups));
+  const std::size_t size = ReadWholeFile(DataFile()).size();
+  // Renames back and forth between names of one length, as fast as they go: the
+  // file keeps its size, and its time stamp may well stay the same too.
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ("Team-a", UserGroup(groups_, "frank"));
+    ASSERT_EQ(S_OK, otherGroups->RenameGroup("Team-a", "Team-b"));
+    ASSERT_EQ((std::vector<std::string>{"Team-b"}), GroupNames(groups_));
+    ASSERT_EQ("Team-b", UserGroup(groups_, "frank"));
+    ASSERT_EQ(S_OK, groups_->RenameGroup("Team-b", "Team-a"));
+    ASSERT_EQ("Team-a", UserGroup(otherGroups, "frank"));
+  }
+  EXPECT_EQ(size, ReadWholeFile(DataFile()).size());
+}
+
+TEST_F(GroupFileTest, AFileReplacedOrRemovedFromOutsideIsReadAgain) {
+  ASSERT_EQ(S_OK, groups_->AddGroup("Before"));
+  ASSERT_EQ((std::vector<std::string>{"Before"}), GroupNames(groups_));
+  WriteWholeFile(DataFile(), "VOSGROUPS\t1\r\nGROUP\tAfter\r\nGROUP\tMore\r\nUSER\tMore\tgina\r\n");
+  EXPECT_EQ((std::vector<std::string>{"After", "More"}), GroupNames(groups_));
+  EXPECT_EQ("More", UserGroup(groups_, "gina"));
+  ASSERT_TRUE(DeleteFileA(DataFile().c_str()));
+  // Without the file the location starts fresh again.
+  EXPECT_TRUE(GroupNames(groups_).empty());
+  EXPECT_EQ("<none>", UserGroup(groups_, "gina"));
+  WriteWholeFile(DataFile(), "not a group file");
+  GroupList list;
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), groups_->EnumGroups(&list));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), groups_->AddGroup("Lost"));
+}
+
+TEST_F(GroupFileTest, AChangeThatCannotBeSavedIsNotKept) {
+  ASSERT_EQ(S_OK, groups_->AddGroup("Kept"));
+  // Another program reads the file and lets nobody replace it meanwhile.
+  HANDLE reader = CreateFileA(DataFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+  const HRESULT hr = groups_->AddGroup("Unsaved");
+  CloseHandle(reader);
+  EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+  EXPECT_EQ((std::vector<std::string>{"Kept"}), GroupNames(groups_));
+  EXPECT_EQ(S_OK, groups_->AddGroup("Unsaved"));
+  EXPECT_EQ((std::vector<std::string>{"Kept", "Unsaved"}), GroupNames(groups_));
+}
+
+}  // namespace
