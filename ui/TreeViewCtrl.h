@@ -74,6 +74,11 @@ public:
         std::memcpy(&rect, &item, sizeof item);
         return send(TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&rect)) != 0;
     }
+    // The item's children in the order an insertion with TVI_SORT gives.
+    bool sortChildren(HTREEITEM item) const
+    {
+        return send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item)) != 0;
+    }
     UINT count() const { return static_cast<UINT>(send(TVM_GETCOUNT)); }
     bool deleteItem(HTREEITEM item) const { return send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     bool deleteAllItems() const { return deleteItem(TVI_ROOT); }

@@ -154,16 +154,18 @@ void CGroupMgrDlg::LoadGroupsTree()
     HTREEITEM root = m_groupsTree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
     GroupList list;
     if (m_groups != nullptr && SUCCEEDED(m_groups->EnumGroups(&list))) {
-        // One look at the default and at the names seen so far, not one per group:
-        // a location with a thousand groups opens at once.
+        // One look at the default and at the names seen so far, not one per group,
+        // and one sort at the end instead of a sorted insertion that walks the
+        // groups inserted before: a location with a thousand groups opens at once.
         const std::string defaultGroup = DefaultGroupName();
         std::set<std::string> seen;
         for (const auto& entry : list) {
             const std::string name = EntryName(entry);
             if (seen.insert(GroupNameKey(name)).second)
-                AddGroupItem(name, TVI_SORT, defaultGroup);
+                AddGroupItem(name, TVI_LAST, defaultGroup);
         }
         m_groups->FreeList(&list);
+        m_groupsTree.sortChildren(root);
     }
     m_groupsTree.expand(root);
     m_groupsTree.send(WM_SETREDRAW, TRUE);
@@ -220,14 +222,16 @@ void CGroupMgrDlg::FillMemberFolder(HTREEITEM folder)
     if (m_groups != nullptr && SUCCEEDED(m_groups->EnumMembers(group.c_str(), &list))) {
         for (const auto& entry : list) {
             if (users && entry.kind == kDirectoryUser)
-                m_groupsTree.insertItem(folder, TVI_SORT, EntryName(entry), kGroupTreeUser, kImageUser);
+                m_groupsTree.insertItem(folder, TVI_LAST, EntryName(entry), kGroupTreeUser, kImageUser);
             else if (!users && entry.kind == kDirectoryComputer)
-                m_groupsTree.insertItem(folder, TVI_SORT, EntryName(entry), kGroupTreeComputer, kImageComputer);
+                m_groupsTree.insertItem(folder, TVI_LAST, EntryName(entry), kGroupTreeComputer, kImageComputer);
             else
                 continue;
             ++inserted;
         }
         m_groups->FreeList(&list);
+        // Sorted once, as the groups are: a group of a thousand users fills at once.
+        m_groupsTree.sortChildren(folder);
     }
     SetHasChildren(m_groupsTree, folder, inserted);
     m_groupsTree.invalidate();

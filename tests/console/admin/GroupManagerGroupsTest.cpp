@@ -32,6 +32,43 @@ TEST_F(GroupsTest, TreeShowsTheGroupsSortedWithTheirFoldersAndTheDefaultMarked)
     EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set Sales as default"}), log);
 }
 
+// The order a tree view gives names inserted one by one with TVI_SORT.
+std::vector<std::string> SortedInsertionOrder(HWND parent, const std::vector<std::string>& names)
+{
+    ui::TreeViewCtrl reference;
+    EXPECT_NE(nullptr, reference.create(parent, RECT{0, 0, 200, 200}, WS_CHILD));
+    for (const auto& name : names)
+        reference.insertItem(TVI_ROOT, TVI_SORT, name.c_str());
+    std::vector<std::string> order;
+    for (HTREEITEM item = reference.root(); item != nullptr; item = reference.nextSibling(item))
+        order.push_back(reference.itemText(item));
+    reference.destroy();
+    return order;
+}
+
+TEST_F(GroupsTest, GroupsAndMembersShowInTheOrderOfASortedInsertion)
+{
+    std::vector<std::string> groupNames{"Group 10", "group 9", "Group 1", "b-c",     "bc",      "B",
+                                        "a'b",      "ab",      "_x",      "Zed",     "zeta",    "\xC4rger",
+                                        "Dept. A b", "~tilde", "123",     "co-op",   "coop",    "Mixed"};
+    const std::vector<std::string> userNames{"walt", "Anna", "anne-marie", "annemarie", "Bo",
+                                             "bob",  "_svc", "Zoe",        "9lives",    "\xE9mile"};
+    std::vector<std::string> lines{"DEFAULT\tzeta"};
+    for (const auto& name : groupNames)
+        lines.push_back("GROUP\t" + name);
+    for (const auto& name : userNames)
+        lines.push_back("USER\tMixed\t" + name);
+    WriteGroupData(lines);
+    Open();
+    EXPECT_EQ(SortedInsertionOrder(owner.handle(), groupNames), GroupItems());
+    EXPECT_EQ(SortedInsertionOrder(owner.handle(), userNames), Members("Mixed", true));
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("zeta")));
+    // A group made later goes where a sorted insertion puts it among them.
+    dialog->DuplicateGroup("Mixed", "c-new");
+    groupNames.push_back("c-new");
+    EXPECT_EQ(SortedInsertionOrder(owner.handle(), groupNames), GroupItems());
+}
+
 TEST_F(GroupsTest, SourcesTreeHasTheDirectoryThenTheComputerList)
 {
     Open();
