@@ -1,10 +1,12 @@
 // groupmgr_bench [groups] [members] [network]: the Group Manager over the stand-in
 // file-objects server with `groups` groups (default 1,000) holding `members` users
-// (default 10,000), and a directory group of `network` users (default 1,000).
-// Prints the time from the command to a painted window, the time to fill one
-// group's Users folder, and the time to add the whole directory group to a new
-// group, with the longest wait between two progress updates (the longest a
-// Cancel can wait to be seen).
+// (default 10,000), and two directory groups of `network` users each (default
+// 1,000). Prints the time from the command to a painted window, the time to fill
+// one group's Users folder, the time to add the whole first directory group to a
+// new group, with the longest wait between two progress updates (the longest a
+// Cancel can wait to be seen), and how long an add of the second directory group
+// takes to end once Cancel is pressed halfway; both with the part of it spent
+// closing the progress window.
 //
 // Run under wine64 from the build's bin folder, in a prefix with a display:
 //   VOS_BIN_DIR=$PWD wine64 groupmgr_bench.exe 1000 10000 1000
@@ -52,6 +54,14 @@ public:
 Clock::time_point g_lastText;
 double g_longestGap = 0;
 int g_texts = 0;
+// Cancel is pressed when the text changes for this time (0: never).
+int g_cancelAt = 0;
+Clock::time_point g_cancelPressed;
+// From the progress window's destruction asked to its text's WM_DESTROY. Under
+// wine64 on Xvfb here, hiding any shown top-level window took about 2 s, a bare
+// progress window without an owner too: that part is the display's, not the add's.
+Clock::time_point g_closeAsked;
+double g_closing = 0;
 
 LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
@@ -59,6 +69,16 @@ LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, 
         if (g_texts++ > 0 && Ms(g_lastText) > g_longestGap)
             g_longestGap = Ms(g_lastText);
         g_lastText = Clock::now();
+        if (g_texts == g_cancelAt) {
+            // As a click does it: the command waits in the queue until the add
+            // lets messages through.
+            HWND progress = GetParent(window);
+            PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+            g_cancelPressed = Clock::now();
+        }
+    } else if (msg == WM_DESTROY) {
+        g_closing = Ms(g_closeAsked);
     }
     return DefSubclassProc(window, msg, wParam, lParam);
 }
@@ -69,6 +89,8 @@ LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
         if (reinterpret_cast<INT_PTR>(create->hMenu) == IDC_PROGRESS_TEXT)
             SetWindowSubclass(reinterpret_cast<HWND>(wParam), &WatchText, 1, 0);
+    } else if (code == HCBT_DESTROYWND && GetDlgItem(reinterpret_cast<HWND>(wParam), IDC_PROGRESS_TEXT) != nullptr) {
+        g_closeAsked = Clock::now();
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -89,9 +111,11 @@ int main(int argc, char** argv)
             out << "GROUP\tGroup " << g << "\r\n";
         for (int m = 0; m < memberCount; ++m)
             out << "USER\tGroup " << m % groupCount << "\tuser" << m << "\r\n";
-        out << "DIR\t3\t\tStaff\r\n";
-        for (int n = 0; n < networkCount; ++n)
-            out << "DIR\t2\tStaff\tstaff" << n << "\r\n";
+        for (const char* group : {"Staff", "Temps"}) {
+            out << "DIR\t3\t\t" << group << "\r\n";
+            for (int n = 0; n < networkCount; ++n)
+                out << "DIR\t2\t" << group << '\t' << group << n << "\r\n";
+        }
     }
     CoInitialize(nullptr);
     if (vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll") != S_OK ||
@@ -138,9 +162,23 @@ int main(int argc, char** argv)
     dialog.AddDroppedNetworkGroup(sources.child(sources.root()));
     const double total = Ms(added);
     UnhookWindowsHookEx(hook);
-    std::printf("network group of %d users into a new group: %.0f ms (%.1f ms a user); longest wait between "
-                "progress updates %.0f ms\n",
-                networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_longestGap);
+    std::printf("network group of %d users into a new group: %.0f ms (%.1f ms a user), closing the progress "
+                "window %.0f ms of it; longest wait between progress updates %.0f ms\n",
+                networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_closing, g_longestGap);
+
+    if (networkCount > 1) {
+        // The first text is the window's own, then one a user.
+        g_texts = 0;
+        g_cancelAt = networkCount / 2 + 1;
+        tree.select(tree.root());
+        hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
+        dialog.AddDroppedNetworkGroup(sources.nextSibling(sources.child(sources.root())));
+        const double ending = Ms(g_cancelPressed);
+        UnhookWindowsHookEx(hook);
+        std::printf("Cancel pressed at user %d of %d: the add ended %.0f ms after it, closing the progress "
+                    "window %.0f ms of it\n",
+                    g_cancelAt - 1, networkCount, ending, g_closing);
+    }
     dialog.destroy();
     files->Release();
     CoUninitialize();
