@@ -1,47 +1,21 @@
 // The group file under a group manager that keeps what it read: lines that repeat
 // a group or a member, and the file changed by another server object, replaced or
 // removed from outside, or impossible to write.
-#include "tests/suite/fileobjects/FileObjectsFixture.h"
+#include "tests/suite/fileobjects/GroupsFixture.h"
 
 #include <string>
 #include <vector>
 
-#include "outside/IGroupManager.h"
-
 namespace {
 
-class GroupFileTest : public FileObjectsTest {
- protected:
-  void SetUp() override {
-    FileObjectsTest::SetUp();
-    BindToFolder();
-    groups_ = Groups();
-    ASSERT_NE(nullptr, groups_);
-  }
+using fileobjects_test::Entry;
 
+class GroupFileTest : public fileobjects_test::GroupsTest {
+ protected:
   std::string DataFile() const { return folder_->file("fogroups.dat"); }
 
-  static std::vector<std::string> Names(GroupList& list) {
-    std::vector<std::string> names;
-    for (const auto& e : list) names.push_back(std::to_string(e.kind) + ":" + (e.name ? e.name : "<null>"));
-    return names;
-  }
-
-  static std::vector<std::string> GroupNames(IGroupManager* groups) {
-    GroupList list;
-    EXPECT_EQ(S_OK, groups->EnumGroups(&list));
-    std::vector<std::string> names;
-    for (const auto& e : list) names.push_back(e.name ? e.name : "<null>");
-    groups->FreeList(&list);
-    return names;
-  }
-
-  std::vector<std::string> Members(const char* group) {
-    GroupList list;
-    EXPECT_EQ(S_OK, groups_->EnumMembers(group, &list));
-    std::vector<std::string> names = Names(list);
-    groups_->FreeList(&list);
-    return names;
+  std::vector<Entry> Members(const char* group) {
+    return List([&](GroupList* l) { return groups_->EnumMembers(group, l); });
   }
 
   static std::string UserGroup(IGroupManager* groups, const char* user) {
@@ -50,13 +24,6 @@ class GroupFileTest : public FileObjectsTest {
     EXPECT_EQ(S_OK, groups->FindUserGroup(user, &found, group));
     return found ? group : "<none>";
   }
-
-  std::string DefaultGroup() {
-    char group[260] = {};
-    return SUCCEEDED(groups_->GetDefaultGroup(group, sizeof group)) ? group : "<none>";
-  }
-
-  IGroupManager* groups_ = nullptr;
 };
 
 TEST_F(GroupFileTest, LinesThatRepeatAGroupOrAMemberKeepTheFirst) {
@@ -75,11 +42,12 @@ TEST_F(GroupFileTest, LinesThatRepeatAGroupOrAMemberKeepTheFirst) {
                  "COMPUTER\tSales\tPC1\r\n"
                  "COMPUTER\tclerks\tpc1\r\n"
                  "USER\tClerks\tbob\r\n");
-  EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks"}), GroupNames(groups_));
+  EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks"}), GroupNames());
   EXPECT_EQ("Sales", DefaultGroup());
-  EXPECT_EQ((std::vector<std::string>{"2:alice", "1:PC1"}), Members("SALES"));
+  EXPECT_EQ((std::vector<Entry>{{kDirectoryUser, "alice", ""}, {kDirectoryComputer, "PC1", ""}}), Members("SALES"));
   // A user and a computer of one name are two members.
-  EXPECT_EQ((std::vector<std::string>{"2:bob", "1:alice"}), Members("clerks"));
+  EXPECT_EQ((std::vector<Entry>{{kDirectoryUser, "bob", ""}, {kDirectoryComputer, "alice", ""}}),
+            Members("clerks"));
   EXPECT_EQ("<none>", UserGroup(groups_, "early"));
   EXPECT_EQ("<none>", UserGroup(groups_, "carol"));
   EXPECT_EQ("Sales", UserGroup(groups_, "Alice"));
@@ -93,7 +61,7 @@ TEST_F(GroupFileTest, ADefaultNamingNoGroupIsNoDefault) {
                  "GROUP\tSales\r\n"
                  "DEFAULT\tGone\r\n");
   EXPECT_EQ("<none>", DefaultGroup());
-  EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupNames(groups_));
+  EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupNames());
 }
 
 TEST_F(GroupFileTest, EveryChangeOfAnotherServerObjectIsSeen) {
@@ -110,7 +78,7 @@ TEST_F(GroupFileTest, EveryChangeOfAnotherServerObjectIsSeen) {
     SCOPED_TRACE(round);
     ASSERT_EQ("Team-a", UserGroup(groups_, "frank"));
     ASSERT_EQ(S_OK, otherGroups->RenameGroup("Team-a", "Team-b"));
-    ASSERT_EQ((std::vector<std::string>{"Team-b"}), GroupNames(groups_));
+    ASSERT_EQ((std::vector<std::string>{"Team-b"}), GroupNames());
     ASSERT_EQ("Team-b", UserGroup(groups_, "frank"));
     ASSERT_EQ(S_OK, groups_->RenameGroup("Team-b", "Team-a"));
     ASSERT_EQ("Team-a", UserGroup(otherGroups, "frank"));
@@ -120,17 +88,18 @@ TEST_F(GroupFileTest, EveryChangeOfAnotherServerObjectIsSeen) {
 
 TEST_F(GroupFileTest, AFileReplacedOrRemovedFromOutsideIsReadAgain) {
   ASSERT_EQ(S_OK, groups_->AddGroup("Before"));
-  ASSERT_EQ((std::vector<std::string>{"Before"}), GroupNames(groups_));
+  ASSERT_EQ((std::vector<std::string>{"Before"}), GroupNames());
   WriteWholeFile(DataFile(), "VOSGROUPS\t1\r\nGROUP\tAfter\r\nGROUP\tMore\r\nUSER\tMore\tgina\r\n");
-  EXPECT_EQ((std::vector<std::string>{"After", "More"}), GroupNames(groups_));
+  EXPECT_EQ((std::vector<std::string>{"After", "More"}), GroupNames());
   EXPECT_EQ("More", UserGroup(groups_, "gina"));
   ASSERT_TRUE(DeleteFileA(DataFile().c_str()));
   // Without the file the location starts fresh again.
-  EXPECT_TRUE(GroupNames(groups_).empty());
+  EXPECT_TRUE(GroupNames().empty());
   EXPECT_EQ("<none>", UserGroup(groups_, "gina"));
   WriteWholeFile(DataFile(), "not a group file");
-  GroupList list;
-  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), groups_->EnumGroups(&list));
+  HRESULT hr = S_OK;
+  EXPECT_TRUE(List([&](GroupList* l) { return groups_->EnumGroups(l); }, &hr).empty());
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), hr);
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), groups_->AddGroup("Lost"));
 }
 
@@ -142,9 +111,9 @@ TEST_F(GroupFileTest, AChangeThatCannotBeSavedIsNotKept) {
   const HRESULT hr = groups_->AddGroup("Unsaved");
   CloseHandle(reader);
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-  EXPECT_EQ((std::vector<std::string>{"Kept"}), GroupNames(groups_));
+  EXPECT_EQ((std::vector<std::string>{"Kept"}), GroupNames());
   EXPECT_EQ(S_OK, groups_->AddGroup("Unsaved"));
-  EXPECT_EQ((std::vector<std::string>{"Kept", "Unsaved"}), GroupNames(groups_));
+  EXPECT_EQ((std::vector<std::string>{"Kept", "Unsaved"}), GroupNames());
 }
 
 }  // namespace
