@@ -10,8 +10,8 @@
 //
 // Run under wine64 from the build's bin folder, in a prefix with a display, inside
 // a Wine virtual desktop as the console itself runs headless:
-//   VOS_BIN_DIR=$PWD wine64 explorer /desktop=B,1280x1024 cmd /c \
-//     'groupmgr_bench.exe 1000 10000 1000 > Z:\tmp\groupmgr.txt'
+//   VOS_BIN_DIR=$PWD wine64 explorer /desktop=B,1280x1024 cmd /c
+//     'groupmgr_bench.exe 1000 10000 1000 > Z:\tmp\groupmgr.txt'   (one line)
 // Straight on an Xvfb display with no window manager, Wine waits about 2 s for each
 // hidden top-level window to be taken off the screen, and closing the progress
 // window shows that wait.
