@@ -6,6 +6,11 @@
 // two ticks of a 10 ms timer during the copy (how long the window went without its
 // messages), and how long a Cancel pressed during the copy took to end it.
 //
+// The copy disables its owner window when it starts and enables it again when it
+// ends, before its own window goes: the owner's WM_ENABLE marks the copy's own time,
+// without showing and closing the copy window (about 2 s under Xvfb without a window
+// manager, where Wine waits for a window manager that never answers).
+//
 // Run under wine64 from the build's bin folder, inside the test prefix:
 //   VOS_BIN_DIR=$PWD wine64 transfer_bench.exe 2000 200
 #include <windows.h>
@@ -68,23 +73,62 @@ FileCopyPair Pair(const std::string& name, const std::string& destination)
     return pair;
 }
 
-// Ticks of the responsiveness timer during the copy.
+// The copy's start and end as its owner sees them.
+LARGE_INTEGER g_copyStarted;
+LARGE_INTEGER g_copyEnded;
+bool g_copying = false;
+WNDPROC g_ownerProc = nullptr;
+
+// Ticks of the responsiveness timer during the copy; while it runs, the copy's start
+// and end count as ticks, so a stall at either end shows too.
+bool g_watching = false;
 LARGE_INTEGER g_lastTick;
 double g_longestGap = 0;
+
+// Cancel is "clicked" this long into the copy; a click waits in the queue until the
+// copy lets messages through, as a real one would.
+double g_cancelAfter = 0;
 LARGE_INTEGER g_cancelPressed;
 bool g_cancelSent = false;
+
+void Tick(LARGE_INTEGER now)
+{
+    if (!g_watching)
+        return;
+    g_longestGap = std::max(g_longestGap, Seconds(g_lastTick, now));
+    g_lastTick = now;
+}
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_ENABLE) {
+        const LARGE_INTEGER now = Now();
+        g_copying = wParam == FALSE;
+        if (g_copying) {
+            g_copyStarted = now;
+            g_lastTick = now;
+        } else {
+            g_copyEnded = now;
+            Tick(now);
+        }
+    }
+    return CallWindowProcA(g_ownerProc, window, msg, wParam, lParam);
+}
+
+double CopySeconds()
+{
+    return Seconds(g_copyStarted, g_copyEnded);
+}
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
     const LARGE_INTEGER now = Now();
     if (id == g_tickTimer) {
-        // From the first tick inside the copy on: showing the window is not the copy.
-        if (g_lastTick.QuadPart != 0)
-            g_longestGap = std::max(g_longestGap, Seconds(g_lastTick, now));
-        g_lastTick = now;
+        if (g_copying)
+            Tick(now);
         return;
     }
-    if (id == g_cancelTimer && !g_cancelSent) {
+    if (id == g_cancelTimer && !g_cancelSent && g_copying && Seconds(g_copyStarted, now) >= g_cancelAfter) {
         HWND window = FindWindowA(nullptr, "File Copy Status");
         if (!window)
             return;
@@ -95,16 +139,11 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
-// The copy window's own cost (showing and destroying it; about 2 s under Xvfb
-// without a window manager, where Wine waits for a window manager that never
-// answers) is measured apart and taken off.
-double g_windowSeconds = 0;
-
-void Compare(const char* what, double copySeconds, double plainSeconds)
+void Compare(const char* what, double withWindow, double plainSeconds)
 {
-    const double net = copySeconds - g_windowSeconds;
-    std::printf("%-16s file copy %8.3f s (%8.3f s without the window)   CopyFileA %8.3f s   ratio %5.2f\n", what,
-                copySeconds, net, plainSeconds, plainSeconds > 0 ? net / plainSeconds : 0.0);
+    const double copy = CopySeconds();
+    std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f\n", what, copy,
+                withWindow, plainSeconds, plainSeconds > 0 ? copy / plainSeconds : 0.0);
 }
 
 } // namespace
@@ -139,11 +178,12 @@ int main(int argc, char** argv)
     }
     HWND owner = CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                  nullptr, nullptr);
+    g_ownerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnerProc)));
 
     LARGE_INTEGER start = Now();
     CFileCopyDlg(files).Run(false, {}, owner);
-    g_windowSeconds = Seconds(start, Now());
-    std::printf("the copy window alone: %.3f s\n", g_windowSeconds);
+    std::printf("the copy window alone: %.3f s\n", Seconds(start, Now()));
 
     // Many small files.
     std::vector<FileCopyPair> pairs;
@@ -169,12 +209,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the large file could not be written\n");
         return 1;
     }
-    g_lastTick.QuadPart = 0;
     g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
+    g_watching = true;
     start = Now();
     outcome = CFileCopyDlg(files).Run(false, {Pair(large, exported.file(large))}, owner);
     const double copyLarge = Seconds(start, Now());
+    g_watching = false;
     KillTimer(nullptr, g_tickTimer);
+    const double largeSeconds = CopySeconds();
     start = Now();
     CopyFileA(storage.file(large).c_str(), plain.file(large).c_str(), FALSE);
     const double plainLarge = Seconds(start, Now());
@@ -198,20 +240,25 @@ int main(int argc, char** argv)
     std::printf("%-16s bare 8 KB loop %8.3f s   ratio to CopyFileA %5.2f\n", "", loopLarge,
                 plainLarge > 0 ? loopLarge / plainLarge : 0.0);
 
-    // Cancel pressed 300 ms into a copy of the large file and a second one.
-    g_cancelTimer = SetTimer(nullptr, 0, 300, &OnTimer);
+    // Cancel clicked half way through the first of three copies of the large file.
+    g_cancelAfter = largeSeconds / 2;
+    g_cancelTimer = SetTimer(nullptr, 0, 10, &OnTimer);
     start = Now();
-    outcome = CFileCopyDlg(files).Run(
-        false, {Pair(large, exported.file("again.bin")), Pair(large, exported.file("never.bin"))}, owner);
+    outcome = CFileCopyDlg(files).Run(false,
+                                      {Pair(large, exported.file("again.bin")), Pair(large, exported.file("never.bin")),
+                                       Pair(large, exported.file("nor.bin"))},
+                                      owner);
     const LARGE_INTEGER ended = Now();
     KillTimer(nullptr, g_cancelTimer);
-    if (g_cancelSent)
-        std::printf("Cancel ended the copy %.3f s after it was pressed, %.3f s without closing the window "
-                    "(%zu of 2 files copied)\n",
-                    Seconds(g_cancelPressed, ended), Seconds(g_cancelPressed, ended) - g_windowSeconds,
-                    outcome.copiedNames.size());
-    else
-        std::printf("the copy ended before Cancel could be pressed (%.3f s)\n", Seconds(start, ended));
+    if (g_cancelSent) {
+        const double clicked = Seconds(g_copyStarted, g_cancelPressed) - g_cancelAfter;
+        std::printf("Cancel clicked %.3f s into the copy: taken %.3f s later, the copy ended %.3f s after the click, "
+                    "its window gone %.3f s after it (%zu of 3 files copied)\n",
+                    g_cancelAfter, clicked, Seconds(g_copyStarted, g_copyEnded) - g_cancelAfter,
+                    Seconds(g_copyStarted, ended) - g_cancelAfter, outcome.copiedNames.size());
+    } else {
+        std::printf("the copy ended before Cancel could be clicked (%.3f s)\n", Seconds(start, ended));
+    }
 
     DestroyWindow(owner);
     files->Release();

@@ -1,0 +1,281 @@
+// transfer_parts_bench [SMALL_FILES] [LARGE_MB]: where the time of an export goes.
+// Times each piece the file copy is made of on its own, without the copy window:
+// the stand-in storage's Open, Read and Close, the local WriteFile in 8 KB and 64 KB
+// pieces, the flush, the close and the replace of a temporary file, and the whole
+// per-file copy (CopyFromStorage) beside a CopyFileA of the same file, for SMALL_FILES
+// files of 1 KB (default 2,000) and one file of LARGE_MB megabytes (default 200).
+//
+// Run under wine64 from the build's bin folder, inside the test prefix:
+//   VOS_BIN_DIR=$PWD wine64 transfer_parts_bench.exe 2000 200
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/support/Stopwatch.h"
+#include "console/admin/FileCopyDlg.h"
+#include "console/admin/FileTransfer.h"
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+void Row(const char* what, double seconds, std::size_t calls)
+{
+    std::printf("  %-44s %8.3f s  %9zu calls  %8.2f us/call\n", what, seconds, calls,
+                calls ? seconds * 1e6 / static_cast<double>(calls) : 0.0);
+}
+
+HANDLE CreateNew(const std::string& path)
+{
+    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Writes size bytes in pieces of the given size; the number of calls.
+std::size_t WriteInPieces(HANDLE file, std::size_t size, DWORD piece)
+{
+    std::vector<char> data(piece, 'w');
+    std::size_t calls = 0;
+    while (size > 0) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, piece));
+        DWORD written = 0;
+        if (!WriteFile(file, data.data(), part, &written, nullptr) || written != part)
+            break;
+        size -= part;
+        ++calls;
+    }
+    return calls;
+}
+
+bool WriteFilled(const std::string& path, std::size_t size)
+{
+    const HANDLE file = CreateNew(path);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    WriteInPieces(file, size, 1 << 20);
+    return CloseHandle(file) != FALSE;
+}
+
+// Reads a storage file to its end in 8 KB blocks; the number of Read calls.
+std::size_t ReadWhole(IFileStorage& storage, const std::string& name)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (FAILED(storage.Open(name.c_str(), GENERIC_READ, &handle)))
+        return 0;
+    std::vector<BYTE> block(kCopyBlockSize);
+    std::size_t calls = 0;
+    DWORD count = 0;
+    do {
+        ++calls;
+        if (FAILED(storage.Read(handle, block.data(), kCopyBlockSize, &count)))
+            break;
+    } while (count > 0);
+    storage.Close(handle);
+    return calls;
+}
+
+void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const vos_test::TempFolder& local,
+               std::size_t megabytes)
+{
+    const std::size_t size = megabytes << 20;
+    const std::string name = "large.bin";
+    if (!WriteFilled(folder.file(name), size))
+        return;
+    std::printf("one file of %zu MB:\n", megabytes);
+    const std::size_t blocks = (size + kCopyBlockSize - 1) / kCopyBlockSize;
+
+    Stopwatch read;
+    const std::size_t reads = ReadWhole(storage, name);
+    Row("storage Open, Read 8 KB to the end, Close", read.Seconds(), reads);
+
+    {
+        const HANDLE in = CreateFileA(folder.file(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::vector<char> block(kCopyBlockSize);
+        DWORD got = 0;
+        std::size_t calls = 0;
+        Stopwatch bare;
+        while (ReadFile(in, block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
+            ++calls;
+        Row("bare ReadFile 8 KB of the same file", bare.Seconds(), calls);
+        CloseHandle(in);
+    }
+
+    for (const DWORD piece : {kCopyBlockSize, DWORD{65536}}) {
+        const std::string path = local.file("pieces.tmp");
+        const HANDLE out = CreateNew(path);
+        Stopwatch write;
+        const std::size_t calls = WriteInPieces(out, size, piece);
+        Row(piece == kCopyBlockSize ? "WriteFile 8 KB pieces" : "WriteFile 64 KB pieces", write.Seconds(), calls);
+        Stopwatch flush;
+        FlushFileBuffers(out);
+        Row("FlushFileBuffers after them", flush.Seconds(), 1);
+        Stopwatch close;
+        CloseHandle(out);
+        Row("CloseHandle", close.Seconds(), 1);
+        WriteFilled(local.file("old.bin"), 1024);
+        Stopwatch move;
+        MoveFileExA(path.c_str(), local.file("old.bin").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        Row("MoveFileExA over an old file", move.Seconds(), 1);
+    }
+
+    Stopwatch copy;
+    const TransferResult result = CopyFromStorage(storage, name.c_str(), local.file("copy.bin").c_str(), nullptr);
+    Row(result == TransferResult::Copied ? "CopyFromStorage (no pause)" : "CopyFromStorage FAILED", copy.Seconds(),
+        blocks);
+
+    Stopwatch plain;
+    CopyFileA(folder.file(name).c_str(), local.file("plain.bin").c_str(), FALSE);
+    Row("CopyFileA", plain.Seconds(), 1);
+}
+
+void SmallFiles(IFileObjects& files, IFileStorage& storage, const vos_test::TempFolder& folder,
+                const vos_test::TempFolder& local, int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("Group" + std::to_string(i) + ".kfw");
+        WriteFilled(folder.file(names.back()), 1024);
+    }
+    const std::size_t n = names.size();
+    std::printf("%d files of 1 KB:\n", count);
+
+    Stopwatch take;
+    for (std::size_t i = 0; i < n; ++i) {
+        IFileStorage* again = nullptr;
+        files.GetFileStorage(&again);
+    }
+    Row("GetFileStorage", take.Seconds(), n);
+
+    std::vector<HANDLE> handles(n, INVALID_HANDLE_VALUE);
+    Stopwatch open;
+    for (std::size_t i = 0; i < n; ++i)
+        storage.Open(names[i].c_str(), GENERIC_READ, &handles[i]);
+    Row("storage Open for reading", open.Seconds(), n);
+    std::vector<BYTE> block(kCopyBlockSize);
+    Stopwatch read;
+    for (HANDLE handle : handles) {
+        DWORD got = 0;
+        storage.Read(handle, block.data(), kCopyBlockSize, &got);
+        storage.Read(handle, block.data(), kCopyBlockSize, &got);
+    }
+    Row("storage Read (a block and the end)", read.Seconds(), 2 * n);
+    Stopwatch close;
+    for (HANDLE handle : handles)
+        storage.Close(handle);
+    Row("storage Close", close.Seconds(), n);
+
+    std::vector<std::string> temporaries(n);
+    Stopwatch name;
+    for (std::size_t i = 0; i < n; ++i) {
+        char path[MAX_PATH] = {};
+        GetTempFileNameA((local.path() + "\\").c_str(), "vos", 0, path);
+        temporaries[i] = path;
+    }
+    Row("GetTempFileNameA beside the destination", name.Seconds(), n);
+    std::vector<HANDLE> locals(n, INVALID_HANDLE_VALUE);
+    Stopwatch reopen;
+    for (std::size_t i = 0; i < n; ++i)
+        locals[i] = CreateFileA(temporaries[i].c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    Row("CreateFileA of the temporary (truncate)", reopen.Seconds(), n);
+    Stopwatch write;
+    for (HANDLE handle : locals) {
+        DWORD written = 0;
+        WriteFile(handle, block.data(), 1024, &written, nullptr);
+    }
+    Row("WriteFile 1 KB", write.Seconds(), n);
+    Stopwatch flush;
+    for (HANDLE handle : locals)
+        FlushFileBuffers(handle);
+    Row("FlushFileBuffers", flush.Seconds(), n);
+    Stopwatch closeLocal;
+    for (HANDLE handle : locals)
+        CloseHandle(handle);
+    Row("CloseHandle", closeLocal.Seconds(), n);
+    Stopwatch move;
+    for (std::size_t i = 0; i < n; ++i)
+        MoveFileExA(temporaries[i].c_str(), local.file(names[i]).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    Row("MoveFileExA to a new name", move.Seconds(), n);
+    Stopwatch replace;
+    for (std::size_t i = 0; i < n; ++i)
+        CopyFileA(local.file(names[i]).c_str(), local.file(names[i] + ".old").c_str(), FALSE);
+    Row("(setting up: CopyFileA to a new name)", replace.Seconds(), n);
+
+    Stopwatch copy;
+    std::size_t copied = 0;
+    for (const std::string& each : names)
+        copied += CopyFromStorage(storage, each.c_str(), local.file(each + ".old").c_str(), nullptr) ==
+                  TransferResult::Copied;
+    Row(copied == n ? "CopyFromStorage over old files" : "CopyFromStorage FAILED", copy.Seconds(), n);
+    Stopwatch plain;
+    for (const std::string& each : names)
+        CopyFileA(folder.file(each).c_str(), local.file(each + ".old").c_str(), FALSE);
+    Row("CopyFileA over old files", plain.Seconds(), n);
+}
+
+// What the copy window does per file besides copying: the label, the progress step
+// and the messages let through. A copy without a file-objects server opens nothing.
+void WindowPerFile(int count)
+{
+    HWND owner = CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    std::vector<FileCopyPair> pairs(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        SetCopyText(pairs[static_cast<std::size_t>(i)].source, "Group" + std::to_string(i) + ".kfw");
+        SetCopyText(pairs[static_cast<std::size_t>(i)].destination, "C:\\nowhere\\Group.kfw");
+    }
+    Stopwatch empty;
+    CFileCopyDlg(nullptr).Run(false, {}, owner);
+    const double window = empty.Seconds();
+    Stopwatch full;
+    CFileCopyDlg(nullptr).Run(false, pairs, owner);
+    std::printf("the copy window:\n");
+    Row("showing and closing it, no files", window, 1);
+    Row("its work per file, without copying", full.Seconds() - window, pairs.size());
+    DestroyWindow(owner);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int smallFiles = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const std::size_t largeMb = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 200;
+
+    if (FAILED(CoInitialize(nullptr)) ||
+        FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
+        std::fprintf(stderr, "the stand-in file-objects server is not available\n");
+        return 1;
+    }
+    vos_test::TempFolder folder("parts-storage");
+    vos_test::TempFolder local("parts-local");
+    IFileObjects* files = nullptr;
+    IFileStorage* storage = nullptr;
+    const std::string location = std::string(kFolderLocationPrefix) + folder.path() + "\\";
+    if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                reinterpret_cast<void**>(&files))) ||
+        FAILED(files->Initialize(location.c_str(), static_cast<DWORD>(location.size()))) ||
+        FAILED(files->GetFileStorage(&storage)) || !storage) {
+        std::fprintf(stderr, "the storage could not be bound\n");
+        return 1;
+    }
+    HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
+    if (!language) {
+        std::fprintf(stderr, "qv6eng.dll did not load\n");
+        return 1;
+    }
+    ui::setResourceModule(language);
+    WindowPerFile(smallFiles);
+    SmallFiles(*files, *storage, folder, local, smallFiles);
+    LargeFile(*storage, folder, local, largeMb);
+    files->Release();
+    CoUninitialize();
+    return 0;
+}
