@@ -38,10 +38,10 @@ TemporaryFileFor::~TemporaryFileFor()
 
 bool TemporaryFileFor::Commit()
 {
-    if (!m_file.IsOpen())
-        return false;
-    const bool flushed = FlushFileBuffers(m_file.Get()) != FALSE;
-    if (!m_file.Close() || !flushed)
+    // Closed, not flushed to the disk: once the close succeeds the system holds every
+    // byte, as after a plain copy of the file, and waiting for the disk as well would
+    // cost a large file several times its copy.
+    if (!m_file.IsOpen() || !m_file.Close())
         return false;
     if (!MoveFileExA(m_path.c_str(), m_destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;

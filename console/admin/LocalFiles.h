@@ -41,7 +41,7 @@ public:
 
     bool IsOpen() const { return m_file.IsOpen(); }
     HANDLE Get() const { return m_file.Get(); }
-    // Flushes and closes the temporary file, then moves it over the destination.
+    // Closes the temporary file, then moves it over the destination.
     bool Commit();
 
 private:
