@@ -132,6 +132,26 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
     Stopwatch plain;
     CopyFileA(folder.file(name).c_str(), local.file("plain.bin").c_str(), FALSE);
     Row("CopyFileA", plain.Seconds(), 1);
+
+    // And back into the storage, as an import.
+    {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        storage.Open("written.bin", GENERIC_WRITE, &handle);
+        std::vector<BYTE> block(kCopyBlockSize, 'w');
+        Stopwatch write;
+        for (std::size_t i = 0; i < blocks; ++i)
+            storage.Write(handle, block.data(), kCopyBlockSize);
+        Row("storage Write 8 KB", write.Seconds(), blocks);
+        Stopwatch close;
+        storage.Close(handle);
+        Row("storage Close of the write", close.Seconds(), 1);
+    }
+    Stopwatch in;
+    const TransferResult back = CopyToStorage(storage, nullptr, local.file("copy.bin").c_str(), "back.bin", nullptr);
+    Row(back == TransferResult::Copied ? "CopyToStorage (no pause)" : "CopyToStorage FAILED", in.Seconds(), blocks);
+    Stopwatch plainIn;
+    CopyFileA(local.file("copy.bin").c_str(), folder.file("plainback.bin").c_str(), FALSE);
+    Row("CopyFileA", plainIn.Seconds(), 1);
 }
 
 void SmallFiles(IFileObjects& files, IFileStorage& storage, const vos_test::TempFolder& folder,

@@ -73,19 +73,24 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
     if (!destination.IsOpen())
         return TransferResult::DestinationFailed;
 
-    const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
+    // Under Wine a local write of 8 KB costs more than reading the block from the
+    // storage, and one write of 64 KB less than two of 8 KB: the blocks are gathered.
+    GatheredWrites writes(destination.Get(), kLocalWriteSize);
     for (;;) {
+        BYTE* room = writes.Room(kCopyBlockSize);
+        if (!room)
+            return TransferResult::WriteFailed;
         DWORD count = 0;
-        if (FAILED(storage.Read(source.Get(), block.get(), kCopyBlockSize, &count)) || count > kCopyBlockSize)
+        if (FAILED(storage.Read(source.Get(), room, kCopyBlockSize, &count)) || count > kCopyBlockSize)
             return TransferResult::ReadFailed;
         if (count == 0)
             break;
-        DWORD written = 0;
-        if (!WriteFile(destination.Get(), block.get(), count, &written, nullptr) || written != count)
-            return TransferResult::WriteFailed;
+        writes.Filled(count);
         if (pause)
             pause();
     }
+    if (!writes.Flush())
+        return TransferResult::WriteFailed;
     return destination.Commit() ? TransferResult::Copied : TransferResult::ReplaceFailed;
 }
 

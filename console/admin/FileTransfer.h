@@ -16,7 +16,10 @@
 class IFileStorage;
 struct IFileWriteAbort;
 
+// What one storage Read or Write moves.
 inline constexpr DWORD kCopyBlockSize = 8192;
+// What one local write moves at most: the blocks of an export are gathered.
+inline constexpr DWORD kLocalWriteSize = 8 * kCopyBlockSize;
 
 enum class TransferResult {
     Copied,

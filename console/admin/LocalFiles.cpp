@@ -48,3 +48,27 @@ bool TemporaryFileFor::Commit()
     m_path.clear();
     return true;
 }
+
+GatheredWrites::GatheredWrites(HANDLE file, DWORD capacity)
+    : m_file(file), m_capacity(capacity), m_buffer(std::make_unique<BYTE[]>(capacity))
+{
+}
+
+BYTE* GatheredWrites::Room(DWORD size)
+{
+    if (size > m_capacity)
+        return nullptr;
+    if (m_capacity - m_held < size && !Flush())
+        return nullptr;
+    return m_buffer.get() + m_held;
+}
+
+bool GatheredWrites::Flush()
+{
+    if (m_held == 0)
+        return true;
+    DWORD written = 0;
+    const bool whole = WriteFile(m_file, m_buffer.get(), m_held, &written, nullptr) && written == m_held;
+    m_held = 0;
+    return whole;
+}

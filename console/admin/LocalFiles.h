@@ -1,10 +1,12 @@
 #pragma once
 // Owners of the local files the copy opens: a plain kernel file handle, and a
 // temporary file beside a destination that becomes the destination only on commit
-// and is deleted otherwise.
+// and is deleted otherwise; and the buffer that gathers the copy's blocks into fewer,
+// larger writes to such a file.
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 class LocalFile {
@@ -48,4 +50,28 @@ private:
     std::string m_destination;
     std::string m_path;
     LocalFile m_file;
+};
+
+// Blocks are read straight into the buffer and written to the file together, when
+// the buffer has no room for the next block and at the end. The bytes written are
+// the blocks' bytes in their order, whatever size each block came in.
+class GatheredWrites {
+public:
+    // file: open for writing, not owned; capacity: the largest single write.
+    GatheredWrites(HANDLE file, DWORD capacity);
+
+    // Where the next block of at most size bytes goes, writing out what is held first
+    // when the room left is smaller; null when that write failed or size is larger
+    // than the capacity.
+    BYTE* Room(DWORD size);
+    // count bytes of the room handed out last were filled.
+    void Filled(DWORD count) { m_held += count; }
+    // Writes out what is held; false when the write failed.
+    bool Flush();
+
+private:
+    HANDLE m_file;
+    DWORD m_capacity;
+    DWORD m_held = 0;
+    std::unique_ptr<BYTE[]> m_buffer;
 };

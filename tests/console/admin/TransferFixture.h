@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -27,12 +28,14 @@
 namespace transfer_test {
 
 // Forwards to the stand-in's storage; the read or write after the given count of
-// successful ones fails, once, and onRead runs before each read.
+// successful ones fails, once, and onRead runs before each read. A read may be made
+// to deliver less than asked, as a server that sends what it has at hand would.
 class FaultyStorage : public IFileStorage {
 public:
     IFileStorage* inner = nullptr;
     int readsBeforeFailure = -1;  // -1: never fails
     int writesBeforeFailure = -1;
+    DWORD largestRead = 0;  // 0: as much as asked
     std::function<void()> onRead;
     // Names served from another stored file, as a server that takes any name would.
     std::map<std::string, std::string> aliases;
@@ -52,7 +55,7 @@ public:
         }
         if (readsBeforeFailure > 0)
             --readsBeforeFailure;
-        return inner->Read(handle, buffer, size, count);
+        return inner->Read(handle, buffer, largestRead ? std::min(size, largestRead) : size, count);
     }
     HRESULT STDMETHODCALLTYPE Write(HANDLE handle, const void* data, DWORD size) override
     {

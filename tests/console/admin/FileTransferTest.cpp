@@ -1,0 +1,178 @@
+// One file copied between the storage and a local path, without the copy window:
+// the bytes arrive whole at every size around the block and write sizes and however
+// the storage cuts its reads, and a failing read or write leaves the old file.
+#include "tests/console/admin/TransferFixture.h"
+
+#include <cstring>
+
+#include "console/admin/FileTransfer.h"
+#include "console/admin/LocalFiles.h"
+
+namespace {
+
+using namespace transfer_test;
+
+// Bytes whose order shows: a block written twice or out of place changes them.
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + i / 251) % 256);
+    return bytes;
+}
+
+DWORD SizeOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : ~DWORD{0};
+}
+
+// Where a file first differs from the expected bytes; a file of the wrong size is
+// not read at all, so a copy gone wild cannot flood the test with its bytes.
+testing::AssertionResult Holds(const std::string& path, const std::string& expected)
+{
+    const DWORD size = SizeOf(path);
+    if (size != expected.size())
+        return testing::AssertionFailure() << path << " holds " << size << " bytes, not " << expected.size();
+    const std::string actual = ReadBytes(path);
+    const auto differ = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    if (differ.first != expected.end() || differ.second != actual.end())
+        return testing::AssertionFailure() << path << " differs from byte " << (differ.first - expected.begin()) << " on";
+    return testing::AssertionSuccess();
+}
+
+const std::size_t kSizes[] = {0,
+                              1,
+                              kCopyBlockSize - 1,
+                              kCopyBlockSize,
+                              kCopyBlockSize + 1,
+                              kLocalWriteSize - 1,
+                              kLocalWriteSize,
+                              kLocalWriteSize + 1,
+                              kLocalWriteSize + kCopyBlockSize + 1,
+                              3 * kLocalWriteSize + 5};
+
+using FileTransferTest = TransferTest;
+
+TEST_F(FileTransferTest, ExportWritesTheStoredBytesOverTheOldFileAtEverySize)
+{
+    for (const std::size_t size : kSizes) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const std::string bytes = Pattern(size);
+        WriteBytes(StoragePath("Sales.dat"), bytes);
+        WriteBytes(local.file("Sales.dat"), "the old export, longer than the smallest sizes");
+
+        EXPECT_EQ(TransferResult::Copied,
+                  CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(), nullptr));
+        EXPECT_TRUE(Holds(local.file("Sales.dat"), bytes));
+        EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, FilesIn(local.path()));
+    }
+}
+
+TEST_F(FileTransferTest, ImportWritesTheLocalBytesOverTheStoredFileAtEverySize)
+{
+    for (const std::size_t size : kSizes) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const std::string bytes = Pattern(size);
+        WriteBytes(local.file("Sales.dat"), bytes);
+        WriteBytes(StoragePath("Sales.dat"), "the old settings, longer than the smallest sizes");
+
+        EXPECT_EQ(TransferResult::Copied,
+                  CopyToStorage(server.storage, &server.abort, local.file("Sales.dat").c_str(), "Sales.dat", nullptr));
+        EXPECT_TRUE(Holds(StoragePath("Sales.dat"), bytes));
+        EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, FilesIn(storage.path()));
+    }
+}
+
+TEST_F(FileTransferTest, ExportKeepsTheOrderWhenTheStorageDeliversLessThanAsked)
+{
+    const std::string bytes = Pattern(2 * kLocalWriteSize + 3);
+    WriteBytes(StoragePath("Sales.dat"), bytes);
+    for (const DWORD largest : {DWORD{1}, DWORD{5000}, kCopyBlockSize - 1}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(largest));
+        server.storage.largestRead = largest;
+        EXPECT_EQ(TransferResult::Copied,
+                  CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(), nullptr));
+        EXPECT_TRUE(Holds(local.file("Sales.dat"), bytes));
+    }
+}
+
+TEST_F(FileTransferTest, ExportPausesAfterEveryBlock)
+{
+    WriteBytes(StoragePath("Sales.dat"), Pattern(3 * kLocalWriteSize + 5));
+    int pauses = 0;
+    EXPECT_EQ(TransferResult::Copied, CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(),
+                                                      [&pauses] { ++pauses; }));
+    EXPECT_EQ(3 * 8 + 1, pauses);
+}
+
+TEST_F(FileTransferTest, ExportReadFailureAfterAWrittenBufferLeavesTheOldFileAndNoTemporary)
+{
+    // Ten good blocks: the first 64 KB have gone to the temporary file already.
+    WriteBytes(StoragePath("Sales.dat"), Pattern(3 * kLocalWriteSize));
+    WriteBytes(local.file("Sales.dat"), "the old export");
+    server.storage.readsBeforeFailure = 10;
+
+    EXPECT_EQ(TransferResult::ReadFailed,
+              CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(), nullptr));
+    EXPECT_EQ("the old export", ReadBytes(local.file("Sales.dat")));
+    EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, FilesIn(local.path()));
+}
+
+HANDLE OpenFor(const std::string& path, DWORD access)
+{
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+}
+
+TEST_F(FileTransferTest, GatheredWritesGoOutWhenTheNextBlockHasNoRoomAndAtTheEnd)
+{
+    const std::string path = local.file("gathered.dat");
+    WriteBytes(path, "");
+    LocalFile file(OpenFor(path, GENERIC_WRITE));
+    ASSERT_TRUE(file.IsOpen());
+    const std::string bytes = Pattern(kLocalWriteSize + 10);
+    GatheredWrites writes(file.Get(), kLocalWriteSize);
+
+    for (DWORD at = 0; at < kLocalWriteSize; at += kCopyBlockSize) {
+        BYTE* room = writes.Room(kCopyBlockSize);
+        ASSERT_NE(nullptr, room);
+        std::memcpy(room, bytes.data() + at, kCopyBlockSize);
+        writes.Filled(kCopyBlockSize);
+    }
+    EXPECT_EQ(0u, SizeOf(path)) << "a full buffer waits for the next block";
+
+    BYTE* room = writes.Room(kCopyBlockSize);
+    ASSERT_NE(nullptr, room);
+    EXPECT_EQ(kLocalWriteSize, SizeOf(path));
+    std::memcpy(room, bytes.data() + kLocalWriteSize, 10);
+    writes.Filled(10);
+    EXPECT_TRUE(writes.Flush());
+    EXPECT_TRUE(writes.Flush()) << "nothing left to write";
+    ASSERT_TRUE(file.Close());
+    EXPECT_TRUE(Holds(path, bytes));
+}
+
+TEST_F(FileTransferTest, GatheredWritesReportAFailedWriteAndRefuseBlocksLargerThanTheBuffer)
+{
+    const std::string path = local.file("read-only.dat");
+    WriteBytes(path, "kept");
+    // Opened for reading only: every write to it fails.
+    LocalFile file(OpenFor(path, GENERIC_READ));
+    ASSERT_TRUE(file.IsOpen());
+    GatheredWrites writes(file.Get(), 2 * kCopyBlockSize);
+
+    EXPECT_EQ(nullptr, writes.Room(2 * kCopyBlockSize + 1));
+    ASSERT_NE(nullptr, writes.Room(kCopyBlockSize));
+    writes.Filled(kCopyBlockSize);
+    ASSERT_NE(nullptr, writes.Room(kCopyBlockSize)) << "still room: nothing is written yet";
+    writes.Filled(1);
+    EXPECT_EQ(nullptr, writes.Room(kCopyBlockSize)) << "the write that makes room fails";
+
+    ASSERT_NE(nullptr, writes.Room(kCopyBlockSize)) << "after a failed write the buffer starts empty";
+    writes.Filled(5);
+    EXPECT_FALSE(writes.Flush());
+    EXPECT_EQ("kept", ReadBytes(path));
+}
+
+} // namespace
