@@ -2,9 +2,10 @@
 // (default 2,000), then one file of LARGE_MB megabytes (default 200), from a FOLDER:
 // storage of the stand-in file-objects server into a local folder through the file
 // copy and its window, and copies the same files with CopyFileA in the same run.
-// Prints both times and their ratio; for the large file also the longest gap between
-// two ticks of a 10 ms timer during the copy (how long the window went without its
-// messages), and how long a Cancel pressed during the copy took to end it.
+// Prints both times and their ratio (for the large file the medians of five rounds of
+// both in turn); for the large file also the longest gap between two ticks of a 10 ms
+// timer during the copy (how long the window went without its messages), and how long
+// a Cancel clicked during the copy took to end it.
 //
 // The copy disables its owner window when it starts and enables it again when it
 // ends, before its own window goes: the owner's WM_ENABLE marks the copy's own time,
@@ -139,6 +140,14 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
+constexpr int kLargeRounds = 5;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void Compare(const char* what, double withWindow, double plainSeconds)
 {
     const double copy = CopySeconds();
@@ -209,17 +218,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the large file could not be written\n");
         return 1;
     }
-    g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
-    g_watching = true;
-    start = Now();
-    outcome = CFileCopyDlg(files).Run(false, {Pair(large, exported.file(large))}, owner);
-    const double copyLarge = Seconds(start, Now());
-    g_watching = false;
-    KillTimer(nullptr, g_tickTimer);
-    const double largeSeconds = CopySeconds();
-    start = Now();
-    CopyFileA(storage.file(large).c_str(), plain.file(large).c_str(), FALSE);
-    const double plainLarge = Seconds(start, Now());
+    // Rounds of the copy and CopyFileA in turn, so a machine whose pace drifts meets
+    // both alike; the medians are compared. Each round writes new files and deletes
+    // them afterwards: replacing a file of 200 MB the system is still writing to the
+    // disk waits for that, which would measure the disk rather than the copy.
+    std::vector<double> copies, withWindows, plains, gaps;
+    for (int round = 0; round < kLargeRounds; ++round) {
+        const std::string copied = exported.file("large" + std::to_string(round) + ".bin");
+        const std::string plainCopied = plain.file("large" + std::to_string(round) + ".bin");
+        g_longestGap = 0;
+        g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
+        g_watching = true;
+        start = Now();
+        outcome = CFileCopyDlg(files).Run(false, {Pair(large, copied)}, owner);
+        withWindows.push_back(Seconds(start, Now()));
+        g_watching = false;
+        KillTimer(nullptr, g_tickTimer);
+        copies.push_back(CopySeconds());
+        gaps.push_back(g_longestGap);
+        start = Now();
+        CopyFileA(storage.file(large).c_str(), plainCopied.c_str(), FALSE);
+        plains.push_back(Seconds(start, Now()));
+        DeleteFileA(copied.c_str());
+        DeleteFileA(plainCopied.c_str());
+        std::printf("%zu MB, round %d: %zu copied, %zu failed; file copy %.3f s, CopyFileA %.3f s, longest gap "
+                    "between 10 ms ticks %.3f s\n",
+                    largeMb, round + 1, outcome.copiedNames.size(), outcome.problems.size(), copies.back(),
+                    plains.back(), gaps.back());
+    }
+    const double largeSeconds = Median(copies);
+    const double plainLarge = Median(plains);
     // The same bytes through a bare loop of 8 KB reads and writes: what the block
     // size alone costs under this Wine.
     start = Now();
@@ -234,9 +262,10 @@ int main(int argc, char** argv)
         CloseHandle(out);
     }
     const double loopLarge = Seconds(start, Now());
-    std::printf("%zu MB: %zu copied, %zu failed; longest gap between 10 ms ticks %.3f s\n", largeMb,
-                outcome.copiedNames.size(), outcome.problems.size(), g_longestGap);
-    Compare("one large file", copyLarge, plainLarge);
+    std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f   (medians; "
+                "longest gap %.3f s)\n",
+                "one large file", largeSeconds, Median(withWindows), plainLarge,
+                plainLarge > 0 ? largeSeconds / plainLarge : 0.0, *std::max_element(gaps.begin(), gaps.end()));
     std::printf("%-16s bare 8 KB loop %8.3f s   ratio to CopyFileA %5.2f\n", "", loopLarge,
                 plainLarge > 0 ? loopLarge / plainLarge : 0.0);
 
