@@ -64,7 +64,6 @@ FileCopyOutcome CFileCopyDlg::Run(bool import, const std::vector<FileCopyPair>& 
     }
     // A 32-bit range: a list longer than 65,535 files still fills the bar once.
     SendMessageA(m_progress, PBM_SETRANGE32, 0, static_cast<LPARAM>(pairs.size()));
-    SendMessageA(m_progress, PBM_SETSTEP, 1, 0);
     SendMessageA(m_progress, PBM_SETPOS, 0, 0);
     ShowWindow(m_hWnd, SW_SHOW);
     m_cancelled = false;
@@ -93,6 +92,8 @@ bool CFileCopyDlg::CopyOut(const std::vector<FileCopyPair>& pairs)
 bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
 {
     const BlockPause pause = [this] { LetMessagesThrough(false); };
+    m_filesDone = 0;
+    m_filesShown = 0;
     for (const FileCopyPair& pair : pairs) {
         const char* storageName = import ? pair.destination : pair.source;
         if (m_fileLabel)
@@ -120,8 +121,9 @@ bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
         else if (result != TransferResult::SourceMissing)
             m_outcome.problems.push_back({storageName, result});
 
-        if (m_progress)
-            SendMessageA(m_progress, PBM_STEPIT, 0, 0);
+        ++m_filesDone;
+        if (m_filesDone == pairs.size())
+            ShowProgress(true);
         LetMessagesThrough(true);
         if (m_cancelled) {
             m_outcome.cancelled = true;
@@ -137,9 +139,22 @@ void CFileCopyDlg::LetMessagesThrough(bool evenIfRecent)
     if (!evenIfRecent && now - m_lastPump < kPumpIntervalMs)
         return;
     m_lastPump = now;
+    ShowProgress(false);
     // The program is being told to end: stop after the file in work.
     if (!DispatchWaitingMessages())
         m_cancelled = true;
+}
+
+void CFileCopyDlg::ShowProgress(bool evenIfRecent)
+{
+    // The bar paints itself at once on every change, which costs more than copying a
+    // small file: a list of small files moves it at the pace the eye can follow.
+    const DWORD now = GetTickCount();
+    if (!m_progress || m_filesShown == m_filesDone || (!evenIfRecent && now - m_lastProgress < kPumpIntervalMs))
+        return;
+    m_lastProgress = now;
+    m_filesShown = m_filesDone;
+    SendMessageA(m_progress, PBM_SETPOS, static_cast<WPARAM>(m_filesDone), 0);
 }
 
 bool CFileCopyDlg::onInit()

@@ -1,7 +1,7 @@
 #pragma once
 // The file copy with its small modeless window "File Copy Status": copies a list of
 // files between a local folder and the storage location, one after the other, shows
-// the storage-side name of the file in work and one progress step per file, and
+// the storage-side name of the file in work and the files done on a progress bar, and
 // stops after the file in work when Cancel is pressed. It runs on the main thread
 // and lets the thread's messages through between blocks and after each file; the
 // owner window is disabled meanwhile, so nothing can start a second copy inside it.
@@ -54,11 +54,16 @@ protected:
 private:
     bool CopyList(const std::vector<FileCopyPair>& pairs, bool import);
     void LetMessagesThrough(bool evenIfRecent);
+    // Moves the bar to the files done, unless it moved within the pump interval.
+    void ShowProgress(bool evenIfRecent);
 
     IFileObjects* m_files;
     HWND m_progress = nullptr;
     HWND m_fileLabel = nullptr;
     bool m_cancelled = false;
     DWORD m_lastPump = 0;
+    std::size_t m_filesDone = 0;
+    std::size_t m_filesShown = 0;
+    DWORD m_lastProgress = 0;
     FileCopyOutcome m_outcome;
 };

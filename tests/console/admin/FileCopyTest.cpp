@@ -4,6 +4,7 @@
 #include "tests/console/admin/TransferFixture.h"
 
 #include "console/admin/FileCopyDlg.h"
+#include "outside/language/dialogs/FileTransferControls.h"
 
 namespace {
 
@@ -106,6 +107,32 @@ TEST_F(FileCopyTest, CancelStopsAfterTheFileInWork)
     EXPECT_EQ(std::vector<std::string>{"a.dat"}, outcome.copiedNames);
     EXPECT_EQ(big, ReadBytes(local.file("a.dat")));
     EXPECT_EQ(std::vector<std::string>{"a.dat"}, FilesIn(local.path()));
+}
+
+TEST_F(FileCopyTest, TheBarShowsTheFilesDoneWhileALongFileIsCopied)
+{
+    WriteBytes(StoragePath("a.dat"), "a");
+    WriteBytes(StoragePath("b.dat"), "b");
+    WriteBytes(StoragePath("long.dat"), std::string(100 * kCopyBlockSize, 'l'));
+    OwnerWindow owner;
+    std::vector<LRESULT> shown;
+    server.storage.onRead = [&shown] {
+        HWND bar = GetDlgItem(FindWindowA(nullptr, kCopyWindowTitle), IDC_COPY_PROGRESS);
+        shown.push_back(SendMessageA(bar, PBM_GETPOS, 0, 0));
+        // A slow storage: the long file takes many times the window's refresh interval.
+        Sleep(1);
+    };
+
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(
+        false, {Pair("a.dat", local.file("a.dat")), Pair("b.dat", local.file("b.dat")),
+                Pair("long.dat", local.file("long.dat"))},
+        owner.handle());
+
+    EXPECT_EQ(3u, outcome.copiedNames.size());
+    // Two reads for each small file, the long file's blocks and its end.
+    ASSERT_EQ(2u + 2u + 101u, shown.size());
+    EXPECT_EQ(0, shown.front());
+    EXPECT_EQ(2, shown.back()) << "the bar caught up with the two small files";
 }
 
 TEST_F(FileCopyTest, OwnerIsDisabledWhileTheCopyRunsAndCloseDoesNothing)
