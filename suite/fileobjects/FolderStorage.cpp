@@ -71,15 +71,22 @@ FolderStorage::~FolderStorage() = default;
 HRESULT FolderStorage::Reserved0() { return E_NOTIMPL; }
 HRESULT FolderStorage::Reserved6() { return E_NOTIMPL; }
 
-HRESULT FolderStorage::Resolve(const char* name, std::string& path) const {
+HRESULT FolderStorage::ResolveName(const char* name, std::string& path) const {
   auto resolved = ResolveStorageName(folder_, name);
   if (!resolved) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   if (PassesThroughReparsePoint(folder_, *resolved)) return E_ACCESSDENIED;
+  path = std::move(*resolved);
+  return S_OK;
+}
+
+HRESULT FolderStorage::Resolve(const char* name, std::string& path) const {
+  std::string resolved;
+  if (HRESULT hr = ResolveName(name, resolved); FAILED(hr)) return hr;
   // A link the system does not show as a reparse point (Wine's links to files) is
   // still followed by an open: what exists must end up inside the folder.
-  if (GetFileAttributesA(resolved->c_str()) != INVALID_FILE_ATTRIBUTES && !LeadsInside(FinalPathOf(*resolved)))
+  if (GetFileAttributesA(resolved.c_str()) != INVALID_FILE_ATTRIBUTES && !LeadsInside(FinalPathOf(resolved)))
     return E_ACCESSDENIED;
-  path = std::move(*resolved);
+  path = std::move(resolved);
   return S_OK;
 }
 
@@ -116,8 +123,10 @@ HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle) {
   if (!handle) return E_POINTER;
   *handle = INVALID_HANDLE_VALUE;
   if (access != GENERIC_READ && access != GENERIC_WRITE) return E_INVALIDARG;
+  // A read checks where the file it opened lies, which is what counts; checking the
+  // name's file before as well would cost a small file's read twice over.
   std::string target;
-  if (HRESULT hr = Resolve(name, target); FAILED(hr)) return hr;
+  if (HRESULT hr = access == GENERIC_READ ? ResolveName(name, target) : Resolve(name, target); FAILED(hr)) return hr;
   const std::string* path = &target;
 
   auto open = std::make_unique<OpenFile>();

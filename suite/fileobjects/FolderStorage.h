@@ -53,7 +53,10 @@ class FolderStorage final : public IFileStorage {
 
   OpenFile* Find(HANDLE handle);
   // The full path of a name, refused when the name is not allowed or its path runs
-  // through a link out of the folder.
+  // through a reparse point.
+  HRESULT ResolveName(const char* name, std::string& path) const;
+  // The same, also refused when a file of that name exists and leads out of the
+  // folder through a link.
   HRESULT Resolve(const char* name, std::string& path) const;
   // Whether a final path (links followed) lies inside the folder.
   bool LeadsInside(const std::string& final) const;
