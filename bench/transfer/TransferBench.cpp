@@ -15,7 +15,6 @@
 // Run under wine64 from the build's bin folder, inside the test prefix:
 //   VOS_BIN_DIR=$PWD wine64 transfer_bench.exe 2000 200
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,11 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/transfer/BenchSetup.h"
 #include "console/admin/FileCopyDlg.h"
-#include "outside/FileObjectsClsid.h"
-#include "outside/IFileObjects.h"
-#include "tests/support/TestSupport.h"
-#include "ui/ResourceModule.h"
 
 namespace {
 
@@ -159,32 +155,15 @@ void Compare(const char* what, double withWindow, double plainSeconds)
 
 int main(int argc, char** argv)
 {
-    const int smallFiles = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const std::size_t largeMb = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 200;
-
-    if (FAILED(CoInitialize(nullptr)) ||
-        FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
-        std::fprintf(stderr, "the stand-in file-objects server is not available\n");
+    const auto [smallFiles, largeMb] = SizesFrom(argc, argv);
+    if (!StartTransferBench())
         return 1;
-    }
-    HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
-    if (!language) {
-        std::fprintf(stderr, "qv6eng.dll did not load\n");
-        return 1;
-    }
-    ui::setResourceModule(language);
-
     vos_test::TempFolder storage("bench-storage");
     vos_test::TempFolder exported("bench-export");
     vos_test::TempFolder plain("bench-plain");
-    IFileObjects* files = nullptr;
-    const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
-    if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                reinterpret_cast<void**>(&files))) ||
-        FAILED(files->Initialize(location.c_str(), static_cast<DWORD>(location.size())))) {
-        std::fprintf(stderr, "the storage could not be bound\n");
+    IFileObjects* files = BindFolderStorage(storage.path());
+    if (!files)
         return 1;
-    }
     HWND owner = CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                  nullptr, nullptr);
     g_ownerProc = reinterpret_cast<WNDPROC>(

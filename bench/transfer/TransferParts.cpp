@@ -8,7 +8,6 @@
 // Run under wine64 from the build's bin folder, inside the test prefix:
 //   VOS_BIN_DIR=$PWD wine64 transfer_parts_bench.exe 2000 200
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,12 +16,9 @@
 #include <vector>
 
 #include "bench/support/Stopwatch.h"
+#include "bench/transfer/BenchSetup.h"
 #include "console/admin/FileCopyDlg.h"
 #include "console/admin/FileTransfer.h"
-#include "outside/FileObjectsClsid.h"
-#include "outside/IFileObjects.h"
-#include "tests/support/TestSupport.h"
-#include "ui/ResourceModule.h"
 
 namespace {
 
@@ -266,32 +262,17 @@ void WindowPerFile(int count)
 
 int main(int argc, char** argv)
 {
-    const int smallFiles = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const std::size_t largeMb = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 200;
-
-    if (FAILED(CoInitialize(nullptr)) ||
-        FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
-        std::fprintf(stderr, "the stand-in file-objects server is not available\n");
+    const auto [smallFiles, largeMb] = SizesFrom(argc, argv);
+    if (!StartTransferBench())
         return 1;
-    }
     vos_test::TempFolder folder("parts-storage");
     vos_test::TempFolder local("parts-local");
-    IFileObjects* files = nullptr;
+    IFileObjects* files = BindFolderStorage(folder.path());
     IFileStorage* storage = nullptr;
-    const std::string location = std::string(kFolderLocationPrefix) + folder.path() + "\\";
-    if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                reinterpret_cast<void**>(&files))) ||
-        FAILED(files->Initialize(location.c_str(), static_cast<DWORD>(location.size()))) ||
-        FAILED(files->GetFileStorage(&storage)) || !storage) {
-        std::fprintf(stderr, "the storage could not be bound\n");
+    if (!files || FAILED(files->GetFileStorage(&storage)) || !storage) {
+        std::fprintf(stderr, "the storage is not available\n");
         return 1;
     }
-    HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
-    if (!language) {
-        std::fprintf(stderr, "qv6eng.dll did not load\n");
-        return 1;
-    }
-    ui::setResourceModule(language);
     WindowPerFile(smallFiles);
     SmallFiles(*files, *storage, folder, local, smallFiles);
     LargeFile(*storage, folder, local, largeMb);

@@ -1,0 +1,67 @@
+// What both transfer benches start from: COM, the stand-in file-objects server
+// registered from the build's bin folder, the language module for the copy window,
+// and the server bound to a folder as its storage. Each step that fails says so on
+// stderr and answers false or null.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "outside/FileObjectsClsid.h"
+#include "outside/IFileObjects.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ResourceModule.h"
+
+// The command line of both: [SMALL_FILES] [LARGE_MB].
+struct TransferBenchSizes {
+    int smallFiles = 2000;
+    std::size_t largeMb = 200;
+};
+
+inline TransferBenchSizes SizesFrom(int argc, char** argv)
+{
+    TransferBenchSizes sizes;
+    if (argc > 1)
+        sizes.smallFiles = std::atoi(argv[1]);
+    if (argc > 2)
+        sizes.largeMb = static_cast<std::size_t>(std::atoi(argv[2]));
+    return sizes;
+}
+
+inline bool StartTransferBench()
+{
+    if (FAILED(CoInitialize(nullptr)) ||
+        FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
+        std::fprintf(stderr, "the stand-in file-objects server is not available\n");
+        return false;
+    }
+    HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
+    if (!language) {
+        std::fprintf(stderr, "qv6eng.dll did not load\n");
+        return false;
+    }
+    ui::setResourceModule(language);
+    return true;
+}
+
+// The caller releases the server.
+inline IFileObjects* BindFolderStorage(const std::string& folder)
+{
+    IFileObjects* files = nullptr;
+    const std::string location = std::string(kFolderLocationPrefix) + folder + "\\";
+    if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                reinterpret_cast<void**>(&files)))) {
+        std::fprintf(stderr, "the stand-in file-objects server could not be made\n");
+        return nullptr;
+    }
+    if (FAILED(files->Initialize(location.c_str(), static_cast<DWORD>(location.size())))) {
+        std::fprintf(stderr, "the storage could not be bound\n");
+        files->Release();
+        return nullptr;
+    }
+    return files;
+}
