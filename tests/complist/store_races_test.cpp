@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <barrier>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,18 +41,46 @@ std::string RoundName(const char* prefix, int round)
     return prefix + std::to_string(round);
 }
 
+// Holds each thread until all of them have arrived, round after round. The standard
+// library's std::barrier of this compiler can lose a wake-up on Windows and leave
+// every thread waiting for good; a mutex and a condition variable cannot.
+class RoundStart {
+public:
+    explicit RoundStart(int threads) : threads_(threads) {}
+
+    void arriveAndWait()
+    {
+        std::unique_lock lock(mutex_);
+        const unsigned long long round = round_;
+        if (++arrived_ == threads_) {
+            arrived_ = 0;
+            ++round_;
+            allArrived_.notify_all();
+            return;
+        }
+        allArrived_.wait(lock, [&] { return round_ != round; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable allArrived_;
+    const int threads_;
+    int arrived_ = 0;
+    unsigned long long round_ = 0;
+};
+
 // kThreads threads, each with its store (stores[thread % stores.size()]), run
 // step(store, thread, round) for every round, starting each round together.
 template <typename Step>
 void RunRounds(const std::vector<IComputerList2*>& stores, Step step)
 {
-    std::barrier start(kThreads);
+    RoundStart start(kThreads);
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([&, thread] {
             IComputerList2* store = stores[static_cast<size_t>(thread) % stores.size()];
             for (int round = 0; round < kRounds; ++round) {
-                start.arrive_and_wait();
+                start.arriveAndWait();
                 step(store, thread, round);
             }
         });
