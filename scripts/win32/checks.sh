@@ -2,11 +2,11 @@
 # checks.sh <prefix> native|emulated: the 32-bit checks, run by run-win32-checks.sh
 # inside its Xvfb session, once the emulator is registered when the kernel needs one
 # ("emulated"). Makes the Wine prefix when it is missing,
-# then runs the three checks side by side in it under one wineserver, each into its
+# then runs the four checks side by side in it under one wineserver, each into its
 # own log, and prints the logs whole, one after the other, and a summary line. A
 # check whose process died before it reported a failed step runs once more.
 # Exits non-zero when a step failed or a check did not report.
-# checks.sh <prefix> <mode> console|service|store runs one check in the running session.
+# checks.sh <prefix> <mode> console|service|store|hash runs one check in the running session.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export WINEPREFIX=$1
@@ -125,12 +125,21 @@ check_store() {
   return $rc
 }
 
+check_hash() {
+  local started rc
+  started=$(date +%s)
+  $wine "$(winpath "$checks32/win32_hash_check.exe")"
+  rc=$?
+  echo "hash: took $(seconds_since "$started") s"
+  return $rc
+}
+
 case $mode in
   native | emulated) ;;
   *) echo "checks.sh: the mode is native or emulated, not ${mode:-nothing}" >&2; exit 2 ;;
 esac
 case $only in
-  console | service | store) "check_$only"; exit ;;
+  console | service | store | hash) "check_$only"; exit ;;
   "") ;;
   *) echo "checks.sh: no check named $only" >&2; exit 2 ;;
 esac
@@ -144,7 +153,7 @@ $server -p
 $wine wineboot >/dev/null 2>&1
 
 started=$(date +%s)
-names=(console service store)
+names=(console service store hash)
 pids=()
 for name in "${names[@]}"; do
   timeout -k 10 "$job_bound" bash "${BASH_SOURCE[0]}" "$WINEPREFIX" "$mode" "$name" >"$logs/$name.log" 2>&1 &
