@@ -7,6 +7,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 #include "outside/language/ResourceIds.h"
+#include "outside/StorageSettingsChange.h"
 #include "ui/ResourceModule.h"
 
 #include <cstdio>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr char kStorageSettingsText[] = "KRCStorageSettings";
 constexpr char kBindFailedFormat[] =
     "The computer list could not be opened (error 0x%08lX). Check the storage location, then refresh.";
 
@@ -342,7 +342,7 @@ void CComputerMgrWnd::OnDestroy()
 
 void CComputerMgrWnd::OnSettingChange(const char* text)
 {
-    if (text == nullptr || lstrcmpiA(text, kStorageSettingsText) != 0)
+    if (text == nullptr || lstrcmpiA(text, kStorageSettingsChangeText) != 0)
         return;
     BindComputerList();
     RefreshComputers();

@@ -6,11 +6,11 @@
 
 #include <windows.h>
 
+#include "outside/StorageSettingsChange.h"
+
 class CVOSApp;
 class CSnapinMgr;
 class CVOSFrameWnd;
-
-inline constexpr char kStorageSettingsChangeText[] = "KRCStorageSettings";
 
 void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, CVOSFrameWnd& frame);
 
