@@ -116,23 +116,18 @@ check_service() {
   return $rc
 }
 
-check_store() {
-  local started rc
+# A check that is one 32-bit program of checks/, named win32_<check>_check.exe.
+check_in_32_bit_program() {
+  local name=$1 started rc
   started=$(date +%s)
-  $wine "$(winpath "$checks32/win32_store_check.exe")"
+  $wine "$(winpath "$checks32/win32_${name}_check.exe")"
   rc=$?
-  echo "store: took $(seconds_since "$started") s"
+  echo "$name: took $(seconds_since "$started") s"
   return $rc
 }
 
-check_hash() {
-  local started rc
-  started=$(date +%s)
-  $wine "$(winpath "$checks32/win32_hash_check.exe")"
-  rc=$?
-  echo "hash: took $(seconds_since "$started") s"
-  return $rc
-}
+check_store() { check_in_32_bit_program store; }
+check_hash() { check_in_32_bit_program hash; }
 
 case $mode in
   native | emulated) ;;

@@ -5,25 +5,16 @@
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
 #include "suite/privilege/Pbkdf2.h"
 #include "suite/privilege/Sha256.h"
+#include "tests/suite/privilege/PublishedHashVectors.h"
 #include "tests/win32/CheckReport.h"
 
 #include <cstdint>
 #include <string>
 
 namespace sha256 = privilege::sha256;
+using hash_vectors::Hex;
 
 namespace {
-
-std::string Hex(const std::uint8_t* bytes, std::size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
 
 // A small generator of its own, so that the blocks are the same on every build.
 std::uint32_t Next(std::uint32_t& state)
@@ -47,22 +38,8 @@ int main()
     check(abcHex == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "SHA-256 of \"abc\"",
           abcHex);
 
-    struct Vector {
-        const char* password;
-        const char* salt;
-        std::uint32_t iterations;
-        const char* key;
-    };
-    const Vector vectors[] = {
-        {"passwd", "salt", 1,
-         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
-        {"Password", "NaCl", 80000,
-         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
-         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
-    };
-    for (const Vector& vector : vectors) {
-        std::uint8_t key[64] = {};
+    for (const hash_vectors::Pbkdf2Vector& vector : hash_vectors::kPbkdf2Vectors) {
+        std::uint8_t key[hash_vectors::kPbkdf2KeySize] = {};
         const std::string salt = vector.salt;
         const bool derived = privilege::DerivePbkdf2Sha256(
             vector.password, reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), vector.iterations, key,

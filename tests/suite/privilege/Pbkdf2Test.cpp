@@ -15,20 +15,12 @@
 
 #include "suite/privilege/Pbkdf2.h"
 #include "suite/privilege/Sha256.h"
+#include "tests/suite/privilege/PublishedHashVectors.h"
 
 namespace sha256 = privilege::sha256;
+using hash_vectors::Hex;
 
 namespace {
-
-std::string Hex(const std::uint8_t* bytes, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
 
 std::string Pattern(std::size_t size, unsigned seed) {
     std::string text(size, '\0');
@@ -125,23 +117,10 @@ TEST(Sha256Test, ShaExtensionsGiveThePlainBlockFunctionsResult) {
 }
 
 TEST(Pbkdf2Test, PublishedVectors) {
-    struct Case {
-        const char* password;
-        const char* salt;
-        std::uint32_t iterations;
-        const char* key;
-    };
-    const Case cases[] = {
-        {"passwd", "salt", 1,
-         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
-        {"Password", "NaCl", 80000,
-         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
-         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
-    };
-    for (const Case& c : cases) {
-        const std::vector<std::uint8_t> key = OurPbkdf2(c.password, c.salt, c.iterations, 64);
-        EXPECT_EQ(c.key, Hex(key.data(), key.size())) << c.password;
+    for (const hash_vectors::Pbkdf2Vector& vector : hash_vectors::kPbkdf2Vectors) {
+        const std::vector<std::uint8_t> key =
+            OurPbkdf2(vector.password, vector.salt, vector.iterations, hash_vectors::kPbkdf2KeySize);
+        EXPECT_EQ(vector.key, Hex(key.data(), key.size())) << vector.password;
     }
 }
 
