@@ -179,7 +179,8 @@ bool CNetworkSettingsDlg::onInit()
 
     ShowFolderLabel();
 
-    SendMessageA(m_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(m_interval), 0);
+    // The spin buttons took the interval box as their buddy when they were created
+    // (auto-buddy); setting it again would narrow the box a second time.
     SendMessageA(m_spin, UDM_SETRANGE, 0, MAKELPARAM(kMaxIntervalMinutes, kMinIntervalMinutes));
 
     IFileObjects* files = m_services.fileObjects;

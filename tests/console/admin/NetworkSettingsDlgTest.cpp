@@ -401,6 +401,27 @@ TEST_F(NetworkSettingsDlgTest, OkMovesToTheAttachedServerAndStoresTheInterval)
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
 }
 
+// The spin buttons take their room from the interval box once: the box still shows
+// the widest entry it accepts.
+TEST_F(NetworkSettingsDlgTest, IntervalBoxHasRoomForTwoDigitsBesideItsSpinButtons)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        HWND edit = d.Item(IDC_NS_INTERVAL);
+        RECT format{};
+        SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        HDC dc = GetDC(edit);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+        SIZE widest{};
+        GetTextExtentPoint32A(dc, "60", 2, &widest);
+        SelectObject(dc, previous);
+        ReleaseDC(edit, dc);
+        EXPECT_GE(format.right - format.left, widest.cx);
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+}
+
 TEST_F(NetworkSettingsDlgTest, IntervalOutOfRangeIsRefusedAndReset)
 {
     ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
