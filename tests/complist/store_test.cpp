@@ -4,6 +4,7 @@
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
 #include "complist/StoredTimes.h"
+#include "tests/complist/CountingEnvironment.h"
 #include "tests/complist/LocalTimes.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
@@ -18,20 +19,6 @@
 namespace {
 
 constexpr char kDatabaseName[] = "complist.db";
-
-// Counts submitted runs and runs each at once; every send answers E_NOTIMPL, which
-// ends an entry without writing anything back.
-class CountingEnvironment : public ExecutionEnvironment {
-public:
-    bool Submit(LPTHREAD_START_ROUTINE run, void* context) override
-    {
-        ++submitted;
-        run(context);
-        return true;
-    }
-    HRESULT CreateFileObjects(IFileObjects**) override { return E_NOTIMPL; }
-    int submitted = 0;
-};
 
 // Rows of a query on a raw connection to the same file, one text per row and column
 // joined by '|'.

@@ -9,6 +9,7 @@
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
+#include "tests/complist/CountingEnvironment.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/win32/CheckReport.h"
 
@@ -26,18 +27,6 @@ constexpr char kComputer[] = "WIN32-CHECK";
 constexpr long kAppId = 11;
 constexpr long kOperationId = 5;
 constexpr long kPriority = 1;
-
-class InlineQuietEnvironment : public ExecutionEnvironment {
-public:
-    bool Submit(LPTHREAD_START_ROUTINE run, void* context) override
-    {
-        ++submitted;
-        run(context);
-        return true;
-    }
-    HRESULT CreateFileObjects(IFileObjects**) override { return E_NOTIMPL; }
-    int submitted = 0;
-};
 
 using win32_check::CheckReport;
 
@@ -92,7 +81,7 @@ bool SameOperation(const PendingOperation& read, const PendingOperation& written
            std::memcmp(read.data, written.data, written.data_size) == 0;
 }
 
-void RunChecks(CheckReport& check, IComputerList2& store, InlineQuietEnvironment& environment)
+void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& environment)
 {
     HRESULT hr = store.Open(kDatabaseName);
     check(hr == S_OK, "opens a new database", Hex(hr));
@@ -170,7 +159,7 @@ int main()
     check.Note(std::to_string(sizeof(void*) * 8) + "-bit build, PendingOperation " +
                 std::to_string(sizeof(PendingOperation)) + " bytes in memory");
 
-    InlineQuietEnvironment environment;
+    CountingEnvironment environment;
     SetExecutionEnvironment(&environment);
     {
         CheckFolder folder;
