@@ -6,6 +6,7 @@
 
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/ScheduleFormat.h"
+#include "tests/complist/LocalTimes.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
@@ -28,13 +29,6 @@ SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute)
     time.wHour = hour;
     time.wMinute = minute;
     return time;
-}
-
-FILETIME FileTime(const SYSTEMTIME& time)
-{
-    FILETIME value{};
-    SystemTimeToFileTime(&time, &value);
-    return value;
 }
 
 void SetPicker(HWND dialog, int id, const SYSTEMTIME& time)
@@ -65,9 +59,9 @@ protected:
     {
         DowntimeSchedule record{};
         record.status = 1;
-        record.start_date = FileTime(Time(2026, 3, 2, 0, 0));
-        record.disable_time = FileTime(Time(2026, 3, 2, 22, 0));
-        record.enable_time = FileTime(Time(2026, 3, 2, 23, 30));
+        record.start_date = LocalTime(2026, 3, 2, 0, 0, 0);
+        record.disable_time = LocalTime(2026, 3, 2, 22, 0, 0);
+        record.enable_time = LocalTime(2026, 3, 2, 23, 30, 0);
         record.recurrence = recurrence;
         record.recurrence_info = mask;
         record.remarks = const_cast<char*>(remarks);
@@ -94,9 +88,9 @@ TEST_F(SchedulesTest, ViewGroupsSchedulesWithTheirTexts)
                                         "Recurrence Range", "Comments"}),
               Headings(wnd.SchedulesList()));
     std::string disable, enable, range;
-    FormatLocalFileTime(FileTime(Time(2026, 3, 2, 22, 0)), disable, kShortTime);
-    FormatLocalFileTime(FileTime(Time(2026, 3, 2, 23, 30)), enable, kShortTime);
-    FormatRecurrenceRange(FileTime(Time(2026, 3, 2, 0, 0)), FILETIME{}, range);
+    FormatLocalFileTime(LocalTime(2026, 3, 2, 22, 0, 0), disable, kShortTime);
+    FormatLocalFileTime(LocalTime(2026, 3, 2, 23, 30, 0), enable, kShortTime);
+    FormatRecurrenceRange(LocalTime(2026, 3, 2, 0, 0, 0), FILETIME{}, range);
     const auto rows = Rows(wnd.SchedulesList());
     ASSERT_EQ(4u, rows.size());
     EXPECT_EQ("WKS-1", rows[0][0]);
