@@ -11,11 +11,10 @@
 // its own.
 //
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
+#include "bench/support/LoadComputers.h"
 #include "bench/support/Stopwatch.h"
 #include "complist/FlatLists.h"
 #include "complist/SqlLiteCL.h"
-#include "complist/Sqlite3Command.h"
-#include "complist/Sqlite3Connection.h"
 #include "tests/support/DataFolderHost.h"
 
 #include <windows.h>
@@ -33,8 +32,6 @@ constexpr long kAppId = 4;
 constexpr int kRounds = 2;
 constexpr int kConcurrentWrites = 20;
 constexpr char kDatabaseName[] = "bench.db";
-constexpr char kInsertComputer[] = "INSERT INTO cl_computers VALUES(NULL,@name)";
-constexpr char kInsertValue[] = "INSERT INTO cl_sysinfo VALUES(NULL,@cpuid,@appid,@id,@data)";
 
 void Report(const char* what, double seconds, long operations)
 {
@@ -49,29 +46,12 @@ std::string ValueText(const std::string& name, long id)
 
 bool Load(const std::string& path, const std::vector<std::string>& names)
 {
-    CSqlite3Connection connection;
-    if (!connection.Open(path.c_str()) || !connection.BeginTransaction()) {
-        return false;
-    }
-    CSqlite3Command computer(connection);
-    CSqlite3Command value(connection);
-    bool ok = computer.Prepare(kInsertComputer, nullptr) && value.Prepare(kInsertValue, nullptr);
-    for (const std::string& name : names) {
-        ok = ok && computer.BindString(0, name.c_str()) && computer.Execute();
-        const long cpuId = static_cast<long>(connection.GetLastInsertRowId());
-        for (long id = 1; ok && id <= kValuesPerComputer; ++id) {
-            const std::string text = ValueText(name, id);
-            ok = value.BindLong(0, cpuId) && value.BindLong(1, kAppId) && value.BindLong(2, id) &&
-                 value.BindBlob(3, text.c_str(), static_cast<long>(text.size() + 1)) && value.Execute();
-        }
-    }
-    computer.Close();
-    value.Close();
-    if (!ok) {
-        connection.RollbackTransaction();
-        return false;
-    }
-    return connection.CommitTransaction();
+    return LoadComputers(path, names, [](const std::string& name) {
+        std::vector<LoadedValue> values;
+        for (long id = 1; id <= kValuesPerComputer; ++id)
+            values.push_back({kAppId, id, ValueText(name, id)});
+        return values;
+    });
 }
 
 struct RefreshTimes {

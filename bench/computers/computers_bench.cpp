@@ -16,10 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/LoadComputers.h"
 #include "bench/support/Stopwatch.h"
 #include "complist/SqlLiteCL.h"
-#include "complist/Sqlite3Command.h"
-#include "complist/Sqlite3Connection.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
@@ -36,8 +35,6 @@ namespace {
 constexpr int kRounds = 2;
 constexpr int kAssigned = 500;
 constexpr char kDatabaseName[] = "complist.db";
-constexpr char kInsertComputer[] = "INSERT INTO cl_computers VALUES(NULL,@name)";
-constexpr char kInsertValue[] = "INSERT INTO cl_sysinfo VALUES(NULL,@cpuid,@appid,@id,@data)";
 
 // The plain view's columns: the store's "Last Checkin" and the seven built-in items.
 struct Column {
@@ -55,33 +52,21 @@ bool Load(const std::string& folder, long computers)
         if (store.Open(kDatabaseName) != S_OK)
             return false;
     }
-    CSqlite3Connection connection;
-    const std::string path = folder + "\\" + kDatabaseName;
-    if (!connection.Open(path.c_str()) || !connection.BeginTransaction())
-        return false;
-    CSqlite3Command computer(connection);
-    CSqlite3Command value(connection);
-    bool ok = computer.Prepare(kInsertComputer, nullptr) && value.Prepare(kInsertValue, nullptr);
-    for (long i = 0; ok && i < computers; ++i) {
+    std::vector<std::string> names;
+    for (long i = 0; i < computers; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "PC%05ld", i);
-        ok = computer.BindString(0, name) && computer.Execute();
-        const long cpuId = static_cast<long>(connection.GetLastInsertRowId());
+        names.push_back(name);
+    }
+    return LoadComputers(folder + "\\" + kDatabaseName, names, [](const std::string& name) {
+        std::vector<LoadedValue> values;
         for (const Column& column : kColumns) {
             // The address column holds no host name: nothing is sent anywhere.
-            const std::string text =
-                column.id == 4 && column.appId == 4 ? std::string("no host") : name + std::string(" value");
-            ok = ok && value.BindLong(0, cpuId) && value.BindLong(1, column.appId) && value.BindLong(2, column.id) &&
-                 value.BindBlob(3, text.c_str(), static_cast<long>(text.size() + 1)) && value.Execute();
+            const bool address = column.id == 4 && column.appId == 4;
+            values.push_back({column.appId, column.id, address ? std::string("no host") : name + " value"});
         }
-    }
-    computer.Close();
-    value.Close();
-    if (!ok) {
-        connection.RollbackTransaction();
-        return false;
-    }
-    return connection.CommitTransaction();
+        return values;
+    });
 }
 
 class Site : public ComputerMgrSite {
