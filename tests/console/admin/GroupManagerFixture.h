@@ -20,36 +20,13 @@
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "tests/console/admin/LanguageModuleFixture.h"
+#include "tests/console/admin/RecordedBoxes.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/TestWindows.h"
 
 namespace admin_test {
-
-struct Box {
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-
-inline std::vector<Box>& Boxes()
-{
-    static std::vector<Box> boxes;
-    return boxes;
-}
-
-inline int& BoxAnswer()
-{
-    static int answer = IDOK;
-    return answer;
-}
-
-inline int RecordBox(HWND, const char* text, const char* caption, UINT type)
-{
-    Boxes().push_back({text ? text : "", caption ? caption : "", type});
-    return BoxAnswer();
-}
 
 // Grants each privilege of application 10 up to the level set for it.
 class LevelPrivileges : public vos_test::PrivilegeObjectStub {

@@ -23,6 +23,7 @@
 #include "suite/fileobjects/StandInSettings.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
+#include "tests/console/admin/RecordedBoxes.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "ui/CommonControls.h"
@@ -38,25 +39,6 @@ inline constexpr char kClerkPassword[] = "clerk-pass-77";
 inline constexpr char kServerName[] = "CENTRAL";
 inline constexpr char kTitle[] = "Velmora Ostrelle";
 inline constexpr char kStandInKey[] = "Software\\VOS Stand-ins\\FileObjects";
-
-struct Box {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-
-inline std::vector<Box>& Boxes()
-{
-    static std::vector<Box> boxes;
-    return boxes;
-}
-
-inline int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    Boxes().push_back({owner, text, caption, type});
-    return IDOK;
-}
 
 // Outside a scripted answer the privilege server's dialogs fail at once: a test
 // never waits on a dialog nobody answers.
@@ -106,6 +88,7 @@ protected:
         SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, nullptr);
         SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
         Boxes().clear();
+        BoxAnswer() = IDOK;
         CurrentAppSeams().messageBox = &RecordBox;
 
         // The new location as a server name.

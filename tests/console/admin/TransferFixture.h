@@ -20,6 +20,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
 #include "outside/IFileWriteAbort.h"
+#include "tests/console/admin/RecordedBoxes.h"
 #include "tests/console/app/FakeServers.h"
 #include "tests/console/snapins/StandInStorageFixture.h"
 #include "tests/support/TestSupport.h"
@@ -118,23 +119,8 @@ public:
     }
 };
 
-// Message boxes shown through AppMessageBox, answered IDOK.
-struct ShownBox {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-inline std::vector<ShownBox>& Boxes()
-{
-    static std::vector<ShownBox> boxes;
-    return boxes;
-}
-inline int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    Boxes().push_back({owner, text ? text : "", caption ? caption : "", type});
-    return IDOK;
-}
+using admin_test::Boxes;
+using admin_test::RecordBox;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -211,6 +197,7 @@ protected:
         server.abort.storage = &server.storage;
         CurrentAppSeams().messageBox = &RecordBox;
         Boxes().clear();
+        admin_test::BoxAnswer() = IDOK;
     }
 
     void TearDown() override
