@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kFolderTextMax = 258;
-
 constexpr CTransferDlg::Layout kExportLayout = {IDD_EXPORT,
                                                 kPrivExportFiles,
                                                 kExportReadOnlyNoteText,

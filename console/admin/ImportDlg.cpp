@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kGroupNameForbidden[] = "\\/:*?\"<>|";
-constexpr int kFolderTextMax = 258;
 
 constexpr CTransferDlg::Layout kImportLayout = {IDD_IMPORT,
                                                 kPrivImportFiles,

@@ -53,6 +53,9 @@ protected:
     bool onCommand(WORD id, WORD code, HWND control) override;
     bool onNotify(NMHDR* header, LRESULT& result) override;
 
+    // The longest folder text that export and import build their lists from.
+    static constexpr int kFolderTextMax = 258;
+
     // The folder edit's text, at most maxLength characters.
     std::string Folder(int maxLength) const;
     std::vector<SnapinFiles> SnapinFilesNow() const;
