@@ -22,6 +22,7 @@
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/NetworkSettingsIds.h"
 #include "ui/ResourceModule.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ std::string WindowText(HWND window, int size = kEditTextSize)
     std::vector<char> text(static_cast<size_t>(size), '\0');
     GetWindowTextA(window, text.data(), size);
     return text.data();
-}
-
-// The whole text of a control, however long.
-std::string FullWindowText(HWND window)
-{
-    return WindowText(window, GetWindowTextLengthA(window) + 1);
 }
 
 std::string ErrorText(HRESULT error)
@@ -357,7 +352,7 @@ void CNetworkSettingsDlg::OnAttach()
 
         if (IsDlgButtonChecked(m_hWnd, IDC_NS_LOCAL) == BST_CHECKED) {
             m_services.Log("Testing local storage");
-            const std::string folder = WithTrailingBackslash(FullWindowText(m_folderLabel));
+            const std::string folder = WithTrailingBackslash(ui::Window(m_folderLabel).text());
             DWORD error = 0;
             if (!CreateFolderPath(folder, &error)) {
                 Box((std::string(kFolderNotCreatedText) + "\n" + folder + "\n\n" + SystemErrorText(error)).c_str(),
