@@ -1,7 +1,10 @@
 // The baseline of the start-up bench: the least a Win32 MDI program does before its
 // main frame shows (a frame class, a frame with a menu, its MDI client, one message
-// loop), so that what VOS does beyond it stands out.
+// loop), so that what VOS does beyond it stands out. What it does before its frame
+// comes from the BeforeFrame linked with it.
 #include <windows.h>
+
+#include "bench/startup/BeforeFrame.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
+    BeforeFrame();
     WNDCLASSEXA frameClass{};
     frameClass.cbSize = sizeof frameClass;
     frameClass.lpfnWndProc = FrameProc;

@@ -4,6 +4,10 @@
 // frame is closed again after each start. VOS's start-up holds fixed waits for its
 // splash window; they are named below and counted out of its time.
 //
+// A third program, bare_mdi_sign_in.exe, is the bare one doing the sign-in's key
+// derivation before its frame, as the console must: the least the console's start-up
+// can come to on this machine, whatever the console itself does.
+//
 // With --steps one more start of VOS follows, with the bench reading the console's
 // information log pipe, and prints when each log line came: where the time goes.
 // Serving the pipe costs the console time of its own, so that start is not counted.
@@ -56,6 +60,7 @@ struct Program {
 };
 
 constexpr Program kBare{"bare MDI program", "bare_mdi.exe", "VOSBenchBareMDI"};
+constexpr Program kSignedIn{"bare MDI program signing in first", "bare_mdi_sign_in.exe", "VOSBenchBareMDI"};
 constexpr Program kConsole{"VOS.exe", "VOS.exe", "Dunmarrow"};
 
 struct FrameSearch {
@@ -233,15 +238,19 @@ int main(int argc, char** argv)
     }
     const std::string folder = BinFolder();
     std::vector<double> bare;
+    std::vector<double> signedIn;
     std::vector<double> console;
     for (int run = 0; run < runs; ++run) {
         const double b = TimeToFrame(kBare, folder);
+        const double s = TimeToFrame(kSignedIn, folder);
         const double c = TimeToFrame(kConsole, folder);
-        std::printf("run %d: %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b, kConsole.name, c);
-        if (b < 0 || c < 0) {
+        std::printf("run %d: %s %.0f ms, %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b, kSignedIn.name, s,
+                    kConsole.name, c);
+        if (b < 0 || s < 0 || c < 0) {
             return 1;
         }
         bare.push_back(b);
+        signedIn.push_back(s);
         console.push_back(c);
     }
     const double fixed = FixedWaitsMs();
@@ -262,9 +271,10 @@ int main(int argc, char** argv)
                     kConsole.name, c);
         listener.Print();
     }
-    std::printf("median of %d runs: %s %.0f ms; %s %.0f ms, %.0f ms without the fixed waits: %.2f times the bare "
-                "program\n",
-                runs, kBare.name, bareMedian, kConsole.name, consoleMedian, consoleMedian - fixed,
-                (consoleMedian - fixed) / bareMedian);
+    const double signedInMedian = Median(signedIn);
+    std::printf("median of %d runs: %s %.0f ms; %s %.0f ms, %.2f times the bare program (the least the console "
+                "can come to); %s %.0f ms, %.0f ms without the fixed waits: %.2f times the bare program\n",
+                runs, kBare.name, bareMedian, kSignedIn.name, signedInMedian, signedInMedian / bareMedian,
+                kConsole.name, consoleMedian, consoleMedian - fixed, (consoleMedian - fixed) / bareMedian);
     return 0;
 }
