@@ -230,8 +230,10 @@ void CComputerMgrWnd::OnComputersRClick()
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
     if (command == static_cast<int>(kMenuDeleteComputers))
         DeleteSelectedComputers(m_computersList);
-    else if (command == static_cast<int>(kMenuRefreshComputers))
+    else if (command == static_cast<int>(kMenuRefreshComputers)) {
+        BindAgainIfUnbound();
         RefreshComputers();
+    }
 }
 
 void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)

@@ -97,6 +97,7 @@ void CComputerMgrWnd::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, 
     case 0:
         return;
     case kMenuRefreshOperations:
+        BindAgainIfUnbound();
         break;
     case kMenuDeleteOperations:
         if (!fromComputers)

@@ -181,6 +181,7 @@ void CComputerMgrWnd::RunScheduleMenuCommand(UINT command)
         RefreshSchedules();
         break;
     case kMenuRefresh:
+        BindAgainIfUnbound();
         RefreshSchedules();
         break;
     default:

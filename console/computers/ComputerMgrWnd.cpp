@@ -294,6 +294,14 @@ void CComputerMgrWnd::ShowBindStatus(HRESULT hr)
     OnSize();
 }
 
+// Without its computer list the window tells the user to refresh once the storage
+// is back: every Refresh command asks for the list again first.
+void CComputerMgrWnd::BindAgainIfUnbound()
+{
+    if (m_list == nullptr)
+        BindComputerList();
+}
+
 void CComputerMgrWnd::OnSize()
 {
     if (!m_rebar.isWindow())
@@ -492,6 +500,7 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
         DeleteSelectedComputers(m_computersList);
         break;
     case kCmdRefresh: {
+        BindAgainIfUnbound();
         const int view = toolbar != nullptr ? ViewOfToolbar(toolbar) : ShownBandView();
         RefreshView(view);
         break;

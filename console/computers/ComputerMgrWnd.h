@@ -146,6 +146,7 @@ private:
                         const char* texts);
     void UpdateBandButtons(int view);
     void ShowBindStatus(HRESULT hr);
+    void BindAgainIfUnbound();
     const ui::ListViewCtrl* ListOfView(int view) const;
     int ViewOfToolbar(HWND toolbar) const;
     int ShownBandView() const;

@@ -286,6 +286,48 @@ TEST_F(ComputerMgrTest, WithoutAComputerListTheWindowOpensEmptyAndSaysWhy)
     EXPECT_EQ(1, wnd.ComputersList().itemCount());
 }
 
+TEST_F(ComputerMgrTest, EveryRefreshAsksAgainForAComputerListThatWasAway)
+{
+    site.files = nullptr;
+    CComputerMgrWnd& wnd = Open();
+    ASSERT_FALSE(wnd.IsBound());
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
+
+    // The storage is back without a change of its settings: the note says to refresh.
+    site.files = files;
+    wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
+             reinterpret_cast<LPARAM>(wnd.Toolbar(CComputerMgrWnd::kComputersView)));
+    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine()));
+    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    EXPECT_NE(0, SchemaIdOf("Restart Computer"));
+
+    // The Refresh of each context menu as well.
+    const auto lose = [&] {
+        site.files = nullptr;
+        wnd.BindComputerList();
+        ASSERT_FALSE(wnd.IsBound());
+        site.files = files;
+    };
+    lose();
+    site.popupAnswers = {CComputerMgrWnd::kMenuRefreshComputers};
+    NMHDR click{wnd.ComputersList().handle(), CComputerMgrWnd::kComputersListId, static_cast<UINT>(NM_RCLICK)};
+    wnd.send(WM_NOTIFY, CComputerMgrWnd::kComputersListId, reinterpret_cast<LPARAM>(&click));
+    EXPECT_TRUE(wnd.IsBound());
+
+    wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
+    lose();
+    wnd.RunOperationsMenuCommand(wnd.OperationsList(), CComputerMgrWnd::kMenuRefreshOperations);
+    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_EQ(2, wnd.OperationsList().itemCount());
+
+    wnd.ShowView(CComputerMgrWnd::kSchedulesView, true);
+    lose();
+    wnd.RunScheduleMenuCommand(4);
+    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_EQ(2, wnd.SchedulesList().itemCount());
+}
+
 TEST_F(ComputerMgrTest, RefreshButtonRefreshesTheViewOfItsBand)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
