@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "outside/IFileObjects.h"
+#include "outside/IFileWriteAbort.h"
 
 namespace {
 
@@ -14,8 +15,13 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
 
-// Closes a file of the storage on every path; a write that failed already spoiled it,
-// so the old stored file stays.
+struct ComReleaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+
+// Closes a file of the storage on every path. A storage replaces its stored file when
+// the write is closed: a copy that fails half way drops the write instead, where the
+// server can, so that operations assigned earlier still find the whole program.
 class StoredFile {
 public:
     StoredFile(IFileStorage& storage, HANDLE handle) : m_storage(storage), m_handle(handle) {}
@@ -32,6 +38,13 @@ public:
         HANDLE handle = m_handle;
         m_handle = nullptr;
         return m_storage.Close(handle);
+    }
+    // Returns failure, for the caller's return.
+    HRESULT Abandon(IFileWriteAbort* abort, HRESULT failure)
+    {
+        if (abort != nullptr && SUCCEEDED(abort->AbortWrite(&m_storage, m_handle)))
+            m_handle = nullptr;
+        return failure;
     }
 
 private:
@@ -71,6 +84,10 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return E_HANDLE;
     StoredFile stored(*storage, handle);
+    IFileWriteAbort* abortOrNull = nullptr;
+    if (FAILED(files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&abortOrNull))))
+        abortOrNull = nullptr;
+    const std::unique_ptr<IFileWriteAbort, ComReleaser> abort(abortOrNull);
 
     LONGLONG left = size.QuadPart;
     while (left > 0) {
@@ -78,13 +95,13 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
                                                                               : kUploadChunkBytes;
         DWORD read = 0;
         if (!ReadFile(local.get(), buffer.data(), wanted, &read, nullptr))
-            return LastErrorResult();
+            return stored.Abandon(abort.get(), LastErrorResult());
         // The file shrank under us: what is stored would not be the program.
         if (read == 0)
-            return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+            return stored.Abandon(abort.get(), HRESULT_FROM_WIN32(ERROR_HANDLE_EOF));
         hr = storage->Write(stored.handle(), buffer.data(), read);
         if (FAILED(hr))
-            return hr;
+            return stored.Abandon(abort.get(), hr);
         left -= read;
     }
     return stored.Close();

@@ -336,6 +336,32 @@ TEST_F(OperationsTest, UploadAnswersForBadInput)
     EXPECT_EQ(ReadWhole(path), ReadWhole(storage.file("tool.exe")));
 }
 
+TEST_F(OperationsTest, ProgramThatEndsBeforeItsSizeLeavesTheStoredOneAsItWas)
+{
+    AddComputer("WKS-1");
+    const std::string earlier = WriteFile("earlier.exe", kUploadChunkBytes + 10);
+    ASSERT_EQ(S_OK, UploadFileToStorage(files, earlier.c_str(), "\\online"));
+    const std::string stored = storage.file("online");
+    ASSERT_EQ(kUploadChunkBytes + 10, ReadWhole(stored).size());
+
+    // A file of the system says it is 4096 bytes long and holds a few: the copy's
+    // second read finds its end, as that of a program on a share cut short would.
+    const std::string shortFile = "Z:\\sys\\devices\\system\\cpu\\online";
+    const size_t holds = ReadWhole(shortFile).size();
+    ASSERT_TRUE(holds > 0 && holds < 4096) << holds;
+    EXPECT_TRUE(FAILED(UploadFileToStorage(files, shortFile.c_str(), "\\online")));
+    EXPECT_TRUE(ReadWhole(earlier) == ReadWhole(stored)) << ReadWhole(stored).size() << " bytes stored";
+
+    // Through the window: the failure is reported, nothing assigned, nothing replaced.
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0});
+    site.programFile = shortFile;
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user")));
+    EXPECT_EQ(1u, site.boxes.size());
+    EXPECT_TRUE(Stored("WKS-1").empty());
+    EXPECT_TRUE(ReadWhole(earlier) == ReadWhole(stored)) << ReadWhole(stored).size() << " bytes stored";
+}
+
 TEST_F(OperationsTest, DeleteTakesOnlyOperationRows)
 {
     AddComputer("WKS-1");
