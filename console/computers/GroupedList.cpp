@@ -64,7 +64,9 @@ LRESULT DrawGroupedListItem(NMLVCUSTOMDRAW* draw, HFONT boldFont)
     SetBkMode(dc, TRANSPARENT);
     RECT textRect = rect;
     textRect.left += kHeadingTextInset;
-    DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    // A computer's name is shown as it is: an ampersand in it is no mnemonic.
+    DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &textRect,
+              DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
     SelectObject(dc, oldFont);
     return CDRF_SKIPDEFAULT;
 }

@@ -1,6 +1,9 @@
 // The window's shell and its computer view over the real store.
 #include "tests/console/computers/ComputerMgrFixture.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/computers/BuiltInSchemaItems.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -15,6 +18,61 @@ bool BandHidden(const ui::ReBarCtrl& rebar, int index)
     band.fMask = RBBIM_STYLE;
     rebar.bandInfo(static_cast<UINT>(index), band);
     return (band.fStyle & RBBS_HIDDEN) != 0;
+}
+
+// How wide the drawing in a row of the view is, from its first to its last pixel
+// that is not the window colour, above the rule along the row's bottom.
+int DrawnWidth(const ui::ListViewCtrl& view, int row, int ruleHeight)
+{
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    view.send(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    const RECT client = view.clientRect();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    view.send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const DWORD background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+    int first = client.right;
+    int last = -1;
+    for (int y = std::max(0L, bounds.top); y < std::min(client.bottom, bounds.bottom - ruleHeight); ++y) {
+        for (int x = std::max(0L, bounds.left); x < std::min(client.right, bounds.right); ++x) {
+            if ((pixels[y * client.right + x] & 0xFFFFFF) != background) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return last - first + 1;
+}
+
+int BoldTextWidth(const char* text)
+{
+    LOGFONTA face{};
+    GetObjectA(GetStockObject(ANSI_VAR_FONT), sizeof(face), &face);
+    face.lfWeight = FW_BOLD;
+    HFONT bold = CreateFontIndirectA(&face);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bold);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bold);
+    return static_cast<int>(size.cx);
 }
 
 std::vector<std::string> Column(const ui::ListViewCtrl& view, int column)
@@ -353,6 +411,23 @@ TEST_F(ComputerMgrTest, EveryViewDeletesItsRowsWithoutANotificationPerRow)
         note.iItem = -1;
         EXPECT_EQ(TRUE, wnd.send(WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note)))
             << "list " << note.hdr.idFrom;
+    }
+}
+
+TEST_F(ComputerMgrTest, HeadingRowsDrawAnAmpersandOfTheComputerName)
+{
+    ASSERT_EQ(S_OK, list->AddComputer("W&W"));
+    CComputerMgrWnd& wnd = Open();
+    const int whole = BoldTextWidth("W&W");
+    ASSERT_GT(whole, BoldTextWidth("WW") + 2);
+    for (int view : {CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
+        wnd.ShowView(view, true);
+        const ui::ListViewCtrl& grouped =
+            view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList() : wnd.SchedulesList();
+        ASSERT_EQ("W&W", grouped.itemText(0, 0));
+        const int drawn = DrawnWidth(grouped, 0, 2);
+        EXPECT_GE(drawn, whole - 1) << "view " << view;
+        EXPECT_LE(drawn, whole + 3) << "view " << view;
     }
 }
 
