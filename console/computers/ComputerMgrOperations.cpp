@@ -52,7 +52,10 @@ HMENU CComputerMgrWnd::BuildAssignOperationMenu() const
         HMENU& sub = byApplication[application];
         if (sub == nullptr)
             sub = CreatePopupMenu();
-        std::string text(item.name, strnlen(item.name, sizeof(item.name)));
+        // The name is shown as it is: an ampersand in it is no mnemonic.
+        std::string text;
+        for (const char c : std::string(item.name, strnlen(item.name, sizeof(item.name))))
+            text.append(c == '&' ? 2 : 1, c);
         if (item.flags & (kInputProgramFile | kInputProgramPath | kInputTextMessage))
             text += kInputEllipsis;
         AppendMenuA(sub, MF_STRING, static_cast<UINT_PTR>(item.schema_id), text.c_str());

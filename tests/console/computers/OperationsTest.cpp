@@ -4,6 +4,7 @@
 #include "tests/console/computers/ComputerMgrFixture.h"
 
 #include <fstream>
+#include <tuple>
 
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/TextMsgDlg.h"
@@ -150,6 +151,43 @@ TEST_F(OperationsTest, AssignMenuHasOneSubMenuPerApplicationInNameOrder)
                                         "Copy EXE or MSI and run as Local System...", "Send Text Message..."}),
               MenuTexts(GetSubMenu(menu, 2)));
     EXPECT_EQ(static_cast<UINT>(SchemaIdOf("Restart Computer")), GetMenuItemID(GetSubMenu(menu, 2), 1));
+    DestroyMenu(menu);
+}
+
+// A menu text as a menu shows it: "&&" is an ampersand, any other "&" marks the
+// mnemonic and is not shown.
+std::string ShownMenuText(const std::string& text)
+{
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
+TEST_F(OperationsTest, AssignMenuShowsAnAmpersandOfAnOperationsName)
+{
+    for (const auto& [itemId, flags, name] : {std::tuple<long, long, const char*>{1, 0, "Backup & Restore"},
+                                              {2, kInputProgramPath, "R&D Scan &"}}) {
+        SchemaItem operation{};
+        operation.type = SchemaItemOperation;
+        operation.app_id = 1;
+        operation.id = itemId;
+        operation.flags = flags;
+        strcpy(operation.name, name);
+        long schemaId = 0;
+        ASSERT_EQ(S_OK, list->SetSchemaItem(&operation, &schemaId));
+    }
+
+    CComputerMgrWnd& wnd = Open();
+    HMENU menu = wnd.BuildAssignOperationMenu();
+    ASSERT_EQ("Tarrowen", MenuTexts(menu).at(0));
+    std::vector<std::string> shown;
+    for (const std::string& text : MenuTexts(GetSubMenu(menu, 0)))
+        shown.push_back(ShownMenuText(text));
+    EXPECT_EQ((std::vector<std::string>{"Backup & Restore", "R&D Scan &..."}), shown);
     DestroyMenu(menu);
 }
 
