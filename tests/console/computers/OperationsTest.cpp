@@ -386,7 +386,8 @@ TEST_F(OperationsTest, ProgramThatEndsBeforeItsSizeLeavesTheStoredOneAsItWas)
     // second read finds its end, as that of a program on a share cut short would.
     const std::string shortFile = "Z:\\sys\\devices\\system\\cpu\\online";
     const size_t holds = ReadWhole(shortFile).size();
-    ASSERT_TRUE(holds > 0 && holds < 4096) << holds;
+    if (holds == 0 || holds >= 4096)
+        GTEST_SKIP() << shortFile << " is not there or holds " << holds << " bytes; nothing ends early here";
     EXPECT_TRUE(FAILED(UploadFileToStorage(files, shortFile.c_str(), "\\online")));
     EXPECT_TRUE(ReadWhole(earlier) == ReadWhole(stored)) << ReadWhole(stored).size() << " bytes stored";
 
