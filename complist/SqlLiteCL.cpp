@@ -233,10 +233,16 @@ HRESULT CSqlLiteCL::ReadComputerRows(const char* name, const char* sql, HRESULT 
     if (!PrepareLocked(command, sql) || !command.BindLong(0, cpuId) || !command.Execute(&rows)) {
         return statementFailure;
     }
-    for (; !rows.IsEOF(); rows.MoveNext()) {
+    return ReadEveryRow(rows, readRow) ? S_OK : statementFailure;
+}
+
+bool CSqlLiteCL::ReadEveryRow(CSqlite3Recordset& rows, const std::function<void(const CSqlite3Recordset&)>& readRow)
+{
+    bool stepped = true;
+    for (; !rows.IsEOF(); stepped = rows.MoveNext()) {
         readRow(rows);
     }
-    return S_OK;
+    return stepped;
 }
 
 HRESULT CSqlLiteCL::BeginSchemaItems(long*)

@@ -130,6 +130,9 @@ private:
     HRESULT ReadComputerRows(const char* name, const char* sql, HRESULT statementFailure,
                              const std::function<void(const CSqlite3Recordset&)>& readRow);
     bool PrepareLocked(CSqlite3Command& command, const char* sql);
+    // Hands every row to readRow. False when a step fails before the last row: a list
+    // that a damaged file or a failing disk cut short is not to pass for the whole.
+    static bool ReadEveryRow(CSqlite3Recordset& rows, const std::function<void(const CSqlite3Recordset&)>& readRow);
     // Frees a flat list this store handed out; a null buffer is the caller's error.
     static HRESULT FreeHandedOutList(BYTE* buffer);
 

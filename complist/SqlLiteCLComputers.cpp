@@ -143,15 +143,18 @@ HRESULT CSqlLiteCL::GetSchemaItemList(BYTE** buffer, long* size)
         if (!PrepareLocked(command, kListSchemaItems) || !command.Execute(&rows)) {
             return E_FAIL;
         }
-        for (; !rows.IsEOF(); rows.MoveNext()) {
+        const bool whole = ReadEveryRow(rows, [&items](const CSqlite3Recordset& row) {
             SchemaItem item{};
-            rows.GetLong(0, &item.schema_id);
-            rows.GetLong(1, &item.type);
-            rows.GetLong(2, &item.app_id);
-            rows.GetLong(3, &item.id);
-            rows.GetLong(4, &item.flags);
-            ReadSchemaTexts(rows, 5, item);
+            row.GetLong(0, &item.schema_id);
+            row.GetLong(1, &item.type);
+            row.GetLong(2, &item.app_id);
+            row.GetLong(3, &item.id);
+            row.GetLong(4, &item.flags);
+            ReadSchemaTexts(row, 5, item);
             items.push_back(item);
+        });
+        if (!whole) {
+            return E_FAIL;
         }
     }
     return PackSchemaItemList(items, buffer, size);
@@ -251,10 +254,13 @@ HRESULT CSqlLiteCL::GetComputerList(BYTE** buffer, long* size)
             return E_FAIL;
         }
         std::string name;
-        for (; !rows.IsEOF(); rows.MoveNext()) {
-            if (rows.GetStdString(0, &name) && !name.empty() && name.size() <= kMaxComputerName) {
+        const bool whole = ReadEveryRow(rows, [&names, &name](const CSqlite3Recordset& row) {
+            if (row.GetStdString(0, &name) && !name.empty() && name.size() <= kMaxComputerName) {
                 names.push_back(name);
             }
+        });
+        if (!whole) {
+            return E_FAIL;
         }
     }
     return PackComputerNameList(names, buffer, size);

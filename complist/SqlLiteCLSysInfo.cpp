@@ -130,11 +130,15 @@ HRESULT CSqlLiteCL::QuerySysInfo(const char* name, SysInfoValues& values)
         return E_UNEXPECTED;
     }
     std::string text;
-    for (; !rows.IsEOF(); rows.MoveNext()) {
+    const bool whole = ReadEveryRow(rows, [&values, &text](const CSqlite3Recordset& row) {
         long rowId = 0;
-        rows.GetLong(0, &rowId);
-        rows.GetStdString(1, &text);
+        row.GetLong(0, &rowId);
+        row.GetStdString(1, &text);
         values[static_cast<unsigned long>(rowId)] = text;
+    });
+    if (!whole) {
+        values.clear();
+        return E_UNEXPECTED;
     }
     return S_OK;
 }
