@@ -5,6 +5,7 @@
 #include "complist/ComputerNames.h"
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
+#include "complist/WriteTransaction.h"
 
 #include <shlwapi.h>
 
@@ -132,6 +133,11 @@ bool CSqlLiteCL::EnsureTables(const char* schema)
     // Creation runs outside any command; hold the lock so no other statement of this
     // store interleaves.
     StoreLockScope scope(lock_);
+    // The checks and creations are one step towards other stores too: another one
+    // opening the same new file at this moment must not make a table between this
+    // one's check and its creation, which would then fail and fail the open. A file
+    // that takes no write lock (read-only, or no database) is checked table by table.
+    WriteTransaction transaction(connection_);
     bool result = true;
     char sql[512];
     for (const TableDefinition& table : kTables) {
@@ -159,6 +165,9 @@ bool CSqlLiteCL::EnsureTables(const char* schema)
     for (const char* pattern : kLookupIndexPatterns) {
         std::snprintf(sql, sizeof sql, pattern, schemaName);
         connection_.Execute(sql);
+    }
+    if (transaction.Started() && !transaction.Commit()) {
+        result = false;
     }
     return result;
 }

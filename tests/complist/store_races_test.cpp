@@ -197,6 +197,43 @@ TEST_P(StoreRaces, NoOperationOutlivesItsComputer)
                                              "cpu_name HAVING count(*)>1)"));
 }
 
+// Stores that open one new file at the same moment, as consoles started together on a
+// fresh storage location do: each finds the tables that another has just made, and
+// none fails for a table that is already there.
+TEST(StoreOpenRaces, StoresOpeningOneNewFileAtOnceAllOpenIt)
+{
+    constexpr int kNewFiles = 24;
+    vos_test::TempFolder folder("complist-openraces");
+    vos_test::DataFolderHost host(folder.path() + "\\");
+    std::vector<IComputerList2*> stores;
+    for (int i = 0; i < kThreads; ++i) {
+        IComputerList2* store = nullptr;
+        ASSERT_EQ(S_OK, CreateComputerList2(&store, &host));
+        stores.push_back(store);
+    }
+    std::vector<HRESULT> results(static_cast<size_t>(kNewFiles) * kThreads, E_PENDING);
+    RunRounds(stores, [&](IComputerList2* store, int thread, int round) {
+        if (round < kNewFiles) {
+            results[static_cast<size_t>(round) * kThreads + thread] =
+                store->Open((RoundName("new", round) + ".db").c_str());
+        }
+    });
+    for (IComputerList2* store : stores) {
+        DestroyComputerList2(store);
+    }
+    int failedOpens = 0;
+    for (const HRESULT result : results) {
+        failedOpens += result != S_OK;
+    }
+    EXPECT_EQ(0, failedOpens) << "of " << results.size();
+    for (int round = 0; round < kNewFiles; ++round) {
+        const std::string path = folder.file(RoundName("new", round) + ".db");
+        EXPECT_EQ(5, QueryNumber(path, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 'cl_%'"))
+            << path;
+        EXPECT_EQ(1, QueryNumber(path, "SELECT count(*) FROM cl_schema WHERE name='Last Checkin'")) << path;
+    }
+}
+
 std::string StoreCountName(const testing::TestParamInfo<int>& info)
 {
     return info.param == 1 ? "OneStore" : "TwoStoresOnOneFile";
