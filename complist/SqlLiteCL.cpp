@@ -60,6 +60,8 @@ constexpr long kLastCheckinAppId = 4;
 constexpr long kLastCheckinId = 9;
 
 constexpr char kFindComputer[] = "SELECT cpu_id FROM cl_computers WHERE cpu_name=@name";
+// A read inside a transaction: the file's shared lock is then held until its end.
+constexpr char kTakeReadLock[] = "SELECT count(*) FROM sqlite_master";
 
 // A copy target must stay beside the database: a bare file name, nothing that climbs
 // or names another folder or drive.
@@ -185,10 +187,26 @@ HRESULT CSqlLiteCL::CopyDatabase(const char* fileName)
     if (!PathRemoveFileSpecA(target) || !PathAppendA(target, fileName)) {
         return E_FAIL;
     }
-    // With the lock held no statement of this store is in flight, so the file on disk
-    // is a committed state, not one torn by a write.
+    // With the lock held no statement of this store is in flight, and the file's
+    // shared lock keeps the commits of other connections (other consoles on the
+    // same file) out of it while it is copied: the copy is a committed state, not one
+    // torn by a write. When the shared lock cannot be had, nothing is copied.
     StoreLockScope scope(lock_);
-    return CopyFileA(databasePath_.c_str(), target, FALSE) ? S_OK : E_FAIL;
+    if (!connection_.BeginTransaction()) {
+        return E_FAIL;
+    }
+    bool copied = false;
+    {
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (PrepareLocked(command, kTakeReadLock) && command.Execute(&rows)) {
+            copied = CopyFileA(databasePath_.c_str(), target, FALSE) != FALSE;
+        }
+    }
+    if (!connection_.CommitTransaction()) {
+        connection_.RollbackTransaction();
+    }
+    return copied ? S_OK : E_FAIL;
 }
 
 CSqlLiteCL::Lookup CSqlLiteCL::FindComputer(const char* name, long& cpuId)

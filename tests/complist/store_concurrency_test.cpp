@@ -225,12 +225,14 @@ std::string FirstLines(const std::vector<std::string>& lines)
     return text;
 }
 
-TEST_F(StoreConcurrency, CopiesTakenDuringWritesAreWholeDatabases)
+// Copies while the writer writes through writeStore: each copy must be a whole,
+// committed state of the database.
+void CopyWhileWriting(IComputerList2* store, IComputerList2* writeStore, const std::string& copyPath)
 {
     constexpr int kCopies = 150;
     Handle stop(ManualEvent());
     ASSERT_NE(nullptr, stop.get());
-    Writer writer{store, stop.get()};
+    Writer writer{writeStore, stop.get()};
     Handle thread(CreateThread(nullptr, 0, WriteUntilStopped, &writer, 0, nullptr));
     ASSERT_NE(nullptr, thread.get());
 
@@ -238,7 +240,7 @@ TEST_F(StoreConcurrency, CopiesTakenDuringWritesAreWholeDatabases)
     int torn = 0;
     for (int copy = 0; copy < kCopies; ++copy) {
         ASSERT_EQ(S_OK, store->CopyDatabase(kCopyName)) << "copy " << copy;
-        const CopyState state = ReadCopy(folder.file(kCopyName));
+        const CopyState state = ReadCopy(copyPath);
         const bool whole = state.openError.empty() && state.check == std::vector<std::string>{"ok"} &&
                            state.rows >= 0 && state.rows <= kKeep + 1 &&
                            (state.rows == 0 || state.highest - state.lowest + 1 == state.rows) &&
@@ -263,6 +265,22 @@ TEST_F(StoreConcurrency, CopiesTakenDuringWritesAreWholeDatabases)
     // The copies ran beside the writer, not after it.
     EXPECT_LT(writer.writes, kMaxWrites);
     EXPECT_GT(previousHighest, 0);
+}
+
+TEST_F(StoreConcurrency, CopiesTakenDuringWritesAreWholeDatabases)
+{
+    CopyWhileWriting(store, store, folder.file(kCopyName));
+}
+
+// The writer is another store on the file, as another console is: the store's own
+// lock does not keep its writes out of the copy.
+TEST_F(StoreConcurrency, CopiesTakenDuringAnotherStoresWritesAreWholeDatabases)
+{
+    IComputerList2* other = nullptr;
+    ASSERT_EQ(S_OK, CreateComputerList2(&other, &host));
+    ASSERT_EQ(S_OK, other->Open(kDatabaseName));
+    CopyWhileWriting(store, other, folder.file(kCopyName));
+    DestroyComputerList2(other);
 }
 
 // --- the statement lock is not held while waiting for the queue mutex ---------------
