@@ -25,11 +25,15 @@ private:
     BSTR value_ = nullptr;
 };
 
-// SQLite's own "YYYY-MM-DD HH:MM:SS".
-bool ParseSqliteTime(const char* text, SYSTEMTIME& time)
+constexpr char kSqliteTimeFormat[] = "%04u-%02u-%02u %02u:%02u:%02u";
+
+// SQLite's own "YYYY-MM-DD HH:MM:SS"; with whole, nothing may follow it.
+bool ParseSqliteTime(const char* text, SYSTEMTIME& time, bool whole = false)
 {
     unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(text, "%4u-%2u-%2u %2u:%2u:%2u", &year, &month, &day, &hour, &minute, &second) != 6) {
+    int used = 0;
+    if (std::sscanf(text, "%4u-%2u-%2u %2u:%2u:%2u%n", &year, &month, &day, &hour, &minute, &second, &used) != 6 ||
+        (whole && text[used] != '\0')) {
         return false;
     }
     time = SYSTEMTIME{};
@@ -108,6 +112,12 @@ bool ParseLocalText(const char* text, SYSTEMTIME& calendar)
            VariantTimeToSystemTime(date, &calendar);
 }
 
+bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
+
 bool ToFileTime(const SYSTEMTIME& calendar, FILETIME& time)
 {
     if (!SystemTimeToFileTime(&calendar, &time)) {
@@ -133,6 +143,16 @@ bool FileTimeToStoredText(const FILETIME& time, std::string& text)
         text.clear();
         return false;
     }
+    // Some users' time formats (a period between hours and minutes, the AM/PM mark
+    // first) do not read back through the conversion, and one without seconds loses
+    // them: such a time is kept in SQLite's form, which reads back under any locale.
+    SYSTEMTIME back{};
+    if (!ParseLocalText(text.c_str(), back) || !SameSecond(calendar, back)) {
+        char sqliteText[32];
+        std::snprintf(sqliteText, sizeof sqliteText, kSqliteTimeFormat, calendar.wYear, calendar.wMonth,
+                      calendar.wDay, calendar.wHour, calendar.wMinute, calendar.wSecond);
+        text = sqliteText;
+    }
     return true;
 }
 
@@ -143,7 +163,8 @@ bool StoredTextToFileTime(const char* text, FILETIME& time)
         return false;
     }
     SYSTEMTIME calendar{};
-    if (!ParseLocalText(text, calendar) && !ParseSqliteTime(text, calendar)) {
+    if (!ParseSqliteTime(text, calendar, true) && !ParseLocalText(text, calendar) &&
+        !ParseSqliteTime(text, calendar)) {
         return false;
     }
     return ToFileTime(calendar, time);

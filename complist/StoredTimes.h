@@ -2,7 +2,8 @@
 // user's locale (its short date format, but always with four-digit years, and its
 // time format) and read back by the OLE Automation text-to-date conversion of the
 // same locale, with no time-zone shift; a FILETIME of 0 is the text of 1 January
-// 1601 and reads back as 0.
+// 1601 and reads back as 0. A time whose text in the user's formats would not read
+// back as itself is written in SQLite's own form instead.
 #pragma once
 
 #include <windows.h>

@@ -12,18 +12,19 @@
 
 namespace {
 
-// The user's short date format for one scope, the old one put back at its end.
+// One of the user's formats (the short date format unless told) for one scope, the
+// old one put back at its end.
 class UserShortDateFormat {
 public:
-    explicit UserShortDateFormat(const char* format)
+    explicit UserShortDateFormat(const char* format, LCTYPE which = LOCALE_SSHORTDATE) : which_(which)
     {
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, old_, sizeof old_);
-        set_ = SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, format) != FALSE;
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, which_, old_, sizeof old_);
+        set_ = SetLocaleInfoA(LOCALE_USER_DEFAULT, which_, format) != FALSE;
     }
     ~UserShortDateFormat()
     {
         if (set_) {
-            SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, old_);
+            SetLocaleInfoA(LOCALE_USER_DEFAULT, which_, old_);
         }
     }
     UserShortDateFormat(const UserShortDateFormat&) = delete;
@@ -31,6 +32,7 @@ public:
     bool IsSet() const { return set_; }
 
 private:
+    LCTYPE which_;
     char old_[80] = {};
     bool set_ = false;
 };
@@ -89,6 +91,49 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Users whose time format the text-to-date conversion cannot read back (the period
+// as time separator, the AM/PM mark before the time): their times still come back as
+// themselves, and none as "no date".
+struct TimeFormatCase {
+    const char* date;
+    const char* time;
+};
+
+void PrintTo(const TimeFormatCase& c, std::ostream* out)
+{
+    *out << "date '" << c.date << "', time '" << c.time << "'";
+}
+
+class StoredTimesUnderTimeFormat : public testing::TestWithParam<TimeFormatCase> {};
+
+TEST_P(StoredTimesUnderTimeFormat, TimesReadBackAsThemselves)
+{
+    UserShortDateFormat date(GetParam().date);
+    UserShortDateFormat time(GetParam().time, LOCALE_STIMEFORMAT);
+    ASSERT_TRUE(date.IsSet());
+    ASSERT_TRUE(time.IsSet());
+    const FILETIME times[] = {
+        FILETIME{},
+        LocalTime(2075, 6, 30, 18, 5, 7),
+        LocalTime(2026, 2, 3, 0, 0, 0),
+        LocalTime(1899, 12, 30, 22, 15, 30),
+    };
+    for (const FILETIME& t : times) {
+        std::string text;
+        ASSERT_TRUE(FileTimeToStoredText(t, text));
+        SCOPED_TRACE(text);
+        FILETIME back{1, 1};
+        EXPECT_TRUE(StoredTextToFileTime(text.c_str(), back));
+        EXPECT_TRUE(SameTime(t, back));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeFormats, StoredTimesUnderTimeFormat,
+                         testing::Values(TimeFormatCase{"d.M.yyyy", "H.mm.ss"},
+                                         TimeFormatCase{"dd.MM.yyyy", "HH.mm.ss"},
+                                         TimeFormatCase{"yyyy-MM-dd", "tt h:mm:ss"},
+                                         TimeFormatCase{"M/d/yyyy", "h:mm:ss tt"}));
 
 TEST(StoredTimes, SchedulesWithoutEndDateStayWithoutOneUnderTwoDigitYears)
 {
