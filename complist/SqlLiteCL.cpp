@@ -8,6 +8,7 @@
 #include "complist/WriteTransaction.h"
 
 #include <shlwapi.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -135,43 +136,64 @@ bool CSqlLiteCL::EnsureTables(const char* schema)
     // Creation runs outside any command; hold the lock so no other statement of this
     // store interleaves.
     StoreLockScope scope(lock_);
-    // The checks and creations are one step towards other stores too: another one
-    // opening the same new file at this moment must not make a table between this
-    // one's check and its creation, which would then fail and fail the open. A file
-    // that takes no write lock (read-only, or no database) is checked table by table.
-    WriteTransaction transaction(connection_);
+    // A first look only reads: a file that has its tables needs no write lock. A file
+    // that another connection has kept locked for the whole busy timeout fails the
+    // open at once, since every statement below would wait as long again.
+    bool allThere = true;
+    for (const TableDefinition& table : kTables) {
+        const TableCheck check = CheckTable(schemaName, table.name);
+        if (check == TableCheck::Busy) {
+            return false;
+        }
+        allThere = allThere && check == TableCheck::There;
+    }
     bool result = true;
     char sql[512];
-    for (const TableDefinition& table : kTables) {
-        std::snprintf(sql, sizeof sql, kTableExistsPattern, schemaName);
-        bool exists = false;
-        {
-            CSqlite3Command command(connection_);
-            CSqlite3Recordset rows(connection_);
-            if (PrepareLocked(command, sql) && command.BindString(0, table.name) && command.Execute(&rows)) {
-                exists = !rows.IsEOF();
+    if (!allThere) {
+        // The checks and creations are one step towards other stores too: another
+        // one opening the same new file at this moment must not make a table between
+        // this one's check and its creation, which would then fail and fail the open.
+        // A file that takes no write lock (no database) is checked table by table.
+        WriteTransaction transaction(connection_);
+        if (!transaction.Started() && connection_.GetLastError().GetCode() == SQLITE_BUSY) {
+            return false;
+        }
+        for (const TableDefinition& table : kTables) {
+            if (CheckTable(schemaName, table.name) == TableCheck::There) {
+                continue;
+            }
+            if (!connection_.Execute(table.createStatement)) {
+                result = false;
+                continue;
+            }
+            if (table.indexColumn != nullptr) {
+                std::snprintf(sql, sizeof sql, kIndexPattern, schemaName, table.indexColumn, table.name,
+                              table.indexColumn);
+                connection_.Execute(sql);
             }
         }
-        if (exists) {
-            continue;
-        }
-        if (!connection_.Execute(table.createStatement)) {
+        if (transaction.Started() && !transaction.Commit()) {
             result = false;
-            continue;
-        }
-        if (table.indexColumn != nullptr) {
-            std::snprintf(sql, sizeof sql, kIndexPattern, schemaName, table.indexColumn, table.name, table.indexColumn);
-            connection_.Execute(sql);
         }
     }
     for (const char* pattern : kLookupIndexPatterns) {
         std::snprintf(sql, sizeof sql, pattern, schemaName);
         connection_.Execute(sql);
     }
-    if (transaction.Started() && !transaction.Commit()) {
-        result = false;
-    }
     return result;
+}
+
+CSqlLiteCL::TableCheck CSqlLiteCL::CheckTable(const char* schema, const char* table)
+{
+    char sql[512];
+    std::snprintf(sql, sizeof sql, kTableExistsPattern, schema);
+    CSqlite3Command command(connection_);
+    CSqlite3Recordset rows(connection_);
+    if (PrepareLocked(command, sql) && command.BindString(0, table) && command.Execute(&rows)) {
+        return rows.IsEOF() ? TableCheck::Missing : TableCheck::There;
+    }
+    // A query that cannot run counts as a missing table, unless the file is locked.
+    return connection_.GetLastError().GetCode() == SQLITE_BUSY ? TableCheck::Busy : TableCheck::Missing;
 }
 
 HRESULT CSqlLiteCL::CopyDatabase(const char* fileName)

@@ -117,8 +117,12 @@ public:
 
 private:
     enum class Lookup { Found, Missing, Failed };
+    enum class TableCheck { There, Missing, Busy };
 
     bool IsOpen() const { return connection_.IsOpen(); }
+    // Whether the table is in the schema's database; Busy when another connection
+    // kept the file locked for the whole busy timeout.
+    TableCheck CheckTable(const char* schema, const char* table);
     // The computer's key by name (without regard to case).
     Lookup FindComputer(const char* name, long& cpuId);
     // The computer's key, adding the computer when it is new; AddComputer's failure
