@@ -125,10 +125,11 @@ void CGroupMgrDlg::MoveMember(DWORD kind)
     // Into the target first, out of the old group only then: a failed move leaves
     // the member where it was, never in no group at all. A group manager that keeps
     // a member in one group only refuses that add; it then gets the member out and
-    // in, and back when the second step fails.
+    // in, and back when the second step fails. An add that found the member in the
+    // target already (S_FALSE) added nothing, so there is nothing to take back.
     HRESULT hr = add(to);
     if (SUCCEEDED(hr)) {
-        if (FAILED(remove(from)))
+        if (FAILED(remove(from)) && hr == S_OK)
             remove(to);
     } else if (hr == HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP) && SUCCEEDED(remove(from))) {
         if (FAILED(add(to)))

@@ -309,6 +309,18 @@ TEST_F(MembersTest, AMoveThatCannotAddKeepsTheMemberWhereItWas)
     EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
 }
 
+TEST_F(MembersTest, AMoveIntoTheGroupThatAlreadyHoldsTheMemberKeepsItThere)
+{
+    HTREEITEM shown = Member("Sales", true, "alice");
+    // Another console moved alice to Clerks after this window listed her under Sales.
+    ASSERT_EQ(S_OK, groups->RemoveUser("Sales", "alice"));
+    ASSERT_EQ(S_OK, groups->AddUser("Clerks", "alice"));
+    dialog->MoveMemberTo(shown, "Clerks");
+    EXPECT_TRUE(ServerMembers("Sales").empty());
+    EXPECT_EQ((std::vector<std::string>{"alice", "PC7"}), ServerMembers("Clerks"));
+    EXPECT_EQ((std::vector<std::string>{"alice"}), Members("Clerks", true));
+}
+
 TEST_F(MembersTest, RemoveMemberTakesItOutOfItsGroup)
 {
     Tree().select(Member("Clerks", false, "PC7"));
