@@ -114,6 +114,9 @@ GroupData ParseGroupData(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A zero byte would hide the rest of a name from every caller, who could then
+    // list the record but never name it.
+    if (line.find('\0') != std::string::npos) continue;
     const auto f = SplitTabs(line);
     if (f[0] == "DEFAULT" && f.size() == 2 && IsAllowedGroupName(f[1].c_str())) {
       data.defaultGroup = f[1];

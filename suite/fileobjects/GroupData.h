@@ -12,10 +12,10 @@
 //                                              path is parent + "/" + name, or the
 //                                              name alone under the root ("")
 //
-// Unknown or malformed lines are skipped. A location without the file starts with no
-// groups and a small directory made from this computer: containers "Users" (the
-// current Windows user) and "Computers" (this computer) and a group
-// "Administrators" (the current Windows user).
+// Unknown or malformed lines, and lines holding a zero byte, are skipped. A location
+// without the file starts with no groups and a small directory made from this
+// computer: containers "Users" (the current Windows user) and "Computers" (this
+// computer) and a group "Administrators" (the current Windows user).
 //
 // Readers and writers of one location, in any process, take a named mutex around
 // load-change-save, and the file is replaced whole (temporary file, then rename).

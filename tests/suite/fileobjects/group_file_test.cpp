@@ -64,6 +64,28 @@ TEST_F(GroupFileTest, ADefaultNamingNoGroupIsNoDefault) {
   EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupNames());
 }
 
+TEST_F(GroupFileTest, LinesWithANulByteAreSkippedLikeOtherMalformedLines) {
+  // Zero bytes are what a damaged disk block reads back as.
+  const char text[] =
+      "VOSGROUPS\t1\r\n"
+      "GROUP\tSa\0les\r\n"
+      "GROUP\tClerks\r\n"
+      "DEFAULT\tClerks\0\r\n"
+      "USER\tClerks\tbob\0\r\n"
+      "COMPUTER\tClerks\tPC1\r\n"
+      "DIR\t2\t\tda\0ve\r\n"
+      "DIR\t2\t\terin\r\n";
+  WriteWholeFile(DataFile(), std::string(text, sizeof text - 1));
+  EXPECT_EQ((std::vector<std::string>{"Clerks"}), GroupNames());
+  EXPECT_EQ("<none>", DefaultGroup());
+  EXPECT_EQ((std::vector<Entry>{{kDirectoryComputer, "PC1", ""}}), Members("Clerks"));
+  EXPECT_EQ((std::vector<Entry>{{kDirectoryUser, "erin", "erin"}}),
+            List([&](GroupList* l) { return groups_->EnumDirectory("", l); }));
+  // Nothing is listed that no call can reach: one "Sa" after adding it, not two.
+  EXPECT_EQ(S_OK, groups_->AddGroup("Sa"));
+  EXPECT_EQ((std::vector<std::string>{"Clerks", "Sa"}), GroupNames());
+}
+
 TEST_F(GroupFileTest, EveryChangeOfAnotherServerObjectIsSeen) {
   ASSERT_EQ(S_OK, groups_->AddGroup("Team-a"));
   ASSERT_EQ(S_OK, groups_->AddUser("Team-a", "frank"));
