@@ -27,10 +27,26 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return fields;
 }
 
-// The key under which EqualNoCase names are equal.
+bool IsAscii(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x80; });
+}
+
+// The key under which EqualNoCase names are equal. Letters beyond ASCII have
+// cases too (the ANSI code page's "é" and "É"): Windows file names, and so the
+// groups' settings files, and the console take them as one letter, and so must
+// the group data.
 std::string NameKey(const std::string& name) {
   std::string key(name);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (IsAscii(name)) {
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+  }
+  const int size = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, name.data(),
+                                static_cast<int>(name.size()), nullptr, 0);
+  if (size <= 0) return key;
+  key.assign(static_cast<std::size_t>(size), '\0');
+  LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()),
+               key.data(), size);
   return key;
 }
 
@@ -57,10 +73,16 @@ std::string ThisComputer() {
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::toupper(x) == std::toupper(y);
-         });
+  // The upper-case mapping of the ANSI code pages keeps a name's length. Called for
+  // every member of every group on each change, so ASCII stays one plain pass.
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return NameKey(a) == NameKey(b);
+    if (std::toupper(x) != std::toupper(y)) return false;
+  }
+  return true;
 }
 
 bool IsAllowedMemberName(const char* name) {

@@ -18,6 +18,23 @@ TEST_F(GroupsTest, GroupNamesAreUniqueWithoutRegardToCase) {
   EXPECT_EQ((std::vector<std::string>{"Sales", "Sales 2"}), GroupNames());
 }
 
+TEST_F(GroupsTest, LettersBeyondAsciiAreOneLetterInEitherCase) {
+  // "Caf\xe9" and "CAF\xc9" name one settings file "Caf\xe9.fw" on Windows: two
+  // groups of these names would share their settings.
+  ASSERT_EQ(S_OK, groups_->AddGroup("Caf\xe9"));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS), groups_->AddGroup("CAF\xc9"));
+  ASSERT_EQ(S_OK, groups_->AddGroup("Other"));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS), groups_->RenameGroup("Other", "caf\xc9"));
+  ASSERT_EQ(S_OK, groups_->SetDefaultGroup("CAF\xc9"));
+  EXPECT_EQ("Caf\xe9", DefaultGroup());
+  ASSERT_EQ(S_OK, groups_->AddUser("CAF\xc9", "Jos\xe9"));
+  EXPECT_EQ(S_FALSE, groups_->AddUser("Caf\xe9", "JOS\xc9"));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP), groups_->AddUser("Other", "jos\xc9"));
+  ASSERT_EQ(S_OK, groups_->RemoveGroup("cAF\xc9"));
+  EXPECT_EQ((std::vector<std::string>{"Other"}), GroupNames());
+  EXPECT_EQ("<none>", DefaultGroup());
+}
+
 TEST_F(GroupsTest, ForbiddenCharactersAndEmptyNamesAreRefused) {
   const char* const refused[] = {"",       "a\\b", "a/b", "a:b",  "a*b",   "a?b",
                                  "a\"b",   "a<b",  "a>b", "a|b",  "tab\tx", "line\nx"};
