@@ -9,6 +9,18 @@ namespace {
 constexpr char kForbiddenCharacters[] = "\\/:*?\"<>|";
 constexpr const char* kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
 
+// Ports are numbered 0 to 9, and Windows also reads the superscript digits one to
+// three of the ANSI code page as port numbers.
+bool IsPortDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return true;
+    wchar_t wide = 0;
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) != 1)
+        return false;
+    return wide == L'\u00B9' || wide == L'\u00B2' || wide == L'\u00B3';
+}
+
 } // namespace
 
 bool IsAllowedGroupName(const char* name)
@@ -37,14 +49,16 @@ std::string GroupNameKey(const std::string& name)
 
 bool IsDeviceFileStem(const std::string& stem)
 {
-    std::string base = stem;
-    while (!base.empty() && (base.back() == ' ' || base.back() == '.'))
+    // Windows takes "NUL.tar.gz" for NUL as well: what counts is the part before the
+    // first dot, so a group "NUL.tar" would have no file of its own either.
+    std::string base = stem.substr(0, stem.find('.'));
+    while (!base.empty() && base.back() == ' ')
         base.pop_back();
     for (const char* device : kDeviceNames) {
         if (lstrcmpiA(base.c_str(), device) == 0)
             return true;
     }
-    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9') {
+    if (base.size() == 4 && IsPortDigit(base[3])) {
         const std::string prefix = base.substr(0, 3);
         return lstrcmpiA(prefix.c_str(), "COM") == 0 || lstrcmpiA(prefix.c_str(), "LPT") == 0;
     }

@@ -13,6 +13,7 @@ bool SameGroupName(const std::string& a, const std::string& b);
 std::string GroupNameKey(const std::string& name);
 
 // True when a file named `stem` plus any extension would open a device instead of
-// a file (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, any letter case, also
-// with trailing blanks or dots, which Windows drops).
+// a file: the part before the first dot, trailing blanks dropped, is CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, COM0 to COM9 or LPT0 to LPT9 (also with a superscript 1
+// to 3), in any letter case.
 bool IsDeviceFileStem(const std::string& stem);

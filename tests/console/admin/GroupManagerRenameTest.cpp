@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"Device", "NUL",
                    "A group cannot be named \"NUL\": its settings files would take the name of a device or of a "
                    "global settings file."},
+        RenameCase{"DeviceBeforeADot", "nul.tar",
+                   "A group cannot be named \"nul.tar\": its settings files would take the name of a device or of "
+                   "a global settings file."},
         RenameCase{"Dot", "a.b", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -138,8 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeGroupNameTest,
                          ::testing::Values(NameCase{"Sales", true}, NameCase{"Rules", false},
                                            NameCase{"rules", false}, NameCase{"Global", true},
                                            NameCase{"CON", false}, NameCase{"nul", false}, NameCase{"COM1", false},
-                                           NameCase{"lpt9", false}, NameCase{"COM0", true},
-                                           NameCase{"CON. ", false}, NameCase{"Console", true},
-                                           NameCase{"a.b", true}));
+                                           NameCase{"lpt9", false}, NameCase{"COM0", false},
+                                           NameCase{"LPT\xb9", false}, NameCase{"COM10", true},
+                                           NameCase{"CON. ", false}, NameCase{"nul.tar", false},
+                                           NameCase{"Con .x", false}, NameCase{"Console", true},
+                                           NameCase{"a.b", true}, NameCase{"a.con", true}));
 
 } // namespace
