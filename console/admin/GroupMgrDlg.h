@@ -84,6 +84,8 @@ inline constexpr char kGroupManagerUnavailableText[] =
     "The Group Manager cannot be opened: the storage location does not hand out its groups.";
 inline constexpr char kReservedGroupNameText[] =
     "A group cannot be named \"%s\": its settings files would take the name of a device or of a global settings file.";
+inline constexpr char kLongGroupNameText[] =
+    "A group name can have at most %d characters here: its settings files are named after it.";
 
 class CGroupMgrDlg : public ui::Dialog {
 public:
@@ -203,6 +205,7 @@ private:
     bool OnGroupsEndLabelEdit(NMTVDISPINFOA* info);
     const char* RenameRefusal(HTREEITEM item, const std::string& text, std::string& message);
     void RestartLabelEdit(HTREEITEM item);
+    bool FitsSettingsFiles(const std::string& name) const;
     bool SetDefaultGroupItem(HTREEITEM item);
 
     // Members and menus (GroupMgrMembers.cpp).

@@ -24,7 +24,7 @@ HRESULT CGroupMgrDlg::AddGroup(const std::string& name)
 {
     if (!m_writeRight)
         return E_ACCESSDENIED;
-    if (!m_files->IsSafeGroupName(name))
+    if (!m_files->IsSafeGroupName(name) || !FitsSettingsFiles(name))
         return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     const HRESULT hr = m_groups->AddGroup(name.c_str());
     if (SUCCEEDED(hr))
@@ -46,12 +46,19 @@ HRESULT CGroupMgrDlg::RenameGroup(const std::string& oldName, const std::string&
 {
     if (!m_writeRight)
         return E_ACCESSDENIED;
-    if (!m_files->IsSafeGroupName(newName))
+    // A name too long for the settings files would leave them behind under the old
+    // name, and the group without its settings.
+    if (!m_files->IsSafeGroupName(newName) || !FitsSettingsFiles(newName))
         return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     const HRESULT hr = m_groups->RenameGroup(oldName.c_str(), newName.c_str());
     if (SUCCEEDED(hr))
         m_files->MoveAll(oldName, newName);
     return hr;
+}
+
+bool CGroupMgrDlg::FitsSettingsFiles(const std::string& name) const
+{
+    return static_cast<int>(name.size()) <= m_files->MaxGroupNameLength();
 }
 
 void CGroupMgrDlg::OnNewGroup()
@@ -108,6 +115,9 @@ const char* CGroupMgrDlg::RenameRefusal(HTREEITEM, const std::string& text, std:
         message = AppText(IDS_GROUP_NAME_CHARACTERS);
     } else if (!m_files->IsSafeGroupName(text)) {
         std::snprintf(buffer, sizeof buffer, kReservedGroupNameText, text.c_str());
+        message = buffer;
+    } else if (!FitsSettingsFiles(text)) {
+        std::snprintf(buffer, sizeof buffer, kLongGroupNameText, m_files->MaxGroupNameLength());
         message = buffer;
     } else {
         return nullptr;
@@ -215,6 +225,12 @@ void CGroupMgrDlg::DuplicateGroup(const std::string& source, const std::string& 
         if (!m_files->IsSafeGroupName(destination)) {
             char message[kMessageSize];
             std::snprintf(message, sizeof message, kReservedGroupNameText, destination.c_str());
+            ShowMessage(message, MB_ICONEXCLAMATION);
+            return;
+        }
+        if (!FitsSettingsFiles(destination)) {
+            char message[kMessageSize];
+            std::snprintf(message, sizeof message, kLongGroupNameText, m_files->MaxGroupNameLength());
             ShowMessage(message, MB_ICONEXCLAMATION);
             return;
         }

@@ -1,5 +1,6 @@
 #include "console/admin/GroupSettingsFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -17,6 +18,8 @@ constexpr char kCreateLine[] = "FileOp %d - create %s from %s";
 constexpr char kSetDefaultLine[] = "FileOp %d - set %s as default";
 constexpr size_t kLogLineSize = 500;
 constexpr DWORD kNameSize = 260;
+constexpr int kMaxGroupName = 259;
+constexpr int kMaxFileName = 255;
 
 bool IsExtension(const std::string& spec)
 {
@@ -87,6 +90,18 @@ bool GroupSettingsFiles::IsSafeGroupName(const std::string& group) const
         }
     }
     return true;
+}
+
+int GroupSettingsFiles::MaxGroupNameLength() const
+{
+    int longest = kMaxGroupName;
+    for (const auto& extension : Extensions()) {
+        // Only the part up to a folder separator shares its file name with the group.
+        const size_t own = extension.find_first_of("\\/");
+        const int length = static_cast<int>(own == std::string::npos ? extension.size() : own);
+        longest = std::min(longest, kMaxFileName - length);
+    }
+    return longest > 0 ? longest : 0;
 }
 
 void GroupSettingsFiles::CreateFromDefault(const std::string& group)

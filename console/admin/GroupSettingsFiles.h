@@ -39,6 +39,10 @@ public:
     // own: one named like a snap-in's global file, or a device name.
     bool IsSafeGroupName(const std::string& group) const;
 
+    // The longest group name whose settings files can all be named: a file name
+    // holds at most 255 characters, the group's name and the extension together.
+    int MaxGroupNameLength() const;
+
     // The walks over the extensions that follow a group change.
     void CreateFromDefault(const std::string& group);
     void DeleteAll(const std::string& group);

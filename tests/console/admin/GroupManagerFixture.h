@@ -128,6 +128,10 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         dialog = std::make_unique<CGroupMgrDlg>(Context());
         ASSERT_NE(nullptr, dialog->CreateModeless(owner.handle()));
+        // The load the opening posted would otherwise come at the test's first pump
+        // and fill the trees anew under the item handles the test holds.
+        MSG posted;
+        PeekMessageA(&posted, dialog->handle(), kLoadTreesMessage, kLoadTreesMessage, PM_REMOVE);
         dialog->OnLoadTrees();
     }
 

@@ -265,6 +265,18 @@ TEST_F(GroupsTest, DuplicateOverAnExistingGroupOverwritesItsFiles)
     EXPECT_EQ("sales antivirus", ReadFile("Clerks.av"));
 }
 
+TEST_F(GroupsTest, DuplicateIntoANewGroupTooLongForItsFilesIsRefused)
+{
+    Open();
+    log.clear();
+    dialog->DuplicateGroup("Clerks", std::string(253, 'x'));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("A group name can have at most 252 characters here: its settings files are named after it.",
+              Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(GroupsTest, WithoutTheReadRightTheWindowClosesAtOnce)
 {
     privileges.groupsLevel = 0;

@@ -9,6 +9,10 @@ using admin_test::Boxes;
 using admin_test::GroupsTest;
 
 constexpr char kTitle[] = "Velmora Ostrelle";
+// The settings files ".fw" and ".av" leave 252 characters of a file name's 255 for
+// the group's name.
+const std::string kLongestName(252, 'x');
+const std::string kTooLongName(253, 'x');
 
 TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
 {
@@ -79,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"DeviceBeforeADot", "nul.tar",
                    "A group cannot be named \"nul.tar\": its settings files would take the name of a device or of "
                    "a global settings file."},
-        RenameCase{"Dot", "a.b", ""}),
+        RenameCase{"Dot", "a.b", ""},
+        RenameCase{"LongestThatFits", kLongestName.c_str(), ""},
+        RenameCase{"TooLongForTheFiles", kTooLongName.c_str(),
+                   "A group name can have at most 252 characters here: its settings files are named after it."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GroupsTest, EscapeSubmitsTheTextLikeEnter)

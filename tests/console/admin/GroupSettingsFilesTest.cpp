@@ -122,6 +122,15 @@ TEST_F(GroupSettingsFilesTest, AFileIsNeverCopiedOntoItself)
     EXPECT_TRUE(storage.calls.empty());
 }
 
+TEST_F(GroupSettingsFilesTest, GroupNamesLeaveRoomInAFileNameForTheLongestExtension)
+{
+    EXPECT_EQ(252, Files().MaxGroupNameLength());
+    EXPECT_EQ(246, Files({".fw", ".settings"}).MaxGroupNameLength());
+    // Past a folder separator the name is the snap-in's own.
+    EXPECT_EQ(251, Files({".cfg\\a-very-long-file-name-of-the-snap-in.dat"}).MaxGroupNameLength());
+    EXPECT_EQ(259, Files({"Global.dat"}).MaxGroupNameLength());
+}
+
 struct NameCase {
     const char* group;
     bool safe;
