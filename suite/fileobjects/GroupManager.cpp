@@ -291,9 +291,12 @@ HRESULT GroupManager::GetLdapSettings(LdapSettings* settings) {
   if (auto blob = StandInSettings::ReadBinary(kValueLdapPassword); blob && !blob->empty()) {
     DATA_BLOB in{static_cast<DWORD>(blob->size()), reinterpret_cast<BYTE*>(blob->data())};
     DATA_BLOB out{};
+    // A blob that is damaged, or protected by another Windows user, holds no password
+    // this user can have: the other settings stay readable, so that the password can
+    // be typed again, rather than the whole directory going out of reach.
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                             &out))
-      return HRESULT_FROM_WIN32(GetLastError());
+      return S_OK;
     std::string password(reinterpret_cast<char*>(out.pbData), out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);
     LocalFree(out.pbData);

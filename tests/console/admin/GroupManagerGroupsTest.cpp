@@ -78,6 +78,25 @@ TEST_F(GroupsTest, SourcesTreeHasTheDirectoryThenTheComputerList)
     EXPECT_EQ(kComputerListRootText, sources.itemText(sources.nextSibling(directory)));
 }
 
+TEST_F(GroupsTest, ADamagedLdapPasswordStillShowsTheDirectory)
+{
+    Bind();
+    LdapSettings settings{};
+    strcpy(settings.server, "ldap.example.test");
+    ASSERT_EQ(S_OK, groups->SetLdapSettings(&settings));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\VOS Stand-ins\\FileObjects", 0,
+                                           KEY_SET_VALUE, &key));
+    // A password protected by another Windows user, or damaged.
+    const BYTE damaged[] = {1, 0, 0, 0, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15};
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "LdapPassword", 0, REG_BINARY, damaged, sizeof damaged));
+    RegCloseKey(key);
+    Open();
+    const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+    EXPECT_EQ("ldap.example.test", sources.itemText(sources.root()));
+    EXPECT_EQ(kComputerListRootText, sources.itemText(sources.nextSibling(sources.root())));
+}
+
 struct Enablement {
     const char* select; // "root", a group, "users", "computers", "user", "computer"
     bool moveTo, remove, duplicate, setDefault;

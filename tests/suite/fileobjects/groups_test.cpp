@@ -241,21 +241,30 @@ TEST_F(GroupsTest, ListNodesComeFromTheProcessHeap) {
   EXPECT_EQ(S_OK, groups_->FreeList(&list));
 }
 
-TEST_F(GroupsTest, LdapPasswordIsStoredProtected) {
+LdapSettings ExampleLdapSettings() {
   LdapSettings settings{};
   strcpy(settings.server, "ldap.example.test");
   strcpy(settings.account, "reader");
   strcpy(settings.password, "S3cret-Pass");
   strcpy(settings.rootObject, "DC=example,DC=test");
-  ASSERT_EQ(S_OK, groups_->SetLdapSettings(&settings));
+  return settings;
+}
 
+void ExpectExampleLdapSettings(IGroupManager* groups, const char* password) {
   LdapSettings read;
   memset(&read, 'x', sizeof read);
-  ASSERT_EQ(S_OK, groups_->GetLdapSettings(&read));
+  ASSERT_EQ(S_OK, groups->GetLdapSettings(&read));
   EXPECT_STREQ("ldap.example.test", read.server);
   EXPECT_STREQ("reader", read.account);
-  EXPECT_STREQ("S3cret-Pass", read.password);
+  EXPECT_STREQ(password, read.password);
   EXPECT_STREQ("DC=example,DC=test", read.rootObject);
+}
+
+TEST_F(GroupsTest, LdapPasswordIsStoredProtected) {
+  LdapSettings settings = ExampleLdapSettings();
+  ASSERT_EQ(S_OK, groups_->SetLdapSettings(&settings));
+
+  ExpectExampleLdapSettings(groups_, "S3cret-Pass");
 
   // No value of the stand-in's key holds the password's bytes.
   const std::string secret = "S3cret-Pass";
@@ -274,9 +283,21 @@ TEST_F(GroupsTest, LdapPasswordIsStoredProtected) {
   // An empty password removes it.
   settings.password[0] = '\0';
   ASSERT_EQ(S_OK, groups_->SetLdapSettings(&settings));
-  ASSERT_EQ(S_OK, groups_->GetLdapSettings(&read));
-  EXPECT_STREQ("", read.password);
-  EXPECT_STREQ("reader", read.account);
+  ExpectExampleLdapSettings(groups_, "");
+}
+
+TEST_F(GroupsTest, APasswordThatCannotBeUnprotectedLeavesTheOtherSettingsReadable) {
+  LdapSettings settings = ExampleLdapSettings();
+  ASSERT_EQ(S_OK, groups_->SetLdapSettings(&settings));
+  // Damaged, or protected by another Windows user (a profile copied elsewhere).
+  const BYTE damaged[] = {1, 0, 0, 0, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15};
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(SettingsKey().handle(), "LdapPassword", 0, REG_BINARY,
+                                          damaged, sizeof damaged));
+
+  ExpectExampleLdapSettings(groups_, "");
+  // Typing the password again mends it.
+  ASSERT_EQ(S_OK, groups_->SetLdapSettings(&settings));
+  ExpectExampleLdapSettings(groups_, "S3cret-Pass");
 }
 
 }  // namespace
