@@ -100,11 +100,14 @@ bool CLDAPServerPropertiesDlg::onInit()
                 continue;
             char text[kValueSize] = "";
             DWORD type = 0;
-            DWORD size = sizeof text - 1;
+            // The whole buffer: the longest text the dialog stores takes it all with
+            // its NUL. A value stored without a NUL that fills it is one too long.
+            DWORD size = sizeof text;
             if (RegQueryValueExA(key.Get(), value.value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
                     ERROR_SUCCESS &&
-                type == REG_SZ) {
-                text[size < kValueSize ? size : kValueSize - 1] = '\0';
+                type == REG_SZ && (size < sizeof text || text[sizeof text - 1] == '\0')) {
+                if (size < sizeof text)
+                    text[size] = '\0';
                 member = text;
             }
         }

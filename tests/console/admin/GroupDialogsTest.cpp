@@ -194,6 +194,24 @@ TEST_F(LdapDialogTest, OkStoresThreeDefaultsAndNeverThePassword)
     EXPECT_EQ("<missing>", Default("Password"));
 }
 
+TEST_F(LdapDialogTest, DefaultsOfTheLongestLengthAreOfferedAgain)
+{
+    const std::string longest(kLdapMaxTextLength, 's');
+    OpenDialog();
+    SetDlgItemTextA(ldap->handle(), IDC_LDAP_SERVER, longest.c_str());
+    SetDlgItemTextA(ldap->handle(), IDC_LDAP_ROOT_OBJECT, (longest.substr(1) + "r").c_str());
+    SendMessageA(ldap->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(IDOK, ldap->endCode());
+    EXPECT_EQ(longest, Default(kLdapServerValue));
+    OpenDialog();
+    EXPECT_EQ(longest, Field(IDC_LDAP_SERVER));
+    EXPECT_EQ(longest.substr(1) + "r", Field(IDC_LDAP_ROOT_OBJECT));
+    // One character more than a field holds is no default.
+    SetDefault(kLdapServerValue, (longest + "x").c_str());
+    OpenDialog();
+    EXPECT_EQ("", Field(IDC_LDAP_SERVER));
+}
+
 TEST_F(LdapDialogTest, EachFieldTakesAtMostTheRecordsLength)
 {
     OpenDialog();
