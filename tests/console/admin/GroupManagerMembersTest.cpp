@@ -292,6 +292,23 @@ TEST_F(MembersTest, MoveToListsTheGroupsNumberedWithTheOwnGroupGreyed)
     DestroyMenu(menu);
 }
 
+TEST_F(MembersTest, MoveToShowsAnAmpersandInAGroupsNameAsItself)
+{
+    ASSERT_EQ(S_OK, groups->AddGroup("R&D"));
+    ASSERT_EQ(S_OK, groups->AddGroup("RD"));
+    HMENU menu = CreatePopupMenu();
+    std::vector<std::string> names;
+    dialog->BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
+    ASSERT_EQ(4, GetMenuItemCount(menu));
+    char text[64] = "";
+    GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("R&&D", text);
+    GetMenuStringA(menu, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("RD", text);
+    EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "R&D", "RD"}), names);
+    DestroyMenu(menu);
+}
+
 TEST_F(MembersTest, MoveToTakesTheMemberIntoTheChosenGroup)
 {
     dialog->MoveMemberTo(Member("Sales", true, "alice"), "clerks");
