@@ -104,28 +104,49 @@ int GroupSettingsFiles::MaxGroupNameLength() const
     return longest > 0 ? longest : 0;
 }
 
+void GroupSettingsFiles::Walk(const std::string& first, const std::string& second,
+                              const std::function<void(const std::string&)>& step) const
+{
+    if (!m_specs)
+        return;
+    const std::vector<std::string> specs = m_specs();
+    auto isGlobal = [&](const std::string& name) {
+        return std::any_of(specs.begin(), specs.end(), [&](const std::string& spec) {
+            return !IsExtension(spec) && lstrcmpiA(name.c_str(), spec.c_str()) == 0;
+        });
+    };
+    for (const auto& extension : specs) {
+        // A group named by another program may have a name whose file is a snap-in's
+        // global file: that file is the snap-in's, never the group's to change.
+        if (IsExtension(extension) && !isGlobal(first + extension) &&
+            (second.empty() || !isGlobal(second + extension)))
+            step(extension);
+    }
+}
+
 void GroupSettingsFiles::CreateFromDefault(const std::string& group)
 {
-    for (const auto& extension : Extensions())
-        DoFileOp(kFileOpCreateFromDefault, group + extension, extension);
+    Walk(group, std::string(),
+         [&](const std::string& extension) { DoFileOp(kFileOpCreateFromDefault, group + extension, extension); });
 }
 
 void GroupSettingsFiles::DeleteAll(const std::string& group)
 {
-    for (const auto& extension : Extensions())
-        DoFileOp(kFileOpDelete, group + extension);
+    Walk(group, std::string(), [&](const std::string& extension) { DoFileOp(kFileOpDelete, group + extension); });
 }
 
 void GroupSettingsFiles::MoveAll(const std::string& oldName, const std::string& newName)
 {
-    for (const auto& extension : Extensions())
+    Walk(oldName, newName, [&](const std::string& extension) {
         DoFileOp(kFileOpMove, oldName + extension, newName + extension);
+    });
 }
 
 void GroupSettingsFiles::CopyAll(const std::string& source, const std::string& destination)
 {
-    for (const auto& extension : Extensions())
+    Walk(source, destination, [&](const std::string& extension) {
         DoFileOp(kFileOpCopy, source + extension, destination + extension);
+    });
 }
 
 void GroupSettingsFiles::Log(const char* format, const std::string& first, const std::string& second)

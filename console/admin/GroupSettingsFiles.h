@@ -60,6 +60,10 @@ public:
     int CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource);
 
 private:
+    // Runs step with each extension whose files of the first and the second group
+    // (when named) are both the groups' own, not a snap-in's global file.
+    void Walk(const std::string& first, const std::string& second,
+              const std::function<void(const std::string&)>& step) const;
     void Log(const char* format, const std::string& first, const std::string& second = std::string());
 
     IFileStorage* m_storage;

@@ -64,6 +64,26 @@ TEST_F(GroupSettingsFilesTest, NoExtensionNoStep)
     EXPECT_TRUE(storage.calls.empty());
 }
 
+TEST_F(GroupSettingsFilesTest, AGroupNamedLikeAGlobalFileNeverChangesThatFile)
+{
+    // A group "Rules" made by another program: Rules.fw is a snap-in's global file.
+    storage.files["Rules.fw"] = "global rules";
+    storage.files["Rules.av"] = "rules antivirus";
+    storage.files["Sales.fw"] = "sales firewall";
+    GroupSettingsFiles files = Files({"Global.dat", "Rules.fw", ".fw", ".av"});
+    files.CopyAll("Sales", "Rules");
+    files.MoveAll("Rules", "Tellers");
+    files.CopyAll("Rules", "Clerks");
+    files.DeleteAll("Rules");
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - copy Sales.av to Rules.av", "FileOp 0 - move Rules.av to Tellers.av",
+                                        "FileOp 0 - copy Rules.av to Clerks.av", "FileOp 0 - delete Rules.av"}),
+              log);
+    EXPECT_EQ((std::map<std::string, std::string>{{"Rules.fw", "global rules"},
+                                                  {"Sales.fw", "sales firewall"},
+                                                  {"Tellers.av", "rules antivirus"}}),
+              storage.files);
+}
+
 TEST_F(GroupSettingsFilesTest, DeletingMissingFilesLogsAndReportsNothing)
 {
     Files().DeleteAll("Ghost");
