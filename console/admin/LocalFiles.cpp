@@ -1,8 +1,32 @@
 #include "console/admin/LocalFiles.h"
 
+#include <atomic>
+
 namespace {
 
-constexpr char kTemporaryPrefix[] = "vos";
+constexpr char kTemporaryPrefix[] = "~vos";
+constexpr char kTemporaryExtension[] = ".tmp";
+constexpr char kNameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kTemporaryAttempts = 64;
+
+std::atomic<unsigned> g_temporaryCounter{0};
+
+// A temporary name that fits beside the destination: GetTempFileName wants 14
+// characters of room after the folder, more than a deep folder whose files still fit
+// in MAX_PATH leaves, so the name shrinks to the room there is, down to "~" beside a
+// one-character name.
+std::string TemporaryName(std::size_t room, unsigned value)
+{
+    std::string digits;
+    do {
+        digits.push_back(kNameDigits[value % 36]);
+        value /= 36;
+    } while (value != 0);
+    const std::string full = kTemporaryPrefix + digits + kTemporaryExtension;
+    if (full.size() <= room)
+        return full;
+    return "~" + digits.substr(0, room > 1 ? room - 1 : 0);
+}
 
 } // namespace
 
@@ -20,13 +44,23 @@ TemporaryFileFor::TemporaryFileFor(const std::string& destination) : m_destinati
     // Beside the destination, so the final move stays on one volume and replaces
     // the file in one step.
     const std::string::size_type slash = destination.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
-    char path[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), kTemporaryPrefix, 0, path) == 0)
+    const std::string folder = slash == std::string::npos ? ".\\" : destination.substr(0, slash + 1);
+    if (folder.size() >= MAX_PATH - 1)
         return;
-    m_path = path;
-    // Nobody else may write it or take it over while the copy fills it.
-    m_file.Reset(CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::size_t room = MAX_PATH - 1 - folder.size();
+    const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 12);
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        const std::string path = folder + TemporaryName(room, seed + ++g_temporaryCounter * 7919u);
+        // Nobody else may write it or take it over while the copy fills it.
+        m_file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (m_file.IsOpen()) {
+            m_path = path;
+            return;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return;
+    }
 }
 
 TemporaryFileFor::~TemporaryFileFor()

@@ -119,6 +119,43 @@ TEST_F(FileTransferTest, ExportReadFailureAfterAWrittenBufferLeavesTheOldFileAnd
     EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, FilesIn(local.path()));
 }
 
+// A folder below base whose path is exactly length characters long.
+std::string FolderOfLength(const std::string& base, std::size_t length)
+{
+    std::string folder = base;
+    while (folder.size() < length) {
+        const std::size_t part = std::min<std::size_t>(length - folder.size() - 1, 100);
+        folder += "\\" + std::string(part, 'd');
+        if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return folder;
+}
+
+TEST_F(FileTransferTest, ExportReachesAFolderTooDeepForASystemTemporaryName)
+{
+    const std::string bytes = Pattern(kCopyBlockSize + 7);
+    WriteBytes(StoragePath("Sales.kfw"), bytes);
+    struct Case {
+        std::size_t length;  // of the destination path
+        const char* name;
+    };
+    // GetTempFileName needs 14 characters after the folder; these leave 10, 9 and 1.
+    for (const Case& c : {Case{259, "Sales.kfw"}, Case{258, "Sales.kfw"}, Case{259, "a"}}) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.length) + " characters");
+        const std::string folder = FolderOfLength(local.path(), c.length - 1 - std::strlen(c.name));
+        ASSERT_FALSE(folder.empty());
+        const std::string destination = folder + "\\" + c.name;
+        ASSERT_EQ(c.length, destination.size());
+        WriteBytes(destination, "the old export");
+
+        EXPECT_EQ(TransferResult::Copied, CopyFromStorage(server.storage, "Sales.kfw", destination.c_str(), nullptr));
+        EXPECT_TRUE(Holds(destination, bytes));
+        EXPECT_EQ(std::vector<std::string>{c.name}, FilesIn(folder)) << "no temporary file stays";
+        ASSERT_TRUE(DeleteFileA(destination.c_str()));
+    }
+}
+
 HANDLE OpenFor(const std::string& path, DWORD access)
 {
     return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
