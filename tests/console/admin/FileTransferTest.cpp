@@ -156,6 +156,21 @@ TEST_F(FileTransferTest, ExportReachesAFolderTooDeepForASystemTemporaryName)
     }
 }
 
+TEST_F(FileTransferTest, ExportLeavesAReadOnlyLocalFileAsItWas)
+{
+    WriteBytes(StoragePath("Sales.kfw"), Pattern(kCopyBlockSize + 7));
+    const std::string destination = local.file("Sales.kfw");
+    WriteBytes(destination, "kept by its owner");
+    ASSERT_TRUE(SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_EQ(TransferResult::DestinationFailed,
+              CopyFromStorage(server.storage, "Sales.kfw", destination.c_str(), nullptr));
+    EXPECT_TRUE(Holds(destination, "kept by its owner"));
+    EXPECT_EQ(DWORD{FILE_ATTRIBUTE_READONLY}, GetFileAttributesA(destination.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(std::vector<std::string>{"Sales.kfw"}, FilesIn(local.path()));
+    SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 HANDLE OpenFor(const std::string& path, DWORD access)
 {
     return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
