@@ -143,8 +143,11 @@ HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle) {
     // meanwhile is caught here.
     if (!LeadsInside(FinalPath(open->file))) return E_ACCESSDENIED;
   } else {
+    // A read-only file is refused as opening it for writing would be: the rename at
+    // Close would replace it under Wine and fail on Windows only after the write.
     const DWORD attributes = GetFileAttributesA(path->c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
       return E_ACCESSDENIED;
     open->writing = true;
     if (HRESULT hr = CreateTemporary(*open); FAILED(hr)) return hr;

@@ -310,6 +310,22 @@ TEST_F(StorageTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
 }
 
+TEST_F(StorageTest, ReadOnlyFileIsNotOpenedForWriting) {
+  ASSERT_EQ(S_OK, WriteFile("keep.txt", "protected"));
+  ASSERT_TRUE(SetFileAttributesA(folder_->file("keep.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE handle = nullptr;
+  EXPECT_EQ(E_ACCESSDENIED, storage_->Open("keep.txt", GENERIC_WRITE, &handle));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+  if (handle != INVALID_HANDLE_VALUE) {
+    storage_->Write(handle, "new", 3);
+    storage_->Close(handle);
+  }
+  EXPECT_EQ("protected", ReadWholeFile(folder_->file("keep.txt")));
+  EXPECT_NE(0u, GetFileAttributesA(folder_->file("keep.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
+  SetFileAttributesA(folder_->file("keep.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(StorageTest, AbandonedWriteLeavesTheOldFileWhole) {
   ASSERT_EQ(S_OK, WriteFile("keep.txt", "old content"));
   HANDLE handle = INVALID_HANDLE_VALUE;
