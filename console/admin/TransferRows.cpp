@@ -148,7 +148,15 @@ CopyListBuild BuildExportList(const std::string& folder, const std::vector<Trans
 CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices)
 {
     CopyListBuild build;
-    for (const TransferChoice& choice : choices)
+    for (const TransferChoice& choice : choices) {
+        // A file named like a device ("nul.kfw", "aux.kfw") is listed by the folder
+        // but its path opens the device: NUL would import an empty file, AUX waits
+        // for input forever.
+        if (!IsSafeFileName(choice.localName)) {
+            build.unsafeNames.push_back(choice.localName);
+            continue;
+        }
         Add(build, folder + "\\" + choice.localName, choice.storageName, choice.localName);
+    }
     return build;
 }

@@ -57,5 +57,6 @@ struct CopyListBuild {
 
 // Export: source the storage name, destination folder + "\" + the local name.
 CopyListBuild BuildExportList(const std::string& folder, const std::vector<TransferChoice>& choices);
-// Import: source folder + "\" + the local name, destination the storage name.
+// Import: source folder + "\" + the local name, destination the storage name. A
+// local name that is not one plain file name is left out like an export's.
 CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices);

@@ -95,4 +95,15 @@ TEST(ImportList, SourceIsFolderAndFileDestinationTheTypedName)
     EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, build.tooLong);
 }
 
+TEST(ImportList, LeavesOutFolderFilesNamedLikeADevice)
+{
+    const CopyListBuild build = BuildImportList(
+        "C:\\in", {{"Sales.kfw", "nul.kfw"}, {"Sales.kfw", "AUX.kfw"}, {"Sales.kfw", "com1"}, {"Sales.kfw", "Con.kfw"},
+                    {"Sales.kfw", "Sales.kfw"}});
+    ASSERT_EQ(1u, build.pairs.size());
+    EXPECT_STREQ("C:\\in\\Sales.kfw", build.pairs[0].source);
+    EXPECT_EQ((std::vector<std::string>{"nul.kfw", "AUX.kfw", "com1", "Con.kfw"}), build.unsafeNames);
+    EXPECT_TRUE(build.tooLong.empty());
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "console/admin/CopyMessages.h"
 #include "console/admin/ExportDlg.h"
 #include "console/admin/ImportDlg.h"
+#include "console/admin/LocalFiles.h"
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
@@ -343,6 +344,39 @@ TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
     EXPECT_EQ("sales", ReadBytes(StoragePath("dunmgr.ad")));
     EXPECT_TRUE(dialog.PrivilegeDataImported());
     EXPECT_EQ(IDOK, dialog.endCode());
+}
+
+TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromTheDevice)
+{
+    // Such a name can be made only past the device check ("\\?\"), or by another system.
+    const std::string deviceNamed = "\\\\?\\" + local.file("nul.kfw");
+    // The folder's own removal would reach the device, not the file.
+    struct Remove {
+        const std::string& path;
+        ~Remove() { DeleteFileA(path.c_str()); }
+    } remove{deviceNamed};
+    {
+        LocalFile file(CreateFileA(deviceNamed.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file.IsOpen());
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), "group NUL", 9, &written, nullptr));
+    }
+    WriteBytes(StoragePath("Sales.kfw"), "stored sales");
+    snapins = {{"Firewall", {".kfw"}}};
+    chosenFolder = local.path();
+    CImportDlg dialog(Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+
+    // Imported as another group's file: the device's nothing would have replaced it.
+    ASSERT_NE(-1, RowNamed("nul.kfw"));
+    list.setItemText(RowNamed("nul.kfw"), 0, "Sales.kfw");
+    list.setCheck(RowNamed("Sales.kfw"), true);
+    dialog.OnImport();
+
+    EXPECT_EQ("stored sales", ReadBytes(StoragePath("Sales.kfw")));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find("nul.kfw: " + std::string(kUnsafeNameReason)));
 }
 
 TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
