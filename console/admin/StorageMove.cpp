@@ -16,9 +16,11 @@ public:
 
     StorageMoveResult Run(DWORD type, const std::string& location, const SignedInUser& user)
     {
+        // The whole buffer: the server stores locations of up to 259 characters, and
+        // one it cannot hand back would keep the console on it for good.
         char oldLocation[kLocationBufferSize] = {};
         if (!Step(StorageMoveStep::ReadCurrent, m_files->GetStorageType(&m_oldType)) ||
-            !Step(StorageMoveStep::ReadCurrent, m_files->GetLocation(oldLocation, sizeof oldLocation - 1)))
+            !Step(StorageMoveStep::ReadCurrent, m_files->GetLocation(oldLocation, sizeof oldLocation)))
             return m_result;
         oldLocation[sizeof oldLocation - 1] = '\0';
         m_oldLocation = oldLocation;

@@ -192,7 +192,7 @@ protected:
     std::string StoredLocation() const
     {
         char location[260] = {};
-        EXPECT_EQ(S_OK, files->GetLocation(location, sizeof location - 1));
+        EXPECT_EQ(S_OK, files->GetLocation(location, sizeof location));
         return location;
     }
 

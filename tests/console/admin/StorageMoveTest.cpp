@@ -155,6 +155,24 @@ TEST_F(StorageMoveTest, RefusedUserAfterTheDataLoadedReloadsTheOldData)
     EXPECT_EQ(S_OK, privileges->SignIn(name, nullptr, "", nullptr));
 }
 
+TEST_F(StorageMoveTest, ACurrentLocationOfTheLongestStoredLengthIsReadAndPutBack)
+{
+    // The server stores locations of up to 259 characters.
+    const std::string longest = OldLocation() + std::string(258 - OldLocation().size(), 'l') + "\\";
+    ASSERT_EQ(259u, longest.size());
+    ASSERT_EQ(S_OK, files->SetLocation(longest.c_str()));
+
+    recordingPrivileges.failures = {{"Load(dunmgr.ad,1)", E_ACCESSDENIED}};
+    const StorageMoveResult refused = Move();
+    EXPECT_EQ(StorageMoveStep::PrivilegeData, refused.failedStep);
+    EXPECT_TRUE(refused.restored);
+    EXPECT_EQ(longest, StoredLocation());
+
+    recordingPrivileges.failures.clear();
+    EXPECT_TRUE(Move().moved());
+    EXPECT_EQ(kServerName, StoredLocation());
+}
+
 TEST_F(StorageMoveTest, UnreadableCurrentSettingsChangeNothing)
 {
     recordingFiles.failures = {{"GetStorageType", E_FAIL}};
