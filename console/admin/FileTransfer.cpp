@@ -103,6 +103,9 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
     }
     if (!writes.Flush())
         return TransferResult::WriteFailed;
+    // The source is closed first: the destination may be the very file it read (the
+    // storage folder chosen as the export's folder), which is not replaced while open.
+    source.Commit();
     return destination.Commit() ? TransferResult::Copied : TransferResult::ReplaceFailed;
 }
 
@@ -133,6 +136,9 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
         if (pause)
             pause();
     }
+    // As for an export: the stored file may be the very file read (an import from the
+    // storage folder itself).
+    source.Close();
     return SUCCEEDED(destination.Commit()) ? TransferResult::Copied : TransferResult::ReplaceFailed;
 }
 

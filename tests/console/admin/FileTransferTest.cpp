@@ -171,6 +171,20 @@ TEST_F(FileTransferTest, ExportLeavesAReadOnlyLocalFileAsItWas)
     SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(FileTransferTest, AFileCopiedOntoItselfThroughTheStorageFolderIsKeptAndCounted)
+{
+    const std::string bytes = Pattern(kLocalWriteSize + 3);
+    WriteBytes(StoragePath("Sales.kfw"), bytes);
+
+    EXPECT_EQ(TransferResult::Copied,
+              CopyFromStorage(server.storage, "Sales.kfw", StoragePath("Sales.kfw").c_str(), nullptr));
+    EXPECT_TRUE(Holds(StoragePath("Sales.kfw"), bytes));
+    EXPECT_EQ(TransferResult::Copied,
+              CopyToStorage(server.storage, &server.abort, StoragePath("Sales.kfw").c_str(), "Sales.kfw", nullptr));
+    EXPECT_TRUE(Holds(StoragePath("Sales.kfw"), bytes));
+    EXPECT_EQ(std::vector<std::string>{"Sales.kfw"}, FilesIn(storage.path()));
+}
+
 HANDLE OpenFor(const std::string& path, DWORD access)
 {
     return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
