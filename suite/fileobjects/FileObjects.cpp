@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "outside/FileObjectsClsid.h"
@@ -17,7 +18,12 @@
 namespace fileobjects {
 namespace {
 
-constexpr char kProbeFile[] = "~fileobjects-probe.tmp";
+constexpr char kProbePrefix[] = "~fileobjects-probe-";
+
+// Each test writes a probe of its own: every console on a location tests it at the
+// same moment when the network status changes, and one fixed name, opened without
+// sharing, failed all but the first of them.
+std::atomic<unsigned> g_probeCounter{0};
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   const std::size_t n = std::strlen(prefix);
@@ -237,7 +243,8 @@ HRESULT FileObjects::TestFolder(const std::string& folder) const {
   if (attributes == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(GetLastError());
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
   // Writable means a file can be made and removed again.
-  const std::string probe = folder + kProbeFile;
+  const std::string probe = folder + kProbePrefix + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(++g_probeCounter) + ".tmp";
   HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());

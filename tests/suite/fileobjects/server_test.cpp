@@ -173,6 +173,37 @@ TEST_F(ServerTest, ConnectionTestChecksTheFolder) {
   EXPECT_TRUE(FAILED(server_->TestConnection(FALSE)));
 }
 
+TEST_F(ServerTest, ConnectionTestsOfOneFolderAtTheSameTimeAllSucceed) {
+  // Every console on a location tests it when the network status changes, at once.
+  BindToFolder();
+  FileObjectsPtr other = CreateFileObjects();
+  ASSERT_NE(nullptr, other);
+  BindToFolder(other.get());
+  constexpr int kTests = 300;
+  std::atomic<int> failures{0};
+  std::atomic<HRESULT> firstFailure{S_OK};
+  auto test = [&](IFileObjects* server) {
+    for (int i = 0; i < kTests; ++i) {
+      const HRESULT hr = server->TestConnection(i % 2 == 0);
+      if (FAILED(hr) && failures++ == 0) firstFailure = hr;
+    }
+  };
+  std::thread first(test, server_.get());
+  std::thread second(test, other.get());
+  first.join();
+  second.join();
+  EXPECT_EQ(0, failures.load()) << "first failure 0x" << std::hex << firstFailure.load();
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(folder_->file("*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  int entries = 0;
+  do {
+    if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, "..")) ++entries;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  EXPECT_EQ(0, entries) << "no probe file stays";
+}
+
 TEST_F(ServerTest, ConnectionTestsFailAsOftenAsTheTestSettingSays) {
   BindToFolder();
   SetSettingNumber("FailConnectionTests", 2);
