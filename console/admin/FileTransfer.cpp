@@ -51,16 +51,6 @@ private:
     HRESULT m_result = E_FAIL;
 };
 
-// A file its owner marked read-only is not replaced, as opening it for writing would
-// not; the move of a finished copy over it succeeds on some systems (Wine) and fails
-// on others only after the whole file was copied.
-bool IsReadOnlyFile(const char* path)
-{
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool IsMissing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -79,8 +69,6 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
     StorageFile source(storage, name, GENERIC_READ);
     if (!source.IsOpen())
         return IsMissing(source.OpenResult()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
-    if (IsReadOnlyFile(localPath))
-        return TransferResult::DestinationFailed;
     TemporaryFileFor destination(localPath);
     if (!destination.IsOpen())
         return TransferResult::DestinationFailed;

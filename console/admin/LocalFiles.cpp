@@ -77,8 +77,20 @@ bool TemporaryFileFor::Commit()
     // cost a large file several times its copy.
     if (!m_file.IsOpen() || !m_file.Close())
         return false;
-    if (!MoveFileExA(m_path.c_str(), m_destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
+    // A new file is moved in without looking for an old one first: under Wine each
+    // look for a name that is not there reads the whole folder.
+    if (!MoveFileExA(m_path.c_str(), m_destination.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return false;
+        // A file its owner marked read-only is not replaced, as opening it for writing
+        // would not be; the move over it would succeed under Wine.
+        const DWORD attributes = GetFileAttributesA(m_destination.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+            return false;
+        if (!MoveFileExA(m_path.c_str(), m_destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+    }
     m_path.clear();
     return true;
 }

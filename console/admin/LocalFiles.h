@@ -43,7 +43,8 @@ public:
 
     bool IsOpen() const { return m_file.IsOpen(); }
     HANDLE Get() const { return m_file.Get(); }
-    // Closes the temporary file, then moves it over the destination.
+    // Closes the temporary file, then moves it over the destination; false when the
+    // destination is marked read-only.
     bool Commit();
 
 private:

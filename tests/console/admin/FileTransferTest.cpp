@@ -163,7 +163,7 @@ TEST_F(FileTransferTest, ExportLeavesAReadOnlyLocalFileAsItWas)
     WriteBytes(destination, "kept by its owner");
     ASSERT_TRUE(SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    EXPECT_EQ(TransferResult::DestinationFailed,
+    EXPECT_EQ(TransferResult::ReplaceFailed,
               CopyFromStorage(server.storage, "Sales.kfw", destination.c_str(), nullptr));
     EXPECT_TRUE(Holds(destination, "kept by its owner"));
     EXPECT_EQ(DWORD{FILE_ATTRIBUTE_READONLY}, GetFileAttributesA(destination.c_str()) & FILE_ATTRIBUTE_READONLY);
