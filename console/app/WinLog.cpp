@@ -6,6 +6,7 @@ namespace {
 
 constexpr char kEventSourceName[] = "Kestrane";
 constexpr DWORD kBusyPipeWaitMs = 1000;
+constexpr DWORD kStalledWriteWaitMs = 1000;
 constexpr char kNotAvailable[] = "N/A";
 
 class PipeHandle {
@@ -29,8 +30,9 @@ HANDLE OpenLogPipe(const char* name)
 {
     // The reader is whoever created the pipe; it may learn who we are but may not
     // act as us.
+    // Overlapped, so that a write the reader never takes can be given up.
     return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+                       FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
 }
 
 void ReportToDebugger(const char* format, DWORD error, const char* line)
@@ -39,6 +41,31 @@ void ReportToDebugger(const char* format, DWORD error, const char* line)
     wsprintfA(text, format, static_cast<int>(error));
     OutputDebugStringA(text);
     OutputDebugStringA(line);
+}
+
+// A reader that accepts the connection but never reads would otherwise hold the
+// caller (the console's start-up among them) for as long as it likes.
+bool WriteWithin(HANDLE pipe, const char* data, DWORD size, DWORD waitMs)
+{
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!event)
+        return false;
+    PipeHandle done(event);
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = done.get();
+    DWORD written = 0;
+    if (WriteFile(pipe, data, size, &written, &overlapped))
+        return true;
+    if (GetLastError() != ERROR_IO_PENDING)
+        return false;
+    if (WaitForSingleObject(done.get(), waitMs) != WAIT_OBJECT_0) {
+        CancelIo(pipe);
+        // The buffer must not go before the system has let go of it.
+        GetOverlappedResult(pipe, &overlapped, &written, TRUE);
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    return GetOverlappedResult(pipe, &overlapped, &written, FALSE) != FALSE;
 }
 
 const char* OrNotAvailable(const char* text)
@@ -71,8 +98,7 @@ void WriteLogLine(const char* pipeName, const char* line)
         return;
     }
     const DWORD size = static_cast<DWORD>(lstrlenA(line) + 1);
-    DWORD written = 0;
-    if (!WriteFile(pipe.get(), line, size, &written, nullptr))
+    if (!WriteWithin(pipe.get(), line, size, kStalledWriteWaitMs))
         ReportToDebugger("Error %d writing message into pipe:", GetLastError(), line);
 }
 

@@ -272,3 +272,23 @@ TEST(WinLog, ReportEventNeedsTheRegisteredSource)
 }
 
 } // namespace
+
+TEST(WinLog, ReaderThatConnectsButNeverReadsDoesNotHoldTheCaller)
+{
+    const std::string infoPipe = UniquePipe("stalled");
+    // No buffer: a write completes only when the reader reads, which this one never does.
+    Handle pipe(CreateNamedPipeA(infoPipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
+    ASSERT_TRUE(pipe.valid());
+    Handle connected(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    OVERLAPPED connect = {};
+    connect.hEvent = connected.get();
+    ConnectNamedPipe(pipe.get(), &connect);
+
+    EXPECT_TRUE(ReturnsWithinBound([&] {
+        CWinLogImpl log(infoPipe.c_str(), UniquePipe("stalled-event").c_str());
+        log.LogInfo("Authenticating User");
+    }));
+    // The logger did reach the reader: it was the write that was given up.
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(connected.get(), 0));
+}
