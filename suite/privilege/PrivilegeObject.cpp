@@ -19,6 +19,8 @@ constexpr LONG kConsoleApplication = 10;
 constexpr LONG kManageUsersPrivilege = 7;
 
 const HRESULT kLogonFailure = HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
+// The file was written by someone else after this instance read it.
+const HRESULT kChangedElsewhere = HRESULT_FROM_WIN32(ERROR_FILE_INVALID);
 
 void Wipe(std::string& text) {
     if (!text.empty()) SecureZeroMemory(text.data(), text.size());
@@ -107,6 +109,7 @@ HRESULT PrivilegeObject::Load(IFileStorage* storage, const char* fileName, LONG 
     store_ = std::move(store);
     storage_ = storage;
     fileName_ = fileName;
+    known_ = hr == S_FALSE ? std::nullopt : std::optional<std::string>(std::move(content));
     loaded_ = true;
     // Other data, other users: nobody is signed in to it yet.
     signedInUser_.clear();
@@ -114,7 +117,14 @@ HRESULT PrivilegeObject::Load(IFileStorage* storage, const char* fileName, LONG 
     return S_OK;
 }
 
-HRESULT PrivilegeObject::SaveTo(IFileStorage* storage, const std::string& fileName) const {
+HRESULT PrivilegeObject::SaveTo(IFileStorage* storage, const std::string& fileName) {
+    const bool home = storage == storage_ && lstrcmpiA(fileName.c_str(), fileName_.c_str()) == 0;
+    if (home) {
+        std::string current;
+        HRESULT read = ReadWholeFile(storage, fileName.c_str(), current);
+        if (FAILED(read)) return read;
+        if ((read == S_FALSE) != !known_.has_value() || (known_ && current != *known_)) return kChangedElsewhere;
+    }
     std::string content = store_.Serialize();
     HANDLE handle = INVALID_HANDLE_VALUE;
     HRESULT hr = storage->Open(fileName.c_str(), GENERIC_WRITE, &handle);
@@ -123,7 +133,9 @@ HRESULT PrivilegeObject::SaveTo(IFileStorage* storage, const std::string& fileNa
     hr = storage->Write(handle, content.data(), static_cast<DWORD>(content.size()));
     // Closing commits the file; its answer counts as much as the write's.
     HRESULT closed = storage->Close(handle);
-    return FAILED(hr) ? hr : closed;
+    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(closed) && home) known_ = std::move(content);
+    return closed;
 }
 
 HRESULT PrivilegeObject::Save(IFileStorage* storage, const char* fileName) {
@@ -163,6 +175,11 @@ HRESULT PrivilegeObject::CreateFirstUser(HWND owner, const std::string& prompt, 
     std::swap(store_, candidate);
     HRESULT saved = SaveTo(storage_, fileName_);
     if (FAILED(saved)) std::swap(store_, candidate);
+    if (saved == kChangedElsewhere) {
+        // Someone made the location's users meanwhile: the next sign-in is against them.
+        std::string name = fileName_;
+        Load(storage_, name.c_str(), kLoadMayBeMissing);
+    }
     return saved;
 }
 

@@ -3,6 +3,7 @@
 // user signed in through this instance, and the privilege rows the application
 // registered. Apartment-threaded: one thread uses an instance.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ private:
 
     HRESULT CreateFirstUser(HWND owner, const std::string& prompt, std::string& user, std::string& password);
     HRESULT SignInExisting(HWND owner, const std::string& prompt, std::string& user, std::string& password);
-    HRESULT SaveTo(IFileStorage* storage, const std::string& fileName) const;
+    HRESULT SaveTo(IFileStorage* storage, const std::string& fileName);
     bool MayManageUsers(LONG level) const;
     HRESULT CheckAdminChange() const;
     std::vector<GrantRow> GrantRows() const;
@@ -81,6 +82,10 @@ private:
     // once. The storage belongs to its file-objects object, which outlives us.
     IFileStorage* storage_ = nullptr;
     std::string fileName_;
+    // The file as this instance last read or wrote it there (nothing: there was
+    // none). Another instance may have written it since; saving over that would
+    // bring back users it removed or take the owner it made.
+    std::optional<std::string> known_;
     std::string signedInUser_;
     bool lastSignInRefused_ = false;
     LONG application_ = 0;

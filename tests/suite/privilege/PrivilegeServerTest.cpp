@@ -413,4 +413,53 @@ TEST_F(PrivilegeServerTest, Save_BeforeLoadIsRefused) {
     EXPECT_TRUE(storage_.files.empty());
 }
 
+// Two consoles on one location: a save from an instance that still holds older
+// users must not bring back what the other one removed.
+TEST_F(PrivilegeServerTest, Save_OverUsersChangedByAnotherInstanceIsRefused) {
+    MakeLocationWithClerk();
+    ComPtr<IPrivilegeObject> clerk;
+    ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
+    {
+        ScriptedAnswer answer("ok:Clerk:clerk-pass-77:clerk-new-88");
+        ASSERT_EQ(S_OK, clerk->ChangePassword(kClerk, nullptr));
+    }
+    // Meanwhile the owner, in another console, removes the clerk.
+    ComPtr<IPrivilegeAdmin> admin;
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
+    ASSERT_EQ(S_OK, admin->RemoveUser(kClerk));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    const std::string withoutClerk = storage_.files[kPrivilegeFile];
+
+    EXPECT_LT(clerk->Save(&storage_, kPrivilegeFile), 0);
+    EXPECT_EQ(withoutClerk, storage_.files[kPrivilegeFile]);
+    ComPtr<IPrivilegeObject> fresh;
+    EXPECT_EQ(kLogonFailure, SignInFresh(fresh, kClerk, "clerk-new-88"));
+    // The owner's own instance wrote last and still saves.
+    EXPECT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+}
+
+TEST_F(PrivilegeServerTest, FirstSignIn_AfterAnotherInstanceMadeTheOwnerKeepsThatOwner) {
+    ComPtr<IPrivilegeObject> other;
+    ASSERT_EQ(S_OK, CreatePrivilegeObject(other));
+    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, other->Load(&storage_, kPrivilegeFile, 1));
+    {
+        ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
+        char user[260] = {};
+        ASSERT_EQ(S_OK, object_->SignIn(user, nullptr, "", nullptr));
+    }
+    const std::string firstOwner = storage_.files[kPrivilegeFile];
+    {
+        ScriptedAnswer answer("ok:Intruder:intruder-1");
+        char user[260] = {};
+        EXPECT_LT(other->SignIn(user, nullptr, "", nullptr), 0);
+    }
+    EXPECT_EQ(firstOwner, storage_.files[kPrivilegeFile]);
+    // The other instance now knows the owner and signs in against that file.
+    ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
+    char user[260] = {};
+    EXPECT_EQ(S_OK, other->SignIn(user, nullptr, "", nullptr));
+    EXPECT_STREQ(kOwner, user);
+}
+
 }  // namespace
