@@ -332,7 +332,10 @@ private:
         }
         case IDC_SET_USER_PASSWORD: {
             std::string name = SelectedUser();
-            if (name.empty()) return true;
+            const User* user = store_.Find(name);
+            // Only the owner sets the owner's password: the disabled button alone does
+            // not keep the command from arriving.
+            if (!user || (user->owner && user->name != signedInUser_)) return true;
             AcceptPasswordChange accept = [&](const std::string&, const std::string& password) {
                 return store_.SetPassword(name, password);
             };

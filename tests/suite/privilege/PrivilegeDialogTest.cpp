@@ -244,4 +244,38 @@ TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
     EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeFile].find("grant"));
 }
 
+// The button is disabled for the owner; its command, however it arrives, must not
+// let a manager who is not the owner set the owner's password either.
+TEST_F(PrivilegeDialogTest, UserManager_AManagerCannotSetTheOwnersPasswordByTheCommand) {
+    ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
+    ComPtr<IPrivilegeAdmin> admin;
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
+    ASSERT_EQ(S_OK, admin->SetGrant("Clerk", kConsole, 7, PrivilegeView | PrivilegeModify));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ComPtr<IPrivilegeObject> clerk;
+    ASSERT_EQ(S_OK, CreatePrivilegeObject(clerk));
+    ASSERT_EQ(S_OK, clerk->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, clerk->SetSignedInUser("Clerk", "clerk-pass-1", 1));
+
+    BOOL buttonEnabled = TRUE;
+    bool passwordDialogShown = false;
+    g_actions.push_back([&](HWND dialog) {
+        SelectUser(dialog, "Admin");
+        buttonEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SET_USER_PASSWORD));
+        Press(dialog, IDC_SET_USER_PASSWORD);
+        Press(dialog, IDOK);
+    });
+    g_actions.push_back([&](HWND dialog) {
+        passwordDialogShown = true;
+        SetDlgItemTextA(dialog, IDC_PASSWORD, "taken-over-1");
+        SetDlgItemTextA(dialog, IDC_CONFIRM, "taken-over-1");
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(S_OK, clerk->ShowUserManager(nullptr, "Velmora Ostrelle Users", FALSE));
+    EXPECT_FALSE(buttonEnabled);
+    EXPECT_FALSE(passwordDialogShown);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE), clerk->SetSignedInUser("Admin", "taken-over-1", 1));
+    EXPECT_EQ(S_OK, clerk->SetSignedInUser("Admin", "typed-pass-1", 1));
+}
+
 }  // namespace
