@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <climits>
 #include <vector>
 
 #include "console/app/AppSeams.h"
@@ -48,6 +49,18 @@ int TextWidth(HDC dc, const std::string& text)
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
+}
+
+// Unlike a placement, a rectangle is applied as it stands: one that lies on no
+// screen (a monitor since taken away) would start the console out of sight, and a
+// size beyond an int is no size at all.
+bool IsUsableRectangle(const RECT& rect)
+{
+    const long long width = static_cast<long long>(rect.right) - rect.left;
+    const long long height = static_cast<long long>(rect.bottom) - rect.top;
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        return false;
+    return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
 } // namespace
@@ -241,7 +254,7 @@ void CVOSFrameWnd::RestorePlacement()
         if (placement.showCmd == SW_SHOWMINIMIZED)
             placement.showCmd = SW_SHOWNORMAL;
         SetWindowPlacement(m_hWnd, &placement);
-    } else if (m_app.ReadUserRecord("MainPos", &rect, sizeof rect)) {
+    } else if (m_app.ReadUserRecord("MainPos", &rect, sizeof rect) && IsUsableRectangle(rect)) {
         MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     }
 }

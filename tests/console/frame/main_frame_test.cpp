@@ -370,6 +370,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortPlacementCase{"ShortPlacementFallsBackToTheRectangle", 43, 16, true}),
     [](const ::testing::TestParamInfo<ShortPlacementCase>& info) { return info.param.name; });
 
+// A "MainPos" rectangle that no screen shows, or whose size does not fit a window,
+// counts as missing: the console never starts where nobody can see it.
+struct LostRectangleCase {
+    const char* name;
+    RECT saved;
+};
+
+void PrintTo(const LostRectangleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LostRectangleTest : public FrameTest, public ::testing::WithParamInterface<LostRectangleCase> {};
+
+TEST_P(LostRectangleTest, TakesTheDefaultPosition)
+{
+    const LostRectangleCase& c = GetParam();
+    ASSERT_TRUE(app.WriteUserValue("MainPos", &c.saved, sizeof c.saved));
+    Create();
+    RECT window{};
+    ASSERT_TRUE(GetWindowRect(frame.handle(), &window));
+    EXPECT_NE(nullptr, MonitorFromRect(&window, MONITOR_DEFAULTTONULL));
+    EXPECT_GT(window.right - window.left, 100);
+    EXPECT_GT(window.bottom - window.top, 100);
+    EXPECT_GE(window.left, -100);
+    EXPECT_GE(window.top, -100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LostRectangleTest,
+    ::testing::Values(LostRectangleCase{"FarLeftAndUp", {-100000, -100000, -99000, -99000}},
+                      LostRectangleCase{"BeyondTheRightEdge", {30000, 100, 30800, 700}},
+                      LostRectangleCase{"BeyondTheBottomEdge", {100, 30000, 900, 30600}},
+                      LostRectangleCase{"WiderThanAnyWindow", {-0x7fffffff, 0, 0x7fffffff, 600}},
+                      LostRectangleCase{"TallerThanAnyWindow", {0, -0x7fffffff, 800, 0x7fffffff}}),
+    [](const ::testing::TestParamInfo<LostRectangleCase>& info) { return info.param.name; });
+
 TEST_F(FrameTest, SplitterStartsAtAThirdOfTheClientWidth)
 {
     Create();
