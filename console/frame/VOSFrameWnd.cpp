@@ -43,6 +43,7 @@ constexpr int kIdsIdleStatus = 57345;
 constexpr char kServerLabel[] = "Quorvane:";
 constexpr int kImageListGrow = 1000;
 constexpr int kHelpFixedItems = 2;
+constexpr std::size_t kGroupNameMax = 259;
 
 int TextWidth(HDC dc, const std::string& text)
 {
@@ -61,6 +62,27 @@ bool IsUsableRectangle(const RECT& rect)
     if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
         return false;
     return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
+// A group's name is shown as it is in the Group popup: an ampersand in it is no
+// mnemonic. The item's text is read back for the choice, so the doubling is undone.
+std::string MenuItemText(const char* name)
+{
+    std::string text;
+    for (const char* c = name; *c; ++c)
+        text.append(*c == '&' ? 2 : 1, *c);
+    return text;
+}
+
+std::string NameOfMenuItem(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c; ++c) {
+        name.push_back(*c);
+        if (*c == '&' && c[1] == '&')
+            ++c;
+    }
+    return name;
 }
 
 } // namespace
@@ -336,7 +358,7 @@ void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
                 UINT flags = MF_STRING;
                 if (m_app.m_currentGroup == name)
                     flags |= MF_CHECKED;
-                AppendMenuA(menu, flags, id++, name);
+                AppendMenuA(menu, flags, id++, MenuItemText(name).c_str());
             }
             manager->FreeList(&list);
         }
@@ -479,10 +501,14 @@ bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
 
 void CVOSFrameWnd::ChooseGroup(UINT id)
 {
-    char name[260] = {};
+    // Room for the longest name with every one of its characters doubled.
+    char text[2 * (kGroupNameMax + 1)] = {};
     if (m_popups[kGroupPopup] == nullptr ||
-        GetMenuStringA(m_popups[kGroupPopup], id, name, sizeof name - 1, MF_BYCOMMAND) <= 0 || name[0] == '\0')
+        GetMenuStringA(m_popups[kGroupPopup], id, text, sizeof text - 1, MF_BYCOMMAND) <= 0 || text[0] == '\0')
         return;
+    std::string name = NameOfMenuItem(text);
+    if (name.size() > kGroupNameMax)
+        name.resize(kGroupNameMax);
     if (!m_snapins.CanChangeGroup()) {
         const std::string text = String(kIdsChangeGroupRefused);
         AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_ICONEXCLAMATION);
@@ -491,7 +517,7 @@ void CVOSFrameWnd::ChooseGroup(UINT id)
     if (!AskToSave())
         return;
     m_app.m_currentGroup = name;
-    m_snapins.SetGroup(name);
+    m_snapins.SetGroup(name.c_str());
     UpdateStatusPanes();
 }
 

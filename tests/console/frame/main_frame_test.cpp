@@ -278,6 +278,31 @@ TEST_F(FrameTest, ChoosingAGroupTellsTheSnapinsAndUpdatesThePane)
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 Sales"));
 }
 
+TEST_F(FrameTest, GroupNamesWithAmpersandsShowAndChooseAsTheyAre)
+{
+    files.groupManager.groups = {"Default", "R&D", "A&&B", "&"};
+    app.m_currentGroup = "R&D";
+    samples.Add("A");
+    Create();
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    frame.BuildGroupMenu(groups);
+    // Doubled, each ampersand shows as itself rather than underlining the next letter.
+    EXPECT_EQ("R&&D", MenuText(groups, 4));
+    EXPECT_EQ("A&&&&B", MenuText(groups, 5));
+    EXPECT_EQ("&&", MenuText(groups, 6));
+    EXPECT_NE(0u, GetMenuState(groups, 4, MF_BYPOSITION) & MF_CHECKED);
+    const struct {
+        UINT id;
+        const char* name;
+    } choices[] = {{50002, "A&&B"}, {50003, "&"}, {50001, "R&D"}};
+    for (const auto& choice : choices) {
+        SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(choice.id, 0), 0);
+        EXPECT_EQ(choice.name, app.m_currentGroup);
+        EXPECT_TRUE(Contains(samples.TakeLog(), std::string("A 11 ") + choice.name)) << choice.name;
+    }
+    EXPECT_EQ("Group: R&D  ", PaneText(2));
+}
+
 // Values of "MainPos2" / "MainPos" and what the frame looks like afterwards.
 struct PlacementCase {
     const char* name;
