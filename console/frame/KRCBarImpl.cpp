@@ -184,7 +184,8 @@ void CKRCBarImpl::DrawBand(NMCUSTOMDRAW* draw)
     SIZE blank{};
     GetTextExtentPoint32A(dc, " ", 1, &blank);
     textRect.left += blank.cx;
-    DrawTextA(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | m_textFormat);
+    // The caption is the snap-in's name as it is: an ampersand in it is no mnemonic.
+    DrawTextA(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | m_textFormat);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);

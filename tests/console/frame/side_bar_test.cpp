@@ -293,6 +293,33 @@ TEST_F(CaptionPaintTest, CaptionIsFramedGradientWithTheBandText)
     EXPECT_EQ(2 * 22, countPixels(leftStrip, kFill));
 }
 
+// A snap-in's name is shown as it is: an ampersand in it is drawn, not taken for the
+// mark of an underlined letter.
+TEST_F(CaptionPaintTest, CaptionShowsEveryAmpersandOfTheName)
+{
+    constexpr COLORREF kFill = RGB(0, 128, 0);
+    const char name[] = "&&&&";
+    ASSERT_TRUE(bar.AddBand(name, makeChild(), 1, false));
+    bar.SetColors(kFill, kFill, kFill);
+    RECT rect{0, 0, 180, 24};
+    drawItem(rect, 0);
+    int rightmost = -1;
+    for (int x = 1; x < 179; ++x) {
+        RECT column{x, 1, x + 1, 23};
+        if (countPixels(column, kFill) != 22)
+            rightmost = x;
+    }
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(screen, bar.font());
+    SIZE blank{}, three{};
+    GetTextExtentPoint32A(screen, " ", 1, &blank);
+    GetTextExtentPoint32A(screen, name, 3, &three);
+    SelectObject(screen, oldFont);
+    ReleaseDC(nullptr, screen);
+    // Four ampersands reach past where three would end.
+    EXPECT_GE(rightmost, blank.cx + three.cx);
+}
+
 TEST_F(CaptionPaintTest, CaptionsFollowTheSystemColoursAgainAfterUpdate)
 {
     ASSERT_TRUE(bar.AddBand("A", makeChild(), 1, false));
