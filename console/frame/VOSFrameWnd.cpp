@@ -584,6 +584,10 @@ void CVOSFrameWnd::SavePlacement()
 
 BOOL CVOSFrameWnd::OnQueryEndSession()
 {
+    // Windows asks even while a snap-in is inside a request (its own dialog up): it
+    // cannot be asked anything else then, so the log-off waits until it is done.
+    if (m_snapins.IsInRequest())
+        return FALSE;
     return AskToSave() ? TRUE : FALSE;
 }
 

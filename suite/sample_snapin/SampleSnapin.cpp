@@ -293,6 +293,12 @@ extern "C" __declspec(dllexport) UINT_PTR __cdecl KRCDMCallback(UINT code, UINT_
         if (main)
             SendMessageA(main, WM_CLOSE, 0, 0);
     }
+    if (config.Number("LogOffOn", 0) == code) {
+        State& state = TheState();
+        HWND main = state.helper ? state.helper->GetMainWindow() : nullptr;
+        if (main)
+            Log("log-off answered " + std::to_string(SendMessageA(main, WM_QUERYENDSESSION, 0, 0)));
+    }
     if (config.Number("ThrowOn", 0) == code) {
         char text[64];
         std::snprintf(text, sizeof text, "Sample snap-in failed request %u", code);

@@ -565,6 +565,32 @@ TEST_F(FrameTest, CloseAskedForInsideASnapinRequestWaitsForTheTopLevelLoop)
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 3"));
 }
 
+TEST_F(FrameTest, LogOffDuringASnapinRequestAsksNoSnapinAndWaits)
+{
+    samples.Add("A");
+    samples.Add("B");
+    samples.Set("B", "Answer20", 1);
+    // Windows asks about the log-off while snap-in A is inside its Help item (its own
+    // dialog up, say): A is still in that request and may not be asked another.
+    samples.Set("A", "LogOffOn", SNAPIN_INVOKE_HELP_ITEM1);
+    Create();
+    SnapinPosition position = 0;
+    ASSERT_TRUE(snapins.InvokeHelpItem1(snapins.GetFirst(position)));
+    const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_TRUE(Contains(log, "A log-off answered 0"));
+    EXPECT_FALSE(Contains(log, "A 20"));
+    EXPECT_FALSE(Contains(log, "B 20"));
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(frame.isWindow());
+    // Once the request is over, the snap-ins are asked as always.
+    BoxAnswers() = {IDNO};
+    EXPECT_EQ(TRUE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(1u, ShownBoxes().size());
+    const std::vector<std::string> after = samples.TakeLog();
+    EXPECT_TRUE(Contains(after, "A 20"));
+    EXPECT_TRUE(Contains(after, "B 20"));
+}
+
 LRESULT g_canPrint = 0;
 
 LRESULT CALLBACK PrintableChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
