@@ -84,9 +84,13 @@ void ManageUsersCommand(const FrameCommandTargets& targets)
     // read-only viewer must not write the storage's user file.
     if (FAILED(shown) || readOnly || targets.fileObjects == nullptr)
         return;
+    // The administrator's changes live only in this console until they are saved: a
+    // save that fails (another console wrote the users meanwhile, the storage is
+    // away) must not pass for done.
     IFileStorage* storage = nullptr;
-    if (SUCCEEDED(targets.fileObjects->GetFileStorage(&storage)) && storage != nullptr)
-        targets.privileges->Save(storage, kPrivilegeDataFile);
+    if (FAILED(targets.fileObjects->GetFileStorage(&storage)) || storage == nullptr ||
+        FAILED(targets.privileges->Save(storage, kPrivilegeDataFile)))
+        AppMessageBox(targets.frame, kUsersSaveErrorText, targets.title.c_str(), MB_ICONHAND);
 }
 
 void SwitchSecurityCommand(const FrameCommandTargets& targets)

@@ -51,6 +51,9 @@ inline constexpr UINT kChildPrintMessage = WM_APP + 301;
 inline constexpr char kPasswordChangeErrorText[] = "An error occurred while changing the password.";
 inline constexpr char kPasswordSaveErrorText[] = "An error occurred while saving the password.";
 inline constexpr char kPasswordChangedText[] = "Password changed successfully.";
+inline constexpr char kUsersSaveErrorText[] =
+    "An error occurred while saving the users: the changes made in the user manager were not saved. If another "
+    "console changed the users meanwhile, restart this console to see them as they are stored.";
 inline constexpr char kUserManagerTitle[] = "Velmora Ostrelle Users";
 inline constexpr char kPrivilegeDataFile[] = "dunmgr.ad";
 inline constexpr char kUpdateProgram[] = "KRCUpdStub.exe";

@@ -52,6 +52,8 @@ class RecordingPrivileges : public vos_test::PrivilegeObjectStub {
 public:
     IPrivilegeObject* inner = nullptr;
     std::vector<std::string> calls;
+    // What Save answers instead of the stand-in, when set.
+    HRESULT saveFailure = S_OK;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
@@ -60,7 +62,7 @@ public:
     HRESULT STDMETHODCALLTYPE Save(IFileStorage* storage, const char* file) override
     {
         calls.push_back(std::string("save ") + file);
-        return inner->Save(storage, file);
+        return FAILED(saveFailure) ? saveFailure : inner->Save(storage, file);
     }
     HRESULT STDMETHODCALLTYPE ShowUserManager(HWND owner, const char* title, BOOL readOnly) override
     {
@@ -341,6 +343,18 @@ TEST_F(FrameCommandsTest, EditableUserManagerSavesTheUsersOnlyWhenItSucceeded)
                   recorder.calls);
     }
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(FrameCommandsTest, EditableUserManagerSaysSoWhenTheUsersCannotBeSaved)
+{
+    SignInClerkWith({{kPrivManageUsers, PrivilegeModify}});
+    recorder.saveFailure = HRESULT_FROM_WIN32(ERROR_FILE_INVALID);
+    ScriptedAnswer answer("ok");
+    EXPECT_TRUE(RunFrameCommand(targets, kCmdManageUsers));
+    EXPECT_EQ("save dunmgr.ad", recorder.calls.back());
+    ASSERT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(kUsersSaveErrorText, g_boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), g_boxes[0].type);
 }
 
 TEST_F(FrameCommandsTest, DisablingSecurityAsksFirstAndDoesNothingOnNo)
