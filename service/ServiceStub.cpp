@@ -28,6 +28,10 @@ constexpr size_t kLongestTraceFormat = 999;
 SERVICE_STATUS serviceStatus{kServiceType, 0, 0, 0, 0, 0, 0};
 SERVICE_STATUS_HANDLE statusHandle = nullptr;
 std::atomic<HANDLE> stopEvent{nullptr};
+// A stop control already under way when the worker stops accepting controls may
+// still be signalling: the worker closes the event only once no signal holds it,
+// so no signal reaches a closed handle, or one the process has since reused.
+SRWLOCK stopEventLock = SRWLOCK_INIT;
 
 StartDispatcherFn startDispatcher = nullptr;
 RegisterHandlerFn registerHandler = nullptr;
@@ -206,19 +210,24 @@ DWORD ServiceWorker()
     if (HANDLE event = stopEvent.load())
         WaitForSingleObject(event, kStopWaitMs);
 
-    // No controls are accepted from here on, so the handler is never asked to
-    // signal the event after it has been closed.
+    // No controls are accepted from here on; one already being handled is waited
+    // out below.
     SetStopPending();
     ReportStatus();
-    if (HANDLE event = stopEvent.exchange(nullptr))
+    AcquireSRWLockExclusive(&stopEventLock);
+    const HANDLE event = stopEvent.exchange(nullptr);
+    ReleaseSRWLockExclusive(&stopEventLock);
+    if (event != nullptr)
         CloseHandle(event);
     return 0;
 }
 
 void SignalStopEvent()
 {
+    AcquireSRWLockShared(&stopEventLock);
     if (HANDLE event = stopEvent.load())
         SetEvent(event);
+    ReleaseSRWLockShared(&stopEventLock);
 }
 
 }  // namespace krcrepl
