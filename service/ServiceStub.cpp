@@ -116,11 +116,18 @@ void RunServiceDispatcher()
 void InstallService()
 {
     char programPath[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, programPath, MAX_PATH);
+    const DWORD pathLength = GetModuleFileNameA(nullptr, programPath, MAX_PATH);
 
     ServiceHandle manager(OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_CREATE_SERVICE));
     if (!manager)
         return;
+    // A path that filled the buffer was cut off: registered, it would name some other
+    // file (or none), and the service could never start. Such a path could not be
+    // started by the service manager even whole, so the installation fails instead.
+    if (pathLength == 0 || pathLength >= MAX_PATH) {
+        MessageBoxA(GetDesktopWindow(), kInstallErrorText, kInstallErrorCaption, MB_SETFOREGROUND);
+        return;
+    }
     // Quoted, so that a folder with blanks cannot make the service manager start
     // some other program.
     const std::string imagePath = std::string("\"") + programPath + "\"";

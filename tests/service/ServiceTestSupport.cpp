@@ -197,9 +197,14 @@ BOOL CALLBACK FindText(HWND child, LPARAM param)
 
 HWND WaitForMessageBox(const Process& process, const std::string& caption, DWORD timeoutMs)
 {
+    return WaitForMessageBox(process.id(), process.handle(), caption, timeoutMs);
+}
+
+HWND WaitForMessageBox(DWORD processId, HANDLE showing, const std::string& caption, DWORD timeoutMs)
+{
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
-        BoxSearch search{process.id(), &caption, nullptr};
+        BoxSearch search{processId, &caption, nullptr};
         EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr)
             return search.found;
@@ -207,7 +212,7 @@ HWND WaitForMessageBox(const Process& process, const std::string& caption, DWORD
         if (now >= deadline)
             return nullptr;
         // The box appears while the process runs; its end means no box will come.
-        if (WaitForSingleObject(process.handle(), 50) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(showing, 50) == WAIT_OBJECT_0)
             return nullptr;
     }
 }

@@ -59,6 +59,9 @@ bool RunProgram(const std::string& program, const std::string& arguments, DWORD&
 // A top-level message box of the given process with the given caption, waited for
 // while the process runs, at most timeoutMs.
 HWND WaitForMessageBox(const Process& process, const std::string& caption, DWORD timeoutMs);
+// The same for a box of the given process shown by whatever ends when showing is
+// signalled (a process, or a thread of this process).
+HWND WaitForMessageBox(DWORD processId, HANDLE showing, const std::string& caption, DWORD timeoutMs);
 // The message text of a message box.
 std::string MessageBoxText(HWND box);
 
