@@ -74,6 +74,15 @@ public:
         std::memcpy(&rect, &item, sizeof item);
         return send(TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&rect)) != 0;
     }
+    // The item under the mouse cursor (on its label or its picture), or null.
+    HTREEITEM itemAtCursor() const
+    {
+        TVHITTESTINFO hit{};
+        GetCursorPos(&hit.pt);
+        ScreenToClient(m_hWnd, &hit.pt);
+        auto* item = reinterpret_cast<HTREEITEM>(send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        return (hit.flags & TVHT_ONITEM) != 0 ? item : nullptr;
+    }
     // The item's children in the order an insertion with TVI_SORT gives.
     bool sortChildren(HTREEITEM item) const
     {

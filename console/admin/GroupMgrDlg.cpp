@@ -407,6 +407,13 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
             if (!m_busy)
                 OnSourcesBeginDrag(reinterpret_cast<NMTREEVIEWA*>(header));
             return true;
+        case NM_RCLICK:
+            OnSourcesRightClick();
+            result = 1;
+            return true;
+        case TVN_GETINFOTIPA:
+            OnSourcesInfoTip(reinterpret_cast<NMTVGETINFOTIPA*>(header));
+            return true;
         case TVN_DELETEITEMA: {
             auto* view = reinterpret_cast<NMTREEVIEWA*>(header);
             delete[] reinterpret_cast<char*>(view->itemOld.lParam);

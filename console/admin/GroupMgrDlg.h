@@ -186,6 +186,8 @@ private:
     void OnGroupsItemExpanding(NMTREEVIEWA* view);
     void FillMemberFolder(HTREEITEM folder);
     void OnSourcesItemExpanding(NMTREEVIEWA* view);
+    void OnSourcesRightClick();
+    void OnSourcesInfoTip(NMTVGETINFOTIPA* tip) const;
     void FillDirectoryItem(HTREEITEM item, const char* path);
     void FillComputerList(HTREEITEM item);
     LRESULT OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw);

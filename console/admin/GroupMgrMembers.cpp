@@ -196,12 +196,7 @@ void CGroupMgrDlg::OnGroupsRightClick()
 {
     POINT cursor{};
     GetCursorPos(&cursor);
-    TVHITTESTINFO hit{};
-    hit.pt = cursor;
-    ScreenToClient(m_groupsTree.handle(), &hit.pt);
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(m_groupsTree.send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if ((hit.flags & TVHT_ONITEM) == 0)
-        item = nullptr;
+    HTREEITEM item = m_groupsTree.itemAtCursor();
     if (item != nullptr)
         m_groupsTree.select(item);
     if (RefuseWithoutWriteRight())

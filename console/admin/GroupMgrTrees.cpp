@@ -237,6 +237,20 @@ void CGroupMgrDlg::FillMemberFolder(HTREEITEM folder)
     m_groupsTree.invalidate();
 }
 
+// A right-click only picks the entry out, the way a left click does; it offers no menu.
+void CGroupMgrDlg::OnSourcesRightClick()
+{
+    if (HTREEITEM item = m_sourcesTree.itemAtCursor())
+        m_sourcesTree.select(item);
+}
+
+// The tip of an entry is its path in the directory, cut to the tip's buffer.
+void CGroupMgrDlg::OnSourcesInfoTip(NMTVGETINFOTIPA* tip) const
+{
+    if (tip->pszText != nullptr && tip->cchTextMax > 0)
+        lstrcpynA(tip->pszText, PathOf(tip->lParam), tip->cchTextMax);
+}
+
 void CGroupMgrDlg::OnSourcesItemExpanding(NMTREEVIEWA* view)
 {
     if (view->action != TVE_EXPAND || (view->itemNew.state & TVIS_EXPANDEDONCE) != 0)

@@ -185,6 +185,51 @@ TEST_F(MembersTest, DirectoryEntriesShowByKindAndUnknownKindsWithoutAnImage)
     EXPECT_EQ(I_IMAGENONE, item.iImage);
 }
 
+TEST_F(MembersTest, ADirectoryEntrysTipIsItsPathCutToTheTipBuffer)
+{
+    const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+    ASSERT_NE(0, GetWindowLongPtrA(sources.handle(), GWL_STYLE) & TVS_INFOTIP);
+    HTREEITEM dave = Source("dave");
+    const std::string path = reinterpret_cast<const char*>(sources.itemData(dave));
+    ASSERT_FALSE(path.empty());
+    for (const int room : {1024, 3, 1}) {
+        std::vector<char> buffer(static_cast<size_t>(room), '#');
+        NMTVGETINFOTIPA tip{};
+        tip.hdr.hwndFrom = sources.handle();
+        tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(sources.handle()));
+        tip.hdr.code = TVN_GETINFOTIPA;
+        tip.pszText = buffer.data();
+        tip.cchTextMax = room;
+        tip.hItem = dave;
+        tip.lParam = sources.itemData(dave);
+        SendMessageA(dialog->handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+        EXPECT_EQ(path.substr(0, static_cast<size_t>(room - 1)), std::string(buffer.data())) << room;
+    }
+}
+
+TEST_F(MembersTest, ARightClickOnADirectoryEntrySelectsItAndOffersNoMenu)
+{
+    const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+    HTREEITEM pc7 = Source("PC7");
+    RECT text{};
+    ASSERT_TRUE(sources.itemRect(pc7, text, true));
+    POINT middle{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+    ClientToScreen(sources.handle(), &middle);
+    ASSERT_TRUE(SetCursorPos(middle.x, middle.y));
+    NMHDR click{sources.handle(), static_cast<UINT_PTR>(GetDlgCtrlID(sources.handle())), static_cast<UINT>(NM_RCLICK)};
+    EXPECT_EQ(1, SendMessageA(dialog->handle(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click)));
+    EXPECT_EQ(pc7, sources.selection());
+
+    // Below the last entry: nothing is under the cursor, and the selection stays.
+    RECT client{};
+    GetClientRect(sources.handle(), &client);
+    POINT empty{client.right - 2, client.bottom - 2};
+    ClientToScreen(sources.handle(), &empty);
+    ASSERT_TRUE(SetCursorPos(empty.x, empty.y));
+    SendMessageA(dialog->handle(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(pc7, sources.selection());
+}
+
 TEST_F(MembersTest, ADroppedUserJoinsTheSelectedGroup)
 {
     Tree().select(Group("Clerks"));
