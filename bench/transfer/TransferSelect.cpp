@@ -1,0 +1,200 @@
+// transfer_select_bench [GROUPS] [EXTENSIONS]: how long Select All and Select None
+// take in the export and import windows when per-group files make the list long:
+// GROUPS groups (default 1,000) and EXTENSIONS per-group extensions (default 3),
+// which list GROUPS x EXTENSIONS rows and the two global ones. Each window is opened
+// modeless over scripted servers (every privilege granted, the folder chosen at
+// once); then Select All, Select None, Select All and Select None are clicked in
+// turn, each timed with the painting it leaves. Also times choosing the folder again
+// (the rows rebuilt). Prints each time beside the window's state afterwards.
+//
+// Run under wine64 from the build's bin folder, inside the test prefix, with a
+// display (Xvfb):
+//   VOS_BIN_DIR=$PWD wine64 transfer_select_bench.exe 1000 3
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/support/Stopwatch.h"
+#include "console/admin/ExportDlg.h"
+#include "console/admin/ImportDlg.h"
+#include "console/app/StringResources.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/FileTransferControls.h"
+#include "tests/console/app/FakeServers.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+class GrantAll : public app_test::StackUnknown<vos_test::PrivilegeObjectStub> {
+public:
+    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG, LONG, LONG, LONG) override { return S_OK; }
+};
+
+// Every storage file is there, a little larger the longer its name.
+class SizedStorage : public app_test::FakeFileStorage {
+public:
+    HRESULT STDMETHODCALLTYPE GetFileSize(const char* name, DWORD* size) override
+    {
+        *size = 1000 + static_cast<DWORD>(std::string(name).size());
+        return S_OK;
+    }
+};
+
+class Servers : public app_test::FakeFileObjects {
+public:
+    SizedStorage sized;
+    HRESULT STDMETHODCALLTYPE GetFileStorage(IFileStorage** out) override
+    {
+        *out = &sized;
+        return S_OK;
+    }
+};
+
+bool WriteSmall(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, path.data(), static_cast<DWORD>(path.size()), &written, nullptr) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+// Runs the thread's messages until done() holds or 60 s have passed.
+template <typename Done> bool PumpUntil(Done done)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 60000)
+            return false;
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+int CheckedCount(HWND list)
+{
+    int checked = 0;
+    for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i)
+        checked += ListView_GetCheckState(list, i) ? 1 : 0;
+    return checked;
+}
+
+std::string Text(HWND window, int id)
+{
+    char text[260] = {};
+    GetDlgItemTextA(window, id, text, sizeof text);
+    return text;
+}
+
+// Clicks the button and lets the window paint what it changed.
+double Click(HWND window, int id)
+{
+    Stopwatch click;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return click.Seconds();
+}
+
+// The clicks and the refill in one opened window; required is the export's label of
+// the required space (0 for the import window, which has none).
+template <typename Dialog> void Clicks(const char* what, Dialog& dialog, int listId, int startId, int required)
+{
+    const HWND window = dialog.handle();
+    const HWND list = GetDlgItem(window, listId);
+    std::printf("%s, %d rows:\n", what, ListView_GetItemCount(list));
+    for (const int id :
+         {IDC_TRANSFER_SELECT_ALL, IDC_TRANSFER_SELECT_NONE, IDC_TRANSFER_SELECT_ALL, IDC_TRANSFER_SELECT_NONE}) {
+        const double seconds = Click(window, id);
+        std::printf("  %-12s %8.3f s   %d ticked, start button %s%s%s\n",
+                    id == IDC_TRANSFER_SELECT_ALL ? "Select All" : "Select None", seconds, CheckedCount(list),
+                    IsWindowEnabled(GetDlgItem(window, startId)) ? "enabled" : "disabled",
+                    required ? ", required " : "", required ? Text(window, required).c_str() : "");
+    }
+    Click(window, IDC_TRANSFER_SELECT_ALL);
+    Stopwatch refill;
+    dialog.OnBrowse();
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::printf("  %-12s %8.3f s   %d rows, %d ticked\n", "folder again", refill.Seconds(),
+                ListView_GetItemCount(list), CheckedCount(list));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int groups = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int extensions = argc > 2 ? std::atoi(argv[2]) : 3;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (!LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str())) {
+        std::fprintf(stderr, "qv6eng.dll did not load\n");
+        return 1;
+    }
+    ui::setResourceModule(StringSource().ModuleHandle());
+
+    vos_test::TempFolder folder("select-bench");
+    Servers servers;
+    GrantAll privileges;
+    std::vector<SnapinFiles> snapins;
+    for (int e = 0; e < extensions; ++e)
+        snapins.push_back({"Snap-in " + std::to_string(e + 1), {".ex" + std::to_string(e + 1)}});
+    for (int g = 0; g < groups; ++g)
+        servers.groupManager.groups.push_back("Group" + std::to_string(g + 1));
+    // The import window lists what the folder holds: the same files.
+    WriteSmall(folder.file(kPrivilegeDataFileName));
+    WriteSmall(folder.file(kImportUserListName));
+    for (const std::string& group : servers.groupManager.groups)
+        for (const SnapinFiles& snapin : snapins)
+            WriteSmall(folder.file(group + snapin.specs[0]));
+
+    int browses = 0;
+    TransferServices services;
+    services.files = &servers;
+    services.privileges = &privileges;
+    services.title = "bench";
+    services.snapinFiles = [&] { return snapins; };
+    services.browseFolder = [&](HWND, const char*) {
+        ++browses;
+        return folder.path();
+    };
+    services.diskFreeSpace = [](const std::string&, ULONGLONG& free) {
+        free = 1ull << 40;
+        return true;
+    };
+
+    {
+        CExportDlg exportDlg(services);
+        Stopwatch open;
+        if (!exportDlg.create(ui::resourceModule(), IDD_EXPORT, nullptr) || !PumpUntil([&] { return browses == 1; })) {
+            std::fprintf(stderr, "the export window did not open\n");
+            return 1;
+        }
+        std::printf("export window opened with its rows: %.3f s\n", open.Seconds());
+        Clicks("export window", exportDlg, IDC_EXPORT_LIST, IDC_EXPORT_START, IDC_EXPORT_REQUIRED);
+    }
+    {
+        CImportDlg importDlg(services);
+        Stopwatch open;
+        if (!importDlg.create(ui::resourceModule(), IDD_IMPORT, nullptr) || !PumpUntil([&] { return browses == 3; })) {
+            std::fprintf(stderr, "the import window did not open\n");
+            return 1;
+        }
+        std::printf("import window opened with its rows: %.3f s\n", open.Seconds());
+        Clicks("import window", importDlg, IDC_IMPORT_LIST, IDC_IMPORT_START, 0);
+    }
+    return 0;
+}
