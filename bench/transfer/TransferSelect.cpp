@@ -4,8 +4,9 @@
 // which list GROUPS x EXTENSIONS rows and the two global ones. Each window is opened
 // modeless over scripted servers (every privilege granted, the folder chosen at
 // once); then Select All, Select None, Select All and Select None are clicked in
-// turn, each timed with the painting it leaves. Also times choosing the folder again
-// (the rows rebuilt). Prints each time beside the window's state afterwards.
+// turn, each timed with the painting it leaves. Also times one recompute of what
+// depends on the ticks (the export window's, all rows ticked) and choosing the folder
+// again (the rows rebuilt). Prints each time beside the window's state afterwards.
 //
 // Run under wine64 from the build's bin folder, inside the test prefix, with a
 // display (Xvfb):
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/support/Stopwatch.h"
@@ -100,13 +102,22 @@ std::string Text(HWND window, int id)
     return text;
 }
 
+struct ClickTimes {
+    double click = 0;  // the button's work, up to the end of its message
+    double paint = 0;  // painting what it changed
+};
+
 // Clicks the button and lets the window paint what it changed.
-double Click(HWND window, int id)
+ClickTimes Click(HWND window, int id)
 {
+    ClickTimes times;
     Stopwatch click;
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    times.click = click.Seconds();
+    Stopwatch paint;
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    return click.Seconds();
+    times.paint = paint.Seconds();
+    return times;
 }
 
 // The clicks and the refill in one opened window; required is the export's label of
@@ -115,16 +126,26 @@ template <typename Dialog> void Clicks(const char* what, Dialog& dialog, int lis
 {
     const HWND window = dialog.handle();
     const HWND list = GetDlgItem(window, listId);
+    // Shown, so that what a click changes is painted as the user would see it.
+    ShowWindow(window, SW_SHOW);
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::printf("%s, %d rows:\n", what, ListView_GetItemCount(list));
     for (const int id :
          {IDC_TRANSFER_SELECT_ALL, IDC_TRANSFER_SELECT_NONE, IDC_TRANSFER_SELECT_ALL, IDC_TRANSFER_SELECT_NONE}) {
-        const double seconds = Click(window, id);
-        std::printf("  %-12s %8.3f s   %d ticked, start button %s%s%s\n",
-                    id == IDC_TRANSFER_SELECT_ALL ? "Select All" : "Select None", seconds, CheckedCount(list),
+        const ClickTimes times = Click(window, id);
+        std::printf("  %-12s %8.3f s (painting %.3f s)   %d ticked, start button %s%s%s\n",
+                    id == IDC_TRANSFER_SELECT_ALL ? "Select All" : "Select None", times.click + times.paint,
+                    times.paint, CheckedCount(list),
                     IsWindowEnabled(GetDlgItem(window, startId)) ? "enabled" : "disabled",
                     required ? ", required " : "", required ? Text(window, required).c_str() : "");
     }
     Click(window, IDC_TRANSFER_SELECT_ALL);
+    if constexpr (std::is_same_v<Dialog, CExportDlg>) {
+        // What a click costs at least: one recompute over every row, all ticked.
+        Stopwatch recompute;
+        dialog.UpdateFreeSpace();
+        std::printf("  %-12s %8.3f s\n", "1 recompute", recompute.Seconds());
+    }
     Stopwatch refill;
     dialog.OnBrowse();
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
