@@ -60,7 +60,10 @@ bool CTransferDlg::onNotify(NMHDR* header, LRESULT& result)
         return false;
     switch (header->code) {
     case LVN_ITEMCHANGED:
-        OnItemChanged();
+        if (m_holdItemChanges)
+            m_itemChangedWhileHeld = true;
+        else
+            OnItemChanged();
         result = 0;
         return true;
     case LVN_ENDLABELEDITA: {
@@ -86,12 +89,22 @@ void CTransferDlg::OnBrowse()
 
 void CTransferDlg::OnSelectAll()
 {
-    m_list.CheckAll(true);
+    CheckAll(true);
 }
 
 void CTransferDlg::OnSelectNone()
 {
-    m_list.CheckAll(false);
+    CheckAll(false);
+}
+
+void CTransferDlg::CheckAll(bool on)
+{
+    m_holdItemChanges = true;
+    m_itemChangedWhileHeld = false;
+    m_list.CheckAll(on);
+    m_holdItemChanges = false;
+    if (m_itemChangedWhileHeld)
+        OnItemChanged();
 }
 
 std::string CTransferDlg::Folder(int maxLength) const

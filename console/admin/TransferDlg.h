@@ -66,5 +66,12 @@ protected:
     bool m_mayModify = false;
 
 private:
+    // Ticks or clears every row and then recomputes once, when any row changed: what
+    // depends on the ticks is worked out from every row, so once per row would make
+    // a click on a long list take quadratic time.
+    void CheckAll(bool on);
+
     const Layout& m_layout;
+    bool m_holdItemChanges = false;
+    bool m_itemChangedWhileHeld = false;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include "console/admin/CopyMessages.h"
 #include "console/admin/ExportDlg.h"
@@ -47,6 +48,35 @@ std::ostream& operator<<(std::ostream& out, const Row& row)
 {
     return out << "{" << row.name << ", " << row.file << ", " << row.component << ", " << row.size << "}";
 }
+
+// What a window shows that depends on which rows are ticked.
+struct TickState {
+    std::vector<int> checked;
+    std::vector<int> selected;
+    int focused = -1;
+    std::string requiredText;  // the export window's label; empty in the import window
+    ULONGLONG required = 0;
+    bool startEnabled = false;
+    bool operator==(const TickState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TickState& state)
+{
+    out << state.checked.size() << " ticked";
+    if (!state.checked.empty())
+        out << " (" << state.checked.front() << ".." << state.checked.back() << ")";
+    out << ", " << state.selected.size() << " selected, focus " << state.focused << ", required " << state.required
+        << " \"" << state.requiredText << "\", start " << (state.startEnabled ? "enabled" : "disabled");
+    return out;
+}
+
+// The same window after Select All, after Select None, and after Select All with one
+// row cleared.
+struct ClickStates {
+    TickState all;
+    TickState none;
+    TickState allButOne;
+};
 
 class TransferWindowTest : public TransferTest {
 protected:
@@ -97,6 +127,58 @@ protected:
     bool Enabled(const ui::Dialog& dialog, int id) const
     {
         return IsWindowEnabled(GetDlgItem(dialog.handle(), id)) != FALSE;
+    }
+
+    template <typename Dialog> TickState State(const Dialog& dialog, int startId) const
+    {
+        TickState state;
+        for (int i = 0; i < list.itemCount(); ++i) {
+            if (list.isChecked(i))
+                state.checked.push_back(i);
+            if (list.itemState(i, LVIS_SELECTED))
+                state.selected.push_back(i);
+        }
+        state.focused = list.nextItem(-1, LVNI_FOCUSED);
+        char text[MAX_PATH] = {};
+        GetDlgItemTextA(dialog.handle(), IDC_EXPORT_REQUIRED, text, sizeof text);
+        state.requiredText = text;
+        if constexpr (std::is_same_v<Dialog, CExportDlg>)
+            state.required = dialog.RequiredSpace();
+        state.startEnabled = Enabled(dialog, startId);
+        return state;
+    }
+
+    void TickOneByOne(bool on, int except = -1) const
+    {
+        for (int i = 0; i < list.itemCount(); ++i)
+            if (i != except)
+                list.setCheck(i, on);
+    }
+
+    // The clicks, each checked against the same ticks made one row at a time; some
+    // rows are selected first, as the user's clicks on rows would leave them.
+    template <typename Dialog> ClickStates ClicksAgainstOneByOne(Dialog& dialog, int startId, int clearedRow)
+    {
+        for (int row : {1, 5, clearedRow})
+            list.setItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ClickStates states;
+        dialog.OnSelectAll();
+        states.all = State(dialog, startId);
+        dialog.OnSelectNone();
+        states.none = State(dialog, startId);
+
+        TickOneByOne(true);
+        EXPECT_EQ(states.all, State(dialog, startId)) << "Select All";
+        TickOneByOne(false);
+        EXPECT_EQ(states.none, State(dialog, startId)) << "Select None";
+
+        dialog.OnSelectAll();
+        list.setCheck(clearedRow, false);
+        states.allButOne = State(dialog, startId);
+        dialog.OnSelectNone();
+        TickOneByOne(true, clearedRow);
+        EXPECT_EQ(states.allButOne, State(dialog, startId)) << "Select All, then one row cleared";
+        return states;
     }
 
     Privileges privileges;
@@ -174,6 +256,52 @@ TEST_F(ExportWindowTest, ExportIsOfferedOnlyWhileTheTickedFilesNeedLessThanIsFre
     list.setCheck(RowNamed("empty.cfg"), true);
     EXPECT_EQ(0u, dialog.RequiredSpace());
     EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_START)) << "an empty file with any space free";
+}
+
+TEST_F(ExportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
+{
+    // 302 rows; the sizes add up to exactly the free space, so everything ticked
+    // leaves Export off and one row fewer turns it on.
+    for (int g = 1; g <= 100; ++g) {
+        server.groupManager.groups.push_back("Group" + std::to_string(g));
+        WriteBytes(StoragePath("Group" + std::to_string(g) + ".kfw"), std::string(static_cast<std::size_t>(g), 'k'));
+    }
+    snapins = {{"Firewall", {".kfw"}}, {"Antivirus", {".kav", ".kas"}}};
+    freeSpace = 5050;
+    chosenFolder = local.path();
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+    ASSERT_EQ(302, list.itemCount());
+    const int group7 = RowNamed("Group7.kfw");
+
+    const ClickStates states = ClicksAgainstOneByOne(dialog, IDC_EXPORT_START, group7);
+
+    EXPECT_EQ(302u, states.all.checked.size());
+    EXPECT_EQ(5050u, states.all.required);
+    EXPECT_EQ(ByteSizeText(5050), states.all.requiredText);
+    EXPECT_FALSE(states.all.startEnabled);
+    EXPECT_EQ((std::vector<int>{1, 5, group7}), states.all.selected);
+    EXPECT_EQ(group7, states.all.focused);
+    EXPECT_TRUE(states.none.checked.empty());
+    EXPECT_EQ(0u, states.none.required);
+    EXPECT_EQ(ByteSizeText(0), states.none.requiredText);
+    EXPECT_FALSE(states.none.startEnabled);
+    EXPECT_EQ(301u, states.allButOne.checked.size());
+    EXPECT_EQ(5043u, states.allButOne.required) << "a single row's change counts at once";
+    EXPECT_TRUE(states.allButOne.startEnabled);
+}
+
+TEST_F(ExportWindowTest, SelectAllOnAnEmptyListLeavesTheWindowAsItWas)
+{
+    CExportDlg dialog(Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+    ASSERT_EQ(0, list.itemCount());
+    const TickState before = State(dialog, IDC_EXPORT_START);
+    dialog.OnSelectAll();
+    EXPECT_EQ(before, State(dialog, IDC_EXPORT_START));
+    dialog.OnSelectNone();
+    EXPECT_EQ(before, State(dialog, IDC_EXPORT_START));
+    EXPECT_EQ("", before.requiredText) << "no folder chosen yet";
 }
 
 TEST_F(ExportWindowTest, WithoutTheModifyLevelTheWindowIsReadOnly)
@@ -377,6 +505,30 @@ TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromT
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
     EXPECT_NE(std::string::npos, Boxes()[0].text.find("nul.kfw: " + std::string(kUnsafeNameReason)));
+}
+
+TEST_F(ImportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
+{
+    WriteBytes(local.file("dunmgr.ad"), "users");
+    WriteBytes(local.file("userlist.kru"), "list");
+    for (int g = 1; g <= 100; ++g)
+        for (const char* extension : {".kfw", ".kav", ".kas"})
+            WriteBytes(local.file("Group" + std::to_string(g) + extension), "settings");
+    snapins = {{"Firewall", {".kfw"}}, {"Antivirus", {".kav", ".kas"}}};
+    chosenFolder = local.path();
+    CImportDlg dialog(Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+    ASSERT_EQ(302, list.itemCount());
+
+    const ClickStates states = ClicksAgainstOneByOne(dialog, IDC_IMPORT_START, 0);
+
+    EXPECT_EQ(302u, states.all.checked.size());
+    EXPECT_TRUE(states.all.startEnabled);
+    EXPECT_TRUE(states.none.checked.empty());
+    EXPECT_FALSE(states.none.startEnabled);
+    EXPECT_EQ(301u, states.allButOne.checked.size());
+    EXPECT_EQ(1, states.allButOne.checked.front());
+    EXPECT_TRUE(states.allButOne.startEnabled);
 }
 
 TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
