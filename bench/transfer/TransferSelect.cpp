@@ -2,11 +2,12 @@
 // take in the export and import windows when per-group files make the list long:
 // GROUPS groups (default 1,000) and EXTENSIONS per-group extensions (default 3),
 // which list GROUPS x EXTENSIONS rows and the two global ones. Each window is opened
-// modeless over scripted servers (every privilege granted, the folder chosen at
-// once); then Select All, Select None, Select All and Select None are clicked in
-// turn, each timed with the painting it leaves. Also times one recompute of what
-// depends on the ticks (the export window's, all rows ticked) and choosing the folder
-// again (the rows rebuilt). Prints each time beside the window's state afterwards.
+// modeless over scripted servers (every privilege granted, the folder chosen at once,
+// the storage's sizes unknown and so counted 0) and shown; then Select All, Select
+// None, Select All and Select None are clicked in turn, each timed with the painting
+// it leaves. Also times one recompute of what depends on the ticks (the export
+// window's, all rows ticked) and choosing the folder again (the rows rebuilt). Prints
+// each time beside the window's state afterwards.
 //
 // Run under wine64 from the build's bin folder, inside the test prefix, with a
 // display (Xvfb):
@@ -37,26 +38,6 @@ public:
     HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG, LONG, LONG, LONG) override { return S_OK; }
 };
 
-// Every storage file is there, a little larger the longer its name.
-class SizedStorage : public app_test::FakeFileStorage {
-public:
-    HRESULT STDMETHODCALLTYPE GetFileSize(const char* name, DWORD* size) override
-    {
-        *size = 1000 + static_cast<DWORD>(std::string(name).size());
-        return S_OK;
-    }
-};
-
-class Servers : public app_test::FakeFileObjects {
-public:
-    SizedStorage sized;
-    HRESULT STDMETHODCALLTYPE GetFileStorage(IFileStorage** out) override
-    {
-        *out = &sized;
-        return S_OK;
-    }
-};
-
 bool WriteSmall(const std::string& path)
 {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -69,22 +50,15 @@ bool WriteSmall(const std::string& path)
     return ok;
 }
 
-// Runs the thread's messages until done() holds or 60 s have passed.
-template <typename Done> bool PumpUntil(Done done)
+// Dispatches what waits in the thread's queue: the folder choice a window posts
+// itself as it opens.
+void DispatchWaiting()
 {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > 60000)
-            return false;
-        MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        }
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
     }
-    return true;
 }
 
 int CheckedCount(HWND list)
@@ -153,6 +127,24 @@ template <typename Dialog> void Clicks(const char* what, Dialog& dialog, int lis
                 ListView_GetItemCount(list), CheckedCount(list));
 }
 
+// Opens the window as the frame would, modeless, and clicks in it.
+template <typename Dialog>
+bool OpenAndClick(const char* what, const TransferServices& services, const int& browses, UINT templateId,
+                  int listId, int startId, int required)
+{
+    Dialog dialog(services);
+    const int browsesBefore = browses;
+    Stopwatch open;
+    if (!dialog.create(ui::resourceModule(), templateId, nullptr))
+        return false;
+    DispatchWaiting();
+    if (browses != browsesBefore + 1)
+        return false;
+    std::printf("%s opened with its rows: %.3f s\n", what, open.Seconds());
+    Clicks(what, dialog, listId, startId, required);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,7 +160,7 @@ int main(int argc, char** argv)
     ui::setResourceModule(StringSource().ModuleHandle());
 
     vos_test::TempFolder folder("select-bench");
-    Servers servers;
+    app_test::FakeFileObjects servers;
     GrantAll privileges;
     std::vector<SnapinFiles> snapins;
     for (int e = 0; e < extensions; ++e)
@@ -197,25 +189,12 @@ int main(int argc, char** argv)
         return true;
     };
 
-    {
-        CExportDlg exportDlg(services);
-        Stopwatch open;
-        if (!exportDlg.create(ui::resourceModule(), IDD_EXPORT, nullptr) || !PumpUntil([&] { return browses == 1; })) {
-            std::fprintf(stderr, "the export window did not open\n");
-            return 1;
-        }
-        std::printf("export window opened with its rows: %.3f s\n", open.Seconds());
-        Clicks("export window", exportDlg, IDC_EXPORT_LIST, IDC_EXPORT_START, IDC_EXPORT_REQUIRED);
-    }
-    {
-        CImportDlg importDlg(services);
-        Stopwatch open;
-        if (!importDlg.create(ui::resourceModule(), IDD_IMPORT, nullptr) || !PumpUntil([&] { return browses == 3; })) {
-            std::fprintf(stderr, "the import window did not open\n");
-            return 1;
-        }
-        std::printf("import window opened with its rows: %.3f s\n", open.Seconds());
-        Clicks("import window", importDlg, IDC_IMPORT_LIST, IDC_IMPORT_START, 0);
+    if (!OpenAndClick<CExportDlg>("export window", services, browses, IDD_EXPORT, IDC_EXPORT_LIST, IDC_EXPORT_START,
+                                  IDC_EXPORT_REQUIRED) ||
+        !OpenAndClick<CImportDlg>("import window", services, browses, IDD_IMPORT, IDC_IMPORT_LIST, IDC_IMPORT_START,
+                                  0)) {
+        std::fprintf(stderr, "a window did not open with its rows\n");
+        return 1;
     }
     return 0;
 }
