@@ -4,6 +4,7 @@
 
 #include "console/app/StringResources.h"
 #include "outside/language/ResourceIds.h"
+#include "ui/RedrawHeld.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void TransferListView::SetUp(HWND list, const char* nameHeading)
 
 void TransferListView::Fill(const std::vector<TransferRow>& rows)
 {
+    const ui::RedrawHeld held(handle());
     deleteAllItems();
     for (const TransferRow& row : rows) {
         const int index = insertItem(itemCount(), row.name.c_str(), static_cast<LPARAM>(static_cast<DWORD>(row.size)));
@@ -51,6 +53,7 @@ void TransferListView::Fill(const std::vector<TransferRow>& rows)
 
 void TransferListView::CheckAll(bool on) const
 {
+    const ui::RedrawHeld held(handle());
     for (int i = 0, n = itemCount(); i < n; ++i)
         setCheck(i, on);
 }

@@ -2,6 +2,7 @@
 
 #include "console/computers/ListViewRows.h"
 #include "console/computers/ReportListFill.h"
+#include "ui/RedrawHeld.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int kHeadingRuleHeight = 2;
 
 void FillGroupedList(const ui::ListViewCtrl& list, const std::vector<GroupedRow>& rows)
 {
-    list.send(WM_SETREDRAW, FALSE);
+    const ui::RedrawHeld held(list.handle());
     list.deleteAllItems();
     std::vector<ListRow> listed;
     listed.reserve(rows.size() * 2);
@@ -28,8 +29,6 @@ void FillGroupedList(const ui::ListViewCtrl& list, const std::vector<GroupedRow>
         listed.push_back(std::move(entry));
     }
     FillReportList(list, listed);
-    list.send(WM_SETREDRAW, TRUE);
-    list.invalidate();
 }
 
 LRESULT DrawGroupedListItem(NMLVCUSTOMDRAW* draw, HFONT boldFont)

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "ui/RedrawHeld.h"
+
 namespace {
 
 constexpr int kColumnPadding = 15;
@@ -66,12 +68,10 @@ int ListColumnCount(HWND list)
 
 void AutoSizeListColumns(HWND list)
 {
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    const ui::RedrawHeld held(list);
     const int columns = ListColumnCount(list);
     for (int column = 0; column < columns; ++column)
         FitColumnToHeading(list, column, FitColumnToContents(list, column));
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
 }
 
 void WalkRowsWithComputer(const ui::ListViewCtrl& list, const RowVisitor& visit)
