@@ -354,6 +354,10 @@ void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
         if (list.valid() && SUCCEEDED(manager->EnumGroups(&list))) {
             UINT id = kFirstGroupCommand;
             for (const GroupListEntry& entry : list) {
+                // Only ids up to the last group command choose a group; an item past
+                // them would do nothing, and far enough past, another command.
+                if (id > kLastGroupCommand)
+                    break;
                 const char* name = entry.name ? entry.name : "";
                 UINT flags = MF_STRING;
                 if (m_app.m_currentGroup == name)

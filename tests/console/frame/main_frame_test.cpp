@@ -203,6 +203,20 @@ TEST_F(FrameTest, GroupMenuListsTheGroupsInServerOrderAndChecksTheExactName)
     EXPECT_EQ(2, files.groupManager.freeListCalls);
 }
 
+TEST_F(FrameTest, GroupMenuOffersOnlyTheGroupsItsCommandsCanChoose)
+{
+    files.groupManager.groups.clear();
+    for (int i = 0; i < 1003; ++i)
+        files.groupManager.groups.push_back("G" + std::to_string(i));
+    Create();
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    frame.BuildGroupMenu(groups);
+    ASSERT_EQ(3 + 1001, GetMenuItemCount(groups));
+    EXPECT_EQ(CVOSFrameWnd::kLastGroupCommand, GetMenuItemID(groups, 3 + 1000));
+    EXPECT_EQ("G1000", MenuText(groups, 3 + 1000));
+    EXPECT_EQ(1, files.groupManager.freeListCalls);
+}
+
 TEST_F(FrameTest, GroupMenuKeepsOnlyItsFixedItemsWhenTheListingFails)
 {
     Create();
