@@ -198,6 +198,9 @@ void CGroupMgrDlg::OnDeleteGroup()
         m_groupsTree.select(heir);
         // Without a default the console would have no group to fall back on.
         if (!SetDefaultGroupItem(heir)) {
+            // The group stays, and so does the selection: a second Delete must not
+            // take the group next to it.
+            m_groupsTree.select(item);
             ShowMessage(kDefaultNotMovedText, MB_ICONEXCLAMATION);
             return;
         }

@@ -231,6 +231,9 @@ TEST_F(GroupsTest, TheDefaultGroupStaysWhenItsMarkCannotMove)
               Boxes()[0].text);
     EXPECT_EQ((std::vector<std::string>{"A"}), ServerGroups());
     EXPECT_EQ("A", DefaultGroup());
+    // The group that stayed is still the one selected: a second Delete, pressed
+    // because nothing seemed to happen, must not take the group next to it.
+    EXPECT_EQ(Group("A"), Tree().selection());
 }
 
 TEST_F(GroupsTest, TheOnlyGroupCannotBeDeleted)
