@@ -12,6 +12,8 @@
 #include "outside/IGroupManager.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
+#include "ui/MenuText.h"
+#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -23,19 +25,6 @@ constexpr int kGroupMenu = 1;
 std::string AlreadyInGroupLine(const std::string& member, const std::string& group, const char* end)
 {
     return member + " " + AppText(IDS_ALREADY_IN_GROUP) + " " + group + AppText(IDS_NOT_ADDING) + end;
-}
-
-// A menu takes "&" for the mark of the letter after it: a group "R&D" would show
-// as "RD", like a group of that name, unless its ampersand is doubled.
-std::string MenuItemText(const std::string& name)
-{
-    std::string text;
-    for (char c : name) {
-        if (c == '&')
-            text.push_back('&');
-        text.push_back(c);
-    }
-    return text;
 }
 
 // A menu resource loaded for one tracking and destroyed after it.
@@ -178,7 +167,7 @@ void CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std
             const std::string name = entry.name != nullptr ? entry.name : "";
             groups.push_back(name);
             const UINT flags = MF_STRING | (SameGroupName(name, own) ? MF_GRAYED : MF_ENABLED);
-            AppendMenuA(menu, flags, groups.size(), MenuItemText(name).c_str());
+            AppendMenuA(menu, flags, groups.size(), ui::menuItemText(name).c_str());
         }
     }
     m_groups->FreeList(&list);

@@ -15,6 +15,7 @@
 #include "console/computers/TextMessageData.h"
 #include "console/computers/TextMsgDlg.h"
 #include "console/computers/UploadFile.h"
+#include "ui/MenuText.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ HMENU CComputerMgrWnd::BuildAssignOperationMenu() const
         HMENU& sub = byApplication[application];
         if (sub == nullptr)
             sub = CreatePopupMenu();
-        // The name is shown as it is: an ampersand in it is no mnemonic.
-        std::string text;
-        for (const char c : std::string(item.name, strnlen(item.name, sizeof(item.name))))
-            text.append(c == '&' ? 2 : 1, c);
+        std::string text = ui::menuItemText(std::string_view(item.name, strnlen(item.name, sizeof(item.name))));
         if (item.flags & (kInputProgramFile | kInputProgramPath | kInputTextMessage))
             text += kInputEllipsis;
         AppendMenuA(sub, MF_STRING, static_cast<UINT_PTR>(item.schema_id), text.c_str());

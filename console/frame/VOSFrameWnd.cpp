@@ -15,6 +15,7 @@
 #include "outside/IGroupManager.h"
 #include "console/snapins/SnapinMgr.h"
 #include "ui/ReBarCtrl.h"
+#include "ui/MenuText.h"
 #include "ui/ResourceModule.h"
 #include "ui/StatusBarCtrl.h"
 
@@ -62,27 +63,6 @@ bool IsUsableRectangle(const RECT& rect)
     if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
         return false;
     return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
-}
-
-// A group's name is shown as it is in the Group popup: an ampersand in it is no
-// mnemonic. The item's text is read back for the choice, so the doubling is undone.
-std::string MenuItemText(const char* name)
-{
-    std::string text;
-    for (const char* c = name; *c; ++c)
-        text.append(*c == '&' ? 2 : 1, *c);
-    return text;
-}
-
-std::string NameOfMenuItem(const char* text)
-{
-    std::string name;
-    for (const char* c = text; *c; ++c) {
-        name.push_back(*c);
-        if (*c == '&' && c[1] == '&')
-            ++c;
-    }
-    return name;
 }
 
 } // namespace
@@ -362,7 +342,7 @@ void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
                 UINT flags = MF_STRING;
                 if (m_app.m_currentGroup == name)
                     flags |= MF_CHECKED;
-                AppendMenuA(menu, flags, id++, MenuItemText(name).c_str());
+                AppendMenuA(menu, flags, id++, ui::menuItemText(name).c_str());
             }
             manager->FreeList(&list);
         }
@@ -510,7 +490,8 @@ void CVOSFrameWnd::ChooseGroup(UINT id)
     if (m_popups[kGroupPopup] == nullptr ||
         GetMenuStringA(m_popups[kGroupPopup], id, text, sizeof text - 1, MF_BYCOMMAND) <= 0 || text[0] == '\0')
         return;
-    std::string name = NameOfMenuItem(text);
+    // The item shows the group's name with its ampersands doubled.
+    std::string name = ui::nameOfMenuItem(text);
     if (name.size() > kGroupNameMax)
         name.resize(kGroupNameMax);
     if (!m_snapins.CanChangeGroup()) {

@@ -1,0 +1,32 @@
+// A name shown as a menu item as it is written: a menu takes "&" for the mark of the
+// letter after it, so "R&D" would show as "RD" (the same as a name "RD") unless its
+// ampersands are doubled.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+inline std::string menuItemText(std::string_view name)
+{
+    std::string text;
+    text.reserve(name.size());
+    for (const char c : name)
+        text.append(c == '&' ? 2 : 1, c);
+    return text;
+}
+
+// The name a menuItemText() gave, from the item's text read back.
+inline std::string nameOfMenuItem(std::string_view text)
+{
+    std::string name;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        name.push_back(text[at]);
+        if (text[at] == '&' && at + 1 < text.size() && text[at + 1] == '&')
+            ++at;
+    }
+    return name;
+}
+
+} // namespace ui
