@@ -99,10 +99,8 @@ void CGroupMgrDlg::OnDeleteMember()
                                               : RemoveComputerFromGroup(member, group);
     if (FAILED(hr))
         return;
-    m_groupsTree.send(WM_SETREDRAW, FALSE);
+    const ui::RedrawHeld held(m_groupsTree.handle());
     RefreshFolder(folder);
-    m_groupsTree.send(WM_SETREDRAW, TRUE);
-    m_groupsTree.invalidate();
 }
 
 void CGroupMgrDlg::MoveMember(DWORD kind)

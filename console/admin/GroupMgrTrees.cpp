@@ -10,6 +10,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
+#include "ui/RedrawHeld.h"
 
 namespace {
 
@@ -149,27 +150,28 @@ HTREEITEM CGroupMgrDlg::AddGroupItem(const std::string& name, HTREEITEM after, c
 
 void CGroupMgrDlg::LoadGroupsTree()
 {
-    m_groupsTree.send(WM_SETREDRAW, FALSE);
-    m_groupsTree.deleteAllItems();
-    HTREEITEM root = m_groupsTree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
-    GroupList list;
-    if (m_groups != nullptr && SUCCEEDED(m_groups->EnumGroups(&list))) {
-        // One look at the default and at the names seen so far, not one per group,
-        // and one sort at the end instead of a sorted insertion that walks the
-        // groups inserted before: a location with a thousand groups opens at once.
-        const std::string defaultGroup = DefaultGroupName();
-        std::set<std::string> seen;
-        for (const auto& entry : list) {
-            const std::string name = EntryName(entry);
-            if (seen.insert(GroupNameKey(name)).second)
-                AddGroupItem(name, TVI_LAST, defaultGroup);
+    {
+        const ui::RedrawHeld held(m_groupsTree.handle());
+        m_groupsTree.deleteAllItems();
+        HTREEITEM root =
+            m_groupsTree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
+        GroupList list;
+        if (m_groups != nullptr && SUCCEEDED(m_groups->EnumGroups(&list))) {
+            // One look at the default and at the names seen so far, not one per group,
+            // and one sort at the end instead of a sorted insertion that walks the
+            // groups inserted before: a location with a thousand groups opens at once.
+            const std::string defaultGroup = DefaultGroupName();
+            std::set<std::string> seen;
+            for (const auto& entry : list) {
+                const std::string name = EntryName(entry);
+                if (seen.insert(GroupNameKey(name)).second)
+                    AddGroupItem(name, TVI_LAST, defaultGroup);
+            }
+            m_groups->FreeList(&list);
+            m_groupsTree.sortChildren(root);
         }
-        m_groups->FreeList(&list);
-        m_groupsTree.sortChildren(root);
+        m_groupsTree.expand(root);
     }
-    m_groupsTree.expand(root);
-    m_groupsTree.send(WM_SETREDRAW, TRUE);
-    m_groupsTree.invalidate();
     // A reload need not report the selection it drops.
     UpdateToolbar(ItemKind(m_groupsTree.selection()));
 }
@@ -356,14 +358,12 @@ void CGroupMgrDlg::RefreshGroupFolders(HTREEITEM group, DWORD folderKind)
 {
     if (group == nullptr)
         return;
-    m_groupsTree.send(WM_SETREDRAW, FALSE);
+    const ui::RedrawHeld held(m_groupsTree.handle());
     for (HTREEITEM folder = m_groupsTree.child(group); folder != nullptr; folder = m_groupsTree.nextSibling(folder)) {
         if (folderKind == 0 || ItemKind(folder) == folderKind)
             RefreshFolder(folder);
     }
     m_groupsTree.expand(group, TVE_EXPAND);
-    m_groupsTree.send(WM_SETREDRAW, TRUE);
-    m_groupsTree.invalidate();
 }
 
 LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)

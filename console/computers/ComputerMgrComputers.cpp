@@ -10,6 +10,7 @@
 #include "console/computers/GdiHandles.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/ReportListFill.h"
+#include "ui/RedrawHeld.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void CComputerMgrWnd::LoadComputersTable()
 
 void CComputerMgrWnd::FillComputersPlain()
 {
-    m_computersList.send(WM_SETREDRAW, FALSE);
+    const ui::RedrawHeld held(m_computersList.handle());
     m_computersList.deleteAllItems();
     DeleteAllListColumns(m_computersList);
     LoadComputersTable();
@@ -133,8 +134,6 @@ void CComputerMgrWnd::FillComputersPlain()
         InsertListColumn(m_computersList, static_cast<int>(column), m_computerColumns[column].name);
     FillReportList(m_computersList, m_computerRows);
     SortComputers(m_sortColumn);
-    m_computersList.send(WM_SETREDRAW, TRUE);
-    m_computersList.invalidate();
 }
 
 void CComputerMgrWnd::SortComputers(int column)
@@ -146,7 +145,7 @@ void CComputerMgrWnd::SortComputers(int column)
 
 void CComputerMgrWnd::FillComputersVirtual()
 {
-    m_computersList.send(WM_SETREDRAW, FALSE);
+    const ui::RedrawHeld held(m_computersList.handle());
     m_computersList.deleteAllItems();
     DeleteAllListColumns(m_computersList);
     m_columnItems.clear();
@@ -176,8 +175,6 @@ void CComputerMgrWnd::FillComputersVirtual()
                 m_computersList.setItemText(row, static_cast<int>(column), LPSTR_TEXTCALLBACKA);
         }
     }
-    m_computersList.send(WM_SETREDRAW, TRUE);
-    m_computersList.invalidate();
 }
 
 void CComputerMgrWnd::OnComputersGetDispInfo(NMLVDISPINFOA* info)
