@@ -261,6 +261,11 @@ private:
         return name;
     }
 
+    // Only the owner sets the owner's password, and a read-only manager nobody's.
+    bool MaySetPassword(const User* user) const {
+        return !readOnly_ && user && (!user->owner || user->name == signedInUser_);
+    }
+
     void ShowSelectedUser() {
         std::string name = SelectedUser();
         const User* user = store_.Find(name);
@@ -272,9 +277,7 @@ private:
         }
         filling_ = false;
         EnableWindow(GetDlgItem(hwnd_, IDC_REMOVE_USER), !readOnly_ && user && !user->owner);
-        // Only the owner sets the owner's password.
-        EnableWindow(GetDlgItem(hwnd_, IDC_SET_USER_PASSWORD),
-                     !readOnly_ && user && (!user->owner || user->name == signedInUser_));
+        EnableWindow(GetDlgItem(hwnd_, IDC_SET_USER_PASSWORD), MaySetPassword(user));
         if (!readOnly_)
             SetDlgItemTextA(hwnd_, IDC_NOTE,
                             user && user->owner ? "The first user holds every privilege and cannot be removed." : "");
@@ -333,9 +336,8 @@ private:
         case IDC_SET_USER_PASSWORD: {
             std::string name = SelectedUser();
             const User* user = store_.Find(name);
-            // Only the owner sets the owner's password: the disabled button alone does
-            // not keep the command from arriving.
-            if (!user || (user->owner && user->name != signedInUser_)) return true;
+            // The disabled button alone does not keep the command from arriving.
+            if (!MaySetPassword(user)) return true;
             AcceptPasswordChange accept = [&](const std::string&, const std::string& password) {
                 return store_.SetPassword(name, password);
             };
