@@ -123,7 +123,9 @@ HRESULT PrivilegeObject::SaveTo(IFileStorage* storage, const std::string& fileNa
         std::string current;
         HRESULT read = ReadWholeFile(storage, fileName.c_str(), current);
         if (FAILED(read)) return read;
-        if ((read == S_FALSE) != !known_.has_value() || (known_ && current != *known_)) return kChangedElsewhere;
+        std::optional<std::string> now;
+        if (read != S_FALSE) now = std::move(current);
+        if (now != known_) return kChangedElsewhere;
     }
     std::string content = store_.Serialize();
     HANDLE handle = INVALID_HANDLE_VALUE;
