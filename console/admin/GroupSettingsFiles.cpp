@@ -26,6 +26,14 @@ bool IsExtension(const std::string& spec)
     return !spec.empty() && spec[0] == '.';
 }
 
+// A file name that one of the specifications names whole: a snap-in's global file.
+bool IsGlobalFile(const std::vector<std::string>& specs, const std::string& name)
+{
+    return std::any_of(specs.begin(), specs.end(), [&](const std::string& spec) {
+        return !IsExtension(spec) && lstrcmpiA(name.c_str(), spec.c_str()) == 0;
+    });
+}
+
 // A storage handle closed on every path; Close's answer is kept for a writer, whose
 // file only replaces the old one when the close succeeds.
 class StorageFile {
@@ -82,12 +90,8 @@ bool GroupSettingsFiles::IsSafeGroupName(const std::string& group) const
         return true;
     const std::vector<std::string> specs = m_specs();
     for (const auto& extension : specs) {
-        if (!IsExtension(extension))
-            continue;
-        for (const auto& global : specs) {
-            if (!IsExtension(global) && lstrcmpiA((group + extension).c_str(), global.c_str()) == 0)
-                return false;
-        }
+        if (IsExtension(extension) && IsGlobalFile(specs, group + extension))
+            return false;
     }
     return true;
 }
@@ -110,16 +114,11 @@ void GroupSettingsFiles::Walk(const std::string& first, const std::string& secon
     if (!m_specs)
         return;
     const std::vector<std::string> specs = m_specs();
-    auto isGlobal = [&](const std::string& name) {
-        return std::any_of(specs.begin(), specs.end(), [&](const std::string& spec) {
-            return !IsExtension(spec) && lstrcmpiA(name.c_str(), spec.c_str()) == 0;
-        });
-    };
     for (const auto& extension : specs) {
         // A group named by another program may have a name whose file is a snap-in's
         // global file: that file is the snap-in's, never the group's to change.
-        if (IsExtension(extension) && !isGlobal(first + extension) &&
-            (second.empty() || !isGlobal(second + extension)))
+        if (IsExtension(extension) && !IsGlobalFile(specs, first + extension) &&
+            (second.empty() || !IsGlobalFile(specs, second + extension)))
             step(extension);
     }
 }
