@@ -6,6 +6,7 @@
 
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
+#include "suite/fileobjects/StandInSettings.h"
 #include "tests/console/admin/FileObjectsWithoutGroups.h"
 
 namespace {
@@ -85,11 +86,11 @@ TEST_F(GroupsTest, ADamagedLdapPasswordStillShowsTheDirectory)
     strcpy(settings.server, "ldap.example.test");
     ASSERT_EQ(S_OK, groups->SetLdapSettings(&settings));
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\VOS Stand-ins\\FileObjects", 0,
-                                           KEY_SET_VALUE, &key));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, fileobjects::kDefaultSettingsKey, 0, KEY_SET_VALUE,
+                                           &key));
     // A password protected by another Windows user, or damaged.
     const BYTE damaged[] = {1, 0, 0, 0, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15};
-    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "LdapPassword", 0, REG_BINARY, damaged, sizeof damaged));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, fileobjects::kValueLdapPassword, 0, REG_BINARY, damaged, sizeof damaged));
     RegCloseKey(key);
     Open();
     const ui::TreeViewCtrl& sources = dialog->SourcesTree();

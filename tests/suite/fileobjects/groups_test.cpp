@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "suite/fileobjects/StandInSettings.h"
+
 namespace {
 
 using fileobjects_test::Entry;
@@ -291,7 +293,7 @@ TEST_F(GroupsTest, APasswordThatCannotBeUnprotectedLeavesTheOtherSettingsReadabl
   ASSERT_EQ(S_OK, groups_->SetLdapSettings(&settings));
   // Damaged, or protected by another Windows user (a profile copied elsewhere).
   const BYTE damaged[] = {1, 0, 0, 0, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15};
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(SettingsKey().handle(), "LdapPassword", 0, REG_BINARY,
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(SettingsKey().handle(), fileobjects::kValueLdapPassword, 0, REG_BINARY,
                                           damaged, sizeof damaged));
 
   ExpectExampleLdapSettings(groups_, "");
