@@ -17,7 +17,8 @@
 // build's bin folder.
 #include <windows.h>
 
-#include <algorithm>
+#include "bench/support/Median.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -219,12 +220,6 @@ private:
     HANDLE thread_;
     std::vector<std::pair<double, std::string>> lines_;
 };
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 } // namespace
 

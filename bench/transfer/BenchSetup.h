@@ -7,10 +7,13 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "console/admin/FileCopyDlg.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/TestSupport.h"
@@ -64,4 +67,37 @@ inline IFileObjects* BindFolderStorage(const std::string& folder)
         return nullptr;
     }
     return files;
+}
+
+// A local file of size bytes of fill, written a megabyte at a time.
+inline bool WriteFilled(const std::string& path, std::size_t size, char fill)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<char> chunk(1 << 20, fill);
+    bool ok = true;
+    while (size > 0 && ok) {
+        const DWORD part = static_cast<DWORD>(std::min(size, chunk.size()));
+        DWORD written = 0;
+        ok = WriteFile(file, chunk.data(), part, &written, nullptr) && written == part;
+        size -= part;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+inline FileCopyPair CopyPair(const std::string& source, const std::string& destination)
+{
+    FileCopyPair pair;
+    SetCopyText(pair.source, source);
+    SetCopyText(pair.destination, destination);
+    return pair;
+}
+
+// The top-level window that owns the copy windows; the caller destroys it.
+inline HWND MakeBenchOwner()
+{
+    return CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                           nullptr);
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "bench/transfer/BenchSetup.h"
 #include "console/admin/FileCopyDlg.h"
 
@@ -43,31 +44,6 @@ LARGE_INTEGER Now()
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now;
-}
-
-bool WriteFilled(const std::string& path, std::size_t size, char fill)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    std::vector<char> chunk(1 << 20, fill);
-    bool ok = true;
-    while (size > 0 && ok) {
-        const DWORD part = static_cast<DWORD>(std::min(size, chunk.size()));
-        DWORD written = 0;
-        ok = WriteFile(file, chunk.data(), part, &written, nullptr) && written == part;
-        size -= part;
-    }
-    CloseHandle(file);
-    return ok;
-}
-
-FileCopyPair Pair(const std::string& name, const std::string& destination)
-{
-    FileCopyPair pair;
-    SetCopyText(pair.source, name);
-    SetCopyText(pair.destination, destination);
-    return pair;
 }
 
 // The copy's start and end as its owner sees them.
@@ -138,12 +114,6 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
 
 constexpr int kLargeRounds = 5;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Compare(const char* what, double withWindow, double plainSeconds)
 {
     const double copy = CopySeconds();
@@ -164,8 +134,7 @@ int main(int argc, char** argv)
     IFileObjects* files = BindFolderStorage(storage.path());
     if (!files)
         return 1;
-    HWND owner = CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND owner = MakeBenchOwner();
     g_ownerProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnerProc)));
 
@@ -178,7 +147,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < smallFiles; ++i) {
         const std::string name = "Group" + std::to_string(i) + ".kfw";
         WriteFilled(storage.file(name), 1024, 'a' + i % 26);
-        pairs.push_back(Pair(name, exported.file(name)));
+        pairs.push_back(CopyPair(name, exported.file(name)));
     }
     start = Now();
     FileCopyOutcome outcome = CFileCopyDlg(files).Run(false, pairs, owner);
@@ -209,7 +178,7 @@ int main(int argc, char** argv)
         g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
         g_watching = true;
         start = Now();
-        outcome = CFileCopyDlg(files).Run(false, {Pair(large, copied)}, owner);
+        outcome = CFileCopyDlg(files).Run(false, {CopyPair(large, copied)}, owner);
         withWindows.push_back(Seconds(start, Now()));
         g_watching = false;
         KillTimer(nullptr, g_tickTimer);
@@ -253,8 +222,9 @@ int main(int argc, char** argv)
     g_cancelTimer = SetTimer(nullptr, 0, 10, &OnTimer);
     start = Now();
     outcome = CFileCopyDlg(files).Run(false,
-                                      {Pair(large, exported.file("again.bin")), Pair(large, exported.file("never.bin")),
-                                       Pair(large, exported.file("nor.bin"))},
+                                      {CopyPair(large, exported.file("again.bin")),
+                                       CopyPair(large, exported.file("never.bin")),
+                                       CopyPair(large, exported.file("nor.bin"))},
                                       owner);
     const LARGE_INTEGER ended = Now();
     KillTimer(nullptr, g_cancelTimer);

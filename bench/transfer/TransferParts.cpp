@@ -49,14 +49,6 @@ std::size_t WriteInPieces(HANDLE file, std::size_t size, DWORD piece)
     return calls;
 }
 
-bool WriteFilled(const std::string& path, std::size_t size)
-{
-    const HANDLE file = CreateNew(path);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    WriteInPieces(file, size, 1 << 20);
-    return CloseHandle(file) != FALSE;
-}
 
 // Reads a storage file to its end in 8 KB blocks; the number of Read calls.
 std::size_t ReadWhole(IFileStorage& storage, const std::string& name)
@@ -81,7 +73,7 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
 {
     const std::size_t size = megabytes << 20;
     const std::string name = "large.bin";
-    if (!WriteFilled(folder.file(name), size))
+    if (!WriteFilled(folder.file(name), size, 'w'))
         return;
     std::printf("one file of %zu MB:\n", megabytes);
     const std::size_t blocks = (size + kCopyBlockSize - 1) / kCopyBlockSize;
@@ -114,7 +106,7 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
         Stopwatch close;
         CloseHandle(out);
         Row("CloseHandle", close.Seconds(), 1);
-        WriteFilled(local.file("old.bin"), 1024);
+        WriteFilled(local.file("old.bin"), 1024, 'w');
         Stopwatch move;
         MoveFileExA(path.c_str(), local.file("old.bin").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         Row("MoveFileExA over an old file", move.Seconds(), 1);
@@ -156,7 +148,7 @@ void SmallFiles(IFileObjects& files, IFileStorage& storage, const vos_test::Temp
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         names.push_back("Group" + std::to_string(i) + ".kfw");
-        WriteFilled(folder.file(names.back()), 1024);
+        WriteFilled(folder.file(names.back()), 1024, 'w');
     }
     const std::size_t n = names.size();
     std::printf("%d files of 1 KB:\n", count);
@@ -240,13 +232,10 @@ void SmallFiles(IFileObjects& files, IFileStorage& storage, const vos_test::Temp
 // and the messages let through. A copy without a file-objects server opens nothing.
 void WindowPerFile(int count)
 {
-    HWND owner = CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
-    std::vector<FileCopyPair> pairs(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        SetCopyText(pairs[static_cast<std::size_t>(i)].source, "Group" + std::to_string(i) + ".kfw");
-        SetCopyText(pairs[static_cast<std::size_t>(i)].destination, "C:\\nowhere\\Group.kfw");
-    }
+    HWND owner = MakeBenchOwner();
+    std::vector<FileCopyPair> pairs;
+    for (int i = 0; i < count; ++i)
+        pairs.push_back(CopyPair("Group" + std::to_string(i) + ".kfw", "C:\\nowhere\\Group.kfw"));
     Stopwatch empty;
     CFileCopyDlg(nullptr).Run(false, {}, owner);
     const double window = empty.Seconds();
