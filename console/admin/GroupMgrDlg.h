@@ -208,6 +208,9 @@ private:
     const char* RenameRefusal(HTREEITEM item, const std::string& text, std::string& message);
     void RestartLabelEdit(HTREEITEM item);
     bool FitsSettingsFiles(const std::string& name) const;
+    // The message for a name that cannot name the group's settings files (a device
+    // name, a global file's, or too long); false when it can.
+    bool SettingsFilesRefusal(const std::string& name, std::string& message) const;
     bool SetDefaultGroupItem(HTREEITEM item);
 
     // Members and menus (GroupMgrMembers.cpp).

@@ -113,16 +113,23 @@ const char* CGroupMgrDlg::RenameRefusal(HTREEITEM, const std::string& text, std:
         message = AppText(IDS_GROUP_NAME_EMPTY);
     } else if (!IsAllowedGroupName(text.c_str())) {
         message = AppText(IDS_GROUP_NAME_CHARACTERS);
-    } else if (!m_files->IsSafeGroupName(text)) {
-        std::snprintf(buffer, sizeof buffer, kReservedGroupNameText, text.c_str());
-        message = buffer;
-    } else if (!FitsSettingsFiles(text)) {
-        std::snprintf(buffer, sizeof buffer, kLongGroupNameText, m_files->MaxGroupNameLength());
-        message = buffer;
-    } else {
+    } else if (!SettingsFilesRefusal(text, message)) {
         return nullptr;
     }
     return message.c_str();
+}
+
+bool CGroupMgrDlg::SettingsFilesRefusal(const std::string& name, std::string& message) const
+{
+    char buffer[kMessageSize];
+    if (!m_files->IsSafeGroupName(name))
+        std::snprintf(buffer, sizeof buffer, kReservedGroupNameText, name.c_str());
+    else if (!FitsSettingsFiles(name))
+        std::snprintf(buffer, sizeof buffer, kLongGroupNameText, m_files->MaxGroupNameLength());
+    else
+        return false;
+    message = buffer;
+    return true;
 }
 
 bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
@@ -225,16 +232,9 @@ void CGroupMgrDlg::DuplicateGroup(const std::string& source, const std::string& 
     if (!m_writeRight || SameGroupName(source, destination))
         return;
     if (FindGroupItem(destination) == nullptr) {
-        if (!m_files->IsSafeGroupName(destination)) {
-            char message[kMessageSize];
-            std::snprintf(message, sizeof message, kReservedGroupNameText, destination.c_str());
-            ShowMessage(message, MB_ICONEXCLAMATION);
-            return;
-        }
-        if (!FitsSettingsFiles(destination)) {
-            char message[kMessageSize];
-            std::snprintf(message, sizeof message, kLongGroupNameText, m_files->MaxGroupNameLength());
-            ShowMessage(message, MB_ICONEXCLAMATION);
+        std::string message;
+        if (SettingsFilesRefusal(destination, message)) {
+            ShowMessage(message.c_str(), MB_ICONEXCLAMATION);
             return;
         }
         if (FAILED(AddGroup(destination)))
