@@ -49,7 +49,10 @@ void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& buil
 void ShowCopyProblems(HWND owner, const char* caption, const FileCopyOutcome& outcome)
 {
     std::vector<std::pair<std::string, const char*>> files;
-    for (const FileCopyProblem& problem : outcome.problems)
+    bool allKept = true;
+    for (const FileCopyProblem& problem : outcome.problems) {
         files.emplace_back(problem.name, TransferResultText(problem.result));
-    ShowList(owner, caption, kNotCopiedText, files);
+        allKept = allKept && TransferKeptDestination(problem.result);
+    }
+    ShowList(owner, caption, allKept ? kNotCopiedText : kNotCopiedSomeChangedText, files);
 }

@@ -12,6 +12,10 @@ inline constexpr char kUnsafeNameReason[] = "the name cannot be used as a file n
 inline constexpr char kTooLongReason[] = "the path would be longer than 259 characters";
 inline constexpr char kNotCopiedText[] =
     "These files were not copied. A file that one of them would have replaced is unchanged:";
+// When the copy cannot vouch for every such file: the lines say which.
+inline constexpr char kNotCopiedSomeChangedText[] =
+    "These files were not copied. Unless its line says otherwise, a file that one of them would have replaced is "
+    "unchanged:";
 inline constexpr int kMostFilesListed = 20;
 
 // Shows nothing when no row was left out.

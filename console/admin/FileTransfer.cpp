@@ -1,6 +1,7 @@
 #include "console/admin/FileTransfer.h"
 
 #include <memory>
+#include <optional>
 
 #include "console/admin/LocalFiles.h"
 #include "outside/IFileStorage.h"
@@ -44,6 +45,9 @@ public:
             m_handle = INVALID_HANDLE_VALUE;
         return dropped;
     }
+    // Leaves the write unfinished: closing it would make the part sent the stored
+    // file. The server lets go of the handle with its file-objects object.
+    void Forsake() { m_handle = INVALID_HANDLE_VALUE; }
 
 private:
     IFileStorage& m_storage;
@@ -59,6 +63,28 @@ bool IsMissing(DWORD error)
 bool IsMissing(HRESULT hr)
 {
     return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+// Takes the whole of source into staged and rewinds it; nothing of the storage is
+// touched meanwhile.
+TransferResult Stage(HANDLE source, StagingFile& staged, const BlockPause& pause)
+{
+    if (!staged.IsOpen())
+        return TransferResult::StagingFailed;
+    const auto block = std::make_unique<BYTE[]>(kLocalWriteSize);
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(source, block.get(), kLocalWriteSize, &count, nullptr))
+            return TransferResult::ReadFailed;
+        if (count == 0)
+            break;
+        DWORD written = 0;
+        if (!WriteFile(staged.Get(), block.get(), count, &written, nullptr) || written != count)
+            return TransferResult::StagingFailed;
+        if (pause)
+            pause();
+    }
+    return staged.Rewind() ? TransferResult::Copied : TransferResult::StagingFailed;
 }
 
 } // namespace
@@ -103,6 +129,20 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
     LocalFile source(CreateFileA(localPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!source.IsOpen())
         return IsMissing(GetLastError()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
+
+    // Without a way to abandon a write, closing it is its only end, and that makes
+    // whatever was sent the stored file: the source is taken whole first.
+    HANDLE from = source.Get();
+    std::optional<StagingFile> staged;
+    if (!abort) {
+        staged.emplace();
+        if (const TransferResult taken = Stage(source.Get(), *staged, pause); taken != TransferResult::Copied)
+            return taken;
+        // As below: the stored file may be the very file read.
+        source.Close();
+        from = staged->Get();
+    }
+
     StorageFile destination(storage, name, GENERIC_WRITE);
     if (!destination.IsOpen())
         return TransferResult::DestinationFailed;
@@ -110,9 +150,11 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
     const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
     for (;;) {
         DWORD count = 0;
-        if (!ReadFile(source.Get(), block.get(), kCopyBlockSize, &count, nullptr)) {
-            destination.Abandon(abort);
-            return TransferResult::ReadFailed;
+        if (!ReadFile(from, block.get(), kCopyBlockSize, &count, nullptr)) {
+            if (destination.Abandon(abort))
+                return TransferResult::ReadFailed;
+            destination.Forsake();
+            return TransferResult::ReadFailedAfterWrite;
         }
         if (count == 0)
             break;
@@ -147,6 +189,15 @@ const char* TransferResultText(TransferResult result)
         return "writing the copy failed";
     case TransferResult::ReplaceFailed:
         return "the old file could not be replaced";
+    case TransferResult::StagingFailed:
+        return "no temporary copy of it could be made";
+    case TransferResult::ReadFailedAfterWrite:
+        return "reading it failed after part of it was sent, and the stored file may no longer be as it was";
     }
     return nullptr;
+}
+
+bool TransferKeptDestination(TransferResult result)
+{
+    return result != TransferResult::ReadFailedAfterWrite;
 }

@@ -6,7 +6,9 @@
 //    written and the file closed;
 //  - into the storage: the storage replaces its file only when the write is
 //    closed successfully; a failed local read abandons the write instead of
-//    closing it, where the server offers that (IFileWriteAbort).
+//    closing it, where the server offers that (IFileWriteAbort). Where it does
+//    not, the source is first taken whole into a private temporary file, so that
+//    no read of the user's file can fail once the write has begun.
 // Between blocks the caller's pause runs (the copy window lets messages through).
 
 #include <windows.h>
@@ -29,6 +31,8 @@ enum class TransferResult {
     ReadFailed,
     WriteFailed,
     ReplaceFailed,      // all was written, but the old file could not be replaced
+    StagingFailed,      // the temporary file that takes the source whole failed
+    ReadFailedAfterWrite,  // a read failed once the write had begun, and it could not be abandoned
 };
 
 using BlockPause = std::function<void()>;
@@ -40,3 +44,5 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
 
 // Why a file was not copied, for the report; null for Copied.
 const char* TransferResultText(TransferResult result);
+// False when the file the copy would have replaced may have changed all the same.
+bool TransferKeptDestination(TransferResult result);

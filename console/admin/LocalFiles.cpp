@@ -95,6 +95,33 @@ bool TemporaryFileFor::Commit()
     return true;
 }
 
+StagingFile::StagingFile()
+{
+    char folder[MAX_PATH] = {};
+    char path[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH || !GetTempFileNameA(folder, kTemporaryPrefix, 0, path))
+        return;
+    m_path = path;
+    // Not shared, and gone with the handle even when the program ends without
+    // cleaning up: the file may hold settings the user did not mean to leave there.
+    m_file.Reset(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+}
+
+StagingFile::~StagingFile()
+{
+    m_file.Close();
+    // GetTempFileName made the file; when it never opened, nothing deletes it else.
+    if (!m_path.empty())
+        DeleteFileA(m_path.c_str());
+}
+
+bool StagingFile::Rewind()
+{
+    return IsOpen() && SetFilePointer(m_file.Get(), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+}
+
 GatheredWrites::GatheredWrites(HANDLE file, DWORD capacity)
     : m_file(file), m_capacity(capacity), m_buffer(std::make_unique<BYTE[]>(capacity))
 {

@@ -1,7 +1,8 @@
 #pragma once
-// Owners of the local files the copy opens: a plain kernel file handle, and a
+// Owners of the local files the copy opens: a plain kernel file handle, a
 // temporary file beside a destination that becomes the destination only on commit
-// and is deleted otherwise; and the buffer that gathers the copy's blocks into fewer,
+// and is deleted otherwise, and a private temporary file that holds a whole source
+// while it is sent; and the buffer that gathers the copy's blocks into fewer,
 // larger writes to such a file.
 
 #include <windows.h>
@@ -49,6 +50,26 @@ public:
 
 private:
     std::string m_destination;
+    std::string m_path;
+    LocalFile m_file;
+};
+
+// A file of the user's temporary folder that only this handle reaches: it takes a
+// whole source first, so that nothing read from the user's file can fail once
+// sending it has begun. The system deletes it when the handle closes.
+class StagingFile {
+public:
+    StagingFile();
+    ~StagingFile();
+    StagingFile(const StagingFile&) = delete;
+    StagingFile& operator=(const StagingFile&) = delete;
+
+    bool IsOpen() const { return m_file.IsOpen(); }
+    HANDLE Get() const { return m_file.Get(); }
+    // Back to the first byte, for the next reader.
+    bool Rewind();
+
+private:
     std::string m_path;
     LocalFile m_file;
 };

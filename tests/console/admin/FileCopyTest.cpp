@@ -221,27 +221,91 @@ DWORD WINAPI FeedPipeAndGo(void* param)
     return 0;
 }
 
-TEST_F(FileCopyTest, ImportReadFailureAbandonsTheWriteAndKeepsTheOldStorageFile)
+// Files the copy left in the user's temporary folder.
+std::vector<std::string> StagingFilesLeft()
 {
-    const std::string pipeName = "\\\\.\\pipe\\vos-transfer-test-" + std::to_string(GetCurrentProcessId());
-    PipeFeed feed{CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64 * 1024,
-                                   64 * 1024, 0, nullptr),
-                  std::string(kCopyBlockSize + kCopyBlockSize / 2, 'h')};
-    ASSERT_NE(INVALID_HANDLE_VALUE, feed.pipe);
-    HANDLE writer = CreateThread(nullptr, 0, &FeedPipeAndGo, &feed, 0, nullptr);
-    ASSERT_NE(nullptr, writer);
-    WriteBytes(StoragePath("a.dat"), "the old settings");
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    std::vector<std::string> left;
+    for (const std::string& name : FilesIn(folder))
+        if (name.rfind("~vo", 0) == 0)
+            left.push_back(name);
+    return left;
+}
+
+TEST_F(FileCopyTest, ImportReadFailureNeverChangesTheStoredFileWithOrWithoutTheAbortInterface)
+{
+    struct Case {
+        const char* what;
+        bool offerAbort;
+        HRESULT abortAnswer;
+        TransferResult result;
+        int abortCalls;
+    };
+    const Case cases[] = {
+        {"abort offered", true, S_OK, TransferResult::ReadFailed, 1},
+        // The source is taken whole before the storage is written: its failure
+        // comes before the first write.
+        {"abort withheld", false, S_OK, TransferResult::ReadFailed, 0},
+        // The write is left unfinished rather than closed, and the report does not
+        // vouch for the stored file.
+        {"abort refused", true, E_FAIL, TransferResult::ReadFailedAfterWrite, 1},
+    };
+    const std::vector<std::string> leftBefore = StagingFilesLeft();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pipeName = "\\\\.\\pipe\\vos-transfer-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                     std::to_string(++round);
+        PipeFeed feed{CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                       64 * 1024, 64 * 1024, 0, nullptr),
+                      std::string(kCopyBlockSize + kCopyBlockSize / 2, 'h')};
+        ASSERT_NE(INVALID_HANDLE_VALUE, feed.pipe);
+        HANDLE writer = CreateThread(nullptr, 0, &FeedPipeAndGo, &feed, 0, nullptr);
+        ASSERT_NE(nullptr, writer);
+        WriteBytes(StoragePath("a.dat"), "the old settings");
+        server.offerAbort = c.offerAbort;
+        server.abort.answer = c.abortAnswer;
+        server.abort.calls = 0;
+        OwnerWindow owner;
+
+        const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(true, {Pair(pipeName, "a.dat")}, owner.handle());
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(writer, 10000));
+        CloseHandle(writer);
+
+        ASSERT_EQ(1u, outcome.problems.size());
+        EXPECT_EQ(c.result, outcome.problems[0].result);
+        EXPECT_TRUE(outcome.copiedNames.empty());
+        EXPECT_EQ(c.abortCalls, server.abort.calls);
+        EXPECT_EQ("the old settings", ReadBytes(StoragePath("a.dat")));
+    }
+    EXPECT_EQ(leftBefore, StagingFilesLeft());
+}
+
+TEST_F(FileCopyTest, WithoutTheAbortInterfaceAnImportIsCopiedWholeAndLeavesNoTemporaryFile)
+{
+    const std::string settings = [] {
+        std::string bytes;
+        for (DWORD i = 0; i < 9 * kCopyBlockSize + 7; ++i)
+            bytes.push_back(static_cast<char>(i * 31 % 251));
+        return bytes;
+    }();
+    WriteBytes(local.file("Sales.kfw"), settings);
+    WriteBytes(local.file("empty.kfw"), "");
+    WriteBytes(StoragePath("Sales.kfw"), "old sales");
+    server.offerAbort = false;
+    const std::vector<std::string> leftBefore = StagingFilesLeft();
     OwnerWindow owner;
 
-    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(true, {Pair(pipeName, "a.dat")}, owner.handle());
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(writer, 10000));
-    CloseHandle(writer);
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(
+        true, {Pair(local.file("Sales.kfw"), "Sales.kfw"), Pair(local.file("empty.kfw"), "Empty.kfw")},
+        owner.handle());
 
-    ASSERT_EQ(1u, outcome.problems.size());
-    EXPECT_EQ(TransferResult::ReadFailed, outcome.problems[0].result);
-    EXPECT_EQ(1, server.abort.calls);
-    EXPECT_EQ("the old settings", ReadBytes(StoragePath("a.dat")));
-    EXPECT_EQ(std::vector<std::string>{"a.dat"}, FilesIn(storage.path()));
+    EXPECT_EQ((std::vector<std::string>{"Sales.kfw", "Empty.kfw"}), outcome.copiedNames);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_EQ(settings, ReadBytes(StoragePath("Sales.kfw")));
+    EXPECT_EQ("", ReadBytes(StoragePath("Empty.kfw")));
+    EXPECT_EQ(leftBefore, StagingFilesLeft());
 }
 
 } // namespace

@@ -86,15 +86,17 @@ private:
 };
 
 // Hands the stand-in's abort the storage the faulty one stands for.
+// A failing answer is given without passing the call on.
 class AbortThroughFaulty : public app_test::StackUnknown<IFileWriteAbort> {
 public:
     IFileWriteAbort* inner = nullptr;
     FaultyStorage* storage = nullptr;
     int calls = 0;
+    HRESULT answer = S_OK;
     HRESULT STDMETHODCALLTYPE AbortWrite(IFileStorage*, HANDLE handle) override
     {
         ++calls;
-        return inner->AbortWrite(storage->inner, handle);
+        return FAILED(answer) ? answer : inner->AbortWrite(storage->inner, handle);
     }
 };
 
@@ -209,6 +211,7 @@ protected:
     }
 
     std::string StoragePath(const std::string& name) const { return storage.file(name); }
+
 
     vos_test::TempFolder local;
     TransferFiles server;
