@@ -106,7 +106,9 @@ bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
                 IFileWriteAbort* abort = nullptr;
                 if (FAILED(m_files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&abort))))
                     abort = nullptr;
-                result = CopyToStorage(*storage, abort, pair.source, pair.destination, pause);
+                const bool checked = m_check && m_checkApplies && m_checkApplies(pair.destination);
+                result = CopyToStorage(*storage, abort, pair.source, pair.destination, pause,
+                                       checked ? m_check : ContentCheck{});
                 if (abort)
                     abort->Release();
             } else {

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
 
     bool IsCancelled() const { return m_cancelled; }
 
+    // An import of a file whose storage name `applies` to is first looked at by
+    // check, and left out when check refuses it.
+    void CheckContent(std::function<bool(const std::string& storageName)> applies, ContentCheck check)
+    {
+        m_checkApplies = std::move(applies);
+        m_check = std::move(check);
+    }
+
 protected:
     bool onInit() override;
     bool onCommand(WORD id, WORD code, HWND control) override;
@@ -66,4 +75,6 @@ private:
     std::size_t m_filesShown = 0;
     DWORD m_lastProgress = 0;
     FileCopyOutcome m_outcome;
+    std::function<bool(const std::string&)> m_checkApplies;
+    ContentCheck m_check;
 };

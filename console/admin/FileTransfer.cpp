@@ -124,22 +124,27 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
 }
 
 TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
-                             const char* name, const BlockPause& pause)
+                             const char* name, const BlockPause& pause, const ContentCheck& check)
 {
     LocalFile source(CreateFileA(localPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!source.IsOpen())
         return IsMissing(GetLastError()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
 
     // Without a way to abandon a write, closing it is its only end, and that makes
-    // whatever was sent the stored file: the source is taken whole first.
+    // whatever was sent the stored file: the source is taken whole first. So is a
+    // source whose content is checked, so that what was checked is what is sent.
     HANDLE from = source.Get();
     std::optional<StagingFile> staged;
-    if (!abort) {
+    if (!abort || check) {
         staged.emplace();
         if (const TransferResult taken = Stage(source.Get(), *staged, pause); taken != TransferResult::Copied)
             return taken;
         // As below: the stored file may be the very file read.
         source.Close();
+        if (check && !check(staged->Get()))
+            return TransferResult::ContentRefused;
+        if (!staged->Rewind())
+            return TransferResult::StagingFailed;
         from = staged->Get();
     }
 
@@ -191,6 +196,8 @@ const char* TransferResultText(TransferResult result)
         return "the old file could not be replaced";
     case TransferResult::StagingFailed:
         return "no temporary copy of it could be made";
+    case TransferResult::ContentRefused:
+        return "the console could not load it";
     case TransferResult::ReadFailedAfterWrite:
         return "reading it failed after part of it was sent, and the stored file may no longer be as it was";
     }

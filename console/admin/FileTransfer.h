@@ -32,15 +32,19 @@ enum class TransferResult {
     WriteFailed,
     ReplaceFailed,      // all was written, but the old file could not be replaced
     StagingFailed,      // the temporary file that takes the source whole failed
+    ContentRefused,     // the source's content did not pass the caller's check
     ReadFailedAfterWrite,  // a read failed once the write had begun, and it could not be abandoned
 };
 
 using BlockPause = std::function<void()>;
+// Looks at the whole of a source before it is sent; file is a private copy,
+// positioned at its start. False keeps the stored file as it was.
+using ContentCheck = std::function<bool(HANDLE file)>;
 
 TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath,
                                const BlockPause& pause);
 TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
-                             const char* name, const BlockPause& pause);
+                             const char* name, const BlockPause& pause, const ContentCheck& check = {});
 
 // Why a file was not copied, for the report; null for Copied.
 const char* TransferResultText(TransferResult result);

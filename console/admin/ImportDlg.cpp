@@ -8,6 +8,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
+#include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
 
@@ -78,13 +79,27 @@ void CImportDlg::OnImport()
         AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return;
     }
+    if (privilegeData && !KeepStoredPrivilegeData())
+        return;
     const CopyListBuild build = BuildImportList(Folder(kFolderTextMax), choices);
     ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build);
 
     CFileCopyDlg copy(m_services.files);
+    copy.CheckContent([](const std::string& name) { return IsPrivilegeDataName(name); },
+                      [](HANDLE file) { return LoadsAsPrivilegeData(file); });
     const FileCopyOutcome outcome = copy.Run(true, build.pairs, m_hWnd);
     for (const std::string& name : outcome.copiedNames)
         m_privilegeDataImported = m_privilegeDataImported || IsPrivilegeDataName(name);
     ShowCopyProblems(m_hWnd, m_services.title.c_str(), outcome);
     end(IDOK);
+}
+
+bool CImportDlg::KeepStoredPrivilegeData()
+{
+    IFileStorage* storage = nullptr;
+    if (m_services.files && SUCCEEDED(m_services.files->GetFileStorage(&storage)) && storage &&
+        ReadStoredFile(*storage, kPrivilegeDataFileName, m_privilegeDataBefore))
+        return true;
+    AppMessageBox(m_hWnd, kStoredUsersUnreadableText, m_services.title.c_str(), MB_ICONEXCLAMATION);
+    return false;
 }

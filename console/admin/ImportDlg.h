@@ -5,17 +5,23 @@
 // file: another group's). Ends with 1 after an import, 2 otherwise.
 //
 // Importing "dunmgr.ad" replaces the console's users and privileges: it also needs
-// privilege 7 ("Manage VOS Users") at modify level, and PrivilegeDataImported()
-// tells the opener to reload them.
+// privilege 7 ("Manage VOS Users") at modify level, the file must load in a scratch
+// privilege object, and PrivilegeDataImported() tells the opener to reload them;
+// the stored file as it was before is kept for the opener, to be put back should
+// that reload fail.
 
 #include <windows.h>
 
 #include <string>
 
+#include "console/admin/PrivilegeDataCheck.h"
 #include "console/admin/TransferDlg.h"
 
 inline constexpr char kImportBrowseInstruction[] = "Select the folder where files will be imported from...";
 inline constexpr char kImportNameHeading[] = "Imported Name";
+inline constexpr char kStoredUsersUnreadableText[] =
+    "The console's users stored in \"dunmgr.ad\" could not be read, so they could not be kept should the "
+    "imported ones fail to load. Nothing was imported.";
 
 // False when name holds any of \ / : * ? " < > |.
 bool IsValidGroupName(const std::string& name);
@@ -31,6 +37,8 @@ public:
 
     // A file was copied to "dunmgr.ad" of the storage location.
     bool PrivilegeDataImported() const { return m_privilegeDataImported; }
+    // The stored "dunmgr.ad" as it was before the import.
+    const StoredFileCopy& PrivilegeDataBefore() const { return m_privilegeDataBefore; }
 
 protected:
     void OnFolderChosen() override { ScanFolder(); }
@@ -39,5 +47,9 @@ protected:
     void OnItemChanged() override;
 
 private:
+    // False, after saying so, when the stored file cannot be kept.
+    bool KeepStoredPrivilegeData();
+
     bool m_privilegeDataImported = false;
+    StoredFileCopy m_privilegeDataBefore;
 };

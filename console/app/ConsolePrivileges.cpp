@@ -87,8 +87,12 @@ bool CVOSApp::CreatePrivilegeObject()
         LogError("Error creating privilege object.");
         return false;
     }
-    if (!LoadPrivilegeData())
+    if (!LoadPrivilegeData()) {
+        // Ending without a word would leave the administrator guessing why the
+        // console never shows.
+        AppMessageBox(nullptr, kPrivilegeDataUnreadableText, m_title.c_str(), MB_ICONHAND);
         return false;
+    }
     m_pPrivilege->SetApplication(kConsoleApplicationId, kConsoleApplicationName);
     for (const PrivilegeDefinition& row : kConsolePrivileges)
         m_pPrivilege->RegisterPrivilege(&row);

@@ -37,6 +37,10 @@ inline constexpr char kReadOnlyNoteText[] = "Please note that you do not have ac
 inline constexpr char kExportReadOnlyNoteText[] = "Please note that you do not have access to export files.";
 inline constexpr char kImportReadOnlyNoteText[] = "Please note that you do not have access to import files.";
 inline constexpr char kPrivilegeCaption[] = "Warning";
+// Start-up ends when the stored console users cannot be loaded.
+inline constexpr char kPrivilegeDataUnreadableText[] =
+    "The console's users could not be read from \"dunmgr.ad\" of the storage location, so VOS cannot start. Put a "
+    "readable copy of the file back there, then start VOS again.";
 
 // One check: application 10, the id, one level, 0. A negative answer, a missing
 // server or a failed call is a refusal. Nothing is cached.

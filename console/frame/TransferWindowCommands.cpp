@@ -1,5 +1,7 @@
 // File > Export... and File > Import...: the two windows opened over the console's
 // own servers and snap-ins, and what the frame does after an import.
+#include "console/frame/TransferWindowCommands.h"
+
 #include <cstring>
 
 #include "console/admin/ExportDlg.h"
@@ -10,14 +12,10 @@
 #include "console/frame/FrameCommands.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
+#include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 
 namespace {
-
-constexpr char kSignInAgainPrompt[] = "The console's users were imported. Sign in again";
-constexpr char kSignedOutText[] =
-    "The console's users were replaced by the import, and nobody is signed in to them now.\n"
-    "Every command that needs a privilege is refused until VOS is started again.";
 
 TransferServices ConsoleTransferServices()
 {
@@ -31,20 +29,28 @@ TransferServices ConsoleTransferServices()
 
 // The imported users replace the ones in memory, so that a later save (a password
 // change) cannot write the old ones back; the user then signs in to the new ones.
-void ReloadPrivilegeData(HWND frame)
+// The file passed a scratch load before it was sent, but the stored one may still
+// be refused (another console replaced it meanwhile): the old file then goes back,
+// and the privilege object, whose failed load changed nothing, holds the users that
+// file has.
+void ReloadPrivilegeData(CVOSApp& app, HWND frame, const StoredFileCopy& before)
 {
-    if (!theApp.m_pPrivilege || !theApp.LoadPrivilegeData()) {
-        AppMessageBox(frame, kSignedOutText, theApp.m_title.c_str(), MB_ICONEXCLAMATION);
+    if (!app.m_pPrivilege || !app.LoadPrivilegeData()) {
+        IFileStorage* storage = nullptr;
+        const bool putBack = app.m_pFileObjects && SUCCEEDED(app.m_pFileObjects->GetFileStorage(&storage)) &&
+                             storage && PutBackStoredFile(*storage, kPrivilegeDataFileName, before);
+        AppMessageBox(frame, putBack ? kImportedUsersPutBackText : kImportedUsersNotPutBackText,
+                      app.m_title.c_str(), MB_ICONEXCLAMATION);
         return;
     }
     char user[kTextBufferSize] = {};
-    std::strncpy(user, theApp.m_userName.c_str(), sizeof user - 1);
-    if (FAILED(theApp.m_pPrivilege->SignIn(user, frame, kSignInAgainPrompt, nullptr))) {
-        AppMessageBox(frame, kSignedOutText, theApp.m_title.c_str(), MB_ICONEXCLAMATION);
+    std::strncpy(user, app.m_userName.c_str(), sizeof user - 1);
+    if (FAILED(app.m_pPrivilege->SignIn(user, frame, kSignInAgainPrompt, nullptr))) {
+        AppMessageBox(frame, kSignedOutText, app.m_title.c_str(), MB_ICONEXCLAMATION);
         return;
     }
     user[sizeof user - 1] = '\0';
-    theApp.m_userName = user;
+    app.m_userName = user;
 }
 
 } // namespace
@@ -55,12 +61,22 @@ void RunExportWindow(HWND, HWND owner)
     dialog.Run(owner);
 }
 
-void RunImportWindow(HWND frame, HWND owner)
+void RunImportWindow(const ImportWindowTargets& targets, HWND frame, HWND owner)
 {
-    CImportDlg dialog(ConsoleTransferServices());
+    CImportDlg dialog(targets.services);
     if (dialog.Run(owner) != IDOK)
         return;
     if (dialog.PrivilegeDataImported())
-        ReloadPrivilegeData(frame);
-    TheSnapinMgr().SetGroup(theApp.m_currentGroup.c_str());
+        ReloadPrivilegeData(*targets.app, frame, dialog.PrivilegeDataBefore());
+    if (targets.setGroup)
+        targets.setGroup(targets.app->m_currentGroup);
+}
+
+void RunImportWindow(HWND frame, HWND owner)
+{
+    ImportWindowTargets targets;
+    targets.services = ConsoleTransferServices();
+    targets.app = &theApp;
+    targets.setGroup = [](const std::string& group) { TheSnapinMgr().SetGroup(group.c_str()); };
+    RunImportWindow(targets, frame, owner);
 }

@@ -20,6 +20,8 @@
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
 #include "outside/IFileWriteAbort.h"
+#include "outside/IPrivilegeObject.h"
+#include "suite/privilege/ScriptedAnswers.h"
 #include "tests/console/admin/RecordedBoxes.h"
 #include "tests/console/app/FakeServers.h"
 #include "tests/console/snapins/StandInStorageFixture.h"
@@ -182,6 +184,8 @@ protected:
     static void SetUpTestSuite()
     {
         snapin_test::StandInStorageTest::SetUpTestSuite();
+        // An imported console-user file is loaded by a scratch privilege object first.
+        ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\privilege.dll"));
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
@@ -200,10 +204,13 @@ protected:
         CurrentAppSeams().messageBox = &RecordBox;
         Boxes().clear();
         admin_test::BoxAnswer() = IDOK;
+        // The privilege server's dialogs fail at once unless a test answers them.
+        SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
     }
 
     void TearDown() override
     {
+        SetEnvironmentVariableA(privilege::kScriptVariable, nullptr);
         ResetAppSeams();
         if (standInAbort)
             standInAbort->Release();
@@ -212,6 +219,46 @@ protected:
 
     std::string StoragePath(const std::string& name) const { return storage.file(name); }
 
+    static constexpr char kNoDialogs[] = "fail";
+
+    // A fresh privilege server loaded from name of the storage (made when missing).
+    IPrivilegeObject* PrivilegeServerOn(const char* name)
+    {
+        IPrivilegeObject* privileges = nullptr;
+        EXPECT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                                         reinterpret_cast<void**>(&privileges)));
+        if (privileges) {
+            EXPECT_EQ(S_OK, privileges->Load(server.storage.inner, name, 1));
+        }
+        return privileges;
+    }
+
+    // Signs user in to privileges with the privilege server's dialog answered; the
+    // first sign-in to a file without users makes that user and writes the file.
+    static HRESULT SignInAs(IPrivilegeObject* privileges, const std::string& user, const std::string& password)
+    {
+        SetEnvironmentVariableA(privilege::kScriptVariable, ("ok:" + user + ":" + password).c_str());
+        char name[260] = {};
+        lstrcpynA(name, user.c_str(), sizeof name);
+        const HRESULT hr = privileges->SignIn(name, nullptr, "", nullptr);
+        SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
+        return hr;
+    }
+
+    // The bytes of a console-user file whose first user is the one given, as the
+    // privilege server writes it.
+    std::string UsersFile(const std::string& user, const std::string& password)
+    {
+        constexpr char kScratch[] = "scratch-users.ad";
+        IPrivilegeObject* privileges = PrivilegeServerOn(kScratch);
+        if (!privileges)
+            return {};
+        EXPECT_EQ(S_OK, SignInAs(privileges, user, password));
+        privileges->Release();
+        const std::string bytes = ReadBytes(StoragePath(kScratch));
+        DeleteFileA(StoragePath(kScratch).c_str());
+        return bytes;
+    }
 
     vos_test::TempFolder local;
     TransferFiles server;

@@ -444,7 +444,9 @@ TEST_F(ImportWindowTest, RefusedNamesShowTheirMessageAndReopenTheEditor)
 TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
 {
     WriteBytes(local.file("dunmgr.ad"), "imported users");
-    WriteBytes(local.file("Sales.kfw"), "sales");
+    // Imported as the console's users, it must load as such.
+    const std::string users = UsersFile("Clerk", "Clerk-pass-77");
+    WriteBytes(local.file("Sales.kfw"), users);
     snapins = {{"Firewall", {".kfw"}}};
     privileges.refused = {{kPrivManageUsers, PrivilegeModify}};
     chosenFolder = local.path();
@@ -469,7 +471,7 @@ TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
     privileges.refused.clear();
     list.setItemText(RowNamed("DUNMGR.AD."), 0, "dunmgr.ad");
     dialog.OnImport();
-    EXPECT_EQ("sales", ReadBytes(StoragePath("dunmgr.ad")));
+    EXPECT_EQ(users, ReadBytes(StoragePath("dunmgr.ad")));
     EXPECT_TRUE(dialog.PrivilegeDataImported());
     EXPECT_EQ(IDOK, dialog.endCode());
 }

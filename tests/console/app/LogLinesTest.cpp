@@ -169,11 +169,13 @@ TEST_F(LogLinesTest, GroupCheckTracesEachStep)
     EXPECT_EQ(expected, reader.WaitForLines(expected.size()));
 }
 
-TEST_F(LogLinesTest, PrivilegeServerFailuresAreOnlyLogged)
+TEST_F(LogLinesTest, PrivilegeServerFailuresAreLogged)
 {
     privileges.loadResult = E_FAIL;
     ASSERT_FALSE(app.CreatePrivilegeObject());
     EXPECT_EQ((Lines{"Error loading privilege data."}), reader.WaitForLines(1));
+    // The stored users that do not load are also told (PrivilegesTest).
+    app_test::ShownBoxes().clear();
 
     reader.Clear();
     app.m_pPrivilege = nullptr;

@@ -122,12 +122,16 @@ TEST_F(PrivilegeSetupTest, ServerThatCannotBeCreatedFailsWithoutAMessage)
     EXPECT_TRUE(ShownBoxes().empty());
 }
 
-TEST_F(PrivilegeSetupTest, DataFileThatDoesNotLoadFailsWithoutAMessageOrRegistration)
+TEST_F(PrivilegeSetupTest, DataFileThatDoesNotLoadSaysSoAndRegistersNothing)
 {
     privileges.loadResult = E_FAIL;
     EXPECT_FALSE(app.CreatePrivilegeObject());
     EXPECT_TRUE(privileges.registered.empty());
-    EXPECT_TRUE(ShownBoxes().empty());
+    ASSERT_EQ(1u, ShownBoxes().size());
+    EXPECT_EQ(kPrivilegeDataUnreadableText, ShownBoxes()[0].text);
+    EXPECT_EQ(app.m_title, ShownBoxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[0].type);
+    EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
 }
 
 TEST_F(PrivilegeSetupTest, MissingFileStorageFailsTheLoad)

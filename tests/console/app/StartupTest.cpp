@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/app/ConsolePrivileges.h"
 #include "console/app/VOSApp.h"
 #include "tests/console/app/FakeServers.h"
 
@@ -75,13 +76,14 @@ TEST_F(StartupTest, FailedFullTestSwitchesAccessAndRetriesUntilTheNormalTestSucc
     files.fullTests = {E_FAIL};
     files.normalTests = {E_FAIL, E_FAIL, S_OK};
     app_test::BoxAnswers() = {IDOK, IDRETRY, IDRETRY};
-    privileges.loadResult = E_FAIL;  // ends start-up right after the connection
+    privileges.loadResult = E_FAIL;  // ends start-up right after the connection, with its own box
     EXPECT_FALSE(app.InitInstance());
 
     const std::vector<std::string> tests = {"Initialize(null)", "TestConnection(1)", "TestConnection(0)", "TestConnection(0)",
                                             "TestConnection(0)"};
     EXPECT_EQ(tests, files.calls);
-    ASSERT_EQ(3u, ShownBoxes().size());
+    ASSERT_EQ(4u, ShownBoxes().size());
+    EXPECT_EQ(kPrivilegeDataUnreadableText, ShownBoxes()[3].text);
     EXPECT_EQ(kSwitchingText, ShownBoxes()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
     for (int i = 1; i < 3; ++i) {
