@@ -31,6 +31,17 @@ bool DispatchWaitingMessages()
     return true;
 }
 
+// Copies running on the main thread, one inside another's dispatching at most.
+int g_runningCopies = 0;
+
+class RunningCopy {
+public:
+    RunningCopy() { ++g_runningCopies; }
+    ~RunningCopy() { --g_runningCopies; }
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+};
+
 // Re-enables the owner when the copy ends, on every path.
 class OwnerDisabled {
 public:
@@ -55,9 +66,19 @@ private:
 
 } // namespace
 
+bool CFileCopyDlg::IsAnyRunning()
+{
+    return g_runningCopies > 0;
+}
+
 FileCopyOutcome CFileCopyDlg::Run(bool import, const std::vector<FileCopyPair>& pairs, HWND owner)
 {
     m_outcome = {};
+    if (IsAnyRunning()) {
+        m_outcome.busy = true;
+        return m_outcome;
+    }
+    const RunningCopy running;
     if (!create(ui::resourceModule(), IDD_FILE_COPY, owner)) {
         m_outcome.windowFailed = true;
         return m_outcome;

@@ -4,7 +4,8 @@
 // the storage-side name of the file in work and the files done on a progress bar, and
 // stops after the file in work when Cancel is pressed. It runs on the main thread
 // and lets the thread's messages through between blocks and after each file; the
-// owner window is disabled meanwhile, so nothing can start a second copy inside it.
+// owner window is disabled meanwhile, and a second copy asked for inside it (by a
+// click that was queued before) copies nothing.
 
 #include <windows.h>
 
@@ -28,6 +29,7 @@ struct FileCopyOutcome {
     std::vector<std::string> copiedNames;  // storage-side names, in list order
     bool cancelled = false;
     bool windowFailed = false;
+    bool busy = false;  // another copy was running: nothing was copied
     std::vector<FileCopyProblem> problems;  // files that exist but failed, in list order
 };
 
@@ -45,6 +47,10 @@ public:
     bool CopyOut(const std::vector<FileCopyPair>& pairs);
 
     bool IsCancelled() const { return m_cancelled; }
+
+    // A copy runs: its message dispatching still delivers clicks queued before its
+    // owner was disabled, and nothing may start or end around it meanwhile.
+    static bool IsAnyRunning();
 
     // An import of a file whose storage name `applies` to is first looked at by
     // check, and left out when check refuses it.

@@ -1,5 +1,6 @@
 #include "console/admin/TransferDlg.h"
 
+#include "console/admin/FileCopyDlg.h"
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/dialogs/FileTransferControls.h"
 #include "ui/ResourceModule.h"
@@ -26,6 +27,11 @@ bool CTransferDlg::onInit()
 
 bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
 {
+    // A click queued before the copy disabled this window still arrives through the
+    // copy's dispatching: a second copy, a new folder or the window's end inside
+    // the copy would pull the list and the window from under it.
+    if (CFileCopyDlg::IsAnyRunning())
+        return true;
     // Enter must not start a copy.
     if (id == IDOK)
         return true;

@@ -2,7 +2,8 @@
 // What the export and import windows share: the privilege check as they open, the
 // folder edit and its Browse button (the browser opens as soon as the window shows),
 // the file list with Select All and Select None, Cancel, Escape and the close box
-// (which end the window with 2), and Enter, which starts nothing.
+// (which end the window with 2), and Enter, which starts nothing. While a copy runs
+// the window answers none of its buttons.
 
 #include <windows.h>
 

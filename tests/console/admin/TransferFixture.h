@@ -31,7 +31,7 @@
 namespace transfer_test {
 
 // Forwards to the stand-in's storage; the read or write after the given count of
-// successful ones fails, once, and onRead runs before each read. A read may be made
+// successful ones fails, once, and onRead and onWrite run before each read and write. A read may be made
 // to deliver less than asked, as a server that sends what it has at hand would.
 class FaultyStorage : public IFileStorage {
 public:
@@ -40,6 +40,7 @@ public:
     int writesBeforeFailure = -1;
     DWORD largestRead = 0;  // 0: as much as asked
     std::function<void()> onRead;
+    std::function<void()> onWrite;
     // Names served from another stored file, as a server that takes any name would.
     std::map<std::string, std::string> aliases;
 
@@ -62,6 +63,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Write(HANDLE handle, const void* data, DWORD size) override
     {
+        if (onWrite)
+            onWrite();
         if (writesBeforeFailure == 0) {
             writesBeforeFailure = -1;
             return HRESULT_FROM_WIN32(ERROR_DISK_FULL);

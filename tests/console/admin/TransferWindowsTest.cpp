@@ -390,6 +390,81 @@ TEST_F(ExportWindowTest, AFailedFileIsReportedAndTheOthersAreCopied)
     EXPECT_EQ(kTitle, Boxes()[0].caption);
 }
 
+// Clicks that were queued before the copy disabled its window reach the window's
+// buttons through the copy's own dispatching: another Export or Import, and Cancel.
+TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWindow)
+{
+    const std::string bytes(3 * kCopyBlockSize, 'q');
+    WriteBytes(StoragePath("a.cfg"), bytes);
+    WriteBytes(local.file("a.cfg"), bytes);
+    snapins = {{"Firewall", {"a.cfg"}}};
+    chosenFolder = local.path();
+    struct Case {
+        const char* what;
+        bool import;
+        UINT templateId;
+        UINT listId;
+        int startId;
+        int blocks;  // storage reads of an export (its end too), writes of an import
+    };
+    for (const Case& c : {Case{"export", false, IDD_EXPORT, IDC_EXPORT_LIST, IDC_EXPORT_START, 4},
+                          Case{"import", true, IDD_IMPORT, IDC_IMPORT_LIST, IDC_IMPORT_START, 3}}) {
+        SCOPED_TRACE(c.what);
+        browses = 0;
+        CExportDlg exportWindow(Services());
+        CImportDlg importWindow(Services());
+        ui::Dialog& dialog = c.import ? static_cast<ui::Dialog&>(importWindow) : exportWindow;
+        if (c.import)
+            Open(importWindow, c.templateId, c.listId);
+        else
+            Open(exportWindow, c.templateId, c.listId);
+        const HWND window = dialog.handle();
+        SendMessageA(GetDlgItem(window, IDC_TRANSFER_SELECT_ALL), BM_CLICK, 0, 0);
+        ASSERT_TRUE(Enabled(dialog, c.startId));
+
+        int blocks = 0;
+        int copyWindows = 0;
+        bool windowDuringCopy = true;
+        const auto atBlock = [&] {
+            ++blocks;
+            copyWindows = std::max(copyWindows, [] {
+                int count = 0;
+                EnumThreadWindows(
+                    GetCurrentThreadId(),
+                    [](HWND each, LPARAM param) -> BOOL {
+                        char text[64] = {};
+                        GetWindowTextA(each, text, sizeof text);
+                        if (lstrcmpA(text, "File Copy Status") == 0)
+                            ++*reinterpret_cast<int*>(param);
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&count));
+                return count;
+            }());
+            windowDuringCopy = windowDuringCopy && IsWindow(window);
+            if (blocks != 1)
+                return;
+            for (int button : {c.startId, IDC_TRANSFER_CANCEL, IDC_TRANSFER_BROWSE})
+                PostMessageA(GetDlgItem(window, button), BM_CLICK, 0, 0);
+        };
+        server.storage.onRead = c.import ? std::function<void()>() : atBlock;
+        server.storage.onWrite = c.import ? atBlock : std::function<void()>();
+
+        PostMessageA(GetDlgItem(window, c.startId), BM_CLICK, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+        // What was still queued when the window went.
+        PumpUntil([] { return false; }, 200);
+
+        EXPECT_EQ(c.blocks, blocks);
+        EXPECT_EQ(1, copyWindows);
+        EXPECT_TRUE(windowDuringCopy);
+        EXPECT_EQ(1, browses) << "no folder browser inside the copy";
+        EXPECT_EQ(IDOK, dialog.endCode());
+        server.storage.onRead = nullptr;
+        server.storage.onWrite = nullptr;
+    }
+}
+
 TEST_F(ImportWindowTest, ListsTheFolderFilesThatMatchInOrder)
 {
     for (const char* name : {"dunmgr.ad", "userlist.kdb", "userlist.kru", "Sales.kfw", "Lost.kfw", "other.txt",
