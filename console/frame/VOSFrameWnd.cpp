@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "console/admin/FileCopyDlg.h"
 #include "console/app/AppSeams.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
@@ -542,8 +543,10 @@ bool CVOSFrameWnd::AskToSave()
 void CVOSFrameWnd::OnClose()
 {
     // A snap-in that closes the console from inside one of its requests still has
-    // its code on the stack: the close waits for the top-level loop.
-    if (m_snapins.IsInRequest()) {
+    // its code on the stack: the close waits for the top-level loop. So does a file
+    // copy, which goes on with the storage and, after an import, reloads the
+    // console's users and the snap-ins' group.
+    if (m_snapins.IsInRequest() || CFileCopyDlg::IsAnyRunning()) {
         m_closeDeferred = true;
         return;
     }
@@ -570,8 +573,9 @@ void CVOSFrameWnd::SavePlacement()
 BOOL CVOSFrameWnd::OnQueryEndSession()
 {
     // Windows asks even while a snap-in is inside a request (its own dialog up): it
-    // cannot be asked anything else then, so the log-off waits until it is done.
-    if (m_snapins.IsInRequest())
+    // cannot be asked anything else then, so the log-off waits until it is done. A
+    // file copy would be cut off half way: the log-off waits for it too.
+    if (m_snapins.IsInRequest() || CFileCopyDlg::IsAnyRunning())
         return FALSE;
     return AskToSave() ? TRUE : FALSE;
 }
