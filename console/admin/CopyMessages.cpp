@@ -36,11 +36,11 @@ void ShowList(HWND owner, const char* caption, const char* heading,
 
 } // namespace
 
-void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& build)
+void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& build, const char* unsafeReason)
 {
     std::vector<std::pair<std::string, const char*>> files;
     for (const std::string& name : build.unsafeNames)
-        files.emplace_back(name, kUnsafeNameReason);
+        files.emplace_back(name, unsafeReason);
     for (const std::string& name : build.tooLong)
         files.emplace_back(name, kTooLongReason);
     ShowList(owner, caption, kLeftOutText, files);

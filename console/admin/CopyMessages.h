@@ -9,6 +9,8 @@
 
 inline constexpr char kLeftOutText[] = "These files were left out of the copy:";
 inline constexpr char kUnsafeNameReason[] = "the name cannot be used as a file name in the chosen folder";
+// An import's names are those of the folder's own files.
+inline constexpr char kUnsafeImportNameReason[] = "the name cannot be used as a file name in the import folder";
 inline constexpr char kTooLongReason[] = "the path would be longer than 259 characters";
 inline constexpr char kNotCopiedText[] =
     "These files were not copied. A file that one of them would have replaced is unchanged:";
@@ -18,7 +20,8 @@ inline constexpr char kNotCopiedSomeChangedText[] =
     "unchanged:";
 inline constexpr int kMostFilesListed = 20;
 
-// Shows nothing when no row was left out.
-void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& build);
+// Shows nothing when no row was left out; unsafeReason is said of the names that
+// are not one plain file name.
+void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& build, const char* unsafeReason);
 // Shows nothing when every existing file was copied.
 void ShowCopyProblems(HWND owner, const char* caption, const FileCopyOutcome& outcome);

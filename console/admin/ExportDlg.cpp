@@ -101,7 +101,7 @@ void CExportDlg::OnExport()
     for (int row : m_list.CheckedRows())
         choices.push_back({m_list.itemText(row, kColumnName), m_list.itemText(row, kColumnFile)});
     const CopyListBuild build = BuildExportList(Folder(kFolderTextMax), choices);
-    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build);
+    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build, kUnsafeNameReason);
 
     CFileCopyDlg copy(m_services.files);
     const FileCopyOutcome outcome = copy.Run(false, build.pairs, m_hWnd);

@@ -120,7 +120,11 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
     // The source is closed first: the destination may be the very file it read (the
     // storage folder chosen as the export's folder), which is not replaced while open.
     source.Commit();
-    return destination.Commit() ? TransferResult::Copied : TransferResult::ReplaceFailed;
+    if (destination.Commit())
+        return TransferResult::Copied;
+    // Without an old file (its folder gone meanwhile, say) nothing was there to replace.
+    return GetFileAttributesA(localPath) == INVALID_FILE_ATTRIBUTES ? TransferResult::DestinationFailed
+                                                                     : TransferResult::ReplaceFailed;
 }
 
 TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,

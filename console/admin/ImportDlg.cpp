@@ -82,7 +82,7 @@ void CImportDlg::OnImport()
     if (privilegeData && !KeepStoredPrivilegeData())
         return;
     const CopyListBuild build = BuildImportList(Folder(kFolderTextMax), choices);
-    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build);
+    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build, kUnsafeImportNameReason);
 
     CFileCopyDlg copy(m_services.files);
     copy.CheckContent([](const std::string& name) { return IsPrivilegeDataName(name); },

@@ -187,6 +187,29 @@ TEST_F(FileCopyTest, ExportToAFolderThatIsNotThereIsReported)
     EXPECT_EQ(TransferResult::DestinationFailed, outcome.problems[0].result);
 }
 
+TEST_F(FileCopyTest, AnExportFolderThatGoesDuringTheCopyIsReportedAsNoDestination)
+{
+    const std::string folder = local.file("chosen");
+    const std::string gone = local.file("gone");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    WriteBytes(StoragePath("a.dat"), std::string(3 * kCopyBlockSize, 'a'));
+    int reads = 0;
+    bool moved = false;
+    server.storage.onRead = [&] {
+        if (++reads == 2)
+            moved = MoveFileA(folder.c_str(), gone.c_str()) != FALSE;
+    };
+    OwnerWindow owner;
+
+    const FileCopyOutcome outcome =
+        CFileCopyDlg(&server).Run(false, {Pair("a.dat", folder + "\\a.dat")}, owner.handle());
+
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(1u, outcome.problems.size());
+    EXPECT_EQ(TransferResult::DestinationFailed, outcome.problems[0].result) << "there was no old file to replace";
+    EXPECT_FALSE(Exists(folder));
+}
+
 TEST_F(FileCopyTest, ImportWriteFailureLeavesTheOldStorageFileWhole)
 {
     WriteBytes(local.file("a.dat"), std::string(3 * kCopyBlockSize, 'n'));

@@ -581,7 +581,9 @@ TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromT
     EXPECT_EQ("stored sales", ReadBytes(StoragePath("Sales.kfw")));
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find("nul.kfw: " + std::string(kUnsafeNameReason)));
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find("nul.kfw: " + std::string(kUnsafeImportNameReason)));
+    // The reason names the folder the file is in, not "the chosen" one of an export.
+    EXPECT_NE(std::string::npos, std::string(kUnsafeImportNameReason).find("the import folder"));
 }
 
 TEST_F(ImportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
