@@ -124,4 +124,22 @@ std::string LastErrorText(DWORD error) {
   return result;
 }
 
+std::vector<HWND> ThreadWindowsTitled(const std::string& title) {
+  struct Search {
+    const std::string& title;
+    std::vector<HWND> found;
+  } search{title, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        char text[256] = "";
+        GetWindowTextA(window, text, sizeof text);
+        if (s->title == text) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace vos_test

@@ -25,11 +25,17 @@
 //
 //   std::string LastErrorText(DWORD error = GetLastError());
 //       The system's text of an error code, for assertion messages.
+//
+//   std::vector<HWND> ThreadWindowsTitled(const std::string& title);
+//       The top-level windows of the calling thread with that title, in the
+//       system's order: windows of other test programs on the display with the
+//       same title are not among them.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vos_test {
 
@@ -71,5 +77,7 @@ class TestRegistryKey {
 bool RemoveFolderTree(const std::string& path);
 
 std::string LastErrorText(DWORD error = GetLastError());
+
+std::vector<HWND> ThreadWindowsTitled(const std::string& title);
 
 }  // namespace vos_test

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,23 @@ TEST(BinFolderTest, HoldsTheRunningTestProgram) {
   ASSERT_FALSE(folder.empty());
   EXPECT_NE('\\', folder.back());
   EXPECT_TRUE(Exists(folder + "\\vos_test_support_test.exe"));
+}
+
+TEST(ThreadWindowsTitledTest, FindsTheThreadsWindowsOfThatTitleOnly) {
+  auto make = [](const char* title) {
+    return CreateWindowExA(0, "STATIC", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND first = make("support-test window");
+  HWND other = make("support-test other");
+  HWND second = make("support-test window");
+
+  std::vector<HWND> found = vos_test::ThreadWindowsTitled("support-test window");
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> expected{first, second};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, found);
+  EXPECT_TRUE(vos_test::ThreadWindowsTitled("no such window").empty());
+  for (HWND window : {first, other, second}) DestroyWindow(window);
 }
 
 }  // namespace

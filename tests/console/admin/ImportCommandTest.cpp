@@ -15,6 +15,7 @@
 #include "console/frame/TransferWindowCommands.h"
 #include "outside/language/dialogs/FileTransferControls.h"
 #include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -24,28 +25,6 @@ constexpr char kTitle[] = "Console title";
 constexpr char kImportWindowTitle[] = "Import Options";
 constexpr char kOwnerPassword[] = "Owner-pass-41";
 constexpr char kClerkPassword[] = "Clerk-pass-77";
-
-// The window of this thread with the given title: another test's may show meanwhile.
-HWND ThreadWindow(const char* title)
-{
-    struct Search {
-        const char* title;
-        HWND found;
-    } search{title, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            char text[64] = {};
-            GetWindowTextA(window, text, sizeof text);
-            if (lstrcmpA(text, s->title) != 0)
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // Grants every privilege: the import window's own checks are not what is tested.
 class GrantAll : public app_test::StackUnknown<vos_test::PrivilegeObjectStub> {
@@ -95,7 +74,8 @@ protected:
         targets.services.privileges = &grants;
         targets.services.title = kTitle;
         targets.services.browseFolder = [this, button](HWND, const char*) {
-            HWND window = ThreadWindow(kImportWindowTitle);
+            const std::vector<HWND> windows = vos_test::ThreadWindowsTitled(kImportWindowTitle);
+            HWND window = windows.empty() ? nullptr : windows.front();
             if (button == IDC_IMPORT_START)
                 PostMessageA(GetDlgItem(window, IDC_TRANSFER_SELECT_ALL), BM_CLICK, 0, 0);
             PostMessageA(GetDlgItem(window, button), BM_CLICK, 0, 0);

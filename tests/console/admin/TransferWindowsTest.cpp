@@ -427,20 +427,8 @@ TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWind
         bool windowDuringCopy = true;
         const auto atBlock = [&] {
             ++blocks;
-            copyWindows = std::max(copyWindows, [] {
-                int count = 0;
-                EnumThreadWindows(
-                    GetCurrentThreadId(),
-                    [](HWND each, LPARAM param) -> BOOL {
-                        char text[64] = {};
-                        GetWindowTextA(each, text, sizeof text);
-                        if (lstrcmpA(text, "File Copy Status") == 0)
-                            ++*reinterpret_cast<int*>(param);
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&count));
-                return count;
-            }());
+            copyWindows = std::max(copyWindows,
+                                   static_cast<int>(vos_test::ThreadWindowsTitled("File Copy Status").size()));
             windowDuringCopy = windowDuringCopy && IsWindow(window);
             if (blocks != 1)
                 return;

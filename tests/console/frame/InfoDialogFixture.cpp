@@ -98,26 +98,13 @@ HTREEITEM FirstChildOf(HWND tree, const std::string& rootText)
 
 HWND FindThreadDialog(const char* caption)
 {
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search{caption, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            char className[32] = "";
-            char text[128] = "";
-            GetClassNameA(window, className, sizeof className);
-            GetWindowTextA(window, text, sizeof text);
-            if (std::string(className) == "#32770" && std::string(text) == s->caption && IsWindowVisible(window)) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND window : vos_test::ThreadWindowsTitled(caption)) {
+        char className[32] = "";
+        GetClassNameA(window, className, sizeof className);
+        if (std::string(className) == "#32770" && IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
 }
 
 ModalScript* ModalScript::current_ = nullptr;
