@@ -1,0 +1,80 @@
+// import_staging_bench [LARGE_MB] [ROUNDS]: what taking an imported file whole into a
+// private temporary file first costs. Imports one local file of LARGE_MB megabytes
+// (default 200) into a FOLDER: storage of the stand-in file-objects server with
+// CopyToStorage, once with the server's abort interface (sent straight from the
+// user's file) and once without it (taken whole first), beside a CopyFileA of the
+// same file; prints the medians of ROUNDS rounds (default 5) of the three in turn
+// and the two ratios.
+//
+// Run under wine64 from the build's bin folder, inside the test prefix:
+//   VOS_BIN_DIR=$PWD wine64 import_staging_bench.exe 200 5
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/support/Median.h"
+#include "bench/support/Stopwatch.h"
+#include "bench/transfer/BenchSetup.h"
+#include "console/admin/FileTransfer.h"
+#include "outside/IFileStorage.h"
+#include "outside/IFileWriteAbort.h"
+
+int main(int argc, char** argv)
+{
+    const std::size_t megabytes = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 200;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (!StartTransferBench())
+        return 1;
+    vos_test::TempFolder storageFolder("import-bench-storage");
+    vos_test::TempFolder localFolder("import-bench-local");
+    IFileObjects* files = BindFolderStorage(storageFolder.path());
+    if (!files)
+        return 1;
+    IFileStorage* storage = nullptr;
+    IFileWriteAbort* abort = nullptr;
+    if (FAILED(files->GetFileStorage(&storage)) ||
+        FAILED(files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&abort)))) {
+        std::fprintf(stderr, "the stand-in's storage or abort interface is not available\n");
+        files->Release();
+        return 1;
+    }
+    const std::string source = localFolder.file("large.dat");
+    if (!WriteFilled(source, megabytes << 20, 'i')) {
+        std::fprintf(stderr, "the local file could not be written\n");
+        return 1;
+    }
+
+    std::vector<double> direct, staged, plain;
+    bool allCopied = true;
+    for (int round = 0; round < rounds; ++round) {
+        Stopwatch first;
+        allCopied = allCopied && CopyToStorage(*storage, abort, source.c_str(), "large.dat", {}) ==
+                                     TransferResult::Copied;
+        direct.push_back(first.Seconds());
+        Stopwatch second;
+        allCopied = allCopied && CopyToStorage(*storage, nullptr, source.c_str(), "large.dat", {}) ==
+                                     TransferResult::Copied;
+        staged.push_back(second.Seconds());
+        Stopwatch third;
+        allCopied = allCopied && CopyFileA(source.c_str(), storageFolder.file("plain.dat").c_str(), FALSE);
+        plain.push_back(third.Seconds());
+    }
+    abort->Release();
+    files->Release();
+    if (!allCopied) {
+        std::fprintf(stderr, "a copy failed\n");
+        return 1;
+    }
+
+    const double d = Median(direct), s = Median(staged), p = Median(plain);
+    std::printf("import of one %zu MB file, median of %d rounds\n", megabytes, rounds);
+    std::printf("  with the abort interface (sent straight)   %8.3f s\n", d);
+    std::printf("  without it (taken whole first)             %8.3f s\n", s);
+    std::printf("  CopyFileA of the same file                 %8.3f s\n", p);
+    std::printf("  without / with                              %8.2f\n", d > 0 ? s / d : 0.0);
+    std::printf("  without / CopyFileA                         %8.2f\n", p > 0 ? s / p : 0.0);
+    return 0;
+}
