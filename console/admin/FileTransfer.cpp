@@ -60,11 +60,6 @@ bool IsMissing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool IsMissing(HRESULT hr)
-{
-    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-}
-
 // Takes the whole of source into staged and rewinds it; nothing of the storage is
 // touched meanwhile.
 TransferResult Stage(HANDLE source, StagingFile& staged, const BlockPause& pause)
@@ -94,7 +89,7 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
 {
     StorageFile source(storage, name, GENERIC_READ);
     if (!source.IsOpen())
-        return IsMissing(source.OpenResult()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
+        return IsMissingStorageFile(source.OpenResult()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
     TemporaryFileFor destination(localPath);
     if (!destination.IsOpen())
         return TransferResult::DestinationFailed;
@@ -179,6 +174,12 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
     // storage folder itself).
     source.Close();
     return SUCCEEDED(destination.Commit()) ? TransferResult::Copied : TransferResult::ReplaceFailed;
+}
+
+bool IsMissingStorageFile(HRESULT openResult)
+{
+    return openResult == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           openResult == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
 const char* TransferResultText(TransferResult result)

@@ -46,6 +46,9 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
 TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
                              const char* name, const BlockPause& pause, const ContentCheck& check = {});
 
+// True when a storage Open failed because no file of that name is there.
+bool IsMissingStorageFile(HRESULT openResult);
+
 // Why a file was not copied, for the report; null for Copied.
 const char* TransferResultText(TransferResult result);
 // False when the file the copy would have replaced may have changed all the same.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/admin/FileTransfer.h"
 #include "console/admin/TransferRows.h"
 #include "console/app/AppSeams.h"
 #include "outside/IFileStorage.h"
@@ -67,11 +68,6 @@ private:
     HANDLE m_file;
 };
 
-bool IsMissing(HRESULT hr)
-{
-    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-}
-
 } // namespace
 
 bool LoadsAsPrivilegeData(HANDLE file)
@@ -91,7 +87,7 @@ bool ReadStoredFile(IFileStorage& storage, const char* name, StoredFileCopy& cop
     HANDLE handle = INVALID_HANDLE_VALUE;
     const HRESULT opened = storage.Open(name, GENERIC_READ, &handle);
     if (FAILED(opened) || handle == INVALID_HANDLE_VALUE)
-        return IsMissing(opened);
+        return IsMissingStorageFile(opened);
     copy.existed = true;
     char block[kReadBlock];
     bool whole = false;
