@@ -386,11 +386,12 @@ LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)
     RECT textRect{};
     if (!m_groupsTree.itemRect(item, textRect, true))
         return CDRF_DODEFAULT;
+    // A group name is shown as it stands: "R&D Lab" is no mnemonic (DT_NOPREFIX).
     const std::string label = m_groupsTree.itemText(item) + kDefaultSuffixText;
     HDC dc = draw->nmcd.hdc;
     HGDIOBJ oldFont = m_boldFont != nullptr ? SelectObject(dc, m_boldFont) : nullptr;
     RECT box = textRect;
-    DrawTextA(dc, label.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_CALCRECT);
+    DrawTextA(dc, label.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX | DT_CALCRECT);
     box.left += 2;
     box.right += 4;
     box.bottom += 2;
@@ -400,7 +401,7 @@ LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)
     const COLORREF oldText = SetTextColor(dc, draw->clrText);
     const COLORREF oldBack = SetBkColor(dc, draw->clrTextBk);
     const int oldMode = SetBkMode(dc, OPAQUE);
-    DrawTextA(dc, label.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    DrawTextA(dc, label.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
     SetBkMode(dc, oldMode);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);

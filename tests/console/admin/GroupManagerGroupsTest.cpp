@@ -4,6 +4,8 @@
 // hands out no group manager.
 #include "tests/console/admin/GroupsFixture.h"
 
+#include <algorithm>
+
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 #include "suite/fileobjects/StandInSettings.h"
@@ -45,6 +47,76 @@ std::vector<std::string> SortedInsertionOrder(HWND parent, const std::vector<std
         order.push_back(reference.itemText(item));
     reference.destroy();
     return order;
+}
+
+// The rightmost column of the tree's client area, between top and bottom, that is
+// not the window's background, as the tree paints itself.
+int RightmostInk(const ui::TreeViewCtrl& tree, int top, int bottom)
+{
+    const RECT client = tree.clientRect();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    tree.send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const DWORD background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+    int last = -1;
+    for (int y = std::max(0, top); y < std::min<int>(client.bottom, bottom); ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            if ((pixels[y * client.right + x] & 0xFFFFFF) != background)
+                last = std::max(last, x);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return last;
+}
+
+// The width of text in the tree's font made bold, with or without "&" read as a
+// mnemonic.
+int BoldTextWidth(const ui::TreeViewCtrl& tree, const char* text, UINT prefix)
+{
+    LOGFONTA font{};
+    GetObjectA(tree.font(), sizeof font, &font);
+    font.lfWeight = FW_BOLD;
+    HFONT bold = CreateFontIndirectA(&font);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bold);
+    RECT box{0, 0, 0, 0};
+    DrawTextA(dc, text, -1, &box, DT_SINGLELINE | DT_CALCRECT | prefix);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bold);
+    return box.right;
+}
+
+TEST_F(GroupsTest, TheDefaultGroupsAmpersandIsDrawnAsItStands)
+{
+    WriteGroupData({"GROUP\tR&D Lab", "GROUP\tSales", "DEFAULT\tR&D Lab"});
+    Open();
+    HTREEITEM lab = Group("R&D Lab");
+    ASSERT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(lab));
+    Tree().select(Group("Sales"));
+    RECT text{};
+    ASSERT_TRUE(Tree().itemRect(lab, text, true));
+    const int whole = BoldTextWidth(Tree(), "R&D Lab (Default)", DT_NOPREFIX);
+    const int mnemonic = BoldTextWidth(Tree(), "R&D Lab (Default)", 0);
+    ASSERT_GT(whole, mnemonic);
+    // The label starts 2 pixels into the item's text rectangle; its ink ends within
+    // the text's own width, beyond where the text without its "&" would end.
+    const int ink = RightmostInk(Tree(), text.top, text.bottom);
+    EXPECT_GT(ink, text.left + 2 + mnemonic);
+    EXPECT_LE(ink, text.left + 2 + whole);
 }
 
 TEST_F(GroupsTest, GroupsAndMembersShowInTheOrderOfASortedInsertion)
