@@ -22,8 +22,10 @@ bool CGMEditSubProc::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = defaultProc(msg, wParam, lParam) | DLGC_WANTALLKEYS;
         return true;
     }
-    if (msg == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-        SendMessageA(m_tree, TVM_ENDEDITLABELNOW, FALSE, 0);
+    // The key itself decides, before the tree's own handling of the edit sees it:
+    // trees differ in whether they act on the key or on its character.
+    if ((msg == WM_KEYDOWN || msg == WM_CHAR) && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        SendMessageA(m_tree, TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE ? TRUE : FALSE, 0);
         result = 0;
         return true;
     }

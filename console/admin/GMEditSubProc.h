@@ -1,6 +1,6 @@
-// Hooks the groups tree's label edit while a group's name is edited: Enter and Esc
-// both end the edit by submitting the text (Esc does not cancel), and the dialog
-// around the tree never turns them into its own default or cancel command.
+// Hooks the groups tree's label edit while a group's name is edited: Enter ends the
+// edit with the text typed, Esc ends it keeping the name, and the dialog around the
+// tree never turns either key into its own default or cancel command.
 #pragma once
 
 #include "ui/WindowImpl.h"

@@ -308,6 +308,10 @@ void CGroupMgrDlg::onCancel()
     // under its loop: the add's progress window has its own Cancel.
     if (m_busy)
         return;
+    // A name still in its edit goes with the window: ending the dialog takes the
+    // focus from the edit, and its end must then neither rename nor show a refusal
+    // while the window is half gone and its owner enabled again.
+    m_labelEditing = false;
     end(IDCANCEL);
 }
 
@@ -473,6 +477,10 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
         OnLButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         result = TRUE;
         return true;
+    case WM_DESTROY:
+        // Destroyed without Close (its owner went): an edit still open ends with it.
+        m_labelEditing = false;
+        return false;
     case WM_CAPTURECHANGED:
         // Another window took the mouse (a message box, Alt+Tab): the drag is over
         // without a drop, so the drag image never stays on the screen.

@@ -144,6 +144,10 @@ bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
         return false;
     HTREEITEM item = info->item.hItem;
     const std::string text = info->item.pszText;
+    // The name left as it was (a new group's proposed one, or a click elsewhere
+    // without typing) is no rename, and no reason to refuse it and edit again.
+    if (text == m_oldName)
+        return false;
     std::string message;
     if (RenameRefusal(item, text, message) != nullptr) {
         ShowMessage(message.c_str(), MB_ICONEXCLAMATION);

@@ -204,16 +204,28 @@ protected:
         HWND edit = reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL));
         ASSERT_NE(nullptr, edit);
         SetWindowTextA(edit, text.c_str());
-        SendMessageA(edit, WM_CHAR, key, 0);
-        PumpPending();
+        PressKey(edit, key);
     }
 
     HWND EditControl() { return reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL)); }
 
-    static void PumpPending()
+    // A key pressed and released in target as the keyboard sends it: posted, seen
+    // by the window's dialog manager first, as the console's loop lets it, then
+    // translated into its character and dispatched.
+    void PressKey(HWND target, WPARAM key)
+    {
+        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16;
+        PostMessageA(target, WM_KEYDOWN, key, scan | 1);
+        PostMessageA(target, WM_KEYUP, key, scan | 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+        PumpPending();
+    }
+
+    void PumpPending()
     {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (dialog != nullptr && dialog->preTranslateMessage(&msg))
+                continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -3,6 +3,9 @@
 // so this program runs alone (another program's window could take the focus).
 #include "tests/console/admin/GroupsFixture.h"
 
+#include "outside/language/dialogs/GroupManagerIds.h"
+#include "tests/console/admin/DialogDriver.h"
+
 namespace {
 
 using admin_test::Boxes;
@@ -28,10 +31,30 @@ TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
               log);
     EXPECT_EQ("sales firewall", ReadFile("New Group (2).fw"));
     EXPECT_EQ("sales antivirus", ReadFile("New Group (2).av"));
-    // Confirming the proposed name reports that the group exists.
+    // Confirming the proposed name keeps it: no refusal, and no edit again.
     SubmitEdit("New Group (2)");
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("A group named \"New Group (2)\" already exists.", Boxes()[0].text);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(nullptr, EditControl());
+    EXPECT_EQ("New Group (2)", Tree().itemText(Tree().selection()));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "New Group", "new group (1)", "New Group (2)"}), ServerGroups());
+}
+
+TEST_F(GroupsTest, EscapeAfterNewKeepsTheProposedName)
+{
+    Open();
+    log.clear();
+    SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_NEW, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    HWND edit = EditControl();
+    ASSERT_NE(nullptr, edit);
+    SetWindowTextA(edit, "Tellers");
+    PressKey(edit, VK_ESCAPE);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(nullptr, EditControl());
+    EXPECT_NE(nullptr, dialog->handle());
+    EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales", "New Group"}), GroupItems());
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "New Group"}), ServerGroups());
+    EXPECT_EQ("sales firewall", ReadFile("New Group.fw"));
+    EXPECT_EQ("<missing>", ReadFile("Tellers.fw"));
 }
 
 struct RenameCase {
@@ -72,7 +95,6 @@ TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
 INSTANTIATE_TEST_SUITE_P(
     Names, RenameTest,
     ::testing::Values(
-        RenameCase{"OwnName", "Clerks", "A group named \"Clerks\" already exists."},
         RenameCase{"OwnNameOtherCase", "CLERKS", "A group named \"CLERKS\" already exists."},
         RenameCase{"OtherGroupOtherCase", "sales", "A group named \"sales\" already exists."},
         RenameCase{"Empty", "", "A group name must contain at least 1 character."},
@@ -89,17 +111,82 @@ INSTANTIATE_TEST_SUITE_P(
                    "A group name can have at most 252 characters here: its settings files are named after it."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GroupsTest, EscapeSubmitsTheTextLikeEnter)
+// How an edit ends: Enter takes the text, Esc keeps the name, a click elsewhere
+// takes the text as Enter does; an unchanged name is no rename and no refusal.
+struct EndCase {
+    const char* name;
+    const char* typed;
+    const char* how; // "enter", "escape" or "click"
+    const char* result;
+};
+
+class EndEditTest : public GroupsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndEditTest, TheEditEndsOnceWithTheNameItLeaves)
 {
     Open();
+    log.clear();
     HTREEITEM clerks = Group("Clerks");
     Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
-    SubmitEdit("Tellers", VK_ESCAPE);
-    EXPECT_EQ("Tellers", Tree().itemText(clerks));
-    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Tellers"}), ServerGroups());
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - move Clerks.fw to Tellers.fw",
-                                        "FileOp 0 - move Clerks.av to Tellers.av"}),
-              std::vector<std::string>(log.begin() + 1, log.end()));
+    HWND edit = EditControl();
+    ASSERT_NE(nullptr, edit);
+    SetWindowTextA(edit, GetParam().typed);
+    const std::string how = GetParam().how;
+    if (how == "click") {
+        // On the empty space below the sources tree's two roots.
+        const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+        const RECT area = sources.clientRect();
+        const LPARAM point = MAKELPARAM(area.right / 2, area.bottom - 4);
+        PostMessageA(sources.handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageA(sources.handle(), WM_LBUTTONUP, 0, point);
+        PumpPending();
+    } else {
+        PressKey(edit, how == "escape" ? VK_ESCAPE : VK_RETURN);
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(nullptr, EditControl());
+    EXPECT_NE(nullptr, dialog->handle());
+    const std::string result = GetParam().result;
+    EXPECT_EQ(result, Tree().itemText(clerks));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", result}), ServerGroups());
+    EXPECT_EQ("clerks firewall", ReadFile(result + ".fw"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndEditTest,
+                         ::testing::Values(EndCase{"EnterRenames", "Tellers", "enter", "Tellers"},
+                                           EndCase{"EscapeKeepsTheName", "Tellers", "escape", "Clerks"},
+                                           EndCase{"EnterOnTheUnchangedName", "Clerks", "enter", "Clerks"},
+                                           EndCase{"EscapeOnTheUnchangedName", "Clerks", "escape", "Clerks"},
+                                           EndCase{"ClickElsewhereRenames", "Tellers", "click", "Tellers"},
+                                           EndCase{"ClickElsewhereOnTheUnchangedName", "Clerks", "click",
+                                                   "Clerks"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window closed by its close box while a name is edited, as the frame runs it.
+class CloseDuringEditTest : public GroupsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CloseDuringEditTest, TheWindowGoesWithoutAMessageAndTheNameStays)
+{
+    Bind();
+    admin_test::Scripted<CGroupMgrDlg> window(Context());
+    bool editing = false;
+    window.script = [&](const admin_test::DialogControls&) {
+        const ui::TreeViewCtrl& tree = window.GroupsTree();
+        tree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(window.FindGroupItem("Clerks")));
+        HWND edit = reinterpret_cast<HWND>(tree.send(TVM_GETEDITCONTROL));
+        editing = edit != nullptr;
+        SetWindowTextA(edit, GetParam());
+        PostMessageA(window.handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    EXPECT_EQ(IDCANCEL, window.DoModal(owner.handle()));
+    EXPECT_TRUE(editing);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(nullptr, window.handle());
+    EXPECT_TRUE(IsWindowEnabled(owner.handle()));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    EXPECT_EQ("clerks firewall", ReadFile("Clerks.fw"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CloseDuringEditTest, ::testing::Values("Clerks", "Tellers", "a:b"));
 
 } // namespace
