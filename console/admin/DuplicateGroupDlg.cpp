@@ -28,8 +28,8 @@ std::string ComboText(HWND box, int index)
 
 } // namespace
 
-CDuplicateGroupDlg::CDuplicateGroupDlg(IGroupManager* groups, std::string title)
-    : m_groups(groups), m_title(std::move(title))
+CDuplicateGroupDlg::CDuplicateGroupDlg(IGroupManager* groups, std::string title, NameRule newNameRule)
+    : m_groups(groups), m_title(std::move(title)), m_newNameRule(std::move(newNameRule))
 {
 }
 
@@ -83,14 +83,15 @@ void CDuplicateGroupDlg::Tell(const char* text) const
     AppMessageBox(m_hWnd, text, m_title.c_str(), MB_OK | MB_SETFOREGROUND);
 }
 
-bool CDuplicateGroupDlg::NamesExistingGroup(const std::string& name) const
+std::string CDuplicateGroupDlg::ExistingGroupName(const std::string& name) const
 {
     const int count = static_cast<int>(SendMessageA(m_destinationBox, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        if (SameGroupName(ComboText(m_destinationBox, i), name))
-            return true;
+        std::string listed = ComboText(m_destinationBox, i);
+        if (SameGroupName(listed, name))
+            return listed;
     }
-    return false;
+    return std::string();
 }
 
 void CDuplicateGroupDlg::onOK()
@@ -107,22 +108,32 @@ void CDuplicateGroupDlg::onOK()
     const std::string typed = ui::Window(m_destinationBox).text();
     const int destinationIndex = static_cast<int>(SendMessageA(m_destinationBox, CB_GETCURSEL, 0, 0));
     const bool picked = destinationIndex != CB_ERR && ComboText(m_destinationBox, destinationIndex) == typed;
-    const std::string& destination = typed;
-    if (!picked && destination.empty()) {
+    if (!picked && typed.empty()) {
         Tell(AppText(IDS_DUPLICATE_NO_DESTINATION));
         return;
     }
-    if (!picked && !IsAllowedGroupName(destination.c_str())) {
+    if (!picked && !IsAllowedGroupName(typed.c_str())) {
         Tell(AppText(IDS_GROUP_NAME_CHARACTERS));
         return;
     }
+    // A name typed in another letter case than an existing group's names that group:
+    // its settings files and the question take the group's own spelling.
+    const std::string existing = ExistingGroupName(typed);
+    const std::string destination = existing.empty() ? typed : existing;
     if (SameGroupName(source, destination)) {
         Tell(AppText(IDS_DUPLICATE_SAME));
         return;
     }
+    // A group that would be created is checked here, where a refusal keeps the
+    // user's choices, rather than after the dialog has gone.
+    std::string refusal;
+    if (existing.empty() && m_newNameRule && m_newNameRule(destination, refusal)) {
+        Tell(refusal.c_str());
+        return;
+    }
     // An existing destination, picked or typed in any letter case, loses its
     // settings: the same question either way.
-    if (NamesExistingGroup(destination)) {
+    if (!existing.empty()) {
         char question[1024];
         std::snprintf(question, sizeof question, "%s %s %s %s", AppText(IDS_DUPLICATE_OVERWRITE_PREFIX),
                       destination.c_str(), AppText(IDS_DUPLICATE_OVERWRITE_MIDDLE), source.c_str());

@@ -4,6 +4,7 @@
 // Group Manager creates the destination and copies the files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/Dialog.h"
@@ -12,8 +13,12 @@ class IGroupManager;
 
 class CDuplicateGroupDlg : public ui::Dialog {
 public:
-    // groups: listed into both boxes; title: the caption of the dialog's messages.
-    CDuplicateGroupDlg(IGroupManager* groups, std::string title);
+    // False when a new group may take the name; else true with the refusal's text.
+    using NameRule = std::function<bool(const std::string& name, std::string& message)>;
+
+    // groups: listed into both boxes; title: the caption of the dialog's messages;
+    // newNameRule: the opening window's rule for the name of a group it would create.
+    CDuplicateGroupDlg(IGroupManager* groups, std::string title, NameRule newNameRule = {});
 
     // Selects the first group that begins with this text, letter case ignored.
     void SetSource(const std::string& source) { m_source = source; }
@@ -31,11 +36,13 @@ protected:
 
 private:
     void FillGroups(HWND box) const;
-    bool NamesExistingGroup(const std::string& name) const;
+    // The listed group that name names in any letter case, as listed; "" when none.
+    std::string ExistingGroupName(const std::string& name) const;
     void Tell(const char* text) const;
 
     IGroupManager* m_groups;
     std::string m_title;
+    NameRule m_newNameRule;
     std::string m_source;
     std::string m_destination;
     HWND m_sourceList = nullptr;

@@ -222,7 +222,9 @@ void CGroupMgrDlg::OnDeleteGroup()
 
 void CGroupMgrDlg::OnDuplicateGroup()
 {
-    CDuplicateGroupDlg dialog(m_groups, m_context.title);
+    CDuplicateGroupDlg dialog(m_groups, m_context.title, [this](const std::string& name, std::string& message) {
+        return SettingsFilesRefusal(name, message);
+    });
     HTREEITEM selected = m_groupsTree.selection();
     if (selected != nullptr && (ItemKind(selected) & kAnyGroupKinds) != 0)
         dialog.SetSource(m_groupsTree.itemText(selected));

@@ -1,6 +1,6 @@
 // The Duplicate Group dialog's checks and question, and the LDAP server properties
 // dialog's rights, defaults and limits, opened modeless and driven as a user would.
-#include "tests/console/admin/GroupManagerFixture.h"
+#include "tests/console/admin/GroupsFixture.h"
 
 #include "console/admin/DuplicateGroupDlg.h"
 #include "console/admin/LDAPServerPropertiesDlg.h"
@@ -128,16 +128,65 @@ TEST_F(DuplicateDialogTest, AnExistingDestinationPickedOrTypedAsksBeforeItIsOver
         BoxAnswer() = IDNO;
         PressDuplicate();
         ASSERT_EQ(1u, Boxes().size()) << typed;
-        const std::string shown = typed[0] == '=' ? typed.substr(1) : typed;
-        EXPECT_EQ("Overwrite the current settings for ' " + shown + " ' with the settings from ' Sales", Boxes()[0].text);
+        // Typed in another letter case, the name is the existing group's own.
+        EXPECT_EQ("Overwrite the current settings for ' Marketing ' with the settings from ' Sales", Boxes()[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_SETFOREGROUND), Boxes()[0].type);
         EXPECT_NE(nullptr, duplicate->handle());
         BoxAnswer() = IDYES;
         PressDuplicate();
         EXPECT_EQ(nullptr, duplicate->handle());
-        EXPECT_EQ(shown, duplicate->Destination());
+        EXPECT_EQ("Marketing", duplicate->Destination());
     }
 }
+
+// Duplicate as the Group Manager runs it: the dialog over the window, the name a
+// new destination would get checked before the dialog ends.
+struct NewNameCase {
+    const char* name;
+    std::string typed;
+    const char* message;
+};
+
+class DuplicateNewNameTest : public admin_test::GroupsTest, public ::testing::WithParamInterface<NewNameCase> {};
+
+TEST_P(DuplicateNewNameTest, ANameThatCannotNameTheFilesIsRefusedInTheDialog)
+{
+    Open();
+    log.clear();
+    Tree().select(Group("Clerks"));
+    HWND duplicateWindow = nullptr;
+    std::string sourceAfterRefusal;
+    std::string destinationAfterRefusal;
+    admin_test::ModalAction action(owner, "Duplicate Group Settings", [&](HWND window) {
+        HWND box = GetDlgItem(window, IDC_DUPLICATE_DESTINATION);
+        SetWindowTextA(box, GetParam().typed.c_str());
+        SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+        duplicateWindow = window;
+        sourceAfterRefusal = ui::Window(GetDlgItem(window, IDC_DUPLICATE_SOURCE)).text();
+        destinationAfterRefusal = ui::Window(box).text();
+        SendMessageA(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_DUPLICATE, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    EXPECT_EQ(1, admin_test::ModalAction::Runs());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(GetParam().message, Boxes()[0].text);
+    // Shown over the dialog, which then still holds the user's choices.
+    EXPECT_EQ(duplicateWindow, Boxes()[0].owner);
+    EXPECT_EQ("Clerks", sourceAfterRefusal);
+    EXPECT_EQ(GetParam().typed, destinationAfterRefusal);
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DuplicateNewNameTest,
+    ::testing::Values(NewNameCase{"Device", "COM1",
+                                  "A group cannot be named \"COM1\": its settings files would take the name of a "
+                                  "device or of a global settings file."},
+                      NewNameCase{"TooLong", std::string(253, 'x'),
+                                  "A group name can have at most 252 characters here: its settings files are named "
+                                  "after it."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class LdapDialogTest : public GroupManagerTest {
 protected:

@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,59 @@ public:
         const LONG granted = privilege == kPrivGroups ? groupsLevel : privilege == kPrivChangeLdapServer ? ldapLevel : 0;
         return application == 10 && level <= granted ? S_OK : E_ACCESSDENIED;
     }
+};
+
+// Works a dialog that the window opens modally, as a user would once it shows: a
+// hook sees the dialog of that caption made and posts the action to the test's own
+// window, which runs it inside the dialog's modal loop. The action ends the dialog.
+class ModalAction {
+public:
+    static constexpr UINT kRunMessage = WM_APP + 60;
+
+    ModalAction(ui_test::LambdaWindow& owner, const char* caption, std::function<void(HWND)> action)
+        : m_owner(owner)
+    {
+        s_caption = caption;
+        s_target = owner.handle();
+        s_runs = 0;
+        owner.handler = [action](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+            if (msg != kRunMessage)
+                return false;
+            ++s_runs;
+            action(reinterpret_cast<HWND>(wParam));
+            result = 0;
+            return true;
+        };
+        m_hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
+    }
+    ~ModalAction()
+    {
+        UnhookWindowsHookEx(m_hook);
+        m_owner.handler = nullptr;
+    }
+    ModalAction(const ModalAction&) = delete;
+    ModalAction& operator=(const ModalAction&) = delete;
+
+    // How many times the dialog appeared and was worked.
+    static int Runs() { return s_runs; }
+
+private:
+    static LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) {
+            const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+            if (create->lpszName != nullptr && !IS_INTRESOURCE(create->lpszName) &&
+                lstrcmpA(create->lpszName, s_caption) == 0)
+                PostMessageA(s_target, kRunMessage, wParam, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    ui_test::LambdaWindow& m_owner;
+    HHOOK m_hook = nullptr;
+    static inline const char* s_caption = "";
+    static inline HWND s_target = nullptr;
+    static inline int s_runs = 0;
 };
 
 class GroupManagerTest : public ::testing::Test {
