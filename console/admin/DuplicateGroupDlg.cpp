@@ -112,6 +112,10 @@ void CDuplicateGroupDlg::onOK()
         Tell(AppText(IDS_DUPLICATE_NO_DESTINATION));
         return;
     }
+    if (!picked && !WindowTextFitsCodePage(m_destinationBox)) {
+        Tell(kUnstorableGroupNameText);
+        return;
+    }
     if (!picked && !IsAllowedGroupName(typed.c_str())) {
         Tell(AppText(IDS_GROUP_NAME_CHARACTERS));
         return;

@@ -149,7 +149,12 @@ bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
     if (text == m_oldName)
         return false;
     std::string message;
-    if (RenameRefusal(item, text, message) != nullptr) {
+    // The edit holds what was typed; the text reported here has lost what the code
+    // page cannot store, and would be refused for the "?" put in its place.
+    HWND edit = reinterpret_cast<HWND>(m_groupsTree.send(TVM_GETEDITCONTROL));
+    if (edit != nullptr && !WindowTextFitsCodePage(edit))
+        message = kUnstorableGroupNameText;
+    if (!message.empty() || RenameRefusal(item, text, message) != nullptr) {
         ShowMessage(message.c_str(), MB_ICONEXCLAMATION);
         post(kRestartEditMessage, 0, reinterpret_cast<LPARAM>(item));
         return false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -63,4 +64,20 @@ bool IsDeviceFileStem(const std::string& stem)
         return lstrcmpiA(prefix.c_str(), "COM") == 0 || lstrcmpiA(prefix.c_str(), "LPT") == 0;
     }
     return false;
+}
+
+bool WindowTextFitsCodePage(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    // A code page that stores every character takes no check (nor the flag below).
+    if (length <= 0 || GetACP() == CP_UTF8)
+        return true;
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(window, text.data(), length + 1);
+    if (got <= 0)
+        return true;
+    BOOL usedDefault = FALSE;
+    const int size =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), got, nullptr, 0, nullptr, &usedDefault);
+    return size > 0 && usedDefault == FALSE;
 }

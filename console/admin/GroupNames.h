@@ -1,6 +1,8 @@
 // The rules of group names in the Group Manager and the dialogs around it.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // False when the text holds any of \ / : * ? " < > | ; an empty text passes.
@@ -17,3 +19,12 @@ std::string GroupNameKey(const std::string& name);
 // NUL, CONIN$, CONOUT$, COM0 to COM9 or LPT0 to LPT9 (also with a superscript 1
 // to 3), in any letter case.
 bool IsDeviceFileStem(const std::string& stem);
+
+// Told when a typed name holds characters that the console's 8-bit code page lacks.
+inline constexpr char kUnstorableGroupNameText[] =
+    "The name cannot be stored in the console's code page: a group name can hold only characters of that code page.";
+
+// False when the text typed into window holds a character that the console's ANSI
+// code page cannot store: the console would see it as "?" or as a look-alike letter,
+// never as typed.
+bool WindowTextFitsCodePage(HWND window);

@@ -3,6 +3,7 @@
 #include "tests/console/admin/GroupsFixture.h"
 
 #include "console/admin/DuplicateGroupDlg.h"
+#include "console/admin/GroupNames.h"
 #include "console/admin/LDAPServerPropertiesDlg.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 
@@ -102,6 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
         DuplicateCase{"TypedSameOtherCase", "Sales", "sales", "The source and destination groups cannot be the same."},
         DuplicateCase{"PickedSame", "Sales", "=Sales", "The source and destination groups cannot be the same."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DuplicateDialogTest, ATypedNameOutsideTheCodePageIsRefusedForWhatItIs)
+{
+    OpenDialog("Sales");
+    HWND box = duplicate->item(IDC_DUPLICATE_DESTINATION);
+    SetWindowTextW(box, L"\u041A\u0430\u0441\u0441\u0430");
+    PressDuplicate();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kUnstorableGroupNameText, Boxes()[0].text);
+    EXPECT_EQ("Velmora Ostrelle", Boxes()[0].caption);
+    EXPECT_NE(nullptr, duplicate->handle());
+    EXPECT_EQ((std::vector<std::string>{"Sales", "Marketing", "Clerks"}), ServerGroups());
+}
 
 TEST_F(DuplicateDialogTest, ANewTypedGroupEndsWithoutAQuestion)
 {

@@ -3,6 +3,7 @@
 // so this program runs alone (another program's window could take the focus).
 #include "tests/console/admin/GroupsFixture.h"
 
+#include "console/admin/GroupNames.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 #include "tests/console/admin/DialogDriver.h"
 
@@ -110,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"TooLongForTheFiles", kTooLongName.c_str(),
                    "A group name can have at most 252 characters here: its settings files are named after it."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupsTest, ANameOutsideTheCodePageIsRefusedForWhatItIs)
+{
+    Open();
+    log.clear();
+    HTREEITEM clerks = Group("Clerks");
+    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
+    HWND edit = EditControl();
+    ASSERT_NE(nullptr, edit);
+    // Cyrillic letters, which the ANSI code page here does not hold.
+    SetWindowTextW(edit, L"\u041A\u0430\u0441\u0441\u0430");
+    PressKey(edit, VK_RETURN);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kUnstorableGroupNameText, Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    EXPECT_EQ("Clerks", Tree().itemText(clerks));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(nullptr, EditControl());
+}
 
 // How an edit ends: Enter takes the text, Esc keeps the name, a click elsewhere
 // takes the text as Enter does; an unchanged name is no rename and no refusal.
