@@ -5,6 +5,7 @@
 #include "console/admin/DuplicateGroupDlg.h"
 #include "console/admin/GroupNames.h"
 #include "console/admin/LDAPServerPropertiesDlg.h"
+#include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 
 namespace {
@@ -201,6 +202,62 @@ INSTANTIATE_TEST_SUITE_P(
                                   "A group name can have at most 252 characters here: its settings files are named "
                                   "after it."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// File > LDAP Server Properties... over a server storage: the group manager's
+// settings shown in the dialog, stored after OK, and the directory shown anew.
+struct LdapCommandCase {
+    const char* name;
+    int button;
+    const char* shownServer; // the sources tree's root afterwards
+};
+
+class LdapCommandTest : public admin_test::GroupsTest, public ::testing::WithParamInterface<LdapCommandCase> {
+protected:
+    static std::string Text(const char (&field)[kLdapTextSize]) { return std::string(field, strnlen(field, kLdapTextSize)); }
+};
+
+TEST_P(LdapCommandTest, TheSettingsGoThroughTheDialogToTheGroupManager)
+{
+    Bind();
+    ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
+    LdapSettings before{};
+    strcpy(before.server, "dir.old");
+    strcpy(before.account, "admin");
+    // No password: the stand-in protects one with a key of the Windows user's, which
+    // the test's own registry in place of the user's does not hold.
+    strcpy(before.rootObject, "dc=old");
+    ASSERT_EQ(S_OK, groups->SetLdapSettings(&before));
+    Open();
+    ASSERT_EQ("dir.old", dialog->SourcesTree().itemText(dialog->SourcesTree().root()));
+    std::vector<std::string> shown;
+    admin_test::ModalAction action(owner, "LDAP Server Properties", [&](HWND window) {
+        for (int id : {IDC_LDAP_SERVER, IDC_LDAP_ACCOUNT, IDC_LDAP_PASSWORD, IDC_LDAP_ROOT_OBJECT})
+            shown.push_back(ui::Window(GetDlgItem(window, id)).text());
+        SetDlgItemTextA(window, IDC_LDAP_SERVER, "dir.new");
+        SetDlgItemTextA(window, IDC_LDAP_ACCOUNT, "ops");
+        SetDlgItemTextA(window, IDC_LDAP_ROOT_OBJECT, "dc=new");
+        SendMessageA(GetDlgItem(window, GetParam().button), BM_CLICK, 0, 0);
+    });
+    SendMessageA(dialog->CommandBar().handle(), WM_COMMAND, ID_GM_LDAP_PROPERTIES, 0);
+    EXPECT_EQ(1, admin_test::ModalAction::Runs());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ((std::vector<std::string>{"dir.old", "admin", "", "dc=old"}), shown);
+    LdapSettings after{};
+    ASSERT_EQ(S_OK, groups->GetLdapSettings(&after));
+    const bool stored = GetParam().button == IDOK;
+    EXPECT_EQ(stored ? "dir.new" : "dir.old", Text(after.server));
+    EXPECT_EQ(stored ? "ops" : "admin", Text(after.account));
+    EXPECT_EQ("", Text(after.password));
+    EXPECT_EQ(stored ? "dc=new" : "dc=old", Text(after.rootObject));
+    const ui::TreeViewCtrl& sources = dialog->SourcesTree();
+    EXPECT_EQ(GetParam().shownServer, sources.itemText(sources.root()));
+    EXPECT_EQ(kComputerListRootText, sources.itemText(sources.nextSibling(sources.root())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, LdapCommandTest,
+                         ::testing::Values(LdapCommandCase{"Ok", IDOK, "dir.new"},
+                                           LdapCommandCase{"Cancel", IDCANCEL, "dir.old"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class LdapDialogTest : public GroupManagerTest {
 protected:
