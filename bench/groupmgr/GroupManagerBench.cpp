@@ -4,9 +4,11 @@
 // 1,000). Prints the time from the command to a painted window, the time to fill
 // one group's Users folder, the time to add the whole first directory group to a
 // new group, with the longest wait between two progress updates (the longest a
-// Cancel can wait to be seen), and how long an add of the second directory group
-// takes to end once Cancel is pressed halfway; both with the part of it spent
-// closing the progress window.
+// Cancel can wait to be seen), the time to drop that directory group again (every
+// user already in a group: one status line each), and how long an add of the
+// second directory group takes to end once Cancel is pressed halfway; the adds with
+// the part of them spent closing the progress window. Last, as the baseline, the
+// time the group manager alone takes for the finds and adds of the two drops.
 //
 // Run under wine64 from the build's bin folder, in a prefix with a display, inside
 // a Wine virtual desktop as the console itself runs headless:
@@ -29,6 +31,7 @@
 #include "console/app/StringResources.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
+#include "outside/IGroupManager.h"
 #include "outside/language/dialogs/ProgressDialogIds.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/TestSupport.h"
@@ -171,6 +174,16 @@ int main(int argc, char** argv)
                 "window %.0f ms of it; longest wait between progress updates %.0f ms\n",
                 networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_closing, g_longestGap);
 
+    // The same directory group dropped again on its group: every user is in a group
+    // already, so each one only adds a status line.
+    g_texts = 0;
+    const auto again = Clock::now();
+    dialog.AddDroppedNetworkGroup(sources.child(sources.root()));
+    const double redrop = Ms(again);
+    std::printf("the same network group dropped again (%d status lines): %.0f ms (%.1f ms a line); status list "
+                "holds %d lines\n",
+                networkCount, redrop, redrop / (networkCount > 0 ? networkCount : 1), dialog.StatusList().itemCount());
+
     if (networkCount > 1) {
         // The first text is the window's own, then one a user.
         g_texts = 0;
@@ -185,6 +198,31 @@ int main(int argc, char** argv)
                     g_cancelAt - 1, networkCount, ending, g_closing);
     }
     dialog.destroy();
+
+    // The group manager alone doing what the two drops asked of it, as the baseline
+    // of the window's own cost: a find for each of the users already in a group, and
+    // a find and an add for each new one.
+    IGroupManager* groups = nullptr;
+    files->GetGroupManager(&groups);
+    if (groups != nullptr && SUCCEEDED(groups->AddGroup("Baseline"))) {
+        const auto finds = Clock::now();
+        for (int n = 0; n < networkCount; ++n) {
+            bool found = false;
+            char group[260] = "";
+            groups->FindUserGroup(("Staff" + std::to_string(n)).c_str(), &found, group);
+        }
+        const double findOnly = Ms(finds);
+        const auto adds = Clock::now();
+        for (int n = 0; n < networkCount; ++n) {
+            const std::string user = "Guest" + std::to_string(n);
+            bool found = false;
+            char group[260] = "";
+            groups->FindUserGroup(user.c_str(), &found, group);
+            groups->AddUser("Baseline", user.c_str());
+        }
+        std::printf("baseline, the group manager alone: %d finds %.0f ms; %d finds and adds %.0f ms\n", networkCount,
+                    findOnly, networkCount, Ms(adds));
+    }
     files->Release();
     CoUninitialize();
     return 0;

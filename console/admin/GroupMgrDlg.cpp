@@ -8,6 +8,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
+#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -278,10 +279,17 @@ void CGroupMgrDlg::OnClearStatusMessages()
     ShowStatusPane(false);
 }
 
-void CGroupMgrDlg::AppendStatusLine(const std::string& line)
+void CGroupMgrDlg::AppendStatusLines(const std::vector<std::string>& lines)
 {
-    m_statusList.insertItem(m_statusList.itemCount(), line.c_str());
-    ShowStatusPane(true);
+    if (lines.empty())
+        return;
+    {
+        const ui::RedrawHeld held(m_statusList.handle());
+        for (const auto& line : lines)
+            m_statusList.insertItem(m_statusList.itemCount(), line.c_str());
+    }
+    if (!IsStatusPaneShown())
+        ShowStatusPane(true);
 }
 
 int CGroupMgrDlg::MessageBoxOwned(const char* text, const char* caption, UINT type)

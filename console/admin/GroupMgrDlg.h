@@ -172,7 +172,10 @@ private:
     void OnSize(UINT type);
     void ShowStatusPane(bool show);
     void SetStatusMenuCheck(bool on);
-    void AppendStatusLine(const std::string& line);
+    // Appends the lines at the end of the status list and shows the pane. The list
+    // draws itself once for the batch: drawn after each line, it took tens of
+    // milliseconds a line.
+    void AppendStatusLines(const std::vector<std::string>& lines);
     bool RefuseWithoutWriteRight();
     void ShowMessage(const char* text, UINT type);
     int MessageBoxOwned(const char* text, const char* caption, UINT type);

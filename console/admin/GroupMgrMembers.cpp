@@ -19,6 +19,7 @@
 namespace {
 
 constexpr DWORD kNameSize = 260;
+constexpr DWORD kStatusBatchMs = 250;
 constexpr int kMemberMenu = 0;
 constexpr int kGroupMenu = 1;
 
@@ -292,7 +293,7 @@ void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
     const bool user = kind == kGroupTreeUser;
     std::string holder;
     if (user ? FindUserGroup(name, holder) : FindComputerGroup(name, holder))
-        AppendStatusLine(AlreadyInGroupLine(name, holder, ""));
+        AppendStatusLines({AlreadyInGroupLine(name, holder, "")});
     else if (user)
         AddUserToGroup(name, group);
     else
@@ -346,7 +347,16 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
             progress.SetRange(0, static_cast<int>(list.size()), 0, 1);
             progress.SetText(kAddingUsersText);
         }
+        // Status lines reach the list in batches, a few times a second, so that
+        // thousands of members already in groups cost no more than the members.
+        std::vector<std::string> lines;
+        DWORD flushed = GetTickCount();
         for (const auto& entry : list) {
+            if (GetTickCount() - flushed >= kStatusBatchMs) {
+                AppendStatusLines(lines);
+                lines.clear();
+                flushed = GetTickCount();
+            }
             if (progress.IsCancelled())
                 break;
             if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer) {
@@ -355,7 +365,7 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
                 const bool user = entry.kind == kDirectoryUser;
                 std::string holder;
                 if (user ? FindUserGroup(name, holder) : FindComputerGroup(name, holder))
-                    AppendStatusLine(AlreadyInGroupLine(name, holder, "."));
+                    lines.push_back(AlreadyInGroupLine(name, holder, "."));
                 else if (user)
                     AddUserToGroup(name, group);
                 else
@@ -363,6 +373,7 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
             }
             progress.StepIt();
         }
+        AppendStatusLines(lines);
         m_groups->FreeList(&list);
         progress.Destroy();
         m_progress = nullptr;

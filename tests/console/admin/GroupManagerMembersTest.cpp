@@ -288,6 +288,61 @@ TEST_F(MembersTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
     EXPECT_TRUE(StatusLines().empty());
 }
 
+// A directory group of 600 users who are all in a group already, dropped on
+// another group: one status line each, in the listing's order, also for those
+// reported just before a Cancel.
+class AssignedNetworkGroupTest : public GroupManagerTest {
+protected:
+    void SetUp() override
+    {
+        GroupManagerTest::SetUp();
+        std::vector<std::string> data{"GROUP\tSales", "GROUP\tClerks", "DEFAULT\tSales", "DIR\t3\t\tBig"};
+        for (int n = 0; n < kUsers; ++n) {
+            const std::string user = "user" + std::to_string(n);
+            data.push_back("USER\tSales\t" + user);
+            data.push_back("DIR\t2\tBig\t" + user);
+            expected.push_back(user + " already exists in group Sales. Not adding.");
+        }
+        WriteGroupData(data);
+        Open();
+        dialog->SourcesTree().expand(dialog->SourcesTree().root());
+        Tree().select(Group("Clerks"));
+    }
+
+    void DropBig() { dialog->AddDroppedNetworkGroup(dialog->SourcesTree().child(dialog->SourcesTree().root())); }
+
+    std::vector<std::string> StatusLines()
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < dialog->StatusList().itemCount(); ++i)
+            lines.push_back(dialog->StatusList().itemText(i, 0));
+        return lines;
+    }
+
+    static constexpr int kUsers = 600;
+    std::vector<std::string> expected;
+};
+
+TEST_F(AssignedNetworkGroupTest, EachUserAlreadyInAGroupGetsItsLineInOrder)
+{
+    ProgressWatch watch;
+    DropBig();
+    EXPECT_EQ(kUsers, watch.steps);
+    EXPECT_EQ(expected, StatusLines());
+    EXPECT_TRUE(dialog->IsStatusPaneShown());
+    EXPECT_EQ(0u, GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ((std::vector<std::string>{}), Members("Clerks", true));
+}
+
+TEST_F(AssignedNetworkGroupTest, LinesOfTheUsersBeforeACancelAreAllShown)
+{
+    ProgressWatch watch("user300");
+    DropBig();
+    EXPECT_EQ(301, watch.steps);
+    EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 301), StatusLines());
+    EXPECT_TRUE(dialog->IsStatusPaneShown());
+}
+
 TEST_F(MembersTest, ANetworkGroupDroppedOnTheRootBecomesAGroup)
 {
     log.clear();
