@@ -10,6 +10,7 @@
 #include "outside/language/dialogs/GroupManagerIds.h"
 #include "suite/fileobjects/StandInSettings.h"
 #include "tests/console/admin/FileObjectsWithoutGroups.h"
+#include "tests/ui/PrintedClient.h"
 
 namespace {
 
@@ -53,32 +54,15 @@ std::vector<std::string> SortedInsertionOrder(HWND parent, const std::vector<std
 // not the window's background, as the tree paints itself.
 int RightmostInk(const ui::TreeViewCtrl& tree, int top, int bottom)
 {
-    const RECT client = tree.clientRect();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    tree.send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    const DWORD background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+    const ui_test::PrintedClient printed = ui_test::printClient(tree.handle());
+    const DWORD background = ui_test::pixelOf(GetSysColor(COLOR_WINDOW));
     int last = -1;
-    for (int y = std::max(0, top); y < std::min<int>(client.bottom, bottom); ++y) {
-        for (int x = 0; x < client.right; ++x) {
-            if ((pixels[y * client.right + x] & 0xFFFFFF) != background)
+    for (int y = std::max(0, top); y < std::min(printed.height, bottom); ++y) {
+        for (int x = 0; x < printed.width; ++x) {
+            if (printed.at(x, y) != background)
                 last = std::max(last, x);
         }
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return last;
 }
 

@@ -61,7 +61,8 @@ TEST_F(GroupsTest, EscapeAfterNewKeepsTheProposedName)
 struct RenameCase {
     const char* name;
     const char* typed;
-    const char* message; // "" when accepted
+    const char* message;           // "" when accepted
+    const wchar_t* wide = nullptr; // typed instead of typed when set
 };
 
 class RenameTest : public GroupsTest, public ::testing::WithParamInterface<RenameCase> {};
@@ -72,7 +73,12 @@ TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
     log.clear();
     HTREEITEM clerks = Group("Clerks");
     Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
-    SubmitEdit(GetParam().typed);
+    if (GetParam().wide != nullptr) {
+        SetWindowTextW(EditControl(), GetParam().wide);
+        PressKey(EditControl(), VK_RETURN);
+    } else {
+        SubmitEdit(GetParam().typed);
+    }
     const std::string message = GetParam().message;
     if (message.empty()) {
         EXPECT_TRUE(Boxes().empty());
@@ -109,29 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"Dot", "a.b", ""},
         RenameCase{"LongestThatFits", kLongestName.c_str(), ""},
         RenameCase{"TooLongForTheFiles", kTooLongName.c_str(),
-                   "A group name can have at most 252 characters here: its settings files are named after it."}),
+                   "A group name can have at most 252 characters here: its settings files are named after it."},
+        // Cyrillic letters, which the ANSI code page here does not hold.
+        RenameCase{"OutsideTheCodePage", "", kUnstorableGroupNameText, L"\u041A\u0430\u0441\u0441\u0430"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(GroupsTest, ANameOutsideTheCodePageIsRefusedForWhatItIs)
-{
-    Open();
-    log.clear();
-    HTREEITEM clerks = Group("Clerks");
-    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
-    HWND edit = EditControl();
-    ASSERT_NE(nullptr, edit);
-    // Cyrillic letters, which the ANSI code page here does not hold.
-    SetWindowTextW(edit, L"\u041A\u0430\u0441\u0441\u0430");
-    PressKey(edit, VK_RETURN);
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kUnstorableGroupNameText, Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
-    EXPECT_EQ("Clerks", Tree().itemText(clerks));
-    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
-    EXPECT_TRUE(log.empty());
-    EXPECT_NE(nullptr, EditControl());
-}
 
 // How an edit ends: Enter takes the text, Esc keeps the name, a click elsewhere
 // takes the text as Enter does; an unchanged name is no rename and no refusal.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/computers/BuiltInSchemaItems.h"
+#include "tests/ui/PrintedClient.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
@@ -27,35 +28,18 @@ int DrawnWidth(const ui::ListViewCtrl& view, int row, int ruleHeight)
     RECT bounds{};
     bounds.left = LVIR_BOUNDS;
     view.send(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
-    const RECT client = view.clientRect();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    view.send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    const DWORD background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
-    int first = client.right;
+    const ui_test::PrintedClient printed = ui_test::printClient(view.handle());
+    const DWORD background = ui_test::pixelOf(GetSysColor(COLOR_WINDOW));
+    int first = printed.width;
     int last = -1;
-    for (int y = std::max(0L, bounds.top); y < std::min(client.bottom, bounds.bottom - ruleHeight); ++y) {
-        for (int x = std::max(0L, bounds.left); x < std::min(client.right, bounds.right); ++x) {
-            if ((pixels[y * client.right + x] & 0xFFFFFF) != background) {
+    for (int y = std::max(0L, bounds.top); y < std::min<long>(printed.height, bounds.bottom - ruleHeight); ++y) {
+        for (int x = std::max(0L, bounds.left); x < std::min<long>(printed.width, bounds.right); ++x) {
+            if (printed.at(x, y) != background) {
                 first = std::min(first, x);
                 last = std::max(last, x);
             }
         }
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return last - first + 1;
 }
 
