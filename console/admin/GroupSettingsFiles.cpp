@@ -6,6 +6,7 @@
 #include <new>
 
 #include "console/admin/GroupNames.h"
+#include "console/admin/SafeFileNames.h"
 #include "outside/IFileStorage.h"
 #include "outside/IGroupManager.h"
 
@@ -26,12 +27,15 @@ bool IsExtension(const std::string& spec)
     return !spec.empty() && spec[0] == '.';
 }
 
-// A file name that one of the specifications names whole: a snap-in's global file.
-bool IsGlobalFile(const std::vector<std::string>& specs, const std::string& name)
+// A file that is not a group's to write or delete: a snap-in's global file (one that
+// a specification names whole), or one that the storage location keeps for the
+// console or for the file-objects server, whose loss would take every group, or
+// every console user, with it.
+bool IsForeignFile(const std::vector<std::string>& specs, const std::string& name)
 {
-    return std::any_of(specs.begin(), specs.end(), [&](const std::string& spec) {
-        return !IsExtension(spec) && lstrcmpiA(name.c_str(), spec.c_str()) == 0;
-    });
+    return IsStorageOwnFileName(name) || std::any_of(specs.begin(), specs.end(), [&](const std::string& spec) {
+               return !IsExtension(spec) && lstrcmpiA(name.c_str(), spec.c_str()) == 0;
+           });
 }
 
 // A storage handle closed on every path; Close's answer is kept for a writer, whose
@@ -90,7 +94,7 @@ bool GroupSettingsFiles::IsSafeGroupName(const std::string& group) const
         return true;
     const std::vector<std::string> specs = m_specs();
     for (const auto& extension : specs) {
-        if (IsExtension(extension) && IsGlobalFile(specs, group + extension))
+        if (IsExtension(extension) && IsForeignFile(specs, group + extension))
             return false;
     }
     return true;
@@ -116,9 +120,9 @@ void GroupSettingsFiles::Walk(const std::string& first, const std::string& secon
     const std::vector<std::string> specs = m_specs();
     for (const auto& extension : specs) {
         // A group named by another program may have a name whose file is a snap-in's
-        // global file: that file is the snap-in's, never the group's to change.
-        if (IsExtension(extension) && !IsGlobalFile(specs, first + extension) &&
-            (second.empty() || !IsGlobalFile(specs, second + extension)))
+        // global file or one of the location's own: never the group's to change.
+        if (IsExtension(extension) && !IsForeignFile(specs, first + extension) &&
+            (second.empty() || !IsForeignFile(specs, second + extension)))
             step(extension);
     }
 }

@@ -36,7 +36,9 @@ public:
     std::vector<std::string> Extensions() const;
 
     // False when a group of this name would have a settings file that is not its
-    // own: one named like a snap-in's global file, or a device name.
+    // own: one named like a snap-in's global file or like a file the storage
+    // location keeps for itself or the console ("dunmgr.ad", the group data), or a
+    // device name.
     bool IsSafeGroupName(const std::string& group) const;
 
     // The longest group name whose settings files can all be named: a file name

@@ -2,12 +2,19 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace {
 
 constexpr char kPrivilegeDataName[] = "dunmgr.ad";
+// Besides "dunmgr.ad": the global user list, and what the file-objects server keeps
+// beside the settings files (its group data, its computer list and the files SQLite
+// opens next to a database).
+constexpr const char* kStorageOwnFiles[] = {"userlist.kdb",        "fogroups.dat",    "complist.db",
+                                            "complist.db-journal", "complist.db-wal", "complist.db-shm"};
 constexpr std::string_view kForbidden = "\\/:<>\"|?*";
 
 bool IsDeviceName(const std::string& name)
@@ -26,6 +33,16 @@ bool IsDeviceName(const std::string& name)
            base[3] <= '9';
 }
 
+// Windows drops trailing dots and blanks from a file name, so the storage would open
+// the file without them.
+std::string StoredForm(const std::string& name)
+{
+    std::string trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' '))
+        trimmed.pop_back();
+    return trimmed;
+}
+
 } // namespace
 
 bool IsSafeFileName(const std::string& name)
@@ -42,8 +59,14 @@ bool IsSafeFileName(const std::string& name)
 
 bool IsPrivilegeDataName(const std::string& name)
 {
-    std::string trimmed = name;
-    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' '))
-        trimmed.pop_back();
-    return lstrcmpiA(trimmed.c_str(), kPrivilegeDataName) == 0;
+    return lstrcmpiA(StoredForm(name).c_str(), kPrivilegeDataName) == 0;
+}
+
+bool IsStorageOwnFileName(const std::string& name)
+{
+    if (IsPrivilegeDataName(name))
+        return true;
+    const std::string stored = StoredForm(name);
+    return std::any_of(std::begin(kStorageOwnFiles), std::end(kStorageOwnFiles),
+                       [&](const char* own) { return lstrcmpiA(stored.c_str(), own) == 0; });
 }

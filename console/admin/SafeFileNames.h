@@ -14,3 +14,9 @@ bool IsSafeFileName(const std::string& name);
 // True when the storage would take name for "dunmgr.ad": letter case, trailing dots
 // and trailing blanks do not tell files apart on Windows.
 bool IsPrivilegeDataName(const std::string& name);
+
+// True when the storage location keeps a file of this name for the console or for
+// the file-objects server: "dunmgr.ad", the global user list, the server's group
+// data and its computer-list database with SQLite's companion files. Compared as
+// IsPrivilegeDataName compares.
+bool IsStorageOwnFileName(const std::string& name);

@@ -120,6 +120,41 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"OutsideTheCodePage", "", kUnstorableGroupNameText, L"\u041A\u0430\u0441\u0441\u0430"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OwnFileRename {
+    const char* extension;
+    const char* typed;
+    const char* file; // the location's own file that the group's file would be
+};
+
+class OwnFileRenameTest : public GroupsTest, public ::testing::WithParamInterface<OwnFileRename> {};
+
+TEST_P(OwnFileRenameTest, ANameWhoseFileIsOneOfTheLocationsOwnIsRefused)
+{
+    specs = {GetParam().extension};
+    if (ReadFile(GetParam().file) == "<missing>")
+        WriteFile(GetParam().file, "kept by the location");
+    const std::string before = ReadFile(GetParam().file);
+    WriteFile(std::string("Sales") + GetParam().extension, "sales settings");
+    Open();
+    HTREEITEM sales = Group("Sales");
+    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(sales));
+    SubmitEdit(GetParam().typed);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("A group cannot be named \"" + std::string(GetParam().typed) +
+                  "\": its settings files would take the name of a device or of a global settings file.",
+              Boxes()[0].text);
+    EXPECT_EQ(before, ReadFile(GetParam().file));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    EXPECT_EQ("Sales", DefaultGroup());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachExtension, OwnFileRenameTest,
+                         ::testing::Values(OwnFileRename{".dat", "fogroups", "fogroups.dat"},
+                                           OwnFileRename{".ad", "DUNMGR", "dunmgr.ad"},
+                                           OwnFileRename{".db", "complist", "complist.db"},
+                                           OwnFileRename{".kdb", "UserList", "userlist.kdb"}),
+                         [](const auto& info) { return std::string(info.param.extension + 1); });
+
 // How an edit ends: Enter takes the text, Esc keeps the name, a click elsewhere
 // takes the text as Enter does; an unchanged name is no rename and no refusal.
 struct EndCase {

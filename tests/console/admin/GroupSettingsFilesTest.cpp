@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -172,5 +173,49 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeGroupNameTest,
                                            NameCase{"CON. ", false}, NameCase{"nul.tar", false},
                                            NameCase{"Con .x", false}, NameCase{"Console", true},
                                            NameCase{"a.b", true}, NameCase{"a.con", true}));
+
+struct OwnFileCase {
+    const char* extension;
+    const char* group;
+    bool safe;
+};
+
+class StorageOwnFileTest : public GroupSettingsFilesTest, public ::testing::WithParamInterface<OwnFileCase> {};
+
+TEST_P(StorageOwnFileTest, GroupsWhoseFileWouldBeOneOfTheLocationsOwnAreRefused)
+{
+    EXPECT_EQ(GetParam().safe, Files({"Global.dat", GetParam().extension}).IsSafeGroupName(GetParam().group));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachExtension, StorageOwnFileTest,
+    ::testing::Values(OwnFileCase{".dat", "fogroups", false}, OwnFileCase{".DAT", "FoGroups", false},
+                      OwnFileCase{".dat", "fogroups2", true}, OwnFileCase{".ad", "dunmgr", false},
+                      OwnFileCase{".ad", "DUNMGR", false}, OwnFileCase{".ad", "dunmgr.ad", true},
+                      OwnFileCase{".", "dunmgr.ad", false}, OwnFileCase{". ", "fogroups.dat", false},
+                      OwnFileCase{".db", "complist", false}, OwnFileCase{".db-journal", "complist", false},
+                      OwnFileCase{".kdb", "userlist", false}, OwnFileCase{".sps", "fogroups", true},
+                      OwnFileCase{".dat", "Sales", true}));
+
+TEST_F(GroupSettingsFilesTest, AGroupNamedLikeALocationFileNeverChangesThatFile)
+{
+    // Groups "fogroups" and "dunmgr" made by another program.
+    storage.files["fogroups.dat"] = "every group";
+    storage.files["dunmgr.ad"] = "every console user";
+    storage.files["Sales.dat"] = "sales";
+    storage.files["Sales.ad"] = "sales";
+    GroupSettingsFiles files = Files({".dat", ".ad"});
+    files.CopyAll("Sales", "fogroups");
+    files.CopyAll("Sales", "dunmgr");
+    files.MoveAll("fogroups", "Tellers");
+    files.CreateFromDefault("dunmgr");
+    files.DeleteAll("fogroups");
+    files.DeleteAll("dunmgr");
+    EXPECT_EQ("every group", storage.files["fogroups.dat"]);
+    EXPECT_EQ("every console user", storage.files["dunmgr.ad"]);
+    EXPECT_EQ(storage.calls.end(), std::find_if(storage.calls.begin(), storage.calls.end(), [](const std::string& call) {
+                  return call.find("fogroups.dat") != std::string::npos || call.find("dunmgr.ad") != std::string::npos;
+              }));
+}
 
 } // namespace
