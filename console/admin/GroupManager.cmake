@@ -4,7 +4,9 @@
 add_library(vos_groupmgr STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DuplicateGroupDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GMEditSubProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GroupChangeMessages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupManagerWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GroupMgrChanges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupMgrDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupMgrDrag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupMgrGroups.cpp

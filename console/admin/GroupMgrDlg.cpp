@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <cstring>
+
 #include "console/admin/ProgressDlg.h"
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
@@ -59,6 +61,13 @@ CGroupMgrDlg::CGroupMgrDlg(const GroupManagerContext& context) : m_context(conte
             storage = nullptr;
     }
     m_files = std::make_unique<GroupSettingsFiles>(storage, m_groups, m_context.fileSpecs, m_context.log);
+    // A settings folder here is opened by its path; a server's folder is its own,
+    // and what it cannot open again is caught when a file is copied.
+    DWORD type = kStorageLocalFolder;
+    char location[MAX_PATH] = "";
+    if (m_context.fileObjects != nullptr && SUCCEEDED(m_context.fileObjects->GetStorageType(&type)) &&
+        type == kStorageLocalFolder && SUCCEEDED(m_context.fileObjects->GetLocation(location, sizeof location)))
+        m_files->SetStorageFolder(std::string(location, strnlen(location, sizeof location)));
 }
 
 CGroupMgrDlg::~CGroupMgrDlg()

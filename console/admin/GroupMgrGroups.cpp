@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/admin/DuplicateGroupDlg.h"
+#include "console/admin/GroupChangeMessages.h"
 #include "console/admin/GroupNames.h"
 #include "console/app/StringResources.h"
 #include "outside/IGroupManager.h"
@@ -19,42 +20,6 @@ constexpr char kDefaultNotMovedText[] =
     "The default mark could not be moved to another group, so the default group was not deleted.";
 
 } // namespace
-
-HRESULT CGroupMgrDlg::AddGroup(const std::string& name)
-{
-    if (!m_writeRight)
-        return E_ACCESSDENIED;
-    if (!m_files->IsSafeGroupName(name) || !FitsSettingsFiles(name))
-        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-    const HRESULT hr = m_groups->AddGroup(name.c_str());
-    if (SUCCEEDED(hr))
-        m_files->CreateFromDefault(name);
-    return hr;
-}
-
-HRESULT CGroupMgrDlg::DeleteGroup(const std::string& name)
-{
-    if (!m_writeRight)
-        return E_ACCESSDENIED;
-    const HRESULT hr = m_groups->RemoveGroup(name.c_str());
-    if (SUCCEEDED(hr))
-        m_files->DeleteAll(name);
-    return hr;
-}
-
-HRESULT CGroupMgrDlg::RenameGroup(const std::string& oldName, const std::string& newName)
-{
-    if (!m_writeRight)
-        return E_ACCESSDENIED;
-    // A name too long for the settings files would leave them behind under the old
-    // name, and the group without its settings.
-    if (!m_files->IsSafeGroupName(newName) || !FitsSettingsFiles(newName))
-        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-    const HRESULT hr = m_groups->RenameGroup(oldName.c_str(), newName.c_str());
-    if (SUCCEEDED(hr))
-        m_files->MoveAll(oldName, newName);
-    return hr;
-}
 
 bool CGroupMgrDlg::FitsSettingsFiles(const std::string& name) const
 {
@@ -253,6 +218,8 @@ void CGroupMgrDlg::DuplicateGroup(const std::string& source, const std::string& 
         InsertGroupItem(destination, TVI_SORT);
     }
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    m_files->CopyAll(source, destination);
+    const std::vector<SettingsFileFault> faults = m_files->CopyAll(source, destination);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    if (!faults.empty())
+        ShowMessage(DuplicateFileFaultText(destination, faults).c_str(), MB_ICONEXCLAMATION);
 }

@@ -21,6 +21,8 @@ constexpr size_t kLogLineSize = 500;
 constexpr DWORD kNameSize = 260;
 constexpr int kMaxGroupName = 259;
 constexpr int kMaxFileName = 255;
+// The storage opens folder and name as one path of at most MAX_PATH - 1 characters.
+constexpr int kMaxPath = MAX_PATH - 1;
 
 bool IsExtension(const std::string& spec)
 {
@@ -44,7 +46,8 @@ class StorageFile {
 public:
     StorageFile(IFileStorage* storage, const std::string& name, DWORD access) : m_storage(storage)
     {
-        if (FAILED(storage->Open(name.c_str(), access, &m_handle)))
+        m_openResult = storage->Open(name.c_str(), access, &m_handle);
+        if (FAILED(m_openResult))
             m_handle = INVALID_HANDLE_VALUE;
     }
     ~StorageFile() { Close(); }
@@ -52,6 +55,7 @@ public:
     StorageFile& operator=(const StorageFile&) = delete;
 
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HRESULT OpenResult() const { return m_openResult; }
     HANDLE Handle() const { return m_handle; }
     bool Close()
     {
@@ -65,7 +69,15 @@ public:
 private:
     IFileStorage* m_storage;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
+    HRESULT m_openResult = E_FAIL;
 };
+
+// The storage's answer for a name that holds no file; any other failure means the
+// file may be there but cannot be reached.
+bool IsMissingFile(HRESULT hr)
+{
+    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
 
 } // namespace
 
@@ -108,12 +120,20 @@ int GroupSettingsFiles::MaxGroupNameLength() const
         const size_t own = extension.find_first_of("\\/");
         const int length = static_cast<int>(own == std::string::npos ? extension.size() : own);
         longest = std::min(longest, kMaxFileName - length);
+        longest = std::min(longest, kMaxPath - static_cast<int>(m_folderLength + extension.size()));
     }
     return longest > 0 ? longest : 0;
 }
 
+void GroupSettingsFiles::SetStorageFolder(const std::string& folder)
+{
+    m_folderLength = folder.size();
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        ++m_folderLength;
+}
+
 void GroupSettingsFiles::Walk(const std::string& first, const std::string& second,
-                              const std::function<void(const std::string&)>& step) const
+                              const std::function<bool(const std::string&)>& step) const
 {
     if (!m_specs)
         return;
@@ -122,34 +142,94 @@ void GroupSettingsFiles::Walk(const std::string& first, const std::string& secon
         // A group named by another program may have a name whose file is a snap-in's
         // global file or one of the location's own: never the group's to change.
         if (IsExtension(extension) && !IsForeignFile(specs, first + extension) &&
-            (second.empty() || !IsForeignFile(specs, second + extension)))
-            step(extension);
+            (second.empty() || !IsForeignFile(specs, second + extension)) && !step(extension))
+            return;
     }
 }
 
-void GroupSettingsFiles::CreateFromDefault(const std::string& group)
+std::optional<SettingsFileFault> GroupSettingsFiles::CreateFromDefault(const std::string& group)
 {
-    Walk(group, std::string(),
-         [&](const std::string& extension) { DoFileOp(kFileOpCreateFromDefault, group + extension, extension); });
+    std::optional<SettingsFileFault> fault;
+    std::vector<std::string> made;
+    Walk(group, std::string(), [&](const std::string& extension) {
+        const std::string file = group + extension;
+        const std::string source = DefaultFileName(extension);
+        Log(kCreateLine, file, source);
+        // Without a default group there is nothing to start from.
+        const CopyOutcome outcome = source == extension ? CopyOutcome::NoSource : Copy(source, file, false);
+        if (!Follow(outcome, file)) {
+            fault = SettingsFileFault{file, outcome == CopyOutcome::Failed ? source : std::string()};
+            return false;
+        }
+        if (outcome == CopyOutcome::Copied)
+            made.push_back(file);
+        return true;
+    });
+    if (fault) {
+        for (const auto& file : made)
+            DoFileOp(kFileOpDelete, file);
+    }
+    return fault;
 }
 
-void GroupSettingsFiles::DeleteAll(const std::string& group)
+std::vector<SettingsFileFault> GroupSettingsFiles::DeleteAll(const std::string& group)
 {
-    Walk(group, std::string(), [&](const std::string& extension) { DoFileOp(kFileOpDelete, group + extension); });
+    std::vector<SettingsFileFault> faults;
+    Walk(group, std::string(), [&](const std::string& extension) {
+        Log(kDeleteLine, group + extension);
+        if (!Remove(group + extension))
+            faults.push_back(SettingsFileFault{group + extension, std::string()});
+        return true;
+    });
+    return faults;
 }
 
-void GroupSettingsFiles::MoveAll(const std::string& oldName, const std::string& newName)
+std::optional<SettingsFileFault> GroupSettingsFiles::MoveAll(const std::string& oldName, const std::string& newName)
 {
+    std::optional<SettingsFileFault> fault;
+    std::vector<std::string> moved;
+    std::vector<std::string> copies;
     Walk(oldName, newName, [&](const std::string& extension) {
-        DoFileOp(kFileOpMove, oldName + extension, newName + extension);
+        const std::string from = oldName + extension;
+        const std::string to = newName + extension;
+        Log(kMoveLine, from, to);
+        // A new letter case names the same file: there is nothing to move.
+        if (lstrcmpiA(from.c_str(), to.c_str()) == 0)
+            return true;
+        // The old file goes only once every file has reached its new name.
+        const CopyOutcome outcome = Copy(from, to, false);
+        if (!Follow(outcome, to)) {
+            fault = SettingsFileFault{to, outcome == CopyOutcome::Failed ? from : std::string()};
+            return false;
+        }
+        if (outcome == CopyOutcome::Copied) {
+            moved.push_back(from);
+            copies.push_back(to);
+        }
+        return true;
     });
+    if (fault) {
+        for (const auto& file : copies)
+            DoFileOp(kFileOpDelete, file);
+    } else {
+        // Part of each move already logged; a file that stays behind is removed or
+        // replaced before a later group of its name starts.
+        for (const auto& file : moved)
+            Remove(file);
+    }
+    return fault;
 }
 
-void GroupSettingsFiles::CopyAll(const std::string& source, const std::string& destination)
+std::vector<SettingsFileFault> GroupSettingsFiles::CopyAll(const std::string& source, const std::string& destination)
 {
+    std::vector<SettingsFileFault> faults;
     Walk(source, destination, [&](const std::string& extension) {
-        DoFileOp(kFileOpCopy, source + extension, destination + extension);
+        Log(kCopyLine, source + extension, destination + extension);
+        if (Copy(source + extension, destination + extension, false) == CopyOutcome::Failed)
+            faults.push_back(SettingsFileFault{destination + extension, source + extension});
+        return true;
     });
+    return faults;
 }
 
 void GroupSettingsFiles::Log(const char* format, const std::string& first, const std::string& second)
@@ -175,19 +255,13 @@ int GroupSettingsFiles::DoFileOp(int code, const std::string& first, const std::
         break;
     case kFileOpDelete:
         Log(kDeleteLine, first);
-        if (m_storage != nullptr)
-            m_storage->Delete(first.c_str());
+        Remove(first);
         break;
     case kFileOpCreateFromDefault: {
-        char defaultGroup[kNameSize] = "";
-        if (m_groups == nullptr || FAILED(m_groups->GetDefaultGroup(defaultGroup, kNameSize)))
-            defaultGroup[0] = '\0';
-        defaultGroup[kNameSize - 1] = '\0';
-        char source[kNameSize];
-        std::snprintf(source, sizeof source, "%s%s", defaultGroup, second.c_str());
+        const std::string source = DefaultFileName(second);
         Log(kCreateLine, first, source);
         // Without a default group there is nothing to start from.
-        if (defaultGroup[0] != '\0')
+        if (source != second)
             CopyStorageFile(source, first, false);
         break;
     }
@@ -202,39 +276,82 @@ int GroupSettingsFiles::DoFileOp(int code, const std::string& first, const std::
 
 int GroupSettingsFiles::CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource)
 {
+    return Copy(source, destination, deleteSource) == CopyOutcome::Copied ? 1 : 0;
+}
+
+GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& source, const std::string& destination,
+                                                         bool deleteSource)
+{
     // A group renamed to its own name in another letter case, or the default group's
     // own file, names one file twice: opening it for writing would empty it.
     if (m_storage == nullptr || lstrcmpiA(source.c_str(), destination.c_str()) == 0)
-        return 0;
+        return CopyOutcome::Failed;
     try {
         StorageFile in(m_storage, source, GENERIC_READ);
         if (!in.IsOpen())
-            return 0;
+            return IsMissingFile(in.OpenResult()) ? CopyOutcome::NoSource : CopyOutcome::Failed;
         DWORD size = 0;
         if (FAILED(m_storage->GetFileSize(source.c_str(), &size)))
-            return 0;
+            return CopyOutcome::Failed;
         std::unique_ptr<BYTE[]> buffer(new BYTE[size > 0 ? size : 1]);
         DWORD count = 0;
         if (FAILED(m_storage->Read(in.Handle(), buffer.get(), size, &count)) || count != size)
-            return 0;
+            return CopyOutcome::Failed;
         // A file that grew since its size was taken would be cut short.
         BYTE probe = 0;
         DWORD more = 0;
         if (FAILED(m_storage->Read(in.Handle(), &probe, 1, &more)) || more != 0)
-            return 0;
+            return CopyOutcome::Failed;
         in.Close();
 
         StorageFile out(m_storage, destination, GENERIC_WRITE);
         if (!out.IsOpen())
-            return 0;
+            return CopyOutcome::Failed;
         if (FAILED(m_storage->Write(out.Handle(), buffer.get(), size)))
-            return 0;
+            return CopyOutcome::Failed;
         if (!out.Close())
-            return 0;
+            return CopyOutcome::Failed;
+        // A storage may write a file under a name that it cannot open again (a path
+        // too long to open): such a file would never be read, copied or deleted.
+        if (!StorageFile(m_storage, destination, GENERIC_READ).IsOpen()) {
+            m_storage->Delete(destination.c_str());
+            return CopyOutcome::Failed;
+        }
         if (deleteSource)
             m_storage->Delete(source.c_str());
-        return 1;
+        return CopyOutcome::Copied;
     } catch (...) {
-        return 0;
+        return CopyOutcome::Failed;
     }
+}
+
+bool GroupSettingsFiles::Remove(const std::string& name)
+{
+    if (m_storage == nullptr)
+        return false;
+    const HRESULT hr = m_storage->Delete(name.c_str());
+    return SUCCEEDED(hr) || IsMissingFile(hr);
+}
+
+bool GroupSettingsFiles::Follow(CopyOutcome outcome, const std::string& destination)
+{
+    switch (outcome) {
+    case CopyOutcome::Copied:
+        return true;
+    case CopyOutcome::NoSource:
+        return Remove(destination);
+    default:
+        return false;
+    }
+}
+
+std::string GroupSettingsFiles::DefaultFileName(const std::string& extension) const
+{
+    char defaultGroup[kNameSize] = "";
+    if (m_groups == nullptr || FAILED(m_groups->GetDefaultGroup(defaultGroup, kNameSize)))
+        defaultGroup[0] = '\0';
+    defaultGroup[kNameSize - 1] = '\0';
+    char source[kNameSize];
+    std::snprintf(source, sizeof source, "%s%s", defaultGroup, extension.c_str());
+    return source;
 }

@@ -13,10 +13,24 @@ using admin_test::Boxes;
 using admin_test::GroupsTest;
 
 constexpr char kTitle[] = "Velmora Ostrelle";
-// The settings files ".fw" and ".av" leave 252 characters of a file name's 255 for
-// the group's name.
-const std::string kLongestName(252, 'x');
-const std::string kTooLongName(253, 'x');
+
+// A file's whole text as the storage reads it, "<missing>" when it cannot open it.
+std::string ReadThroughStorage(IFileObjects* files, const std::string& name)
+{
+    IFileStorage* storage = nullptr;
+    if (FAILED(files->GetFileStorage(&storage)))
+        return "<no storage>";
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (FAILED(storage->Open(name.c_str(), GENERIC_READ, &handle)))
+        return "<missing>";
+    std::string text;
+    char buffer[512];
+    DWORD count = 0;
+    while (SUCCEEDED(storage->Read(handle, buffer, sizeof buffer, &count)) && count > 0)
+        text.append(buffer, count);
+    storage->Close(handle);
+    return text;
+}
 
 TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
 {
@@ -113,12 +127,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "A group cannot be named \"nul.tar\": its settings files would take the name of a device or of "
                    "a global settings file."},
         RenameCase{"Dot", "a.b", ""},
-        RenameCase{"LongestThatFits", kLongestName.c_str(), ""},
-        RenameCase{"TooLongForTheFiles", kTooLongName.c_str(),
-                   "A group name can have at most 252 characters here: its settings files are named after it."},
         // Cyrillic letters, which the ANSI code page here does not hold.
         RenameCase{"OutsideTheCodePage", "", kUnstorableGroupNameText, L"\u041A\u0430\u0441\u0441\u0430"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupsTest, NamesAroundTheWholePathLimitAreReadBackThroughTheStorage)
+{
+    Bind();
+    const std::string folder = storage.path() + "\\";
+    ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
+    ASSERT_EQ(S_OK, files->SetLocation(folder.c_str()));
+    // The storage opens folder, group name and ".fw" or ".av" as one path of at most
+    // 259 characters.
+    const size_t longest = 259 - folder.size() - 3;
+    const std::string fits(longest, 'x');
+    Open();
+    HTREEITEM clerks = Group("Clerks");
+    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
+    SubmitEdit(fits + "x");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("A group name can have at most " + std::to_string(longest) +
+                  " characters here: its settings files are named after it.",
+              Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
+    Boxes().clear();
+    SubmitEdit(fits);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(fits, Tree().itemText(clerks));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", fits}), ServerGroups());
+    EXPECT_EQ("clerks firewall", ReadThroughStorage(files, fits + ".fw"));
+    EXPECT_EQ("<missing>", ReadThroughStorage(files, "Clerks.fw"));
+    // Back again: the files that fit can be moved as well as written.
+    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
+    SubmitEdit("Clerks");
+    EXPECT_EQ("clerks firewall", ReadThroughStorage(files, "Clerks.fw"));
+    EXPECT_EQ("<missing>", ReadThroughStorage(files, fits + ".fw"));
+}
 
 struct OwnFileRename {
     const char* extension;

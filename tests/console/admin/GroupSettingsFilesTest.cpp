@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,54 @@ TEST_F(GroupSettingsFilesTest, DeletingMissingFilesLogsAndReportsNothing)
     EXPECT_EQ((std::vector<std::string>{"FileOp 0 - delete Ghost.fw", "FileOp 0 - delete Ghost.av"}), log);
 }
 
+TEST_F(GroupSettingsFilesTest, AMoveThatCannotWriteKeepsEveryOldFileAndNamesTheFirstThatFailed)
+{
+    storage.files["Sales.fw"] = "fw";
+    storage.files["Sales.av"] = "av";
+    storage.failing = "open-write";
+    const std::optional<SettingsFileFault> fault = Files().MoveAll("Sales", "Tellers");
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ("Tellers.fw", fault->file);
+    EXPECT_EQ("Sales.fw", fault->source);
+    EXPECT_EQ((std::map<std::string, std::string>{{"Sales.av", "av"}, {"Sales.fw", "fw"}}), storage.files);
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - move Sales.fw to Tellers.fw"}), log);
+}
+
+TEST_F(GroupSettingsFilesTest, AMoveRemovesTheOldFilesOnlyOnceAllAreCopied)
+{
+    storage.files["Sales.fw"] = "fw";
+    storage.files["Sales.av"] = "av";
+    storage.files["Tellers.av"] = "left behind";
+    EXPECT_FALSE(Files().MoveAll("Sales", "Tellers").has_value());
+    EXPECT_EQ((std::map<std::string, std::string>{{"Tellers.av", "av"}, {"Tellers.fw", "fw"}}), storage.files);
+    const auto lastCopy = std::find(storage.calls.begin(), storage.calls.end(), "close-write Tellers.av");
+    const auto firstDelete = std::find(storage.calls.begin(), storage.calls.end(), "delete Sales.fw");
+    ASSERT_NE(storage.calls.end(), lastCopy);
+    ASSERT_NE(storage.calls.end(), firstDelete);
+    EXPECT_LT(lastCopy - storage.calls.begin(), firstDelete - storage.calls.begin());
+}
+
+TEST_F(GroupSettingsFilesTest, AMoveWithoutASourceFileRemovesOneLeftUnderTheNewName)
+{
+    storage.files["Sales.fw"] = "fw";
+    storage.files["Tellers.av"] = "left behind";
+    EXPECT_FALSE(Files().MoveAll("Sales", "Tellers").has_value());
+    EXPECT_EQ((std::map<std::string, std::string>{{"Tellers.fw", "fw"}}), storage.files);
+}
+
+TEST_F(GroupSettingsFilesTest, FilesThatCannotBeDeletedAreNamedAndMissingOnesAreNot)
+{
+    storage.files["Sales.fw"] = "fw";
+    storage.failing = "delete";
+    const std::vector<SettingsFileFault> faults = Files().DeleteAll("Sales");
+    ASSERT_EQ(2u, faults.size());
+    EXPECT_EQ("Sales.fw", faults[0].file);
+    EXPECT_EQ("Sales.av", faults[1].file);
+    storage.failing.clear();
+    EXPECT_TRUE(Files().DeleteAll("Sales").empty());
+    EXPECT_TRUE(Files().DeleteAll("Sales").empty());
+}
+
 struct CopyFailure {
     const char* name;
     const char* failing; // the storage call made to fail
@@ -147,9 +196,23 @@ TEST_F(GroupSettingsFilesTest, GroupNamesLeaveRoomInAFileNameForTheLongestExtens
 {
     EXPECT_EQ(252, Files().MaxGroupNameLength());
     EXPECT_EQ(246, Files({".fw", ".settings"}).MaxGroupNameLength());
-    // Past a folder separator the name is the snap-in's own.
-    EXPECT_EQ(251, Files({".cfg\\a-very-long-file-name-of-the-snap-in.dat"}).MaxGroupNameLength());
+    // Past a folder separator the file name is the snap-in's own, but the path the
+    // storage opens holds all of it.
+    EXPECT_EQ(251, Files({".cfg\\a"}).MaxGroupNameLength());
+    EXPECT_EQ(214, Files({".cfg\\a-very-long-file-name-of-the-snap-in.dat"}).MaxGroupNameLength());
     EXPECT_EQ(259, Files({"Global.dat"}).MaxGroupNameLength());
+}
+
+TEST_F(GroupSettingsFilesTest, GroupNamesLeaveRoomInTheWholePathForTheStorageFolder)
+{
+    GroupSettingsFiles files = Files({".fw", ".sps"});
+    files.SetStorageFolder("C:\\VOS Storage\\");
+    EXPECT_EQ(259 - 15 - 4, files.MaxGroupNameLength());
+    // The separator the storage puts after a folder named without one counts too.
+    files.SetStorageFolder("C:\\VOS Storage");
+    EXPECT_EQ(259 - 15 - 4, files.MaxGroupNameLength());
+    files.SetStorageFolder("");
+    EXPECT_EQ(251, files.MaxGroupNameLength());
 }
 
 struct NameCase {

@@ -17,7 +17,9 @@ class MemoryStorage : public IFileStorage {
 public:
     std::map<std::string, std::string> files;
     std::vector<std::string> calls;
-    std::string failing; // "open-read", "size", "read", "short-read", "open-write", "write", "close-write"
+    std::string failing; // "open-read", "size", "read", "short-read", "open-write", "write", "close-write", "delete"
+    // Like the suite's storage, a name without a file answers "not found".
+    static constexpr HRESULT kNoFile = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
     int OpenHandles() const { return static_cast<int>(m_open.size()); }
 
@@ -27,8 +29,10 @@ public:
         *handle = INVALID_HANDLE_VALUE;
         const bool write = access == GENERIC_WRITE;
         calls.push_back(std::string(write ? "open-write " : "open-read ") + name);
-        if (failing == (write ? "open-write" : "open-read") || (!write && files.count(name) == 0))
+        if (failing == (write ? "open-write" : "open-read"))
             return E_FAIL;
+        if (!write && files.count(name) == 0)
+            return kNoFile;
         Handle opened{name, write, write ? std::string() : files[name], 0};
         m_open.push_back(opened);
         *handle = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(++m_next));
@@ -81,7 +85,9 @@ public:
     HRESULT STDMETHODCALLTYPE Delete(const char* name) override
     {
         calls.push_back(std::string("delete ") + name);
-        return files.erase(name) != 0 ? S_OK : E_FAIL;
+        if (failing == "delete")
+            return E_ACCESSDENIED;
+        return files.erase(name) != 0 ? S_OK : kNoFile;
     }
     HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetFileSize(const char* name, DWORD* size) override
