@@ -214,7 +214,9 @@ private:
     // The message for a name that cannot name the group's settings files (a device
     // name, a global file's, or too long); false when it can.
     bool SettingsFilesRefusal(const std::string& name, std::string& message) const;
-    bool SetDefaultGroupItem(HTREEITEM item);
+    // tellRefusal: the group manager's refusal is shown (the delete command says
+    // it in its own words).
+    bool SetDefaultGroupItem(HTREEITEM item, bool tellRefusal = false);
 
     // Members and menus (GroupMgrMembers.cpp).
     void OnGroupsRightClick();

@@ -142,13 +142,16 @@ void CGroupMgrDlg::RestartLabelEdit(HTREEITEM item)
     m_groupsTree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
 }
 
-bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item)
+bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item, bool tellRefusal)
 {
     if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0 || !m_writeRight)
         return false;
     const std::string name = m_groupsTree.itemText(item);
-    if (FAILED(m_groups->SetDefaultGroup(name.c_str())))
+    if (const HRESULT hr = m_groups->SetDefaultGroup(name.c_str()); FAILED(hr)) {
+        if (tellRefusal)
+            ShowMessage(SetDefaultRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
         return false;
+    }
     m_files->DoFileOp(kFileOpSetDefault, name);
     for (HTREEITEM group = m_groupsTree.child(m_groupsTree.root()); group != nullptr;
          group = m_groupsTree.nextSibling(group))
@@ -159,7 +162,7 @@ bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item)
 
 void CGroupMgrDlg::OnSetDefaultGroup()
 {
-    SetDefaultGroupItem(m_groupsTree.selection());
+    SetDefaultGroupItem(m_groupsTree.selection(), true);
 }
 
 void CGroupMgrDlg::OnDeleteGroup()

@@ -3,6 +3,8 @@
 // to the user, and a new group never starts on a file an earlier group left behind.
 #include "tests/console/admin/GroupsFixture.h"
 
+#include <cstring>
+
 namespace {
 
 using admin_test::Boxes;
@@ -15,6 +17,8 @@ protected:
         // The folder goes with the test; read-only files would stay behind.
         for (const auto& name : readOnly)
             SetFileAttributesA(storage.file(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (pinned != INVALID_HANDLE_VALUE)
+            CloseHandle(pinned);
         GroupsTest::TearDown();
     }
 
@@ -31,6 +35,7 @@ protected:
     }
 
     std::vector<std::string> readOnly;
+    HANDLE pinned = INVALID_HANDLE_VALUE;
 };
 
 TEST_F(FileFaultsTest, ARenameWhoseFileCannotReplaceALeftOverOneIsTakenBack)
@@ -149,6 +154,61 @@ TEST_F(FileFaultsTest, ANewGroupDropsAFileLeftUnderItsNameWhereTheDefaultHasNone
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "New Group"}), ServerGroups());
     EXPECT_EQ("sales firewall", ReadFile("New Group.fw"));
     EXPECT_EQ("<missing>", ReadFile("New Group.sp"));
+}
+
+// The system's words for an error, as a message quotes them.
+std::string SystemText(HRESULT hr)
+{
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0, text,
+                   sizeof text, nullptr);
+    std::string result = text;
+    while (!result.empty() && std::strchr("\r\n .", result.back()) != nullptr)
+        result.pop_back();
+    return result;
+}
+
+TEST_F(FileFaultsTest, StorageThatRefusesChangesSaysSoForEveryGroupChange)
+{
+    Open();
+    // Read by all, replaced by none: the group data can be read but never changed.
+    const HANDLE pin = CreateFileA(storage.file("fogroups.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, pin);
+    pinned = pin;
+    // What the group manager answers now, whatever the change.
+    const HRESULT refusal = groups->AddGroup("Probe");
+    ASSERT_TRUE(FAILED(refusal));
+    const std::string reason = " the storage location refused the change (" + SystemText(refusal) + ").";
+    ASSERT_NE("", SystemText(refusal));
+
+    dialog->OnNewGroup();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("The group \"New Group\" was not made:" + reason, Boxes()[0].text);
+    EXPECT_EQ(nullptr, dialog->FindGroupItem("New Group"));
+
+    Boxes().clear();
+    HTREEITEM clerks = Group("Clerks");
+    Rename("Clerks", "Tellers");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("The group \"Clerks\" was not renamed to \"Tellers\":" + reason, Boxes()[0].text);
+    EXPECT_EQ("Clerks", Tree().itemText(clerks));
+    EXPECT_EQ("clerks firewall", ReadFile("Clerks.fw"));
+
+    Boxes().clear();
+    Tree().select(Group("admins"));
+    dialog->OnDeleteGroup();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("The group \"admins\" was not deleted:" + reason, Boxes()[0].text);
+    EXPECT_NE(nullptr, dialog->FindGroupItem("admins"));
+
+    Boxes().clear();
+    Tree().select(clerks);
+    dialog->OnSetDefaultGroup();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("The group \"Clerks\" was not made the default group:" + reason, Boxes()[0].text);
+    EXPECT_EQ(static_cast<DWORD>(kGroupTreeGroup), dialog->ItemKind(clerks));
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
 }
 
 } // namespace
