@@ -3,10 +3,12 @@
 #include "console/admin/GroupMgrDlg.h"
 
 #include <cstdio>
+#include <set>
 
 #include "console/admin/DuplicateGroupDlg.h"
 #include "console/admin/GroupChangeMessages.h"
 #include "console/admin/GroupNames.h"
+#include "outside/GroupList.h"
 #include "console/app/StringResources.h"
 #include "outside/IGroupManager.h"
 #include "outside/language/ResourceIds.h"
@@ -19,6 +21,24 @@ constexpr size_t kMaxGroupNameLength = 259;
 constexpr char kDefaultNotMovedText[] =
     "The default mark could not be moved to another group, so the default group was not deleted.";
 
+constexpr char kNoFreeNewGroupNameText[] =
+    "No group was made: the names \"%s\" and \"%s (1)\" to \"%s (%d)\" are all taken.";
+
+// The names the group manager holds now, by GroupNameKey.
+std::set<std::string> HeldGroupKeys(IGroupManager* groups)
+{
+    std::set<std::string> keys;
+    GroupList list;
+    if (groups != nullptr && SUCCEEDED(groups->EnumGroups(&list))) {
+        for (const auto& entry : list) {
+            if (entry.name != nullptr)
+                keys.insert(GroupNameKey(entry.name));
+        }
+        groups->FreeList(&list);
+    }
+    return keys;
+}
+
 } // namespace
 
 bool CGroupMgrDlg::FitsSettingsFiles(const std::string& name) const
@@ -29,16 +49,25 @@ bool CGroupMgrDlg::FitsSettingsFiles(const std::string& name) const
 void CGroupMgrDlg::OnNewGroup()
 {
     const std::string base = AppText(IDS_NEW_GROUP);
-    HTREEITEM item = InsertGroupItem(base, TVI_LAST);
-    std::string name = base;
-    for (int number = 1; item == nullptr && number <= kMaxNewGroupNumber; ++number) {
+    // Another console may have made groups since the tree was loaded: a name is free
+    // only when neither the tree nor the group manager holds it now.
+    const std::set<std::string> held = HeldGroupKeys(m_groups);
+    HTREEITEM item = nullptr;
+    std::string name;
+    for (int number = 0; item == nullptr && number <= kMaxNewGroupNumber; ++number) {
         char numbered[kMessageSize];
         std::snprintf(numbered, sizeof numbered, "%s (%d)", base.c_str(), number);
-        name = numbered;
-        item = InsertGroupItem(name, TVI_LAST);
+        name = number == 0 ? base : numbered;
+        if (held.count(GroupNameKey(name)) == 0)
+            item = InsertGroupItem(name, TVI_LAST);
     }
-    if (item == nullptr)
+    if (item == nullptr) {
+        char message[kMessageSize * 2];
+        std::snprintf(message, sizeof message, kNoFreeNewGroupNameText, base.c_str(), base.c_str(), base.c_str(),
+                      kMaxNewGroupNumber);
+        ShowMessage(message, MB_ICONEXCLAMATION);
         return;
+    }
     // The tree shows only groups that the group manager holds.
     if (FAILED(AddGroup(name))) {
         m_groupsTree.deleteItem(item);

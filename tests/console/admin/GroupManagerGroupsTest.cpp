@@ -230,6 +230,43 @@ TEST_F(GroupsTest, ToolbarNewMakesAGroup)
     EXPECT_EQ(4u, ServerGroups().size());
 }
 
+TEST_F(GroupsTest, NewTakesTheNextNameThatIsFreeOnTheServerNow)
+{
+    Open();
+    // Another console makes "New Group" after this window loaded its tree.
+    IFileObjects* other = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                     reinterpret_cast<void**>(&other)));
+    const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
+    IGroupManager* otherGroups = nullptr;
+    EXPECT_EQ(S_OK, other->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
+    EXPECT_EQ(S_OK, other->GetGroupManager(&otherGroups));
+    EXPECT_EQ(S_OK, otherGroups->AddGroup("New Group"));
+    other->Release();
+    SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_NEW, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "New Group", "New Group (1)"}), ServerGroups());
+    EXPECT_EQ("New Group (1)", Tree().itemText(Tree().selection()));
+    EXPECT_EQ("sales firewall", ReadFile("New Group (1).fw"));
+}
+
+TEST_F(GroupsTest, NewSaysSoWhenEveryNameIsTaken)
+{
+    std::vector<std::string> lines{"GROUP\tNew Group", "DEFAULT\tNew Group"};
+    for (int number = 1; number <= 1000; ++number)
+        lines.push_back("GROUP\tNew Group (" + std::to_string(number) + ")");
+    WriteGroupData(lines);
+    Open();
+    dialog->OnNewGroup();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("No group was made: the names \"New Group\" and \"New Group (1)\" to \"New Group (1000)\" are all "
+              "taken.",
+              Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(1001u, ServerGroups().size());
+    EXPECT_EQ(1001u, GroupItems().size());
+}
+
 TEST_F(GroupsTest, NewGroupWithoutTheWriteRightChangesNothing)
 {
     privileges.groupsLevel = PrivilegeView;
