@@ -84,7 +84,9 @@ public:
     // before the destination is opened, so a source that cannot be read leaves the
     // destination as it was; the storage replaces the destination only when its
     // handle is closed after a complete write. A move deletes the source only after
-    // that close succeeded. A file copied onto itself is refused.
+    // that close succeeded, and once the destination opens again for reading (a
+    // storage may write a name it cannot open again). A file copied onto itself is
+    // refused.
     int CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource);
 
 private:

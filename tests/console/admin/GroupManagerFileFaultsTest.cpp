@@ -156,6 +156,20 @@ TEST_F(FileFaultsTest, ANewGroupDropsAFileLeftUnderItsNameWhereTheDefaultHasNone
     EXPECT_EQ("<missing>", ReadFile("New Group.sp"));
 }
 
+TEST_F(FileFaultsTest, ADuplicateNamesTheFilesThatCouldNotBeReplaced)
+{
+    WriteFile("Clerks.av", "clerks antivirus");
+    MakeReadOnly("Clerks.av");
+    Open();
+    dialog->DuplicateGroup("Sales", "Clerks");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("The group \"Clerks\" did not get all of the settings: the settings file \"Sales.av\" could not be "
+              "copied to \"Clerks.av\". It keeps its own settings in these files.",
+              Boxes()[0].text);
+    EXPECT_EQ("sales firewall", ReadFile("Clerks.fw"));
+    EXPECT_EQ("clerks antivirus", ReadFile("Clerks.av"));
+}
+
 // The system's words for an error, as a message quotes them.
 std::string SystemText(HRESULT hr)
 {
