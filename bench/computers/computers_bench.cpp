@@ -1,7 +1,8 @@
 // How the Computer Manager's window copes with a large computer list: N computers with
 // 8 system-information values each (the columns of the plain computer view), then
 // refreshes of the computer view through the real window over the stand-in
-// file-objects server's store, and one operation assigned to 500 selected computers.
+// file-objects server's store, a sort by every column both ways (each checked for
+// its order), and one operation assigned to 500 selected computers.
 //
 // The computers are loaded in one transaction through the store's access layer:
 // loading is not what is measured. Their addresses are not host names, so the
@@ -52,21 +53,52 @@ bool Load(const std::string& folder, long computers)
         if (store.Open(kDatabaseName) != S_OK)
             return false;
     }
+    // In no sort order, so that sorting has work to do.
     std::vector<std::string> names;
     for (long i = 0; i < computers; ++i) {
         char name[16];
-        std::snprintf(name, sizeof(name), "PC%05ld", i);
+        std::snprintf(name, sizeof(name), "PC%05ld", (i * 7919) % computers);
         names.push_back(name);
     }
     return LoadComputers(folder + "\\" + kDatabaseName, names, [](const std::string& name) {
         std::vector<LoadedValue> values;
+        const long number = std::atol(name.c_str() + 2);
         for (const Column& column : kColumns) {
             // The address column holds no host name: nothing is sent anywhere.
             const bool address = column.id == 4 && column.appId == 4;
-            values.push_back({column.appId, column.id, address ? std::string("no host") : name + " value"});
+            const std::string value = std::to_string((number * 2654435761u + column.id * 40503u) % 9973u) + " value";
+            values.push_back({column.appId, column.id, address ? std::string("no host") : value});
         }
         return values;
     });
+}
+
+// The view's rows in the order of its sort: neighbouring texts of the sort column
+// compared as the window compares them. The number of pairs out of order.
+long PairsOutOfOrder(const CComputerMgrWnd& window)
+{
+    const ui::ListViewCtrl& list = window.ComputersList();
+    long wrong = 0;
+    std::string before = list.itemText(0, window.SortColumn());
+    for (int row = 1; row < list.itemCount(); ++row) {
+        std::string text = list.itemText(row, window.SortColumn());
+        const int compared = _stricmp(before.c_str(), text.c_str());
+        if (window.SortDescending() ? compared < 0 : compared > 0)
+            ++wrong;
+        before = std::move(text);
+    }
+    return wrong;
+}
+
+// A click on a heading of the view, where the user's pointer would press it.
+void ClickHeading(const ui::ListViewCtrl& list, int column)
+{
+    HWND header = reinterpret_cast<HWND>(list.send(LVM_GETHEADER));
+    RECT rect{};
+    SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect));
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(header, WM_LBUTTONUP, 0, at);
 }
 
 class Site : public ComputerMgrSite {
@@ -123,6 +155,24 @@ bool Run(long computers)
                         watch.Seconds());
         }
         ok = window.ComputersList().itemCount() == computers;
+        long wrong = PairsOutOfOrder(window);
+        for (int column = 0; column < static_cast<int>(std::size(kColumns)) + 1; ++column) {
+            for (int click = 0; click < 2; ++click) {
+                Stopwatch watch;
+                ClickHeading(window.ComputersList(), column);
+                const double seconds = watch.Seconds();
+                const long out = PairsOutOfOrder(window);
+                wrong += out;
+                std::printf("  %-44s %8.3f s%s\n",
+                            ("sort by column " + std::to_string(column) +
+                             (window.SortDescending() ? ", descending" : ", ascending"))
+                                .c_str(),
+                            seconds, out != 0 ? "  OUT OF ORDER" : "");
+            }
+        }
+        if (wrong != 0)
+            std::printf("  (%ld NEIGHBOURING PAIRS OUT OF ORDER)\n", wrong);
+        ok = ok && wrong == 0;
 
         const ui::ListViewCtrl& list = window.ComputersList();
         const int assigned = computers < kAssigned ? static_cast<int>(computers) : kAssigned;

@@ -8,6 +8,7 @@
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/ComputerNames.h"
 #include "console/computers/GdiHandles.h"
+#include "console/computers/ListRowOrder.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/ReportListFill.h"
 #include "ui/RedrawHeld.h"
@@ -58,17 +59,6 @@ bool ReadSysInfo(IComputerList& list, const char* computer, const SchemaItem& it
 }
 
 } // namespace
-
-int CALLBACK CompareComputerRows(LPARAM first, LPARAM second, LPARAM window)
-{
-    const auto* self = reinterpret_cast<const CComputerMgrWnd*>(window);
-    const int column = self->m_sortColumn;
-    std::string a = self->m_computersList.itemText(static_cast<int>(first), column);
-    std::string b = self->m_computersList.itemText(static_cast<int>(second), column);
-    if (self->m_sortDescending)
-        std::swap(a, b);
-    return _stricmp(a.c_str(), b.c_str());
-}
 
 void CComputerMgrWnd::CreateComputersList()
 {
@@ -139,8 +129,26 @@ void CComputerMgrWnd::FillComputersPlain()
 void CComputerMgrWnd::SortComputers(int column)
 {
     m_sortColumn = column;
-    m_computersList.send(LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(this),
-                         reinterpret_cast<LPARAM>(&CompareComputerRows));
+    std::vector<std::string> keys;
+    keys.reserve(m_computerRows.size());
+    for (const ListRow& row : m_computerRows)
+        keys.push_back(ComputerCellText(row, column));
+    ReorderReportList(m_computersList, m_computerRows, SortedRowOrder(keys, m_sortDescending));
+}
+
+// What the view shows in a cell: the kept text, or in the snap-in mode the value as
+// it reads now (each value once per sort, not once per comparison).
+std::string CComputerMgrWnd::ComputerCellText(const ListRow& row, int column) const
+{
+    const size_t at = static_cast<size_t>(column);
+    if (at < row.texts.size())
+        return row.texts[at];
+    auto item = m_columnItems.find(column);
+    std::string text;
+    if (row.texts.empty() || item == m_columnItems.end() || m_list == nullptr ||
+        !ReadSysInfo(*m_list, row.texts[0].c_str(), item->second, text))
+        return kNotAvailable;
+    return text;
 }
 
 void CComputerMgrWnd::FillComputersVirtual()
@@ -149,6 +157,7 @@ void CComputerMgrWnd::FillComputersVirtual()
     m_computersList.deleteAllItems();
     DeleteAllListColumns(m_computersList);
     m_columnItems.clear();
+    m_computerRows.clear();
     long items = 0;
     if (m_list != nullptr && SUCCEEDED(m_list->BeginSchemaItems(&items))) {
         const SchemaItem nameColumn = ComputerNameColumn();
@@ -171,8 +180,12 @@ void CComputerMgrWnd::FillComputersVirtual()
         m_computersList.send(LVM_SETITEMCOUNT, names.size(), LVSICF_NOINVALIDATEALL);
         for (const std::string& name : names) {
             const int row = m_computersList.insertItem(m_computersList.itemCount(), name.c_str(), 0);
+            if (row < 0)
+                continue;
             for (size_t column = 1; column < m_columnItems.size(); ++column)
                 m_computersList.setItemText(row, static_cast<int>(column), LPSTR_TEXTCALLBACKA);
+            // The names the view is sorted by; the values are read when it is.
+            m_computerRows.push_back(ListRow{{name}, 0});
         }
     }
 }

@@ -129,8 +129,6 @@ protected:
     bool onNotify(NMHDR* header, LRESULT& result) override;
 
 private:
-    friend int CALLBACK CompareComputerRows(LPARAM first, LPARAM second, LPARAM window);
-
     void OnCreate();
     void OnSize();
     void OnDestroy();
@@ -157,6 +155,7 @@ private:
     void FillComputersPlain();
     void FillComputersVirtual();
     void OnComputersGetDispInfo(NMLVDISPINFOA* info);
+    std::string ComputerCellText(const ListRow& row, int column) const;
     void OnComputersColumnClick(int column);
     void OnComputersRClick();
     // Operations view.
@@ -193,6 +192,7 @@ private:
     ImageListHandle m_buttonImages;
     FontHandle m_headingFont;
     std::map<int, SchemaItem> m_columnItems;
+    // Plain mode: every text of every row; snap-in mode: the names. In the view's order.
     std::vector<ListRow> m_computerRows;
     std::vector<SchemaItem> m_computerColumns;
     std::vector<PendingOperationRow> m_operationRows;

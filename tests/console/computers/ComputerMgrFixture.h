@@ -257,6 +257,17 @@ protected:
             view.setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
 
+    // Runs what the window posted to itself, as its message loop does once the user's
+    // action is over.
+    static void Settle()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
     vos_test::RegistryRedirect registry{"computers"};
     vos_test::TempFolder storage{"computers"};
     bool comInitialised = false;
