@@ -2,7 +2,9 @@
 // 8 system-information values each (the columns of the plain computer view), then
 // refreshes of the computer view through the real window over the stand-in
 // file-objects server's store, a sort by every column both ways (each checked for
-// its order), and one operation assigned to 500 selected computers.
+// its order), one operation assigned to 500 selected computers, and selecting all
+// rows, clearing them and Shift+End in the operations and schedule views (two rows a
+// computer: 3000 computers make 6,000 rows), beside a bare list view of as many rows.
 //
 // The computers are loaded in one transaction through the store's access layer:
 // loading is not what is measured. Their addresses are not host names, so the
@@ -14,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
+#include "tests/console/admin/DialogDriver.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -99,6 +104,73 @@ void ClickHeading(const ui::ListViewCtrl& list, int column)
     const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(header, WM_LBUTTONUP, 0, at);
+}
+
+// Runs what the actions posted, as the message loop does before the user sees the
+// result.
+void Settle()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A key pressed on the list, with keys held in the thread's keyboard state.
+void PressKey(const ui::ListViewCtrl& list, WPARAM key, std::initializer_list<int> held = {})
+{
+    const admin_test::HeldKeys keys(held);
+    SendMessageA(list, WM_KEYDOWN, key, 1);
+    SendMessageA(list, WM_KEYUP, key, 1 | (3u << 30));
+}
+
+// What the user waits for when selecting in a view of thousands of rows: each action
+// until the view and its buttons are settled.
+void TimeSelections(const ui::ListViewCtrl& list, const char* view)
+{
+    SetFocus(list);
+    PressKey(list, VK_HOME);
+    Settle();
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+    };
+    // This list view takes no Ctrl+A: selecting all is setting every row's state.
+    const Action actions[] = {
+        {"select all", [&] { list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }},
+        {"End (the rest cleared)", [&] { PressKey(list, VK_END); }},
+        {"Shift+Home", [&] { PressKey(list, VK_HOME, {VK_SHIFT}); }},
+        {"End (the rest cleared)", [&] { PressKey(list, VK_END); }},
+        {"select all again", [&] { list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }},
+        {"clear", [&] { list.setItemState(-1, 0, LVIS_SELECTED); }},
+    };
+    for (const Action& action : actions) {
+        Stopwatch watch;
+        action.act();
+        const double acting = watch.Seconds();
+        Settle();
+        const double seconds = watch.Seconds();
+        std::printf("  %-44s %8.3f s  (%.3f s before the loop's turn; %d of %d rows selected)\n",
+                    (std::string(view) + ", " + action.what).c_str(), seconds, acting, list.selectedCount(),
+                    list.itemCount());
+    }
+}
+
+// The same number of rows in a list view of its own, with nobody listening to its
+// notifications: what selecting costs the list itself.
+void TimeBareSelections(HWND parent, int rows)
+{
+    ui::ListViewCtrl bare;
+    bare.create(parent, RECT{0, 0, 900, 600}, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS);
+    bare.setExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+    for (int column = 0; column < 7; ++column)
+        bare.insertColumn(column, "Column", 100);
+    bare.send(LVM_SETITEMCOUNT, static_cast<WPARAM>(rows));
+    for (int row = 0; row < rows; ++row)
+        bare.insertItem(row, ("PC" + std::to_string(row)).c_str());
+    TimeSelections(bare, "bare list view (baseline)");
+    bare.destroy();
 }
 
 class Site : public ComputerMgrSite {
@@ -190,6 +262,10 @@ bool Run(long computers)
         Stopwatch operations;
         window.ShowView(CComputerMgrWnd::kOperationsView, true);
         std::printf("  %-44s %8.3f s\n", "first refresh of the operations view", operations.Seconds());
+        TimeSelections(window.OperationsList(), "operations view");
+        window.ShowView(CComputerMgrWnd::kSchedulesView, true);
+        TimeSelections(window.SchedulesList(), "schedule view");
+        TimeBareSelections(frame.mdiClient(), window.SchedulesList().itemCount());
     }
     frame.destroy();
     site.files->Release();

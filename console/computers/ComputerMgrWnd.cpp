@@ -23,6 +23,9 @@ constexpr char kComputersBandTitle[] = "System Information:";
 constexpr char kOperationsBandTitle[] = "Remote Operations:";
 constexpr char kSchedulesBandTitle[] = "Disabled Security Schedule:";
 
+// Posted to the window itself: the selection of a view changed, its buttons are due.
+constexpr UINT kUpdateBandsMessage = WM_APP + 1;
+
 constexpr int kTabHeight = 25;
 constexpr int kButtonImageSize = 16;
 constexpr LONG kConsoleApplication = 10;
@@ -111,6 +114,10 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
         return false;
     case WM_SETTINGCHANGE:
         OnSettingChange(reinterpret_cast<const char*>(lParam));
+        result = 0;
+        return true;
+    case kUpdateBandsMessage:
+        UpdateDueBandButtons();
         result = 0;
         return true;
     default:
@@ -334,6 +341,7 @@ void CComputerMgrWnd::OnDestroy()
     m_schemaItems.clear();
     m_toolbars.clear();
     m_bands.clear();
+    m_bandUpdatesDue = 0;
     m_columnItems.clear();
     m_computerRows.clear();
     m_computerColumns.clear();
@@ -474,6 +482,32 @@ void CComputerMgrWnd::UpdateBandButtons(int view)
     }
 }
 
+// Selecting all rows, clearing them or Shift+End changes thousands of rows with one
+// notification each, and working out a view's buttons walks its selected rows: done
+// per notification, that took minutes. The buttons are worked out once, when the
+// user's action is over and its notifications are done.
+void CComputerMgrWnd::UpdateBandButtonsLater(int view)
+{
+    const unsigned bit = 1u << view;
+    if ((m_bandUpdatesDue & bit) != 0)
+        return;
+    m_bandUpdatesDue |= bit;
+    if (!PostMessageA(m_hWnd, kUpdateBandsMessage, 0, 0)) {
+        m_bandUpdatesDue &= ~bit;
+        UpdateBandButtons(view);
+    }
+}
+
+void CComputerMgrWnd::UpdateDueBandButtons()
+{
+    const unsigned due = m_bandUpdatesDue;
+    m_bandUpdatesDue = 0;
+    for (int view = kComputersView; view <= kSchedulesView; ++view) {
+        if ((due & (1u << view)) != 0)
+            UpdateBandButtons(view);
+    }
+}
+
 bool CComputerMgrWnd::onCommand(WORD id, WORD, HWND control)
 {
     switch (id) {
@@ -552,7 +586,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
             OnComputersRClick();
             return true;
         case LVN_ITEMCHANGED:
-            UpdateBandButtons(kComputersView);
+            UpdateBandButtonsLater(kComputersView);
             return true;
         case LVN_COLUMNCLICK:
             OnComputersColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
@@ -570,7 +604,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
             result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont.get());
             return true;
         case LVN_ITEMCHANGED:
-            UpdateBandButtons(kOperationsView);
+            UpdateBandButtonsLater(kOperationsView);
             return true;
         default:
             return false;
@@ -588,7 +622,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
             OnScheduleActivate();
             return true;
         case LVN_ITEMCHANGED:
-            UpdateBandButtons(kSchedulesView);
+            UpdateBandButtonsLater(kSchedulesView);
             return true;
         default:
             return false;

@@ -143,6 +143,8 @@ private:
     bool AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
                         const char* texts);
     void UpdateBandButtons(int view);
+    void UpdateBandButtonsLater(int view);
+    void UpdateDueBandButtons();
     void ShowBindStatus(HRESULT hr);
     void BindAgainIfUnbound();
     const ui::ListViewCtrl* ListOfView(int view) const;
@@ -189,6 +191,7 @@ private:
     ui::ReBarCtrl m_rebar;
     std::map<int, HWND> m_toolbars;
     std::map<int, int> m_bands;
+    unsigned m_bandUpdatesDue = 0;  // one bit per view
     ImageListHandle m_buttonImages;
     FontHandle m_headingFont;
     std::map<int, SchemaItem> m_columnItems;

@@ -255,10 +255,11 @@ protected:
         view.setItemState(-1, 0, LVIS_SELECTED);
         for (int row : rows)
             view.setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        Settle();
     }
 
     // Runs what the window posted to itself, as its message loop does once the user's
-    // action is over.
+    // action is over (the buttons that follow a selection are worked out then).
     static void Settle()
     {
         MSG msg;

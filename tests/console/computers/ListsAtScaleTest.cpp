@@ -1,5 +1,6 @@
 // The Computer Manager's lists at the size users have: thousands of computers sorted
-// by every column in both directions.
+// by every column in both directions, and the buttons that follow a selection of
+// thousands of rows.
 #include "tests/console/computers/ComputerMgrFixture.h"
 
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 
 #include "bench/support/LoadComputers.h"
 #include "tests/console/admin/DialogDriver.h"
+#include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
 namespace {
@@ -215,6 +217,71 @@ TEST_F(ListsAtScaleTest, SnapinModeSortsThousandsByTheValuesItReads)
         }
     }
 }
+
+// Counts how often a toolbar is told to enable or disable a button.
+LRESULT CALLBACK CountEnabling(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
+{
+    if (msg == TB_ENABLEBUTTON)
+        ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(wnd, msg, wParam, lParam);
+}
+
+struct SelectionCase {
+    int view;
+    int buttons;  // buttons whose state follows the selection
+};
+
+class SelectionTable : public ListsAtScaleTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SelectionTable, EachKeyOfTheUserWorksTheButtonsOutOnce)
+{
+    const SelectionCase& c = GetParam();
+    LoadMany(400, false);
+    CComputerMgrWnd& wnd = Open();
+    wnd.ShowView(c.view, true);
+    const ui::ListViewCtrl& view = c.view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList() : wnd.SchedulesList();
+    ASSERT_EQ(800, view.itemCount());
+    SetFocus(view);
+    HWND toolbar = wnd.Toolbar(c.view);
+    int enabling = 0;
+    ASSERT_TRUE(SetWindowSubclass(toolbar, CountEnabling, 1, reinterpret_cast<DWORD_PTR>(&enabling)));
+
+    struct Step {
+        const char* what;
+        WPARAM key;
+        std::initializer_list<int> held;
+        int selected;
+    };
+    const Step steps[] = {
+        {"Home", VK_HOME, {}, 1},
+        {"Shift+End", VK_END, {VK_SHIFT}, 800},
+        {"Up", VK_UP, {}, 1},
+        {"Shift+Home", VK_HOME, {VK_SHIFT}, 799},
+        {"End", VK_END, {}, 1},
+    };
+    for (const Step& step : steps) {
+        enabling = 0;
+        PressKey(view, step.key, step.held);
+        EXPECT_EQ(step.selected, view.selectedCount()) << step.what;
+        EXPECT_EQ(c.buttons, enabling) << step.what;
+    }
+    RemoveWindowSubclass(toolbar, CountEnabling, 1);
+    // What they were worked out to for the last row alone, a placeholder.
+    const ui::ToolBarCtrl bar(toolbar);
+    if (c.view == CComputerMgrWnd::kSchedulesView) {
+        EXPECT_TRUE(bar.isButtonEnabled(CComputerMgrWnd::kCmdCreateSchedule));
+        EXPECT_FALSE(bar.isButtonEnabled(CComputerMgrWnd::kCmdModifySchedule));
+        EXPECT_FALSE(bar.isButtonEnabled(CComputerMgrWnd::kCmdDeleteSchedule));
+    } else {
+        // A placeholder row is the last one selected: its computer can be deleted.
+        EXPECT_TRUE(bar.isButtonEnabled(CComputerMgrWnd::kCmdAssignOperation));
+        EXPECT_TRUE(bar.isButtonEnabled(CComputerMgrWnd::kCmdDeleteOperation));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, SelectionTable,
+                         ::testing::Values(SelectionCase{CComputerMgrWnd::kOperationsView, 2},
+                                           SelectionCase{CComputerMgrWnd::kSchedulesView, 3}));
 
 } // namespace
 } // namespace computers_test
