@@ -3,6 +3,7 @@
 // sorting, context menu and the deletion of computers.
 #include "console/computers/ComputerMgrWnd.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/computers/BuiltInSchemaItems.h"
@@ -23,6 +24,10 @@ constexpr char kDeleteComputersBefore[] =
     "This will remove the following computer(s) from the Computer Manager, including any Pending Operations and "
     "Disabled Security Schedules:\n\n";
 constexpr char kDeleteComputersAfter[] = "\n\nAre you sure you want to continue?";
+constexpr char kMoreComputersFormat[] = "\n...and %lu more";
+// The box must fit the screen however many computers are selected: it names the
+// first ones and counts the rest.
+constexpr size_t kMostComputersNamed = 20;
 constexpr char kDeleteComputersItem[] = "Delete Selected Computers...";
 constexpr char kRefreshItem[] = "Refresh";
 
@@ -259,8 +264,15 @@ void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)
     if (!m_canDeleteComputers)
         return;
     std::string joined;
-    for (const std::string& name : names)
-        joined += (joined.empty() ? "" : ", ") + name;
+    const size_t named = names.size() < kMostComputersNamed ? names.size() : kMostComputersNamed;
+    for (size_t i = 0; i < named; ++i)
+        joined += (i == 0 ? "" : ", ") + names[i];
+    if (named < names.size()) {
+        char more[64];
+        std::snprintf(more, sizeof(more), kMoreComputersFormat,
+                      static_cast<unsigned long>(names.size() - named));
+        joined += more;
+    }
     const std::string text = kDeleteComputersBefore + joined + kDeleteComputersAfter;
     if (m_site.ShowMessageBox(m_hWnd, text.c_str(), kDeleteComputersCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

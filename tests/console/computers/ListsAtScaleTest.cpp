@@ -1,6 +1,6 @@
 // The Computer Manager's lists at the size users have: thousands of computers sorted
-// by every column in both directions, and the buttons that follow a selection of
-// thousands of rows.
+// by every column in both directions, the buttons that follow a selection of
+// thousands of rows, and a delete question that fits the screen.
 #include "tests/console/computers/ComputerMgrFixture.h"
 
 #include <commctrl.h>
@@ -119,6 +119,17 @@ protected:
         const HeldKeys keys(held);
         SendMessageA(view, WM_KEYDOWN, key, 1);
         SendMessageA(view, WM_KEYUP, key, 1 | (3u << 30));
+        Settle();
+    }
+
+    // A click on a toolbar's button, where the user's pointer would press it.
+    static void PressButton(HWND toolbar, WORD command)
+    {
+        RECT rect{};
+        SendMessageA(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&rect));
+        const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        SendMessageA(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(toolbar, WM_LBUTTONUP, 0, at);
         Settle();
     }
 
@@ -282,6 +293,49 @@ TEST_P(SelectionTable, EachKeyOfTheUserWorksTheButtonsOutOnce)
 INSTANTIATE_TEST_SUITE_P(Views, SelectionTable,
                          ::testing::Values(SelectionCase{CComputerMgrWnd::kOperationsView, 2},
                                            SelectionCase{CComputerMgrWnd::kSchedulesView, 3}));
+
+TEST_F(ListsAtScaleTest, DeleteQuestionNamesTheFirstComputersAndCountsTheRest)
+{
+    LoadMany(1200, false);
+    CComputerMgrWnd& wnd = Open();
+    const ui::ListViewCtrl& view = wnd.ComputersList();
+    SetFocus(view);
+    PressKey(view, VK_HOME);
+    PressKey(view, VK_END, {VK_SHIFT});
+    ASSERT_EQ(1200, view.selectedCount());
+    std::string first20;
+    for (int row = 0; row < 20; ++row)
+        first20 += (row == 0 ? "" : ", ") + view.itemText(row, 0);
+
+    site.boxAnswer = IDNO;
+    PressButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
+              "Operations and Disabled Security Schedules:\n\n" +
+                  first20 + "\n...and 1180 more\n\nAre you sure you want to continue?",
+              site.boxes[0].text);
+    EXPECT_EQ(1200, view.itemCount());
+}
+
+TEST_F(ListsAtScaleTest, YesDeletesEverySelectedComputerNamedOrCounted)
+{
+    LoadMany(25, false);
+    CComputerMgrWnd& wnd = Open();
+    const ui::ListViewCtrl& view = wnd.ComputersList();
+    SetFocus(view);
+    PressKey(view, VK_HOME);
+    PressKey(view, VK_END, {VK_SHIFT});
+    PressKey(view, VK_UP, {VK_SHIFT});
+    ASSERT_EQ(24, view.selectedCount());
+    const std::string kept = view.itemText(24, 0);
+    const std::string lastNamed = view.itemText(19, 0);
+    PressButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_NE(std::string::npos, site.boxes[0].text.find(", " + lastNamed + "\n...and 4 more\n\nAre"))
+        << site.boxes[0].text;
+    EXPECT_EQ((std::vector<std::string>{kept}), std::vector<std::string>{view.itemText(0, 0)});
+    EXPECT_EQ(1, view.itemCount());
+}
 
 } // namespace
 } // namespace computers_test
