@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int kColumnPadding = 15;
+// A column fitted to its contents is never wider than this part of the screen; its
+// heading may still widen it.
+constexpr int kScreenShareOfFittedColumn = 2;
 
 LRESULT HeadingTextWidth(HWND list, int column)
 {
@@ -18,6 +21,31 @@ LRESULT HeadingTextWidth(HWND list, int column)
     if (!SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading)))
         return 0;
     return SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text));
+}
+
+int MostFittedColumnWidth()
+{
+    return GetSystemMetrics(SM_CXSCREEN) / kScreenShareOfFittedColumn;
+}
+
+// The widest a column may be fitted: a share of the screen, or what the other
+// columns leave of the list's width (the last column fills the list), or its
+// heading, whichever is widest. One long value from one computer would otherwise
+// make the whole list scroll sideways.
+LRESULT FittedWidthLimit(HWND list, int column, LRESULT headingText)
+{
+    LRESULT limit = MostFittedColumnWidth();
+    RECT client{};
+    GetClientRect(list, &client);
+    LRESULT rest = client.right - client.left;
+    const int columns = ListColumnCount(list);
+    for (int other = 0; other < columns; ++other) {
+        if (other != column)
+            rest -= SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(other), 0);
+    }
+    if (rest > limit)
+        limit = rest;
+    return headingText > limit ? headingText : limit;
 }
 
 } // namespace
@@ -56,8 +84,11 @@ void FitColumnToHeading(HWND list, int column, int byContents)
     const LRESULT headingText = HeadingTextWidth(list, column) + kColumnPadding;
     if (headingText > byHeading)
         byHeading = headingText;
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), byContents > byHeading ? byContents
-                                                                                             : byHeading);
+    LRESULT width = byContents > byHeading ? byContents : byHeading;
+    const LRESULT limit = FittedWidthLimit(list, column, headingText);
+    if (width > limit)
+        width = limit;
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width);
 }
 
 int ListColumnCount(HWND list)

@@ -20,7 +20,9 @@ void DeleteAllListColumns(const ui::ListViewCtrl& list);
 // Fits each column to the wider of its contents and its heading, with redraw off.
 void AutoSizeListColumns(HWND list);
 // Its two steps for one column: fitted to its contents (the width is answered), then
-// to the wider of that and its heading.
+// to the wider of that and its heading. The contents widen a column to at most half
+// the screen's width, or to what the other columns leave of the list's width when
+// that is more.
 int FitColumnToContents(HWND list, int column);
 void FitColumnToHeading(HWND list, int column, int byContents);
 int ListColumnCount(HWND list);

@@ -1,6 +1,7 @@
 // The Computer Manager's lists at the size users have: thousands of computers sorted
 // by every column in both directions, the buttons that follow a selection of
-// thousands of rows, and a delete question that fits the screen.
+// thousands of rows, a delete question that fits the screen, and a column that one
+// long value does not stretch across it.
 #include "tests/console/computers/ComputerMgrFixture.h"
 
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "bench/support/LoadComputers.h"
+#include "console/computers/BuiltInSchemaItems.h"
 #include "tests/console/admin/DialogDriver.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -335,6 +337,34 @@ TEST_F(ListsAtScaleTest, YesDeletesEverySelectedComputerNamedOrCounted)
         << site.boxes[0].text;
     EXPECT_EQ((std::vector<std::string>{kept}), std::vector<std::string>{view.itemText(0, 0)});
     EXPECT_EQ(1, view.itemCount());
+}
+
+TEST_F(ListsAtScaleTest, OneLongValueWidensItsColumnToHalfTheScreenAtMost)
+{
+    LoadMany(50);
+    SetValue("pc-00008", kServerApplicationId, 6, std::string(5003, 'W'));
+    CComputerMgrWnd& wnd = Open();
+    const ui::ListViewCtrl& view = wnd.ComputersList();
+    const std::vector<std::string> headings = Headings(view);
+    const int user = static_cast<int>(std::find(headings.begin(), headings.end(), "Current User") - headings.begin());
+    const int make = static_cast<int>(std::find(headings.begin(), headings.end(), "Computer Make") - headings.begin());
+    const int half = GetSystemMetrics(SM_CXSCREEN) / 2;
+    EXPECT_EQ(half, view.send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(user)));
+    // A column of short values is still fitted to them.
+    HDC dc = GetDC(view);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(view.send(WM_GETFONT)));
+    int widestText = 0;
+    for (int row = 0; row < view.itemCount(); ++row) {
+        const std::string text = view.itemText(row, make);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        widestText = std::max(widestText, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(view, dc);
+    const LRESULT makeWidth = view.send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(make));
+    EXPECT_GT(makeWidth, widestText);
+    EXPECT_LT(makeWidth, half);
 }
 
 } // namespace
