@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "console/computers/BuiltInSchemaItems.h"
+#include "tests/console/admin/FileObjectsWithoutGroups.h"
+#include "tests/console/computers/ForwardingComputerList.h"
 #include "tests/ui/PrintedClient.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -113,6 +115,25 @@ TEST_F(ComputerMgrTest, BindingAgainKeepsOneStoredItemPerBuiltInRecord)
     EXPECT_NE(0, SchemaIdOf("Restart Computer"));
 }
 
+TEST_F(ComputerMgrTest, BindingStoresEveryBuiltInRecordWhole)
+{
+    CComputerMgrWnd& wnd = Open();
+    const SchemaItem* builtIn = BuiltInSchemaItems();
+    for (int i = 0; i < kBuiltInSchemaItemCount; ++i) {
+        SCOPED_TRACE(builtIn[i].name);
+        const SchemaItem* stored = nullptr;
+        for (const SchemaItem& item : wnd.SchemaItems()) {
+            if (item.type == builtIn[i].type && item.app_id == builtIn[i].app_id && item.id == builtIn[i].id)
+                stored = &item;
+        }
+        ASSERT_NE(nullptr, stored);
+        EXPECT_NE(0, stored->schema_id);
+        SchemaItem withoutId = *stored;
+        withoutId.schema_id = 0;
+        EXPECT_EQ(0, std::memcmp(&withoutId, &builtIn[i], sizeof(SchemaItem)));
+    }
+}
+
 // The store answers a value it does not hold with an empty text (S_FALSE), so "N/A"
 // stands only for a value that could not be read at all.
 TEST_F(ComputerMgrTest, ComputerViewShowsValuesAndEmptyCells)
@@ -155,6 +176,65 @@ TEST_F(ComputerMgrTest, ValueWithoutNulIsReadOnlyAsFarAsItsSize)
     const auto at = std::find(headings.begin(), headings.end(), "Computer Make") - headings.begin();
     EXPECT_EQ("ABC", wnd.ComputersList().itemText(0, static_cast<int>(at)));
 }
+
+// A computer list that cannot read the values of one computer.
+class OneComputerUnreadable : public ForwardingComputerList {
+public:
+    using ForwardingComputerList::ForwardingComputerList;
+    HRESULT GetSysInfo(const char* name, long appId, long id, BYTE** data, long* size) override
+    {
+        if (std::string(name) == "WKS-2")
+            return E_FAIL;
+        return m_inner.GetSysInfo(name, appId, id, data, size);
+    }
+};
+
+class FilesHandingOut : public admin_test::FileObjectsWithoutGroups {
+public:
+    explicit FilesHandingOut(IComputerList& list) : m_list(list) {}
+    HRESULT STDMETHODCALLTYPE GetComputerList(IComputerList** list) override
+    {
+        *list = &m_list;
+        return S_OK;
+    }
+
+private:
+    IComputerList& m_list;
+};
+
+// A value that cannot be read shows "N/A", in both modes, and the other computers'
+// values are shown as read; a value that is not stored shows an empty cell.
+class UnreadableValueTable : public ComputerMgrTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreadableValueTable, UnreadableValueShowsNA)
+{
+    site.snapinMode = GetParam();
+    SetValue("WKS-1", kServer, 5, "Windows 11");
+    SetValue("WKS-2", kServer, 5, "Windows 10");
+    OneComputerUnreadable unreadable(*list);
+    FilesHandingOut handing(unreadable);
+    site.files = &handing;
+    CComputerMgrWnd& wnd = Open();
+    const auto headings = Headings(wnd.ComputersList());
+    ASSERT_EQ(9u, headings.size());
+    const size_t os = static_cast<size_t>(std::find(headings.begin(), headings.end(), "Operating System") -
+                                          headings.begin());
+    // Twice: the snap-in mode asks again for a value it could not read.
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto rows = Rows(wnd.ComputersList());
+        ASSERT_EQ(2u, rows.size());
+        EXPECT_EQ("WKS-1", rows[0][0]);
+        EXPECT_EQ("WKS-2", rows[1][0]);
+        for (size_t column = 1; column < headings.size(); ++column) {
+            EXPECT_EQ(column == os ? "Windows 11" : "", rows[0][column]) << headings[column];
+            EXPECT_EQ("N/A", rows[1][column]) << headings[column];
+        }
+    }
+    // Gone before the list it was given.
+    SendMessageA(frame.mdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(wnd.handle()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnreadableValueTable, ::testing::Values(false, true));
 
 TEST_F(ComputerMgrTest, SortingByColumnsAndDirections)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/OperationStatus.h"
@@ -163,6 +164,58 @@ TEST(BuiltInItems, FifteenRecordsZeroPaddedWithStoreAssignedIds)
     EXPECT_EQ(kInputTextMessage, items[14].flags);
     EXPECT_EQ(7, items[14].id);
     EXPECT_EQ(11, items[14].app_id);
+}
+
+TEST(BuiltInItems, EveryRecordWholeFieldByField)
+{
+    struct Row {
+        long type;
+        long id;
+        long appId;
+        long flags;
+        const char* name;
+        const char* description;
+    };
+    const Row table[] = {
+        {0, 6, 4, 0, "Current User", "User currently logged on the computer"},
+        {0, 2, 11, 0, "VTRN Version", "Version of the Velmora Tervane installed on the computer"},
+        {0, 5, 4, 0, "Operating System", "Operating system installed on the computer"},
+        {0, 4, 4, 0, "IP Address", "TCP/IP address of the computer"},
+        {0, 8, 4, 0, "MAC Address", "MAC address of the computer"},
+        {0, 10, 4, 0, "Computer Make", "Make of the computer"},
+        {0, 11, 4, 0, "Computer Model", "Model of the computer"},
+        {1, 4, 11, 0, "Update Settings Now", "Forces computer to reload settings immediately"},
+        {1, 1, 11, 0, "Restart Computer", "Restarts the computer"},
+        {1, 2, 11, 0, "Shutdown Computer", "Shuts the computer down"},
+        {1, 3, 11, 0, "Logoff Computer", "Logs off the current user"},
+        {1, 5, 11, 2, "Start a program already on remote computer", "Runs a program as the currently logged in user"},
+        {1, 6, 11, 1, "Copy EXE or MSI and run as current user",
+         "Copies a program to the remote computer and runs it as the currently logged in user"},
+        {1, 8, 11, 1, "Copy EXE or MSI and run as Local System",
+         "Copies a program to the remote computer and runs it as the Local System with no security"},
+        {1, 7, 11, 8, "Send Text Message", "Sends a text message to the remote computer"},
+    };
+    static_assert(std::size(table) == kBuiltInSchemaItemCount);
+    const SchemaItem* items = BuiltInSchemaItems();
+    for (size_t i = 0; i < std::size(table); ++i) {
+        SCOPED_TRACE(table[i].name);
+        SchemaItem expected{};
+        expected.type = table[i].type;
+        expected.id = table[i].id;
+        expected.app_id = table[i].appId;
+        expected.flags = table[i].flags;
+        std::memcpy(expected.name, table[i].name, std::strlen(table[i].name));
+        std::memcpy(expected.description, table[i].description, std::strlen(table[i].description));
+        EXPECT_EQ(expected.type, items[i].type);
+        EXPECT_EQ(0, items[i].schema_id);
+        EXPECT_EQ(expected.id, items[i].id);
+        EXPECT_EQ(expected.app_id, items[i].app_id);
+        EXPECT_EQ(expected.flags, items[i].flags);
+        EXPECT_EQ(0, std::memcmp(expected.name, items[i].name, sizeof(expected.name)));
+        EXPECT_EQ(0, std::memcmp(expected.description, items[i].description, sizeof(expected.description)));
+        EXPECT_EQ(0, std::memcmp(expected.reserved, items[i].reserved, sizeof(expected.reserved)));
+        EXPECT_EQ(0, std::memcmp(&expected, &items[i], sizeof(SchemaItem)));
+    }
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // 127.0.0.1, where a runtime-service peer takes the store's command 801.
 #include "tests/console/computers/ComputerMgrFixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <tuple>
 
+#include "complist/Sqlite3Command.h"
+#include "complist/Sqlite3Connection.h"
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/TextMsgDlg.h"
 #include "console/computers/UploadFile.h"
 #include "outside/InvokeData.h"
 #include "suite/peers/RuntimeServicePeer.h"
+#include "tests/console/admin/DialogDriver.h"
 
 namespace computers_test {
 namespace {
@@ -426,6 +430,121 @@ TEST_F(OperationsTest, DeleteTakesOnlyOperationRows)
     EXPECT_EQ(second, left[0].id);
     EXPECT_EQ(4, wnd.OperationsList().itemCount());
 }
+
+// The drop-down's commands 1131 to 1133 are taken by operations whose schema ids the
+// store happened to give those numbers: they refresh, delete or run the wizard, and
+// assign nothing.
+struct DropDownCase {
+    bool fromComputers;  // the computer view (snap-in mode), else the operations view
+    UINT command;
+    int wizardRuns;
+    size_t firstComputerOps;  // WKS-1 had one
+    int rowsAfter;            // of the operations view, or of the computer view
+};
+
+class DropDownTable : public OperationsTest, public ::testing::WithParamInterface<DropDownCase> {
+protected:
+    // Three operations of the client runtime, renumbered in the store's own table.
+    void AddSpecialOperations()
+    {
+        for (long id = 1131; id <= 1133; ++id) {
+            SchemaItem item{};
+            item.type = SchemaItemOperation;
+            item.id = id - 1040;
+            item.app_id = kRuntimeApplicationId;
+            std::snprintf(item.name, sizeof(item.name), "Special %ld", id);
+            long stored = 0;
+            ASSERT_EQ(S_OK, list->SetSchemaItem(&item, &stored));
+            CSqlite3Connection connection;
+            ASSERT_TRUE(connection.Open(storage.file("complist.db").c_str()));
+            CSqlite3Command renumber(connection);
+            ASSERT_TRUE(renumber.Prepare("UPDATE cl_schema SET schema_id=@new WHERE schema_id=@old", nullptr));
+            ASSERT_TRUE(renumber.BindLong(0, id) && renumber.BindLong(1, stored) && renumber.Execute());
+        }
+    }
+
+    void AddRestart(const char* computer)
+    {
+        PendingOperation op{};
+        op.app_id = kRuntimeApplicationId;
+        op.id = 1;
+        op.status = PendingOpPending;
+        long id = 0;
+        ASSERT_EQ(S_OK, list->AddPendingOperation(computer, &op, 1, &id));
+    }
+};
+
+TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
+{
+    const DropDownCase& c = GetParam();
+    site.snapinMode = c.fromComputers;
+    AddComputer("WKS-1");
+    AddComputer("WKS-2");
+    AddRestart("WKS-1");
+    AddSpecialOperations();
+    int wizardRuns = 0;
+    site.sheetRunner = [&](ui::PropSheet&, HWND) {
+        ++wizardRuns;
+        return INT_PTR{0};
+    };
+    CComputerMgrWnd& wnd = Open();
+    ASSERT_NE(0, SchemaIdOf("Special 1133"));
+    ASSERT_EQ(1133, SchemaIdOf("Special 1133"));
+    if (!c.fromComputers) {
+        RECT tab{};
+        wnd.Tabs().send(TCM_GETITEMRECT, CComputerMgrWnd::kOperationsView, reinterpret_cast<LPARAM>(&tab));
+        const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        wnd.Tabs().send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        wnd.Tabs().send(WM_LBUTTONUP, 0, at);
+        ASSERT_EQ(CComputerMgrWnd::kOperationsView, wnd.VisibleView());
+    }
+    const int view = c.fromComputers ? CComputerMgrWnd::kComputersView : CComputerMgrWnd::kOperationsView;
+    const ui::ListViewCtrl& shown = c.fromComputers ? wnd.ComputersList() : wnd.OperationsList();
+    SetFocus(shown);
+    SendMessageA(shown, WM_KEYDOWN, VK_HOME, 1);
+    {
+        const admin_test::HeldKeys shift{VK_SHIFT};
+        SendMessageA(shown, WM_KEYDOWN, VK_END, 1);
+    }
+    Settle();
+    ASSERT_EQ(shown.itemCount(), shown.selectedCount());
+    // Behind the window's back: what a refresh shows.
+    AddRestart("WKS-2");
+    AddComputer("WKS-3");
+
+    site.popupAnswers = {static_cast<int>(c.command)};
+    const HWND toolbar = wnd.Toolbar(view);
+    RECT button{};
+    SendMessageA(toolbar, TB_GETRECT, CComputerMgrWnd::kCmdAssignOperation, reinterpret_cast<LPARAM>(&button));
+    const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    SendMessageA(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(toolbar, WM_LBUTTONUP, 0, at);
+    Settle();
+
+    ASSERT_EQ(1u, site.popups.size());
+    EXPECT_EQ((std::vector<std::string>{"Velmora Tervane"}), site.popups[0]);
+    EXPECT_EQ(c.wizardRuns, wizardRuns);
+    EXPECT_EQ(c.firstComputerOps, Stored("WKS-1").size());
+    EXPECT_EQ(1u, Stored("WKS-2").size());
+    EXPECT_TRUE(Stored("WKS-3").empty());
+    EXPECT_EQ(c.rowsAfter, shown.itemCount());
+    if (c.fromComputers && c.command == CComputerMgrWnd::kMenuDeleteOperations) {
+        // Both views that list the computers are read again; nothing is deleted.
+        EXPECT_EQ(6, wnd.OperationsList().itemCount());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DropDownTable,
+    ::testing::Values(
+        // Operations view: before, WKS-1 heading and operation, WKS-2 heading and placeholder.
+        DropDownCase{false, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 6},
+        DropDownCase{false, CComputerMgrWnd::kMenuDeleteOperations, 0, 0, 6},
+        DropDownCase{false, CComputerMgrWnd::kMenuRunWizard, 1, 1, 4},
+        // Computer view: before, WKS-1 and WKS-2.
+        DropDownCase{true, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 3},
+        DropDownCase{true, CComputerMgrWnd::kMenuDeleteOperations, 0, 1, 3},
+        DropDownCase{true, CComputerMgrWnd::kMenuRunWizard, 1, 1, 2}));
 
 TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComputersOfItsView)
 {

@@ -4,9 +4,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <map>
+
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/ScheduleFormat.h"
 #include "tests/complist/LocalTimes.h"
+#include "tests/console/admin/DialogDriver.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
@@ -222,6 +226,68 @@ TEST_F(SchedulesTest, ModifyWithTwoSelectedEditsTheFirstOnly)
     EXPECT_EQ(second, byRemarks["Second"]);
     EXPECT_NE(first, byRemarks["Edited"]);
 }
+
+// Enter on a row activates it: exactly one selected schedule row is modified, any
+// other selection opens nothing.
+struct ActivationCase {
+    const char* what;
+    std::vector<WPARAM> keys;  // from the top row; a key after 0 is pressed with Shift held
+    bool modifies;
+};
+
+class ActivationTable : public SchedulesTest, public ::testing::WithParamInterface<ActivationCase> {};
+
+TEST_P(ActivationTable, EnterModifiesExactlyOneSelectedSchedule)
+{
+    const ActivationCase& c = GetParam();
+    const long first = AddStored("WKS-1", 1, 0, "First");
+    const long second = AddStored("WKS-1", 1, 0, "Second");
+    ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
+    CComputerMgrWnd& wnd = OpenSchedules();
+    // WKS-1 heading, two schedules, WKS-2 heading, placeholder.
+    ASSERT_EQ(5, wnd.SchedulesList().itemCount());
+    const ui::ListViewCtrl& view = wnd.SchedulesList();
+    SetFocus(view);
+    SendMessageA(view, WM_KEYDOWN, VK_HOME, 1);
+    bool shifted = false;
+    for (WPARAM key : c.keys) {
+        if (key == 0) {
+            shifted = true;
+            continue;
+        }
+        const admin_test::HeldKeys held(shifted ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+        SendMessageA(view, WM_KEYDOWN, key, 1);
+    }
+    Settle();
+    site.dialogScript = [](HWND dialog) { SetDlgItemTextA(dialog, Dlg::kCommentEdit, "Activated"); };
+    SendMessageA(view, WM_KEYDOWN, VK_RETURN, 1);
+    Settle();
+
+    std::map<std::string, long> byRemarks;
+    for (const auto& s : Stored("WKS-1"))
+        byRemarks[s.remarks] = s.id;
+    if (c.modifies) {
+        EXPECT_EQ((std::vector<std::string>{"Disabled Security: WKS-1"}), site.dialogTitles);
+        EXPECT_EQ(0u, byRemarks.count("First"));
+        EXPECT_EQ(second, byRemarks["Second"]);
+        EXPECT_NE(first, byRemarks["Activated"]);
+        EXPECT_NE(0, byRemarks["Activated"]);
+    } else {
+        EXPECT_TRUE(site.dialogTitles.empty());
+        EXPECT_EQ((std::map<std::string, long>{{"First", first}, {"Second", second}}), byRemarks);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, ActivationTable,
+                         ::testing::Values(ActivationCase{"one schedule", {VK_DOWN}, true},
+                                           ActivationCase{"heading", {}, false},
+                                           ActivationCase{"two schedules", {VK_DOWN, 0, VK_DOWN}, false},
+                                           ActivationCase{"placeholder", {VK_END}, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(SchedulesTest, DeleteTakesOnlyScheduleRows)
 {
