@@ -28,7 +28,7 @@
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
-#include "tests/console/admin/DialogDriver.h"
+#include "tests/console/computers/UserInput.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -37,6 +37,10 @@
 #include "ui/ResourceModule.h"
 
 namespace {
+
+using computers_test::ClickHeading;
+using computers_test::PressKey;
+using computers_test::Settle;
 
 constexpr int kRounds = 2;
 constexpr int kAssigned = 500;
@@ -93,36 +97,6 @@ long PairsOutOfOrder(const CComputerMgrWnd& window)
         before = std::move(text);
     }
     return wrong;
-}
-
-// A click on a heading of the view, where the user's pointer would press it.
-void ClickHeading(const ui::ListViewCtrl& list, int column)
-{
-    HWND header = reinterpret_cast<HWND>(list.send(LVM_GETHEADER));
-    RECT rect{};
-    SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect));
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(header, WM_LBUTTONUP, 0, at);
-}
-
-// Runs what the actions posted, as the message loop does before the user sees the
-// result.
-void Settle()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-// A key pressed on the list, with keys held in the thread's keyboard state.
-void PressKey(const ui::ListViewCtrl& list, WPARAM key, std::initializer_list<int> held = {})
-{
-    const admin_test::HeldKeys keys(held);
-    SendMessageA(list, WM_KEYDOWN, key, 1);
-    SendMessageA(list, WM_KEYUP, key, 1 | (3u << 30));
 }
 
 // What the user waits for when selecting in a view of thousands of rows: each action

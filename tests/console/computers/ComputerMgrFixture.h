@@ -20,6 +20,7 @@
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
+#include "tests/console/computers/UserInput.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -255,19 +256,10 @@ protected:
         view.setItemState(-1, 0, LVIS_SELECTED);
         for (int row : rows)
             view.setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        // The buttons that follow a selection are worked out on the loop's turn.
         Settle();
     }
 
-    // Runs what the window posted to itself, as its message loop does once the user's
-    // action is over (the buttons that follow a selection are worked out then).
-    static void Settle()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
 
     vos_test::RegistryRedirect registry{"computers"};
     vos_test::TempFolder storage{"computers"};

@@ -14,13 +14,10 @@
 
 #include "bench/support/LoadComputers.h"
 #include "console/computers/BuiltInSchemaItems.h"
-#include "tests/console/admin/DialogDriver.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
 namespace {
-
-using admin_test::HeldKeys;
 
 constexpr char kDatabaseName[] = "complist.db";
 
@@ -105,34 +102,19 @@ protected:
         return rows;
     }
 
-    static void ClickHeading(const ui::ListViewCtrl& view, int column)
+    // A key, then the loop's turn.
+    static void Press(const ui::ListViewCtrl& view, WPARAM key, std::initializer_list<int> held = {})
     {
-        HWND header = reinterpret_cast<HWND>(view.send(LVM_GETHEADER));
-        RECT rect{};
-        SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect));
-        const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-        SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(header, WM_LBUTTONUP, 0, at);
+        PressKey(view, key, held);
         Settle();
     }
 
-    static void PressKey(const ui::ListViewCtrl& view, WPARAM key, std::initializer_list<int> held = {})
+    // Every row selected from the keyboard: the first row, then Shift+End.
+    static void SelectEveryRow(const ui::ListViewCtrl& view)
     {
-        const HeldKeys keys(held);
-        SendMessageA(view, WM_KEYDOWN, key, 1);
-        SendMessageA(view, WM_KEYUP, key, 1 | (3u << 30));
-        Settle();
-    }
-
-    // A click on a toolbar's button, where the user's pointer would press it.
-    static void PressButton(HWND toolbar, WORD command)
-    {
-        RECT rect{};
-        SendMessageA(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&rect));
-        const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-        SendMessageA(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(toolbar, WM_LBUTTONUP, 0, at);
-        Settle();
+        SetFocus(view);
+        Press(view, VK_HOME);
+        Press(view, VK_END, {VK_SHIFT});
     }
 
     static std::set<std::string> SelectedNames(const ui::ListViewCtrl& view)
@@ -166,9 +148,9 @@ TEST_F(ListsAtScaleTest, ThousandsOfComputersSortByEveryColumnBothWays)
     ASSERT_TRUE(InOrder(RowsInValueOrder(view), 0, false)) << "as opened";
 
     // Three rows picked by the user keep their selection wherever the sort puts them.
-    PressKey(view, VK_HOME);
-    PressKey(view, VK_DOWN, {VK_SHIFT});
-    PressKey(view, VK_DOWN, {VK_SHIFT});
+    Press(view, VK_HOME);
+    Press(view, VK_DOWN, {VK_SHIFT});
+    Press(view, VK_DOWN, {VK_SHIFT});
     const std::set<std::string> picked = SelectedNames(view);
     ASSERT_EQ(3u, picked.size());
 
@@ -181,6 +163,7 @@ TEST_F(ListsAtScaleTest, ThousandsOfComputersSortByEveryColumnBothWays)
         // Column 0 is the sort column at first: its first click turns it round.
         for (const bool descending : column == 0 ? std::vector<bool>{true, false} : std::vector<bool>{false, true}) {
             ClickHeading(view, shown);
+            Settle();
             SCOPED_TRACE(headings[static_cast<size_t>(shown)] + (descending ? " descending" : " ascending"));
             EXPECT_EQ(shown, wnd.SortColumn());
             EXPECT_EQ(descending, wnd.SortDescending());
@@ -217,6 +200,7 @@ TEST_F(ListsAtScaleTest, SnapinModeSortsThousandsByTheValuesItReads)
     for (const int column : {os, 0}) {
         for (int click = 0; click < 2; ++click) {
             ClickHeading(view, column);
+            Settle();
             const bool descending = wnd.SortDescending();
             SCOPED_TRACE(headings[static_cast<size_t>(column)] + (descending ? " descending" : " ascending"));
             std::vector<std::vector<std::string>> rows;
@@ -274,7 +258,7 @@ TEST_P(SelectionTable, EachKeyOfTheUserWorksTheButtonsOutOnce)
     };
     for (const Step& step : steps) {
         enabling = 0;
-        PressKey(view, step.key, step.held);
+        Press(view, step.key, step.held);
         EXPECT_EQ(step.selected, view.selectedCount()) << step.what;
         EXPECT_EQ(c.buttons, enabling) << step.what;
     }
@@ -301,16 +285,15 @@ TEST_F(ListsAtScaleTest, DeleteQuestionNamesTheFirstComputersAndCountsTheRest)
     LoadMany(1200, false);
     CComputerMgrWnd& wnd = Open();
     const ui::ListViewCtrl& view = wnd.ComputersList();
-    SetFocus(view);
-    PressKey(view, VK_HOME);
-    PressKey(view, VK_END, {VK_SHIFT});
+    SelectEveryRow(view);
     ASSERT_EQ(1200, view.selectedCount());
     std::string first20;
     for (int row = 0; row < 20; ++row)
         first20 += (row == 0 ? "" : ", ") + view.itemText(row, 0);
 
     site.boxAnswer = IDNO;
-    PressButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    ClickToolbarButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    Settle();
     ASSERT_EQ(1u, site.boxes.size());
     EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
               "Operations and Disabled Security Schedules:\n\n" +
@@ -324,14 +307,13 @@ TEST_F(ListsAtScaleTest, YesDeletesEverySelectedComputerNamedOrCounted)
     LoadMany(25, false);
     CComputerMgrWnd& wnd = Open();
     const ui::ListViewCtrl& view = wnd.ComputersList();
-    SetFocus(view);
-    PressKey(view, VK_HOME);
-    PressKey(view, VK_END, {VK_SHIFT});
-    PressKey(view, VK_UP, {VK_SHIFT});
+    SelectEveryRow(view);
+    Press(view, VK_UP, {VK_SHIFT});
     ASSERT_EQ(24, view.selectedCount());
     const std::string kept = view.itemText(24, 0);
     const std::string lastNamed = view.itemText(19, 0);
-    PressButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    ClickToolbarButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    Settle();
     ASSERT_EQ(1u, site.boxes.size());
     EXPECT_NE(std::string::npos, site.boxes[0].text.find(", " + lastNamed + "\n...and 4 more\n\nAre"))
         << site.boxes[0].text;

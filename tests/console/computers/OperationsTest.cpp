@@ -14,7 +14,6 @@
 #include "console/computers/UploadFile.h"
 #include "outside/InvokeData.h"
 #include "suite/peers/RuntimeServicePeer.h"
-#include "tests/console/admin/DialogDriver.h"
 
 namespace computers_test {
 namespace {
@@ -493,19 +492,14 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
     if (!c.fromComputers) {
         RECT tab{};
         wnd.Tabs().send(TCM_GETITEMRECT, CComputerMgrWnd::kOperationsView, reinterpret_cast<LPARAM>(&tab));
-        const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-        wnd.Tabs().send(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        wnd.Tabs().send(WM_LBUTTONUP, 0, at);
+        ClickAt(wnd.Tabs(), tab);
         ASSERT_EQ(CComputerMgrWnd::kOperationsView, wnd.VisibleView());
     }
     const int view = c.fromComputers ? CComputerMgrWnd::kComputersView : CComputerMgrWnd::kOperationsView;
     const ui::ListViewCtrl& shown = c.fromComputers ? wnd.ComputersList() : wnd.OperationsList();
     SetFocus(shown);
-    SendMessageA(shown, WM_KEYDOWN, VK_HOME, 1);
-    {
-        const admin_test::HeldKeys shift{VK_SHIFT};
-        SendMessageA(shown, WM_KEYDOWN, VK_END, 1);
-    }
+    PressKey(shown, VK_HOME);
+    PressKey(shown, VK_END, {VK_SHIFT});
     Settle();
     ASSERT_EQ(shown.itemCount(), shown.selectedCount());
     // Behind the window's back: what a refresh shows.
@@ -513,12 +507,7 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
     AddComputer("WKS-3");
 
     site.popupAnswers = {static_cast<int>(c.command)};
-    const HWND toolbar = wnd.Toolbar(view);
-    RECT button{};
-    SendMessageA(toolbar, TB_GETRECT, CComputerMgrWnd::kCmdAssignOperation, reinterpret_cast<LPARAM>(&button));
-    const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    SendMessageA(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(toolbar, WM_LBUTTONUP, 0, at);
+    ClickToolbarButton(wnd.Toolbar(view), CComputerMgrWnd::kCmdAssignOperation);
     Settle();
 
     ASSERT_EQ(1u, site.popups.size());

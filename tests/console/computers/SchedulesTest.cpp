@@ -10,7 +10,6 @@
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/ScheduleFormat.h"
 #include "tests/complist/LocalTimes.h"
-#include "tests/console/admin/DialogDriver.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
@@ -248,19 +247,19 @@ TEST_P(ActivationTable, EnterModifiesExactlyOneSelectedSchedule)
     ASSERT_EQ(5, wnd.SchedulesList().itemCount());
     const ui::ListViewCtrl& view = wnd.SchedulesList();
     SetFocus(view);
-    SendMessageA(view, WM_KEYDOWN, VK_HOME, 1);
+    PressKey(view, VK_HOME);
     bool shifted = false;
     for (WPARAM key : c.keys) {
-        if (key == 0) {
+        if (key == 0)
             shifted = true;
-            continue;
-        }
-        const admin_test::HeldKeys held(shifted ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
-        SendMessageA(view, WM_KEYDOWN, key, 1);
+        else if (shifted)
+            PressKey(view, key, {VK_SHIFT});
+        else
+            PressKey(view, key);
     }
     Settle();
     site.dialogScript = [](HWND dialog) { SetDlgItemTextA(dialog, Dlg::kCommentEdit, "Activated"); };
-    SendMessageA(view, WM_KEYDOWN, VK_RETURN, 1);
+    PressKey(view, VK_RETURN);
     Settle();
 
     std::map<std::string, long> byRemarks;

@@ -1,0 +1,58 @@
+// What a user does to the Computer Manager's lists and toolbars, for its tests and its
+// benchmark: keys pressed on a list with other keys held, clicks on a column heading
+// or a toolbar button, and the turn of the message loop that follows an action.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <initializer_list>
+
+#include "tests/console/admin/DialogDriver.h"
+#include "ui/ListViewCtrl.h"
+
+namespace computers_test {
+
+// Runs what the action posted, as the message loop does before the user sees the
+// result.
+inline void Settle()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A key pressed on a window, with keys held in the thread's keyboard state.
+inline void PressKey(HWND target, WPARAM key, std::initializer_list<int> held = {})
+{
+    const admin_test::HeldKeys keys(held);
+    SendMessageA(target, WM_KEYDOWN, key, 1);
+    SendMessageA(target, WM_KEYUP, key, 1 | (3u << 30));
+}
+
+// A click of the left button in the middle of a rectangle of a window.
+inline void ClickAt(HWND target, const RECT& rect)
+{
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(target, WM_LBUTTONUP, 0, at);
+}
+
+inline void ClickHeading(const ui::ListViewCtrl& list, int column)
+{
+    HWND header = reinterpret_cast<HWND>(list.send(LVM_GETHEADER));
+    RECT rect{};
+    SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect));
+    ClickAt(header, rect);
+}
+
+inline void ClickToolbarButton(HWND toolbar, WORD command)
+{
+    RECT rect{};
+    SendMessageA(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&rect));
+    ClickAt(toolbar, rect);
+}
+
+} // namespace computers_test
