@@ -27,14 +27,17 @@ void WriteRow(const ui::ListViewCtrl& list, int place, const ListRow& row, int c
 
 } // namespace
 
+int CompareComputerRows(const std::string& first, const std::string& second, bool descending)
+{
+    return descending ? _stricmp(second.c_str(), first.c_str()) : _stricmp(first.c_str(), second.c_str());
+}
+
 std::vector<size_t> SortedRowOrder(const std::vector<std::string>& keys, bool descending)
 {
     std::vector<size_t> order(keys.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int compared = _stricmp(keys[a].c_str(), keys[b].c_str());
-        return descending ? compared > 0 : compared < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return CompareComputerRows(keys[a], keys[b], descending) < 0; });
     return order;
 }
 

@@ -13,10 +13,14 @@
 #include "console/computers/ReportListFill.h"
 #include "ui/ListViewCtrl.h"
 
-// The places of the rows sorted by their keys, compared without regard to case (a
-// plain text comparison, also for addresses and numbers); descending swaps the two
-// keys. Rows with equal keys keep their order. order[place] is the index of the row
-// that goes to that place.
+// The computer view's comparison of two rows' texts in the sort column: without
+// regard to case (a plain text comparison, also for addresses and numbers);
+// descending swaps the two texts. Negative, zero or positive.
+int CompareComputerRows(const std::string& first, const std::string& second, bool descending);
+
+// The places of the rows sorted by their keys with CompareComputerRows. Rows with
+// equal keys keep their order. order[place] is the index of the row that goes to
+// that place.
 std::vector<size_t> SortedRowOrder(const std::vector<std::string>& keys, bool descending);
 
 // The list shows `rows` in order, one list row each. Moves every row to its place in
