@@ -26,16 +26,15 @@ public:
 
     HWND handle() const { return m_dialog; }
     HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
-    // A click as the button reports it to the dialog.
-    void Click(int id) const
-    {
-        SendMessageA(m_dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
-    }
-    // A radio button or check box clicked: its check moves, then the click is reported.
+    // A click through the button's own click handling: an automatic radio button
+    // takes the tick from the others of its group, a check box turns over, and the
+    // button reports the click to the dialog.
+    void Click(int id) const { SendMessageA(Item(id), BM_CLICK, 0, 0); }
+    // A check box clicked until it shows the wanted state.
     void Choose(int id, bool ticked = true) const
     {
-        CheckDlgButton(m_dialog, id, ticked ? BST_CHECKED : BST_UNCHECKED);
-        Click(id);
+        if (Ticked(id) != ticked)
+            Click(id);
     }
     // Typing into an edit: the edit reports EN_CHANGE itself.
     void Type(int id, const std::string& text) const { SetWindowTextA(Item(id), text.c_str()); }

@@ -35,11 +35,23 @@ protected:
 
 using Dialog = Scripted<TestNetworkSettingsDlg>;
 
-// A type button clicked: it takes the check from the other one.
+// A file-objects server that answers a storage type the dialog has no button for.
+class UnknownTypeFiles : public RecordingFileObjects {
+public:
+    HRESULT STDMETHODCALLTYPE GetStorageType(DWORD* type) override
+    {
+        *type = 3;
+        return S_OK;
+    }
+};
+
+// A type button clicked as the user clicks it (a button ticked already is clicked
+// too, which the dialog counts as a change): it alone is ticked afterwards.
 void ChooseType(const DialogControls& dialog, int id)
 {
-    CheckRadioButton(dialog.handle(), IDC_NS_LOCAL, IDC_NS_SERVER, id);
     dialog.Click(id);
+    EXPECT_TRUE(dialog.Ticked(id)) << id;
+    EXPECT_FALSE(dialog.Ticked(id == IDC_NS_LOCAL ? IDC_NS_SERVER : IDC_NS_LOCAL)) << id;
 }
 
 // String 138 with the rejected name in place of its "%s".
@@ -192,7 +204,13 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
     for (const auto& c : cases) {
         Boxes().clear();
         logLines.clear();
-        Dialog dialog(services);
+        // A stored type that is neither opens with no button ticked.
+        UnknownTypeFiles unknownType;
+        unknownType.inner = files;
+        SettingsServices opened = services;
+        if (c.typeButton == 0)
+            opened.fileObjects = &unknownType;
+        Dialog dialog(opened);
         dialog.script = [&](const DialogControls& d) {
             std::optional<ScriptedSignIn> signIn;
             if (c.signIn)
@@ -201,7 +219,8 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
                 ChooseType(d, c.typeButton);
             } else {
                 // A change without a type: the server name edited, no button ticked.
-                CheckDlgButton(d.handle(), IDC_NS_LOCAL, BST_UNCHECKED);
+                EXPECT_FALSE(d.Ticked(IDC_NS_LOCAL));
+                EXPECT_FALSE(d.Ticked(IDC_NS_SERVER));
                 d.Type(IDC_NS_SERVER_NAME, "x");
             }
             if (c.server)
