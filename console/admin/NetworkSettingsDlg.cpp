@@ -45,6 +45,12 @@ constexpr char kMoveNotRestoredText[] =
     "The previous storage location could not be restored either: check the storage settings before going on.";
 constexpr char kMoveSignInAgainText[] = "Please sign in again to the previous storage location.";
 constexpr char kSignInAgainPrompt[] = "Signing in to the previous storage location";
+constexpr char kNobodySignedInText[] =
+    "Nobody is signed in to the console now.\n\n"
+    "The console keeps running on its previous storage location, but every command that needs a console "
+    "privilege (File > Save, Network > Settings, Network > Replication, the Group Manager and the console users) "
+    "answers that you do not have access.\n\n"
+    "Choose Retry to sign in now, or close the console and start it again to sign in.";
 constexpr char kFolderNotCreatedText[] = "The folder could not be created:";
 
 // Texts of the machine key are read whole up to this size.
@@ -387,8 +393,7 @@ void CNetworkSettingsDlg::OnAttach()
 void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, const std::string& prompt,
                                        bool fullTest)
 {
-    const std::string boundText = (type == kStorageLocalFolder ? kFolderLocationPrefix : kServerLocationPrefix) +
-                                  location;
+    const std::string boundText = BoundLocationText(type, location);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     OwnedCom<IFileObjects> files;
     if (FAILED(CreateFileObjectsServer(files.out())) || !files) {
@@ -460,14 +465,24 @@ bool CNetworkSettingsDlg::ApplyAttachedLocation()
     if (moved.signInLost)
         text += std::string("\n\n") + kMoveSignInAgainText;
     Box(text.c_str(), MB_ICONHAND);
-    if (moved.signInLost && m_services.privileges != nullptr) {
-        char lastUser[kTextBufferSize] = {};
-        ReadLastUser(m_services, lastUser);
-        m_services.privileges->SignIn(lastUser, m_hWnd, kSignInAgainPrompt, nullptr);
-    }
+    if (moved.signInLost)
+        SignInAgain();
     // Back to the state of an edit: a new attach is needed before OK.
     MarkChanged();
     return false;
+}
+
+void CNetworkSettingsDlg::SignInAgain()
+{
+    if (m_services.privileges == nullptr)
+        return;
+    do {
+        char lastUser[kTextBufferSize] = {};
+        ReadLastUser(m_services, lastUser);
+        if (SUCCEEDED(m_services.privileges->SignIn(lastUser, m_hWnd, kSignInAgainPrompt, nullptr)))
+            return;
+        m_services.Log("Sign-in after the failed move was cancelled");
+    } while (Box(kNobodySignedInText, MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDRETRY);
 }
 
 void CNetworkSettingsDlg::OfferReplication()

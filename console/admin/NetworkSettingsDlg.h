@@ -48,6 +48,9 @@ private:
     // The attach once the location is known: test, user file, sign-in.
     void TestLocation(DWORD type, const std::string& location, const std::string& prompt, bool fullTest);
     bool ApplyAttachedLocation();
+    // After a move that cost the sign-in: the prompt, and while it is cancelled, what
+    // the console can still do, with the choice to try again.
+    void SignInAgain();
     void ShowFolderLabel();
     void MarkChanged();
     int Box(const char* text, UINT type) const;

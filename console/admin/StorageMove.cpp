@@ -1,5 +1,6 @@
 #include "console/admin/StorageMove.h"
 
+#include "console/admin/OwnedCom.h"
 #include "console/app/AppSeams.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
@@ -16,6 +17,9 @@ public:
 
     StorageMoveResult Run(DWORD type, const std::string& location, const SignedInUser& user)
     {
+        if (!CheckUserThere(type, location, user))
+            return m_result;
+
         // The whole buffer: the server stores locations of up to 259 characters, and
         // one it cannot hand back would keep the console on it for good.
         char oldLocation[kLocationBufferSize] = {};
@@ -42,6 +46,25 @@ public:
     }
 
 private:
+    // The hand-over tried first on objects of the move's own: when the new data
+    // refuses the user, the console's objects have not been touched yet.
+    bool CheckUserThere(DWORD type, const std::string& location, const SignedInUser& user)
+    {
+        const std::string bound = BoundLocationText(type, location);
+        OwnedCom<IFileObjects> files;
+        HRESULT hr = CreateFileObjectsServer(files.out());
+        if (SUCCEEDED(hr) && !files)
+            hr = E_POINTER;
+        if (!Step(StorageMoveStep::UserCheck, hr) ||
+            !Step(StorageMoveStep::UserCheck, files->Initialize(bound.c_str(), static_cast<DWORD>(bound.size()))))
+            return false;
+        OwnedCom<IPrivilegeObject> privileges;
+        if (!Step(StorageMoveStep::PrivilegeData, OpenPasswordFile(files.get(), privileges.out())))
+            return false;
+        return Step(StorageMoveStep::SignedInUser,
+                    privileges->SetSignedInUser(user.userName, user.password, kSignedInUserFlags));
+    }
+
     bool Step(StorageMoveStep step, HRESULT hr)
     {
         if (SUCCEEDED(hr))
@@ -85,6 +108,11 @@ private:
 };
 
 } // namespace
+
+std::string BoundLocationText(DWORD type, const std::string& location)
+{
+    return (type == kStorageLocalFolder ? kFolderLocationPrefix : kServerLocationPrefix) + location;
+}
 
 StorageMoveResult MoveToStorageLocation(IFileObjects* files, IPrivilegeObject* privileges, DWORD type,
                                         const std::string& location, const SignedInUser& user)

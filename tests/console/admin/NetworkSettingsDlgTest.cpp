@@ -401,6 +401,92 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocati
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
 }
 
+// The new location's users change between the attach and OK: its "dunmgr.ad" is
+// gone, so it starts empty and refuses the user signed in there.
+TEST_F(NetworkSettingsDlgTest, OkWhenTheNewLocationRefusesTheUserKeepsTheConsolesOwnUserSignedIn)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        AttachToServer(d);
+        ASSERT_TRUE(DeleteFileA(newFolder.file("dunmgr.ad").c_str()));
+        Boxes().clear();
+        // Any sign-in prompt that came would be cancelled.
+        ScriptedSignIn cancelled("cancel");
+        d.Click(IDOK);
+        EXPECT_TRUE(d.Open());
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(IDOK, Run(dialog));
+    ASSERT_EQ(1u, Boxes().size());
+    const std::string text = Boxes()[0].text;
+    EXPECT_EQ(0u, text.find("The console stays on its previous storage location.")) << text;
+    EXPECT_NE(std::string::npos, text.find("The signed-in user could not be handed over")) << text;
+    EXPECT_EQ(std::string::npos, text.find("sign in again")) << text;
+    EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType());
+    EXPECT_EQ(OldLocation(), StoredLocation());
+    char name[260] = {};
+    ASSERT_EQ(S_OK, privileges->GetSignedInUserName(name));
+    EXPECT_STREQ(kOwner, name);
+    EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
+}
+
+// Answers the box that says nobody is signed in with Retry once, and has the
+// sign-in that follows succeed.
+int RetryOnceThenSignIn(HWND owner, const char* text, const char* caption, UINT type)
+{
+    RecordBox(owner, text, caption, type);
+    if ((type & MB_RETRYCANCEL) == 0 || Boxes().size() > 2)
+        return IDCANCEL;
+    SetEnvironmentVariableA(privilege::kScriptVariable, Ok(kOwner, kOldPassword).c_str());
+    return IDRETRY;
+}
+
+// The console's own privilege object refuses the user after it took the new data
+// (the new location's users changed in the instant between the check and the
+// hand-over): the old data is back with nobody signed in, and the console asks.
+TEST_F(NetworkSettingsDlgTest, SignInCancelledAfterALostHandOverSaysWhatTheConsoleCanStillDo)
+{
+    RecordingPrivileges refusing;
+    refusing.inner = privileges;
+    refusing.failures["SetSignedInUser(Admin,1)"] = E_ACCESSDENIED;
+    const struct {
+        const char* name;
+        bool retry;
+        bool signedIn;
+    } cases[] = {{"cancelled", false, false}, {"retried", true, true}};
+    for (const auto& c : cases) {
+        // The owner signed in again after the case before.
+        {
+            ScriptedSignIn owner(Ok(kOwner, kOldPassword));
+            char user[260] = "Admin";
+            ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
+        }
+        SettingsServices withRefusal = services;
+        withRefusal.privileges = &refusing;
+        Boxes().clear();
+        CurrentAppSeams().messageBox = c.retry ? &RetryOnceThenSignIn : &RecordBox;
+        BoxAnswer() = IDCANCEL;
+        Dialog dialog(withRefusal);
+        dialog.script = [&](const DialogControls& d) {
+            AttachToServer(d);
+            Boxes().clear();
+            ScriptedSignIn cancelled("cancel");
+            d.Click(IDOK);
+            d.Click(IDCANCEL);
+        };
+        Run(dialog);
+        ASSERT_EQ(2u, Boxes().size()) << c.name;
+        EXPECT_NE(std::string::npos, Boxes()[0].text.find("Please sign in again")) << c.name;
+        EXPECT_EQ(0u, Boxes()[1].text.find("Nobody is signed in to the console now.")) << c.name;
+        EXPECT_NE(std::string::npos, Boxes()[1].text.find("close the console and start it again")) << c.name;
+        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION | MB_RETRYCANCEL), Boxes()[1].type) << c.name;
+        EXPECT_EQ(OldLocation(), StoredLocation()) << c.name;
+        char name[260] = {};
+        EXPECT_EQ(c.signedIn ? S_OK : E_FAIL, privileges->GetSignedInUserName(name)) << c.name;
+        EXPECT_STREQ(c.signedIn ? kOwner : "", name) << c.name;
+    }
+}
+
 TEST_F(NetworkSettingsDlgTest, OkMovesToTheAttachedServerAndStoresTheInterval)
 {
     Dialog dialog(services);

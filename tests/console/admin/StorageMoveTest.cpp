@@ -108,6 +108,33 @@ TEST_F(StorageMoveTest, UnloadableUserFileLeavesTheConsoleOnTheOldLocationStillS
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, 4, PrivilegeModify, 0));
 }
 
+TEST_F(StorageMoveTest, UserTheNewDataRefusesIsFoundBeforeTheConsolesObjectsAreTouched)
+{
+    const struct {
+        const char* name;
+        const char* userFile;  // nullptr: the new location has none
+        StorageMoveStep step;
+    } cases[] = {
+        {"no user file", nullptr, StorageMoveStep::SignedInUser},
+        {"damaged user file", "not a user file", StorageMoveStep::PrivilegeData},
+    };
+    for (const auto& c : cases) {
+        if (c.userFile)
+            WriteWholeFile(newFolder.file("dunmgr.ad"), c.userFile);
+        else
+            DeleteFileA(newFolder.file("dunmgr.ad").c_str());
+        const StorageMoveResult result = Move();
+        EXPECT_EQ(c.step, result.failedStep) << c.name;
+        EXPECT_TRUE(result.restored) << c.name;
+        EXPECT_FALSE(result.signInLost) << c.name;
+        EXPECT_EQ(std::vector<std::string>{}, calls) << c.name;
+        ExpectOnOldLocation();
+        char name[260] = {};
+        ASSERT_EQ(S_OK, privileges->GetSignedInUserName(name)) << c.name;
+        EXPECT_STREQ(kOwner, name);
+    }
+}
+
 TEST_F(StorageMoveTest, EveryFailingStepPutsTheOldLocationBack)
 {
     const struct {
