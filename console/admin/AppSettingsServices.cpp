@@ -4,6 +4,7 @@
 
 #include "console/admin/ReplicationOffer.h"
 #include "console/app/PendingStartupSteps.h"
+#include "console/app/RegistryValues.h"
 #include "console/app/VOSApp.h"
 
 SettingsServices SettingsServicesOf(CVOSApp& app)
@@ -18,6 +19,9 @@ SettingsServices SettingsServicesOf(CVOSApp& app)
     };
     services.writeUserValue = [&app](const char* name, const void* data, DWORD size) {
         return app.WriteUserValue(name, data, size);
+    };
+    services.deleteUserValue = [](const char* name) {
+        return DeleteRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name);
     };
     return services;
 }

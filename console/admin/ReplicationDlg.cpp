@@ -17,9 +17,11 @@ namespace {
 constexpr char kReplicationSubfolder[] = "repl";
 constexpr size_t kFolderLabelMax = 259;
 
-constexpr char kStoreFailedText[] = "The replication settings were not all stored:";
-constexpr char kNetworkWideFailedText[] = "the network-wide setting could not be handed to the storage server";
-constexpr char kLocalFailedText[] = "this computer's settings could not be written to the registry";
+constexpr char kNothingStoredText[] =
+    "The replication settings were not stored; every setting keeps its previous value:";
+constexpr char kNotAllStoredText[] =
+    "The replication settings were not all stored, and the ones written before the failure could not be put "
+    "back; open Replication Settings again to check them:";
 
 } // namespace
 
@@ -104,38 +106,24 @@ void CReplicationDlg::onOK()
         end(IDCANCEL);
         return;
     }
-    std::string folder = m_services.ReadUserText("Path", kTextBufferSize);
-    if (!folder.empty())
-        folder = WithTrailingBackslash(folder);
-    folder += kReplicationSubfolder;
+    ReplicationChoice choice;
+    choice.networkWide = IsTicked(IDC_REPL_NETWORK_WIDE);
+    choice.overrideNetworkWide = IsTicked(IDC_REPL_OVERRIDE);
+    choice.thisComputer = IsTicked(IDC_REPL_THIS_COMPUTER);
+    const std::string path = m_services.ReadUserText("Path", kTextBufferSize);
+    choice.folder = (path.empty() ? path : WithTrailingBackslash(path)) + kReplicationSubfolder;
 
-    const bool networkWide = IsTicked(IDC_REPL_NETWORK_WIDE);
-    const HRESULT switched = m_services.fileObjects != nullptr
-                                 ? m_services.fileObjects->SetReplicationEnabled(networkWide ? TRUE : FALSE)
-                                 : E_POINTER;
-    bool localStored = true;
-    if (IsTicked(IDC_REPL_OVERRIDE)) {
-        if (IsTicked(IDC_REPL_THIS_COMPUTER)) {
-            localStored = m_services.WriteUserText(kReplFolderValue, folder) &&
-                          m_services.WriteUserNumber(kReplEnableValue, 1);
-        } else {
-            localStored = m_services.WriteUserNumber(kReplEnableValue, 0);
-        }
-        localStored = m_services.WriteUserNumber(kReplOverrideValue, 1) && localStored;
-    } else {
-        localStored = m_services.WriteUserNumber(kReplOverrideValue, 0);
-    }
-    if (SUCCEEDED(switched) && localStored) {
+    const ReplicationStoreResult result = StoreReplicationChoice(m_services, choice);
+    if (result.stored()) {
         end(IDOK);
         return;
     }
-    std::string text = kStoreFailedText;
-    if (FAILED(switched))
-        text += std::string("\n") + kNetworkWideFailedText;
-    if (!localStored)
-        text += std::string("\n") + kLocalFailedText;
-    text += ".";
-    AppMessageBox(m_hWnd, text.c_str(), m_services.title.c_str(), MB_ICONHAND);
+    Box((std::string(result.putBack ? kNothingStoredText : kNotAllStoredText) + "\n" + result.failed + ".").c_str());
+}
+
+void CReplicationDlg::Box(const char* text) const
+{
+    AppMessageBox(m_hWnd, text, m_services.title.c_str(), MB_ICONHAND);
 }
 
 void CReplicationDlg::onCancel()

@@ -2,17 +2,14 @@
 // "Replication Settings": the network-wide switch, kept by the file-objects server,
 // and this computer's override, kept in three per-user values. Needs privilege 6 of
 // the console: view to open, modify to change. Ends with 1 when everything was
-// stored, 2 otherwise; a failed store is reported and the dialog stays open.
+// stored, 2 otherwise; a failed store is reported, leaves every value as it was,
+// and the dialog stays open.
 
 #include <windows.h>
 
+#include "console/admin/ReplicationStore.h"
 #include "console/admin/SettingsServices.h"
 #include "ui/Dialog.h"
-
-// Per-user values of the override.
-inline constexpr char kReplOverrideValue[] = "ReplOverride";
-inline constexpr char kReplEnableValue[] = "ReplEnable";
-inline constexpr char kReplFolderValue[] = "ReplFolder";
 
 // Opening arguments.
 enum ReplicationOpening : int {
@@ -34,6 +31,7 @@ protected:
 
 private:
     bool IsTicked(int id) const;
+    void Box(const char* text) const;
     void EnableThisComputerBox();
 
     SettingsServices m_services;

@@ -37,3 +37,8 @@ bool SettingsServices::WriteUserText(const char* name, const std::string& text) 
 {
     return writeUserValue && writeUserValue(name, text.c_str(), static_cast<DWORD>(text.size() + 1));
 }
+
+bool SettingsServices::DeleteUserValue(const char* name) const
+{
+    return deleteUserValue && deleteUserValue(name);
+}

@@ -20,6 +20,8 @@ struct SettingsServices {
     // Values of HKCU "SOFTWARE\Kestrane\VOS"; true only on success.
     std::function<bool(const char* name, void* buffer, DWORD size)> readUserValue;
     std::function<bool(const char* name, const void* data, DWORD size)> writeUserValue;
+    // True when the value is gone afterwards, also when there was none.
+    std::function<bool(const char* name)> deleteUserValue;
 
     void Log(const char* line) const;
     // A 4-byte number; 0 when it is absent or cannot be read.
@@ -30,4 +32,5 @@ struct SettingsServices {
     bool WriteUserNumber(const char* name, DWORD value) const;
     // The text with its NUL.
     bool WriteUserText(const char* name, const std::string& text) const;
+    bool DeleteUserValue(const char* name) const;
 };

@@ -85,3 +85,15 @@ bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const 
         return false;
     return RegSetValueExA(key.get(), name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
+
+bool DeleteRegistryValue(HKEY root, const char* subKey, const char* name)
+{
+    RegKey key;
+    const LONG opened = RegOpenKeyExA(root, subKey, 0, KEY_SET_VALUE, key.out());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS)
+        return false;
+    const LONG deleted = RegDeleteValueA(key.get(), name);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}

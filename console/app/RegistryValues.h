@@ -26,3 +26,7 @@ bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buf
 // Creates or opens the key (non-volatile, KEY_WRITE) and stores size bytes as a
 // REG_BINARY value. True only when both succeed.
 bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const void* data, DWORD size);
+
+// Removes one value of the key. True when the value is gone afterwards, also when
+// there was none (or no key).
+bool DeleteRegistryValue(HKEY root, const char* subKey, const char* name);

@@ -185,43 +185,71 @@ TEST_F(ReplicationDlgTest, UserWithoutTheViewLevelIsRefused)
     EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
 }
 
-TEST_F(ReplicationDlgTest, FailedStoresAreReportedAndTheDialogStaysOpen)
+constexpr char kNothingStored[] =
+    "The replication settings were not stored; every setting keeps its previous value:\n";
+constexpr char kNotAllStored[] =
+    "The replication settings were not all stored, and the ones written before the failure could not be put "
+    "back; open Replication Settings again to check them:\n";
+constexpr char kSwitchFailed[] = "the network-wide setting could not be handed to the storage server.";
+constexpr char kRegistryFailed[] = "this computer's settings could not be written to the registry.";
+
+// Every value the dialog may store fails in turn, after the ones before it were
+// written: what was written is put back (a value that was absent is removed), the
+// switch keeps its state, and the message says so.
+TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
 {
     RecordingFileObjects failingFiles;
     failingFiles.inner = files;
+    const std::string oldFolder = std::string("C:\\Old\\repl") + '\0';
     const struct {
         const char* name;
+        const char* failingWrite;  // a per-user value whose write fails
         bool switchFails;
-        bool registryFails;
-        const char* expected;
+        bool putBackFails;         // removing a value that was absent fails too
+        std::string expected;
     } cases[] = {
-        {"switch", true, false,
-         "The replication settings were not all stored:\nthe network-wide setting could not be handed to the storage "
-         "server."},
-        {"registry", false, true,
-         "The replication settings were not all stored:\nthis computer's settings could not be written to the "
-         "registry."},
+        {"folder", kReplFolderValue, false, false, std::string(kNothingStored) + kRegistryFailed},
+        {"enable", kReplEnableValue, false, false, std::string(kNothingStored) + kRegistryFailed},
+        {"override", kReplOverrideValue, false, false, std::string(kNothingStored) + kRegistryFailed},
+        {"switch", nullptr, true, false, std::string(kNothingStored) + kSwitchFailed},
+        {"switch, no put-back", nullptr, true, true, std::string(kNotAllStored) + kSwitchFailed},
     };
     for (const auto& c : cases) {
         Boxes().clear();
+        SetUserText("Path", "C:\\A\\");
+        SetUserText(kReplFolderValue, "C:\\Old\\repl");
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplEnableValue);
+        SetUserNumber(kReplOverrideValue, 0);
         failingFiles.failures.clear();
         if (c.switchFails)
             failingFiles.failures["SetReplicationEnabled(1)"] = E_ACCESSDENIED;
         SettingsServices failing = services;
         failing.fileObjects = &failingFiles;
-        if (c.registryFails)
-            failing.writeUserValue = [](const char*, const void*, DWORD) { return false; };
+        const char* failingWrite = c.failingWrite;
+        failing.writeUserValue = [&, failingWrite](const char* name, const void* data, DWORD size) {
+            if (failingWrite != nullptr && std::strcmp(name, failingWrite) == 0)
+                return false;
+            return services.writeUserValue(name, data, size);
+        };
+        if (c.putBackFails)
+            failing.deleteUserValue = [](const char*) { return false; };
         ReplicationDialog dialog(failing, kProposeReplication);
         dialog.script = [&](const DialogControls& d) {
+            d.Choose(IDC_REPL_OVERRIDE);
+            d.Choose(IDC_REPL_THIS_COMPUTER);
             d.Click(IDOK);
             EXPECT_TRUE(d.Open()) << c.name;
             d.Click(IDCANCEL);
         };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.name;
         ASSERT_EQ(1u, Boxes().size()) << c.name;
-        EXPECT_EQ(c.expected, Boxes()[0].text);
+        EXPECT_EQ(c.expected, Boxes()[0].text) << c.name;
         EXPECT_EQ(kTitle, Boxes()[0].caption);
         EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), Boxes()[0].type);
+        EXPECT_EQ(FALSE, NetworkWide()) << c.name;
+        EXPECT_EQ(oldFolder, UserValue(kReplFolderValue)) << c.name;
+        EXPECT_EQ(Number(0), UserValue(kReplOverrideValue)) << c.name;
+        EXPECT_EQ(c.putBackFails ? Number(1) : std::string("<absent>"), UserValue(kReplEnableValue)) << c.name;
     }
 }
 

@@ -127,6 +127,9 @@ protected:
         services.writeUserValue = [](const char* name, const void* data, DWORD size) {
             return WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, data, size);
         };
+        services.deleteUserValue = [](const char* name) {
+            return DeleteRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name);
+        };
     }
 
     void TearDown() override
