@@ -33,3 +33,11 @@ bool CreateFolderPath(const std::string& path, DWORD* error)
         return true;
     return fail(attributes != INVALID_FILE_ATTRIBUTES ? ERROR_DIRECTORY : lastError);
 }
+
+bool IsAbsoluteFolder(const std::string& folder)
+{
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (folder.size() >= 3 && IsCharAlphaA(folder[0]) && folder[1] == ':' && separator(folder[2]))
+        return true;
+    return folder.size() >= 3 && separator(folder[0]) && separator(folder[1]) && !separator(folder[2]);
+}

@@ -14,3 +14,7 @@ std::string WithTrailingBackslash(std::string folder);
 // false with the reason in *error (the last creation's error, or
 // ERROR_FILENAME_EXCED_RANGE for a path of 260 characters or more).
 bool CreateFolderPath(const std::string& path, DWORD* error = nullptr);
+
+// True for a folder that names the same place whatever the current folder: a drive
+// with its root (C:\ and on) or a network share (two backslashes, a server name).
+bool IsAbsoluteFolder(const std::string& folder);

@@ -22,6 +22,9 @@ constexpr char kNothingStoredText[] =
 constexpr char kNotAllStoredText[] =
     "The replication settings were not all stored, and the ones written before the failure could not be put "
     "back; open Replication Settings again to check them:";
+constexpr char kNoInstallationFolderText[] =
+    "This computer's replication folder cannot be stored: the console's installation folder (the per-user value "
+    "\"Path\") is missing or not a full path. Nothing was changed.";
 
 } // namespace
 
@@ -110,8 +113,16 @@ void CReplicationDlg::onOK()
     choice.networkWide = IsTicked(IDC_REPL_NETWORK_WIDE);
     choice.overrideNetworkWide = IsTicked(IDC_REPL_OVERRIDE);
     choice.thisComputer = IsTicked(IDC_REPL_THIS_COMPUTER);
-    const std::string path = m_services.ReadUserText("Path", kTextBufferSize);
-    choice.folder = (path.empty() ? path : WithTrailingBackslash(path)) + kReplicationSubfolder;
+    if (choice.overrideNetworkWide && choice.thisComputer) {
+        // Without the installation folder "repl" alone would name a folder relative
+        // to whatever folder the reader happens to run in.
+        const std::string path = m_services.ReadUserText("Path", kTextBufferSize);
+        if (!IsAbsoluteFolder(path)) {
+            Box(kNoInstallationFolderText);
+            return;
+        }
+        choice.folder = WithTrailingBackslash(path) + kReplicationSubfolder;
+    }
 
     const ReplicationStoreResult result = StoreReplicationChoice(m_services, choice);
     if (result.stored()) {

@@ -253,6 +253,36 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
     }
 }
 
+// Without a full installation folder "ReplFolder" would be the bare "repl".
+TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallationFolder)
+{
+    const struct {
+        const char* path;  // nullptr: no "Path"
+    } cases[] = {{nullptr}, {""}, {"VOS\\"}, {"\\VOS\\"}, {"C:VOS\\"}};
+    for (const auto& c : cases) {
+        Boxes().clear();
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, "Path");
+        if (c.path)
+            SetUserText("Path", c.path);
+        ReplicationDialog dialog(services, kProposeReplication);
+        dialog.script = [&](const DialogControls& d) {
+            d.Choose(IDC_REPL_OVERRIDE);
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open());
+            d.Click(IDCANCEL);
+        };
+        const std::string path = c.path ? c.path : "<none>";
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << path;
+        ASSERT_EQ(1u, Boxes().size()) << path;
+        EXPECT_EQ(0u, Boxes()[0].text.find("This computer's replication folder cannot be stored")) << path;
+        EXPECT_EQ("<absent>", UserValue(kReplFolderValue)) << path;
+        EXPECT_EQ("<absent>", UserValue(kReplEnableValue)) << path;
+        EXPECT_EQ("<absent>", UserValue(kReplOverrideValue)) << path;
+        EXPECT_EQ(FALSE, NetworkWide()) << path;
+    }
+}
+
 TEST_F(ReplicationDlgTest, ReplicationCommandRefusesInLocalMode)
 {
     ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
