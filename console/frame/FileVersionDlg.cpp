@@ -1,5 +1,6 @@
 #include "console/frame/FileVersionDlg.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -9,7 +10,9 @@
 #include "console/snapins/SnapinMgr.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
+#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
+#include "ui/WaitCursor.h"
 
 namespace {
 
@@ -135,14 +138,17 @@ bool CFileVersionDlg::onNotify(NMHDR* header, LRESULT& result)
 
 void CFileVersionDlg::ShowFolder(HTREEITEM item)
 {
+    const ui::WaitCursor wait;
+    // A list that draws itself after each row takes seconds for a folder of a few
+    // thousand files, where the rows alone take a fraction of one.
+    const ui::RedrawHeld held(m_list.handle());
     m_list.deleteAllItems();
     const auto* entry = item != nullptr ? reinterpret_cast<const FolderEntry*>(m_tree.itemData(item)) : nullptr;
     if (entry == nullptr)
         return;
 
     if (entry->listed) {
-        for (const std::string& name : entry->files)
-            AddRow(entry->folder, name);
+        AddRows(entry->folder, entry->files);
         return;
     }
 
@@ -157,11 +163,27 @@ void CFileVersionDlg::ShowFolder(HTREEITEM item)
     HANDLE first = FindFirstFileA(pattern.c_str(), &found);
     if (first == INVALID_HANDLE_VALUE)
         return;
-    const FindHandle search(first);
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            AddRow(folder, found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
+    std::vector<std::string> names;
+    {
+        const FindHandle search(first);
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                names.emplace_back(found.cFileName);
+        } while (FindNextFileA(search.get(), &found));
+    }
+    AddRows(folder, names);
+}
+
+void CFileVersionDlg::AddRows(const std::string& folder, std::vector<std::string> names)
+{
+    // Sorted once here, in the order the list keeps, so each row lands at the end
+    // of the list instead of being moved into place.
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+               CSTR_LESS_THAN;
+    });
+    for (const std::string& name : names)
+        AddRow(folder, name);
 }
 
 void CFileVersionDlg::AddRow(const std::string& folder, const std::string& name)

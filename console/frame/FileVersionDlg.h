@@ -62,6 +62,8 @@ private:
     void AddFixedFolders();
     HTREEITEM AddItem(HTREEITEM parent, const std::string& text, std::unique_ptr<FolderEntry> entry);
     void ShowFolder(HTREEITEM item);
+    // The rows of one folder, sorted by name first.
+    void AddRows(const std::string& folder, std::vector<std::string> names);
     void AddRow(const std::string& folder, const std::string& name);
 
     CSnapinMgr& m_snapins;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,37 @@ TEST_F(FileVersionDlgTest, FixedFolderShowsEveryFileButNoFolder)
     EXPECT_EQ(expected, Select(FirstChildOf(tree, "Velmora Tervane")));
     // Selecting the next item empties the list first.
     EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
+}
+
+// A folder of the size of a system folder: every file once, sorted by name without
+// regard to case, each with its time stamp, and the list drawing again afterwards.
+TEST_F(FileVersionDlgTest, LargeFolderShowsEveryFileOnceSortedByName)
+{
+    constexpr int kFiles = 2000;
+    vos_test::TempFolder folder("file-versions");
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        // Created out of order, in both cases.
+        std::snprintf(name, sizeof name, "%s%04d.dll", (i % 2) ? "Lib" : "mod", (i * 7919) % kFiles);
+        names.emplace_back(name);
+        ASSERT_TRUE(MakeFile(folder.file(name)));
+    }
+    SetMachineText("SOFTWARE\\Kestrane\\VTRN", "Path", folder.path() + "\\");
+
+    Open();
+    ShowWindow(dialog.handle(), SW_SHOW);
+    const std::vector<Row> rows = Select(FirstChildOf(tree, "Velmora Tervane"));
+    ASSERT_EQ(static_cast<size_t>(kFiles), rows.size());
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(names[i], rows[i][0]) << i;
+        EXPECT_NE("*** File Not Found ***", rows[i][1]) << i;
+        EXPECT_EQ("n/a", rows[i][2]) << i;
+    }
+    // The drawing held during the fill is on again: the list paints when asked.
+    EXPECT_TRUE(GetUpdateRect(list, nullptr, FALSE));
 }
 
 TEST_F(FileVersionDlgTest, ProgramFolderShowsTheBuiltModulesWithTheirOwnVersionResources)

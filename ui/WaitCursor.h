@@ -1,0 +1,20 @@
+// Shows the wait cursor while long work runs on a window's own thread, which answers
+// no input meanwhile, and puts the cursor that was there back when it goes.
+#pragma once
+
+#include <windows.h>
+
+namespace ui {
+
+class WaitCursor {
+public:
+    WaitCursor() : m_previous(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+
+} // namespace ui
