@@ -14,6 +14,9 @@ foreach(file IN LISTS english_dialogs)
   string(APPEND dialog_list "#include \"${file}\"\n")
 endforeach()
 file(CONFIGURE OUTPUT "${english_generated}/EnglishDialogs.rc" CONTENT "${dialog_list}")
+# The About box names the version the modules' version resources carry.
+file(CONFIGURE OUTPUT "${english_generated}/ProductVersion.h"
+  CONTENT "#define VOS_ABOUT_VERSION_TEXT \"${VOS_PRODUCT_NAME} Version ${VOS_FILE_VERSION}\"\n")
 file(GLOB english_art CONFIGURE_DEPENDS "${english_dir}/art/*.ico" "${english_dir}/art/*.bmp")
 set_property(GLOBAL PROPERTY VOS_ENGLISH_RESOURCE_FILES
   "${english_dir}/English.rc"
@@ -22,6 +25,7 @@ set_property(GLOBAL PROPERTY VOS_ENGLISH_RESOURCE_FILES
   "${english_dir}/Menus.rc"
   "${english_dir}/MainMenu.rc"
   "${english_generated}/EnglishDialogs.rc"
+  "${english_generated}/ProductVersion.h"
   ${english_dialogs} ${english_art})
 set_property(GLOBAL PROPERTY VOS_ENGLISH_GENERATED_DIR "${english_generated}")
 

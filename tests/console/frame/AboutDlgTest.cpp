@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "console/frame/FileVersionInfo.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/AboutDialog.h"
 #include "tests/console/frame/InfoDialogFixture.h"
@@ -37,6 +38,35 @@ TEST_F(AboutDlgTest, WithoutSnapinsTheListHasItsThreeColumnsAndNoRow)
         EXPECT_EQ(expected[i].width, columns[i].width) << expected[i].heading;
     }
     EXPECT_TRUE(ListRows(list).empty());
+}
+
+// The texts of the box's text statics, in template order.
+std::vector<std::string> StaticTexts(HWND dialog)
+{
+    std::vector<std::string> texts;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[32] = {};
+        GetClassNameA(child, className, sizeof className);
+        char text[256] = {};
+        GetWindowTextA(child, text, sizeof text);
+        const LONG type = GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK;
+        if (lstrcmpiA(className, "Static") == 0 && type != SS_ICON && text[0] != '\0')
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST_F(AboutDlgTest, NamesTheVersionOfTheModulesVersionResource)
+{
+    char module[MAX_PATH] = {};
+    ASSERT_NE(0u, GetModuleFileNameA(ui::resourceModule(), module, sizeof module));
+    const std::string version = FileVersionText(module);
+    ASSERT_NE("n/a", version);
+    CAboutDlg about(host);
+    ASSERT_NE(nullptr, about.create(ui::resourceModule(), IDD_ABOUT, nullptr));
+    const std::vector<std::string> texts = StaticTexts(about.handle());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ("Velmora Ostrelle Version " + version, texts[0]);
 }
 
 TEST_F(AboutDlgTest, RowsAreSortedByNameAndEachCarriesItsOwnVersionAndBuild)
