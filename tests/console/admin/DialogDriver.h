@@ -36,6 +36,16 @@ public:
         if (Ticked(id) != ticked)
             Click(id);
     }
+    // A key pressed on the focused control, handled by the dialog manager as the
+    // dialog's loop hands it over.
+    void Press(int key) const
+    {
+        MSG msg{};
+        msg.hwnd = GetFocus();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = static_cast<WPARAM>(key);
+        IsDialogMessageA(m_dialog, &msg);
+    }
     // Typing into an edit: the edit reports EN_CHANGE itself.
     void Type(int id, const std::string& text) const { SetWindowTextA(Item(id), text.c_str()); }
     std::string Text(int id) const

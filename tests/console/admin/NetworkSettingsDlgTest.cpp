@@ -146,6 +146,29 @@ TEST_F(NetworkSettingsDlgTest, SuitePathStoredWithoutItsNulStillGivesTheSettings
     EXPECT_EQ(0, Run(dialog));
 }
 
+// The keyboard's way: the dialog opens with the focus on the ticked type button, and
+// the arrow keys move the tick between the two.
+TEST_F(NetworkSettingsDlgTest, ArrowKeysMoveTheTickBetweenTheTwoTypes)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        ASSERT_EQ(d.Item(IDC_NS_LOCAL), GetFocus());
+        d.Press(VK_DOWN);
+        EXPECT_EQ(d.Item(IDC_NS_SERVER), GetFocus());
+        EXPECT_TRUE(d.Ticked(IDC_NS_SERVER));
+        EXPECT_FALSE(d.Ticked(IDC_NS_LOCAL));
+        EXPECT_TRUE(d.Enabled(IDC_NS_SERVER_NAME));
+        EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_FALSE(d.Enabled(IDOK));
+        d.Press(VK_UP);
+        EXPECT_TRUE(d.Ticked(IDC_NS_LOCAL));
+        EXPECT_FALSE(d.Ticked(IDC_NS_SERVER));
+        EXPECT_FALSE(d.Enabled(IDC_NS_SERVER_NAME));
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+}
+
 TEST_F(NetworkSettingsDlgTest, AttachToLocalFolderCreatesItAndSignsIn)
 {
     Dialog dialog(services);
