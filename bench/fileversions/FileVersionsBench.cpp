@@ -78,19 +78,16 @@ void Select(HWND tree, HTREEITEM item)
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-// The dialog's fill: the folder selected in the tree, the list drawn afterwards.
-double DialogFill(HWND dialog, int count)
+// The median time of a fill and of the list's drawing after it; -1 when the list
+// does not end with count rows.
+template <class Prepare, class Fill> double TimedFill(HWND list, int count, Prepare&& prepare, Fill&& fill)
 {
-    HWND tree = GetDlgItem(dialog, IDC_FILE_VERSIONS_FOLDERS);
-    HWND list = GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES);
-    HTREEITEM folder = FirstChildOf(tree, kRuntimeHeading);
-    HTREEITEM other = FirstChildOf(tree, kConsoleHeading);
     std::vector<double> seconds;
     for (int round = 0; round < kRounds; ++round) {
-        Select(tree, other);
+        prepare();
         Pump();
         const Stopwatch watch;
-        Select(tree, folder);
+        fill();
         UpdateWindow(list);
         Pump();
         seconds.push_back(watch.Seconds());
@@ -100,44 +97,56 @@ double DialogFill(HWND dialog, int count)
     return Median(seconds);
 }
 
+// The dialog's fill: the folder selected in the tree.
+double DialogFill(HWND dialog, int count)
+{
+    HWND tree = GetDlgItem(dialog, IDC_FILE_VERSIONS_FOLDERS);
+    HTREEITEM folder = FirstChildOf(tree, kRuntimeHeading);
+    HTREEITEM other = FirstChildOf(tree, kConsoleHeading);
+    return TimedFill(GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES), count, [&] { Select(tree, other); },
+                     [&] { Select(tree, folder); });
+}
+
+// Every file of the folder with the texts File Versions shows for it, in the order
+// the file search gives them.
+template <class Row> void ForEachFile(const std::string& folder, Row&& row)
+{
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const std::string path = folder + "\\" + found.cFileName;
+        row(found.cFileName, FileTimeStampText(path), FileVersionText(path));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+void SetCell(HWND list, int row, int column, const std::string& text)
+{
+    LVITEMA cell{};
+    cell.iSubItem = column;
+    cell.pszText = const_cast<char*>(text.c_str());
+    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+}
+
 // The plain way: every row into a shown, self-sorting list with drawing on.
 double PlainFill(HWND dialog, const std::string& folder, int count)
 {
     HWND list = GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES);
-    std::vector<double> seconds;
-    for (int round = 0; round < kRounds; ++round) {
-        SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-        Pump();
-        const Stopwatch watch;
-        WIN32_FIND_DATAA found{};
-        HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                continue;
-            const std::string path = folder + "\\" + found.cFileName;
-            const std::string stamp = FileTimeStampText(path);
-            const std::string version = FileVersionText(path);
+    return TimedFill(list, count, [list] { SendMessageA(list, LVM_DELETEALLITEMS, 0, 0); }, [&] {
+        ForEachFile(folder, [list](char* name, const std::string& stamp, const std::string& version) {
             LVITEMA item{};
             item.mask = LVIF_TEXT;
             item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-            item.pszText = found.cFileName;
+            item.pszText = name;
             const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-            LVITEMA text{};
-            text.iSubItem = 1;
-            text.pszText = const_cast<char*>(stamp.c_str());
-            SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&text));
-            text.iSubItem = 2;
-            text.pszText = const_cast<char*>(version.c_str());
-            SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&text));
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-        UpdateWindow(list);
-        Pump();
-        seconds.push_back(watch.Seconds());
-        if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != count)
-            return -1;
-    }
-    return Median(seconds);
+            SetCell(list, row, 1, stamp);
+            SetCell(list, row, 2, version);
+        });
+    });
 }
 
 // The file calls alone, for every file of the folder: what no fill can go below.
@@ -146,16 +155,7 @@ double FileCallsOnly(const std::string& folder)
     std::vector<double> seconds;
     for (int round = 0; round < kRounds; ++round) {
         const Stopwatch watch;
-        WIN32_FIND_DATAA found{};
-        HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                continue;
-            const std::string path = folder + "\\" + found.cFileName;
-            FileTimeStampText(path);
-            FileVersionText(path);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        ForEachFile(folder, [](char*, const std::string&, const std::string&) {});
         seconds.push_back(watch.Seconds());
     }
     return Median(seconds);
