@@ -243,6 +243,8 @@ void CComputerMgrWnd::OnComputersRClick()
     MenuHandle menu(BuildComputersMenu());
     const POINT at = CursorPos();
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
+    if (!isWindow())
+        return;
     if (command == static_cast<int>(kMenuDeleteComputers))
         DeleteSelectedComputers(m_computersList);
     else if (command == static_cast<int>(kMenuRefreshComputers)) {
@@ -274,7 +276,9 @@ void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)
         joined += more;
     }
     const std::string text = kDeleteComputersBefore + joined + kDeleteComputersAfter;
-    if (m_site.ShowMessageBox(m_hWnd, text.c_str(), kDeleteComputersCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    const unsigned binding = Binding();
+    if (m_site.ShowMessageBox(m_hWnd, text.c_str(), kDeleteComputersCaption, MB_YESNO | MB_ICONQUESTION) != IDYES ||
+        !StillBound(binding))
         return;
     if (m_list != nullptr) {
         for (const std::string& name : names)

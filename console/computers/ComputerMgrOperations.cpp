@@ -88,7 +88,8 @@ void CComputerMgrWnd::OnOperationsRClick(const ui::ListViewCtrl& clicked)
     MenuHandle menu(BuildOperationsMenu(clicked));
     const POINT at = CursorPos();
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
-    RunOperationsMenuCommand(clicked, static_cast<UINT>(command));
+    if (isWindow())
+        RunOperationsMenuCommand(clicked, static_cast<UINT>(command));
 }
 
 void CComputerMgrWnd::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, UINT command)
@@ -125,7 +126,8 @@ void CComputerMgrWnd::OnToolbarDropDown(NMTOOLBARA* info)
     ClientToScreen(info->hdr.hwndFrom, &at);
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_RETURNCMD, at.x, at.y);
     menu.reset();
-    RunDropDownCommand(static_cast<UINT>(command));
+    if (isWindow())
+        RunDropDownCommand(static_cast<UINT>(command));
 }
 
 void CComputerMgrWnd::RunDropDownCommand(UINT command)
@@ -160,12 +162,13 @@ void CComputerMgrWnd::RunDropDownCommand(UINT command)
     }
 }
 
-bool CComputerMgrWnd::AskOperationInput(const SchemaItem& item, std::string& description, std::vector<BYTE>& data)
+bool CComputerMgrWnd::AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
+                                        std::vector<BYTE>& data)
 {
     HWND owner = GetActiveWindow();
     if (item.flags & (kInputProgramFile | kInputProgramPath)) {
         std::string path;
-        if (!m_site.ChooseProgramFile(owner, path))
+        if (!m_site.ChooseProgramFile(owner, path) || !StillBound(binding))
             return false;
         data.assign(path.begin(), path.end());
         data.push_back('\0');
@@ -199,17 +202,21 @@ void CComputerMgrWnd::AssignOperation(const ui::ListViewCtrl& view, UINT command
     const std::set<std::string> computers = SelectedComputers(view);
     if (computers.empty())
         return;
-    const SchemaItem* item = FindSchemaItem(static_cast<long>(command));
-    if (item == nullptr)
+    const SchemaItem* found = FindSchemaItem(static_cast<long>(command));
+    if (found == nullptr)
         return;
-    std::string description(item->name, strnlen(item->name, sizeof(item->name)));
+    // The window's list of items is emptied when it closes, which a dialog below lets
+    // happen: the item is kept by value.
+    const SchemaItem item = *found;
+    const unsigned binding = Binding();
+    std::string description(item.name, strnlen(item.name, sizeof(item.name)));
     std::vector<BYTE> data;
-    if (!AskOperationInput(*item, description, data))
+    if (!AskOperationInput(item, binding, description, data) || !StillBound(binding))
         return;
 
     PendingOperation op{};
-    op.app_id = item->app_id;
-    op.id = item->id;
+    op.app_id = item.app_id;
+    op.id = item.id;
     op.status = PendingOpPending;
     op.description = description.data();
     op.description_size = static_cast<long>(description.size() + 1);

@@ -83,7 +83,8 @@ void CComputerMgrWnd::CreateSchedule()
                              : computers.empty()   ? std::string(kUnknownComputer)
                                                    : std::string(kMultipleComputers);
     DowntimeScheduleRow row = DowntimeScheduleRow::New(name);
-    if (!EditSchedule(row))
+    const unsigned binding = Binding();
+    if (!EditSchedule(row) || !StillBound(binding))
         return;
     if (m_list != nullptr) {
         const DowntimeSchedule record = row.Record();
@@ -117,7 +118,8 @@ void CComputerMgrWnd::ModifySchedule()
             break;
         }
     }
-    if (!EditSchedule(row))
+    const unsigned binding = Binding();
+    if (!EditSchedule(row) || !StillBound(binding))
         return;
     if (m_list != nullptr) {
         // The edited copy goes in first: a failed add leaves the old schedule in place.
@@ -164,7 +166,8 @@ void CComputerMgrWnd::OnSchedulesRClick()
     MenuHandle menu(BuildScheduleMenu());
     const POINT at = CursorPos();
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
-    RunScheduleMenuCommand(static_cast<UINT>(command));
+    if (isWindow())
+        RunScheduleMenuCommand(static_cast<UINT>(command));
 }
 
 void CComputerMgrWnd::RunScheduleMenuCommand(UINT command)

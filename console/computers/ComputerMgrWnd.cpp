@@ -147,6 +147,7 @@ void CComputerMgrWnd::OnCreate()
 
 HRESULT CComputerMgrWnd::BindComputerList()
 {
+    ++m_bindCount;
     m_list = nullptr;
     m_schemaItems.clear();
     IFileObjects* files = m_site.FileObjects();
@@ -348,6 +349,7 @@ void CComputerMgrWnd::OnDestroy()
     m_operationRows.clear();
     m_scheduleRows.clear();
     m_list = nullptr;
+    ++m_bindCount;
     m_status = nullptr;
     m_tab.detach();
     m_rebar.detach();
@@ -643,6 +645,11 @@ const SchemaItem* CComputerMgrWnd::FindSchemaItem(long schemaId) const
             return &item;
     }
     return nullptr;
+}
+
+bool CComputerMgrWnd::StillBound(unsigned binding) const
+{
+    return isWindow() && m_bindCount == binding;
 }
 
 POINT CComputerMgrWnd::CursorPos() const

@@ -164,7 +164,8 @@ private:
     void LoadPendingOperations();
     void OnOperationsRClick(const ui::ListViewCtrl& clicked);
     void OnToolbarDropDown(NMTOOLBARA* info);
-    bool AskOperationInput(const SchemaItem& item, std::string& description, std::vector<BYTE>& data);
+    bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
+                           std::vector<BYTE>& data);
     // Schedule view.
     void LoadDowntimeSchedules();
     void OnSchedulesRClick();
@@ -173,6 +174,10 @@ private:
     bool EditSchedule(DowntimeScheduleRow& row);
     const SchemaItem* FindSchemaItem(long schemaId) const;
     POINT CursorPos() const;
+    // A modal step lets messages through, so the window may close or bind another
+    // store under it: what began under one binding goes on only while it holds.
+    unsigned Binding() const { return m_bindCount; }
+    bool StillBound(unsigned binding) const;
 
     ComputerMgrSite& m_site;
     int m_sortColumn = 0;
@@ -183,6 +188,7 @@ private:
     ui::ListViewCtrl m_schedulesList;
     HWND m_status = nullptr;
     IComputerList* m_list = nullptr;
+    unsigned m_bindCount = 0;
     HRESULT m_bindResult = S_OK;
     std::vector<SchemaItem> m_schemaItems;
     bool m_canDeleteComputers = false;

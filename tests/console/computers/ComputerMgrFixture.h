@@ -83,6 +83,15 @@ public:
 
     std::function<INT_PTR(ui::PropSheet& sheet, HWND owner)> sheetRunner;
 
+    // Runs inside every modal step (box, popup, file dialog, dialog) while it is up,
+    // as whatever else the step's message loop lets through would.
+    std::function<void()> duringModal;
+    void WhileModal()
+    {
+        if (duringModal)
+            duringModal();
+    }
+
     IFileObjects* FileObjects() override { return files; }
     IPrivilegeObject* PrivilegeObject() override { return &privileges; }
     bool SnapinMode() override { return snapinMode; }
@@ -90,6 +99,7 @@ public:
     int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override
     {
         boxes.push_back({text, caption, type});
+        WhileModal();
         return boxAnswer;
     }
     int TrackPopupMenu(HWND, HMENU menu, UINT, int, int) override
@@ -101,6 +111,7 @@ public:
             items.push_back(text);
         }
         popups.push_back(items);
+        WhileModal();
         if (popupAnswers.empty())
             return 0;
         const int answer = popupAnswers.front();
@@ -110,6 +121,7 @@ public:
     bool ChooseProgramFile(HWND, std::string& path) override
     {
         path = programFile;
+        WhileModal();
         return !programFile.empty();
     }
     INT_PTR RunDialog(ui::Dialog& dialog, UINT templateId, HWND owner) override
@@ -122,6 +134,7 @@ public:
         dialogTitles.push_back(title);
         if (dialogScript)
             dialogScript(wnd);
+        WhileModal();
         SendMessageA(wnd, WM_COMMAND, MAKEWPARAM(dialogCancels ? IDCANCEL : IDOK, BN_CLICKED), 0);
         return dialog.endCode();
     }
@@ -232,6 +245,18 @@ protected:
             rows.push_back(texts);
         }
         return rows;
+    }
+
+    // Closes the window as a close posted to it while a modal step is up would: its
+    // message loop dispatches the close.
+    void CloseWindowFromAModalLoop()
+    {
+        PostMessageA(window->handle(), WM_CLOSE, 0, 0);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
     }
 
     static std::vector<std::string> Headings(const ui::ListViewCtrl& view)
