@@ -50,17 +50,18 @@ void TerminateTexts(SchemaItem& item)
     item.description[sizeof(item.description) - 1] = '\0';
 }
 
-// The value of one item for one computer; false when it cannot be read. Values come
-// from the client computers: never read past the size they came with.
-bool ReadSysInfo(IComputerList& list, const char* computer, const SchemaItem& item, std::string& text)
+// The value of one item for one computer, or the store's failure. Values come from
+// the client computers: never read past the size they came with.
+HRESULT ReadSysInfo(IComputerList& list, const char* computer, const SchemaItem& item, std::string& text)
 {
     BYTE* data = nullptr;
     long size = 0;
-    if (FAILED(list.GetSysInfo(computer, item.app_id, item.id, &data, &size)))
-        return false;
+    const HRESULT hr = list.GetSysInfo(computer, item.app_id, item.id, &data, &size);
+    if (FAILED(hr))
+        return hr;
     text = CountedText(reinterpret_cast<const char*>(data), size);
     list.FreeSysInfo(data);
-    return true;
+    return S_OK;
 }
 
 } // namespace
@@ -75,22 +76,25 @@ void CComputerMgrWnd::RefreshComputers()
 {
     if (!m_computersList.isWindow())
         return;
+    m_readFailures[kComputersView] = S_OK;
     if (m_site.SnapinMode())
         FillComputersVirtual();
     else
         FillComputersPlain();
+    UpdateStatusLine();
     UpdateBandButtons(kComputersView);
 }
 
-void CComputerMgrWnd::LoadComputersTable()
+HRESULT CComputerMgrWnd::LoadComputersTable()
 {
     m_computerRows.clear();
     m_computerColumns.clear();
     if (m_list == nullptr)
-        return;
+        return S_OK;
     long items = 0;
-    if (FAILED(m_list->BeginSchemaItems(&items)))
-        return;
+    HRESULT failure = m_list->BeginSchemaItems(&items);
+    if (FAILED(failure))
+        return failure;
     m_computerColumns.push_back(ComputerNameColumn());
     SchemaItem item{};
     for (HRESULT hr = m_list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = m_list->NextSchemaItem(items, &item)) {
@@ -100,7 +104,8 @@ void CComputerMgrWnd::LoadComputersTable()
     }
 
     long computers = 0;
-    if (SUCCEEDED(m_list->BeginComputers(&computers))) {
+    failure = m_list->BeginComputers(&computers);
+    if (SUCCEEDED(failure)) {
         char name[260] = "";
         for (HRESULT hr = m_list->FirstComputer(computers, name, sizeof(name)); SUCCEEDED(hr);
              hr = m_list->NextComputer(computers, name, sizeof(name))) {
@@ -109,14 +114,22 @@ void CComputerMgrWnd::LoadComputersTable()
             row.reserve(m_computerColumns.size());
             row.emplace_back(name);
             for (size_t column = 1; column < m_computerColumns.size(); ++column) {
-                std::string text;
-                row.push_back(ReadSysInfo(*m_list, name, m_computerColumns[column], text) ? text : kNotAvailable);
+                std::string text = kNotAvailable;
+                if (SUCCEEDED(failure)) {
+                    const HRESULT read = ReadSysInfo(*m_list, name, m_computerColumns[column], text);
+                    if (FAILED(read)) {
+                        failure = read;
+                        text = kNotAvailable;
+                    }
+                }
+                row.push_back(std::move(text));
             }
             m_computerRows.push_back(ListRow{std::move(row), 0});
         }
         m_list->EndComputers(computers);
     }
     m_list->EndSchemaItems(items);
+    return FAILED(failure) ? failure : S_OK;
 }
 
 void CComputerMgrWnd::FillComputersPlain()
@@ -124,7 +137,7 @@ void CComputerMgrWnd::FillComputersPlain()
     const ui::RedrawHeld held(m_computersList.handle());
     m_computersList.deleteAllItems();
     DeleteAllListColumns(m_computersList);
-    LoadComputersTable();
+    m_readFailures[kComputersView] = LoadComputersTable();
     for (size_t column = 0; column < m_computerColumns.size(); ++column)
         InsertListColumn(m_computersList, static_cast<int>(column), m_computerColumns[column].name);
     FillReportList(m_computersList, m_computerRows);
@@ -163,8 +176,11 @@ void CComputerMgrWnd::FillComputersVirtual()
     DeleteAllListColumns(m_computersList);
     m_columnItems.clear();
     m_computerRows.clear();
+    if (m_list == nullptr)
+        return;
     long items = 0;
-    if (m_list != nullptr && SUCCEEDED(m_list->BeginSchemaItems(&items))) {
+    HRESULT failure = m_list->BeginSchemaItems(&items);
+    if (SUCCEEDED(failure)) {
         const SchemaItem nameColumn = ComputerNameColumn();
         InsertListColumn(m_computersList, 0, nameColumn.description);
         m_columnItems[0] = nameColumn;
@@ -181,7 +197,10 @@ void CComputerMgrWnd::FillComputersVirtual()
         m_list->EndSchemaItems(items);
     }
     std::vector<std::string> names;
-    if (m_list != nullptr && ReadComputerNames(*m_list, names)) {
+    if (SUCCEEDED(failure))
+        failure = ReadComputerNames(*m_list, names);
+    m_readFailures[kComputersView] = FAILED(failure) ? failure : S_OK;
+    if (SUCCEEDED(failure)) {
         m_computersList.send(LVM_SETITEMCOUNT, names.size(), LVSICF_NOINVALIDATEALL);
         for (const std::string& name : names) {
             const int row = m_computersList.insertItem(m_computersList.itemCount(), name.c_str(), 0);
@@ -203,8 +222,16 @@ void CComputerMgrWnd::OnComputersGetDispInfo(NMLVDISPINFOA* info)
     auto column = m_columnItems.find(item.iSubItem);
     const std::string computer = m_computersList.itemText(item.iItem, 0);
     std::string text;
-    const bool read = column != m_columnItems.end() && m_list != nullptr &&
-                      ReadSysInfo(*m_list, computer.c_str(), column->second, text);
+    bool read = false;
+    if (column != m_columnItems.end() && m_list != nullptr && SUCCEEDED(m_readFailures[kComputersView])) {
+        const HRESULT hr = ReadSysInfo(*m_list, computer.c_str(), column->second, text);
+        read = SUCCEEDED(hr);
+        if (!read) {
+            // The status line is changed once the list has drawn: it moves the list.
+            m_readFailures[kComputersView] = hr;
+            PostMessageA(m_hWnd, kStatusChangedMessage, 0, 0);
+        }
+    }
     if (!read)
         text = kNotAvailable;
     const size_t room = static_cast<size_t>(item.cchTextMax) - 1;

@@ -228,17 +228,20 @@ void CComputerMgrWnd::AssignOperation(const ui::ListViewCtrl& view, UINT command
     }
 }
 
-void CComputerMgrWnd::LoadPendingOperations()
+HRESULT CComputerMgrWnd::LoadPendingOperations()
 {
     m_operationRows.clear();
     if (m_list == nullptr)
-        return;
-    for (const std::string& name : SortedComputerNames(*m_list)) {
+        return S_OK;
+    std::vector<std::string> names;
+    const HRESULT listed = SortedComputerNames(*m_list, names);
+    if (FAILED(listed))
+        return listed;
+    for (const std::string& name : names) {
         long handle = 0;
-        if (FAILED(m_list->BeginPendingOperations(name.c_str(), kAllStatuses, &handle))) {
-            m_operationRows.push_back(PendingOperationRow::Placeholder(name));
-            continue;
-        }
+        const HRESULT begun = m_list->BeginPendingOperations(name.c_str(), kAllStatuses, &handle);
+        if (FAILED(begun))
+            return begun;
         PendingOperation op{};
         HRESULT hr = m_list->FirstPendingOperation(handle, &op);
         if (FAILED(hr))
@@ -247,13 +250,14 @@ void CComputerMgrWnd::LoadPendingOperations()
             m_operationRows.push_back(PendingOperationRow::Copy(name, op));
         m_list->EndPendingOperations(handle);
     }
+    return S_OK;
 }
 
 void CComputerMgrWnd::RefreshOperations()
 {
     if (!m_operationsList.isWindow())
         return;
-    LoadPendingOperations();
+    NoteReadFailure(kOperationsView, LoadPendingOperations());
     std::vector<GroupedRow> rows;
     rows.reserve(m_operationRows.size());
     for (const PendingOperationRow& operation : m_operationRows) {

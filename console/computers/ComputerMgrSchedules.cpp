@@ -18,17 +18,20 @@ enum ScheduleMenuCommand : UINT { kMenuCreate = 1, kMenuModify = 2, kMenuDelete 
 
 } // namespace
 
-void CComputerMgrWnd::LoadDowntimeSchedules()
+HRESULT CComputerMgrWnd::LoadDowntimeSchedules()
 {
     m_scheduleRows.clear();
     if (m_list == nullptr)
-        return;
-    for (const std::string& name : SortedComputerNames(*m_list)) {
+        return S_OK;
+    std::vector<std::string> names;
+    const HRESULT listed = SortedComputerNames(*m_list, names);
+    if (FAILED(listed))
+        return listed;
+    for (const std::string& name : names) {
         long handle = 0;
-        if (FAILED(m_list->BeginDowntimeSchedules(name.c_str(), &handle))) {
-            m_scheduleRows.push_back(DowntimeScheduleRow::New(name));
-            continue;
-        }
+        const HRESULT begun = m_list->BeginDowntimeSchedules(name.c_str(), &handle);
+        if (FAILED(begun))
+            return begun;
         DowntimeSchedule schedule{};
         HRESULT hr = m_list->FirstDowntimeSchedule(handle, &schedule);
         if (FAILED(hr))
@@ -37,13 +40,14 @@ void CComputerMgrWnd::LoadDowntimeSchedules()
             m_scheduleRows.push_back(DowntimeScheduleRow::Copy(name, schedule));
         m_list->EndDowntimeSchedules(handle);
     }
+    return S_OK;
 }
 
 void CComputerMgrWnd::RefreshSchedules()
 {
     if (!m_schedulesList.isWindow())
         return;
-    LoadDowntimeSchedules();
+    NoteReadFailure(kSchedulesView, LoadDowntimeSchedules());
     std::vector<GroupedRow> rows;
     rows.reserve(m_scheduleRows.size());
     for (const DowntimeScheduleRow& entry : m_scheduleRows) {

@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kBindFailedFormat[] =
     "The computer list could not be opened (error 0x%08lX). Check the storage location, then refresh.";
+constexpr char kReadFailedFormat[] =
+    "The computer list could not be read (error 0x%08lX): another program may be holding it, or it is damaged. "
+    "Only what was read before is shown; refresh to try again.";
 
 constexpr char kTabTitles[3][32] = {"System Information", "Remote Operations", "Disabled Security Schedule"};
 constexpr char kComputersBandTitle[] = "System Information:";
@@ -24,7 +27,8 @@ constexpr char kOperationsBandTitle[] = "Remote Operations:";
 constexpr char kSchedulesBandTitle[] = "Disabled Security Schedule:";
 
 // Posted to the window itself: the selection of a view changed, its buttons are due.
-constexpr UINT kUpdateBandsMessage = WM_APP + 1;
+// One past the window's status message (kStatusChangedMessage).
+constexpr UINT kUpdateBandsMessage = WM_APP + 2;
 
 constexpr int kTabHeight = 25;
 constexpr int kButtonImageSize = 16;
@@ -120,6 +124,10 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
         UpdateDueBandButtons();
         result = 0;
         return true;
+    case kStatusChangedMessage:
+        UpdateStatusLine();
+        result = 0;
+        return true;
     default:
         return false;
     }
@@ -141,7 +149,7 @@ void CComputerMgrWnd::OnCreate()
     CreateTabControl();
     m_rebar.create(m_hWnd, RECT{}, kReBarStyle, 0, kReBarId);
     CreateToolbarBands();
-    ShowBindStatus(m_bindResult);
+    UpdateStatusLine();
     ShowView(kComputersView, true);
 }
 
@@ -157,7 +165,7 @@ HRESULT CComputerMgrWnd::BindComputerList()
         hr = E_POINTER;
     m_bindResult = hr;
     if (isWindow())
-        ShowBindStatus(hr);
+        UpdateStatusLine();
     if (FAILED(hr))
         return hr;
     m_list = list;
@@ -285,8 +293,20 @@ bool CComputerMgrWnd::AddToolbarBand(int view, UINT toolbarId, const char* title
     return true;
 }
 
-void CComputerMgrWnd::ShowBindStatus(HRESULT hr)
+HRESULT CComputerMgrWnd::ReadFailure(int view) const
 {
+    return view >= kComputersView && view <= kSchedulesView ? m_readFailures[view] : S_OK;
+}
+
+void CComputerMgrWnd::NoteReadFailure(int view, HRESULT hr)
+{
+    m_readFailures[view] = FAILED(hr) ? hr : S_OK;
+    UpdateStatusLine();
+}
+
+void CComputerMgrWnd::UpdateStatusLine()
+{
+    const HRESULT hr = FAILED(m_bindResult) ? m_bindResult : ReadFailure(VisibleView());
     if (SUCCEEDED(hr)) {
         if (m_status != nullptr)
             ShowWindow(m_status, SW_HIDE);
@@ -294,8 +314,9 @@ void CComputerMgrWnd::ShowBindStatus(HRESULT hr)
         if (m_status == nullptr)
             m_status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | CCS_BOTTOM, 0, 0, 0, 0, m_hWnd, nullptr,
                                        ui::thisModule(), nullptr);
-        char text[160];
-        std::snprintf(text, sizeof(text), kBindFailedFormat, static_cast<unsigned long>(hr));
+        char text[256];
+        std::snprintf(text, sizeof(text), FAILED(m_bindResult) ? kBindFailedFormat : kReadFailedFormat,
+                      static_cast<unsigned long>(hr));
         SetWindowTextA(m_status, text);
         ShowWindow(m_status, SW_SHOW);
     }
@@ -350,6 +371,8 @@ void CComputerMgrWnd::OnDestroy()
     m_scheduleRows.clear();
     m_list = nullptr;
     ++m_bindCount;
+    for (HRESULT& failure : m_readFailures)
+        failure = S_OK;
     m_status = nullptr;
     m_tab.detach();
     m_rebar.detach();
@@ -436,7 +459,7 @@ void CComputerMgrWnd::ShowView(int view, bool selectTab)
         if (shown != nullptr && shown->itemCount() == 0)
             RefreshView(view);
     }
-    OnSize();
+    UpdateStatusLine();
 }
 
 void CComputerMgrWnd::RefreshView(int view)

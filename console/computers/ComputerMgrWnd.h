@@ -63,6 +63,9 @@ public:
     static constexpr UINT kMenuDeleteComputers = 1134;
     static constexpr UINT kMenuRefreshComputers = 1135;
 
+    // Posted to itself when a cell read on demand failed: the status line says so.
+    static constexpr UINT kStatusChangedMessage = WM_APP + 1;
+
     // Privileges of the console (application 10) that the window checks.
     static constexpr LONG kPrivilegeDeleteComputers = 12;
     static constexpr LONG kPrivilegeRemoteOperations = 13;
@@ -114,6 +117,8 @@ public:
     const ui::ReBarCtrl& ReBar() const { return m_rebar; }
     HWND Toolbar(int view) const;
     HWND StatusLine() const { return m_status; }
+    // Why the last refresh of a view stopped short (S_OK when it read everything).
+    HRESULT ReadFailure(int view) const;
     int VisibleView() const;
     const std::vector<SchemaItem>& SchemaItems() const { return m_schemaItems; }
     bool CanDeleteComputers() const { return m_canDeleteComputers; }
@@ -145,7 +150,10 @@ private:
     void UpdateBandButtons(int view);
     void UpdateBandButtonsLater(int view);
     void UpdateDueBandButtons();
-    void ShowBindStatus(HRESULT hr);
+    // Shows why the computer list could not be bound, or else why the shown view's
+    // last refresh stopped short; hidden when neither happened.
+    void UpdateStatusLine();
+    void NoteReadFailure(int view, HRESULT hr);
     void BindAgainIfUnbound();
     const ui::ListViewCtrl* ListOfView(int view) const;
     int ViewOfToolbar(HWND toolbar) const;
@@ -153,7 +161,7 @@ private:
     void RefreshView(int view);
 
     // Computer view.
-    void LoadComputersTable();
+    HRESULT LoadComputersTable();
     void FillComputersPlain();
     void FillComputersVirtual();
     void OnComputersGetDispInfo(NMLVDISPINFOA* info);
@@ -161,13 +169,13 @@ private:
     void OnComputersColumnClick(int column);
     void OnComputersRClick();
     // Operations view.
-    void LoadPendingOperations();
+    HRESULT LoadPendingOperations();
     void OnOperationsRClick(const ui::ListViewCtrl& clicked);
     void OnToolbarDropDown(NMTOOLBARA* info);
     bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
                            std::vector<BYTE>& data);
     // Schedule view.
-    void LoadDowntimeSchedules();
+    HRESULT LoadDowntimeSchedules();
     void OnSchedulesRClick();
     void OnScheduleActivate();
     bool OneScheduleSelected() const;
@@ -190,6 +198,10 @@ private:
     IComputerList* m_list = nullptr;
     unsigned m_bindCount = 0;
     HRESULT m_bindResult = S_OK;
+    // Per view. Once a read fails, the rest of that refresh asks the store nothing
+    // more: a file another program holds answers each read only after its busy
+    // timeout, and a damaged one fails them all.
+    HRESULT m_readFailures[kSchedulesView + 1] = {S_OK, S_OK, S_OK};
     std::vector<SchemaItem> m_schemaItems;
     bool m_canDeleteComputers = false;
     bool m_canManageOperations = false;

@@ -8,11 +8,12 @@ constexpr long kNameBufferSize = 260;
 
 } // namespace
 
-bool ReadComputerNames(IComputerList& list, std::vector<std::string>& names)
+HRESULT ReadComputerNames(IComputerList& list, std::vector<std::string>& names)
 {
     long handle = 0;
-    if (FAILED(list.BeginComputers(&handle)))
-        return false;
+    const HRESULT begun = list.BeginComputers(&handle);
+    if (FAILED(begun))
+        return begun;
     char name[kNameBufferSize] = "";
     for (HRESULT hr = list.FirstComputer(handle, name, kNameBufferSize); SUCCEEDED(hr);
          hr = list.NextComputer(handle, name, kNameBufferSize)) {
@@ -20,13 +21,12 @@ bool ReadComputerNames(IComputerList& list, std::vector<std::string>& names)
         names.emplace_back(name);
     }
     list.EndComputers(handle);
-    return true;
+    return S_OK;
 }
 
-std::vector<std::string> SortedComputerNames(IComputerList& list)
+HRESULT SortedComputerNames(IComputerList& list, std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
-    ReadComputerNames(list, names);
+    const HRESULT read = ReadComputerNames(list, names);
     std::sort(names.begin(), names.end());
-    return names;
+    return read;
 }

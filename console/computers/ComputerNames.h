@@ -6,7 +6,7 @@
 
 #include "complist/ComputerList.h"
 
-// In the enumeration's order; false when the enumeration could not begin.
-bool ReadComputerNames(IComputerList& list, std::vector<std::string>& names);
-// In ascending byte order, with case; empty when the enumeration could not begin.
-std::vector<std::string> SortedComputerNames(IComputerList& list);
+// In the enumeration's order; the failure when the enumeration could not begin.
+HRESULT ReadComputerNames(IComputerList& list, std::vector<std::string>& names);
+// In ascending byte order, with case; the failure when the enumeration could not begin.
+HRESULT SortedComputerNames(IComputerList& list, std::vector<std::string>& names);

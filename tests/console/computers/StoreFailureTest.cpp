@@ -1,0 +1,280 @@
+// The window over a computer list that cannot be read: a file that another program
+// holds locked (each read then fails only after the store's busy timeout) or one
+// that is damaged. A failure is said on the status line, never passed off as an
+// empty list; one failed read ends that refresh.
+#include "tests/console/computers/ComputerMgrFixture.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "complist/FlatLists.h"
+#include "console/computers/BuiltInSchemaItems.h"
+#include "tests/support/DataFolderHost.h"
+
+namespace computers_test {
+namespace {
+
+// The stand-in file-objects server keeps the store in this file of its location.
+constexpr char kStoreFile[] = "complist.db";
+constexpr char kReadFailedStart[] = "The computer list could not be read (error 0x";
+constexpr long kServer = kServerApplicationId;
+constexpr long kOperatingSystem = 5;
+
+// Another program's connection that keeps every reader of the file out.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path)
+    {
+        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(m_db, 30000);
+        m_locked = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockedFile()
+    {
+        if (m_locked)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    bool Locked() const { return m_locked; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_locked = false;
+};
+
+std::string StatusText(const CComputerMgrWnd& wnd)
+{
+    HWND status = wnd.StatusLine();
+    if (status == nullptr || !IsWindowVisible(status))
+        return "";
+    char text[512] = "";
+    GetWindowTextA(status, text, sizeof(text));
+    return text;
+}
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// The Refresh button of a view's band, as a click on it sends it.
+void PressRefresh(CComputerMgrWnd& wnd, int view)
+{
+    wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
+             reinterpret_cast<LPARAM>(wnd.Toolbar(view)));
+}
+
+const ui::ListViewCtrl& ListOf(const CComputerMgrWnd& wnd, int view)
+{
+    return view == CComputerMgrWnd::kComputersView    ? wnd.ComputersList()
+           : view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
+                                                      : wnd.SchedulesList();
+}
+
+// Two computers, each with an operating system, an operation and a schedule, in a
+// store made in folder; then every page of table (and of its indexes) overwritten.
+bool MakeDamagedStore(const std::string& folder, const char* table)
+{
+    vos_test::DataFolderHost host(folder + "\\");
+    IComputerList* store = nullptr;
+    if (FAILED(CreateComputerList(&store, &host)))
+        return false;
+    bool ok = store->Open(kStoreFile) == S_OK;
+    for (const char* name : {"WKS-1", "WKS-2"}) {
+        const std::string os = "Windows";
+        PendingOperation op{};
+        op.app_id = 11;
+        op.id = 1;
+        DowntimeSchedule schedule{};
+        schedule.recurrence = 1;
+        long id = 0;
+        ok = ok &&
+             store->SetSysInfo(name, kServer, kOperatingSystem, reinterpret_cast<const BYTE*>(os.c_str()),
+                               static_cast<long>(os.size() + 1)) == S_OK &&
+             store->AddPendingOperation(name, &op, 0, &id) == S_OK &&
+             store->AddDowntimeSchedule(name, &schedule, &id) == S_OK;
+    }
+    DestroyComputerList(store);
+    if (!ok)
+        return false;
+
+    const std::string path = folder + "\\" + kStoreFile;
+    sqlite3* db = nullptr;
+    std::vector<long> pages;
+    long pageSize = 0;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        return false;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE tbl_name=?", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        pages.push_back(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        pageSize = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (pages.empty() || pageSize <= 0)
+        return false;
+
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<BYTE> garbage(static_cast<size_t>(pageSize));
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<BYTE>(0xA5 ^ i);
+    for (long page : pages) {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(page - 1) * pageSize;
+        DWORD written = 0;
+        ok = ok && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+             WriteFile(file, garbage.data(), static_cast<DWORD>(garbage.size()), &written, nullptr) &&
+             written == garbage.size();
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+class StoreFailureTest : public ComputerMgrTest {
+protected:
+    // A second file-objects server over a store of the test's making.
+    IFileObjects* OpenLocation(const std::string& folder)
+    {
+        IFileObjects* other = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                    reinterpret_cast<void**>(&other))))
+            return nullptr;
+        const std::string location = std::string(kFolderLocationPrefix) + folder + "\\";
+        other->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
+        return other;
+    }
+
+    void CloseWindow()
+    {
+        if (window != nullptr && window->isWindow())
+            SendMessageA(frame.mdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window->handle()), 0);
+        window.reset();
+    }
+};
+
+TEST_F(StoreFailureTest, LockedStoreIsShownAsAFailureInEveryViewUntilARefreshReadsIt)
+{
+    SetValue("WKS-1", kServer, kOperatingSystem, "Windows");
+    SetValue("WKS-2", kServer, kOperatingSystem, "Linux");
+    CComputerMgrWnd& wnd = Open();
+    ASSERT_EQ(2, wnd.ComputersList().itemCount());
+    EXPECT_EQ("", StatusText(wnd));
+    {
+        LockedFile lock(storage.file(kStoreFile));
+        ASSERT_TRUE(lock.Locked());
+        PressRefresh(wnd, CComputerMgrWnd::kComputersView);
+        for (int view : {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView,
+                         CComputerMgrWnd::kSchedulesView}) {
+            SCOPED_TRACE(view);
+            wnd.ShowView(view, true);  // the two grouped views are read when first shown
+            EXPECT_TRUE(FAILED(wnd.ReadFailure(view)));
+            EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
+            EXPECT_EQ(0, ListOf(wnd, view).itemCount());
+        }
+    }
+    // Once the file is free, Refresh reads each view whole and the line goes.
+    const int rows[] = {2, 4, 4};  // computers; a heading and a placeholder each
+    for (int view : {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView,
+                     CComputerMgrWnd::kSchedulesView}) {
+        SCOPED_TRACE(view);
+        wnd.ShowView(view, true);
+        PressRefresh(wnd, view);
+        EXPECT_EQ(S_OK, wnd.ReadFailure(view));
+        EXPECT_EQ("", StatusText(wnd));
+        EXPECT_EQ(rows[view], ListOf(wnd, view).itemCount());
+    }
+}
+
+// In the snap-in mode the cells are read as they are drawn: after the first one
+// that fails, the others show "N/A" without asking the store again, until Refresh.
+TEST_F(StoreFailureTest, LockedStoreInSnapinModeStopsReadingCellsAfterTheFirstFailure)
+{
+    site.snapinMode = true;
+    SetValue("WKS-1", kServer, kOperatingSystem, "Windows");
+    SetValue("WKS-2", kServer, kOperatingSystem, "Linux");
+    CComputerMgrWnd& wnd = Open();
+    const auto headings = Headings(wnd.ComputersList());
+    const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
+    ASSERT_LT(os, static_cast<int>(headings.size()));
+    {
+        LockedFile lock(storage.file(kStoreFile));
+        ASSERT_TRUE(lock.Locked());
+        UpdateWindow(wnd.ComputersList());
+        PumpMessages();
+        EXPECT_TRUE(FAILED(wnd.ReadFailure(CComputerMgrWnd::kComputersView)));
+        EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
+    }
+    // The file is free again, but this refresh has given up on it.
+    EXPECT_EQ("N/A", wnd.ComputersList().itemText(0, os));
+    EXPECT_EQ("N/A", wnd.ComputersList().itemText(1, os));
+    PressRefresh(wnd, CComputerMgrWnd::kComputersView);
+    PumpMessages();
+    EXPECT_EQ("", StatusText(wnd));
+    EXPECT_EQ("Windows", wnd.ComputersList().itemText(0, os));
+    EXPECT_EQ("Linux", wnd.ComputersList().itemText(1, os));
+}
+
+struct DamageCase {
+    const char* table;
+    bool failed[3];  // per view
+};
+
+TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
+{
+    const DamageCase cases[] = {
+        {"cl_computers", {true, true, true}},
+        {"cl_sysinfo", {true, false, false}},
+        {"cl_pendingops", {false, true, false}},
+        {"cl_downtime", {false, false, true}},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.table);
+        vos_test::TempFolder folder("damaged");
+        ASSERT_TRUE(MakeDamagedStore(folder.path(), c.table));
+        IFileObjects* damaged = OpenLocation(folder.path());
+        ASSERT_NE(nullptr, damaged);
+        site.files = damaged;
+        CComputerMgrWnd& wnd = Open();
+        ASSERT_TRUE(wnd.IsBound());
+        for (int view : {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView,
+                         CComputerMgrWnd::kSchedulesView}) {
+            SCOPED_TRACE(view);
+            wnd.ShowView(view, true);
+            EXPECT_EQ(c.failed[view], FAILED(wnd.ReadFailure(view)));
+            if (c.failed[view]) {
+                EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
+            } else {
+                EXPECT_EQ("", StatusText(wnd));
+            }
+        }
+        if (std::string(c.table) == "cl_sysinfo") {
+            // The names are there; no value is, and none passes for an empty one.
+            const auto rows = Rows(wnd.ComputersList());
+            ASSERT_EQ(2u, rows.size());
+            for (const auto& row : rows) {
+                for (size_t column = 1; column < row.size(); ++column)
+                    EXPECT_EQ("N/A", row[column]) << row[0] << " column " << column;
+            }
+        }
+        CloseWindow();
+        site.files = files;
+        damaged->Release();
+    }
+}
+
+} // namespace
+} // namespace computers_test
