@@ -2,7 +2,7 @@
 // 8 system-information values each (the columns of the plain computer view), then
 // refreshes of the computer view through the real window over the stand-in
 // file-objects server's store, a sort by every column both ways (each checked for
-// its order), one operation assigned to 500 selected computers, and selecting all
+// its order), one operation assigned to every computer, and selecting all
 // rows, clearing them and Shift+End in the operations and schedule views (two rows a
 // computer: 3000 computers make 6,000 rows), beside a bare list view of as many rows.
 //
@@ -43,7 +43,6 @@ using computers_test::PressKey;
 using computers_test::Settle;
 
 constexpr int kRounds = 2;
-constexpr int kAssigned = 500;
 constexpr char kDatabaseName[] = "complist.db";
 
 // The plain view's columns: the store's "Last Checkin" and the seven built-in items.
@@ -221,9 +220,8 @@ bool Run(long computers)
         ok = ok && wrong == 0;
 
         const ui::ListViewCtrl& list = window.ComputersList();
-        const int assigned = computers < kAssigned ? static_cast<int>(computers) : kAssigned;
-        for (int row = 0; row < assigned; ++row)
-            list.setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        const int assigned = static_cast<int>(computers);
+        list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         long restart = 0;
         for (const SchemaItem& item : window.SchemaItems()) {
             if (std::string(item.name) == "Restart Computer")

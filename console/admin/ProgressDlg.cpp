@@ -82,6 +82,28 @@ void CProgressDlg::Destroy()
     m_bar = nullptr;
 }
 
+namespace {
+
+class DisabledOwnerProgress : public CProgressDlg {
+public:
+    explicit DisabledOwnerProgress(HWND owner) : m_disabled(owner) {}
+
+private:
+    ScopedDisable m_disabled;
+};
+
+} // namespace
+
+std::unique_ptr<ui::JobProgress> ShowJobProgress(HWND owner, int count)
+{
+    auto progress = std::make_unique<DisabledOwnerProgress>(owner);
+    if (progress->Create(owner) == nullptr)
+        return nullptr;
+    progress->SetRange(0, count, 0, 1);
+    progress->Show();
+    return progress;
+}
+
 ScopedDisable::ScopedDisable(HWND window)
     : m_window(window), m_wasEnabled(window != nullptr && IsWindowEnabled(window) != FALSE)
 {

@@ -12,9 +12,12 @@
 // nothing the loop walks over changes under it.
 #pragma once
 
-#include "ui/Dialog.h"
+#include <memory>
 
-class CProgressDlg : public ui::Dialog {
+#include "ui/Dialog.h"
+#include "ui/JobProgress.h"
+
+class CProgressDlg : public ui::Dialog, public ui::JobProgress {
 public:
     CProgressDlg() = default;
 
@@ -23,13 +26,14 @@ public:
     HWND Create(HWND parent);
     void Show() const { show(SW_SHOW); }
 
-    void SetText(const char* text);
+    void SetText(const char* text) override;
     // The bar's range takes 32-bit values, so a loop over more than 65,535 items
     // still ends at the bar's end.
     void SetRange(int low, int high, int position, int step);
     void StepIt();
+    void Step() override { StepIt(); }
     int Position() const;
-    bool IsCancelled() const { return m_cancelled; }
+    bool IsCancelled() const override { return m_cancelled; }
     void Destroy();
 
 protected:
@@ -55,3 +59,7 @@ private:
     HWND m_window;
     bool m_wasEnabled;
 };
+
+// The usual pair for a job of count steps: the progress window shown over owner,
+// and owner disabled while it lasts. Null when the window cannot be made.
+std::unique_ptr<ui::JobProgress> ShowJobProgress(HWND owner, int count);

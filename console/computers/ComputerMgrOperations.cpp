@@ -30,6 +30,13 @@ constexpr char kCopyAndRunFormat[] = "Copy and run ";
 constexpr char kLaunchFormat[] = "Launch ";
 constexpr char kInputEllipsis[] = "...";
 constexpr char kUploadFailedCaption[] = "Computer Manager";
+constexpr size_t kProgressFromComputers = 50;
+constexpr char kNotStoredFormat[] =
+    "The operation \"%s\" could not be stored for any of the %zu computers (error 0x%08lX): another program may be "
+    "holding the computer list, or it is damaged.\n\nNothing was assigned.";
+constexpr char kPartlyStoredFormat[] =
+    "The operation \"%s\" was stored for %zu of the %zu computers; then the computer list refused it (error "
+    "0x%08lX): another program may be holding it, or it is damaged.\n\nThe other computers were not assigned it.";
 constexpr char kUploadFailedFormat[] =
     "The program %s could not be copied to the storage location (error 0x%08lX).\n\nNo operation was assigned.";
 
@@ -222,10 +229,45 @@ void CComputerMgrWnd::AssignOperation(const ui::ListViewCtrl& view, UINT command
     op.description_size = static_cast<long>(description.size() + 1);
     op.data = data.empty() ? nullptr : data.data();
     op.data_size = static_cast<long>(data.size());
+    // Each computer's operation is a write of its own to the store, which takes a
+    // while for thousands: the user sees how far it got and may stop it there.
+    std::unique_ptr<ui::JobProgress> progress;
+    if (computers.size() >= kProgressFromComputers)
+        progress = m_site.ShowProgress(m_hWnd, static_cast<int>(computers.size()));
+    size_t stored = 0;
+    HRESULT failure = S_OK;
     for (const std::string& computer : computers) {
+        if (progress != nullptr) {
+            progress->SetText(computer.c_str());
+            if (progress->IsCancelled() || !StillBound(binding))
+                break;
+        }
         long opId = 0;
-        m_list->AddPendingOperation(computer.c_str(), &op, kAssignPriority, &opId);
+        failure = m_list->AddPendingOperation(computer.c_str(), &op, kAssignPriority, &opId);
+        // A store that refused one refuses the next the same way, a locked one only
+        // after the same wait.
+        if (FAILED(failure))
+            break;
+        ++stored;
+        if (progress != nullptr)
+            progress->Step();
     }
+    progress.reset();
+    if (FAILED(failure) && StillBound(binding))
+        ReportUnstoredOperation(description, stored, computers.size(), failure);
+}
+
+void CComputerMgrWnd::ReportUnstoredOperation(const std::string& description, size_t stored, size_t computers,
+                                              HRESULT failure)
+{
+    std::vector<char> text(sizeof(kNotStoredFormat) + sizeof(kPartlyStoredFormat) + description.size() + 64);
+    if (stored == 0)
+        std::snprintf(text.data(), text.size(), kNotStoredFormat, description.c_str(), computers,
+                      static_cast<unsigned long>(failure));
+    else
+        std::snprintf(text.data(), text.size(), kPartlyStoredFormat, description.c_str(), stored, computers,
+                      static_cast<unsigned long>(failure));
+    m_site.ShowMessageBox(m_hWnd, text.data(), kUploadFailedCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 HRESULT CComputerMgrWnd::LoadPendingOperations()

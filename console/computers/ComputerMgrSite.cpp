@@ -68,3 +68,8 @@ INT_PTR ComputerMgrSite::RunPropertySheet(ui::PropSheet& sheet, HWND owner)
 {
     return sheet.run(owner);
 }
+
+std::unique_ptr<ui::JobProgress> ComputerMgrSite::ShowProgress(HWND, int)
+{
+    return nullptr;
+}

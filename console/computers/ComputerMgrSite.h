@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+#include "ui/JobProgress.h"
 
 struct IFileObjects;
 struct IPrivilegeObject;
@@ -37,4 +40,7 @@ public:
     virtual INT_PTR RunDialog(ui::Dialog& dialog, UINT templateId, HWND owner);
     // A modal property sheet: positive when finished, 0 when cancelled.
     virtual INT_PTR RunPropertySheet(ui::PropSheet& sheet, HWND owner);
+    // A progress window with Cancel over owner for a job of count steps, owner
+    // disabled while it shows; none by default (the job then runs without one).
+    virtual std::unique_ptr<ui::JobProgress> ShowProgress(HWND owner, int count);
 };

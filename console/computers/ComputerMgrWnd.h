@@ -174,6 +174,7 @@ private:
     void OnToolbarDropDown(NMTOOLBARA* info);
     bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
                            std::vector<BYTE>& data);
+    void ReportUnstoredOperation(const std::string& description, size_t stored, size_t computers, HRESULT failure);
     // Schedule view.
     HRESULT LoadDowntimeSchedules();
     void OnSchedulesRClick();

@@ -1,5 +1,6 @@
 #include "console/frame/ComputerMgrHost.h"
 
+#include "console/admin/ProgressDlg.h"
 #include "console/frame/CommandBarXP.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
@@ -22,6 +23,11 @@ bool CComputerMgrHost::SnapinMode()
 HWND CComputerMgrHost::MainWindow()
 {
     return m_frame.MainFrame();
+}
+
+std::unique_ptr<ui::JobProgress> CComputerMgrHost::ShowProgress(HWND owner, int count)
+{
+    return ShowJobProgress(owner, count);
 }
 
 int CComputerMgrHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)

@@ -17,6 +17,7 @@ public:
     HWND MainWindow() override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     int TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y) override;
+    std::unique_ptr<ui::JobProgress> ShowProgress(HWND owner, int count) override;
 
 private:
     SnapinHostSite& m_frame;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "console/admin/ProgressDlg.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
@@ -57,6 +58,22 @@ struct Box {
     std::string text;
     std::string caption;
     UINT type = 0;
+};
+
+class TestSite;
+
+// The console's own progress window, watched: each step counts, runs the modal hook
+// (the step lets messages through), and presses Cancel at the step the test chose.
+class WatchedProgress : public ui::JobProgress {
+public:
+    WatchedProgress(TestSite& site, std::unique_ptr<ui::JobProgress> shown) : m_site(site), m_shown(std::move(shown)) {}
+    void SetText(const char* text) override { m_shown->SetText(text); }
+    bool IsCancelled() const override { return m_shown->IsCancelled(); }
+    inline void Step() override;
+
+private:
+    TestSite& m_site;
+    std::unique_ptr<ui::JobProgress> m_shown;
 };
 
 class TestSite : public ComputerMgrSite {
@@ -142,7 +159,33 @@ public:
     {
         return sheetRunner ? sheetRunner(sheet, owner) : 0;
     }
+
+    // The progress windows shown (their step counts), and the step after which the
+    // user presses Cancel (0: never).
+    std::vector<int> progressCounts;
+    int progressSteps = 0;
+    int cancelAfterStep = 0;
+    std::unique_ptr<ui::JobProgress> ShowProgress(HWND owner, int count) override
+    {
+        progressCounts.push_back(count);
+        progressSteps = 0;
+        std::unique_ptr<ui::JobProgress> shown = ShowJobProgress(owner, count);
+        if (shown == nullptr)
+            return nullptr;
+        return std::make_unique<WatchedProgress>(*this, std::move(shown));
+    }
 };
+
+void WatchedProgress::Step()
+{
+    m_shown->Step();
+    if (++m_site.progressSteps == m_site.cancelAfterStep) {
+        auto* dialog = dynamic_cast<CProgressDlg*>(m_shown.get());
+        if (dialog != nullptr)
+            SendMessageA(GetDlgItem(dialog->handle(), IDCANCEL), BM_CLICK, 0, 0);
+    }
+    m_site.WhileModal();
+}
 
 class Frame : public ui::MdiFrame {
 protected:

@@ -1,7 +1,8 @@
 // The window over a computer list that cannot be read: a file that another program
 // holds locked (each read then fails only after the store's busy timeout) or one
 // that is damaged. A failure is said on the status line, never passed off as an
-// empty list; one failed read ends that refresh.
+// empty list; one failed read ends that refresh; an assignment that stored nothing
+// says so. Long assignments show the console's progress window with Cancel.
 #include "tests/console/computers/ComputerMgrFixture.h"
 
 #include <sqlite3.h>
@@ -164,6 +165,20 @@ protected:
             SendMessageA(frame.mdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window->handle()), 0);
         window.reset();
     }
+
+    long StoredOperations(const char* computer)
+    {
+        BYTE* buffer = nullptr;
+        long size = 0;
+        if (FAILED(list->GetPendingOperationList(computer, 0, &buffer, &size)))
+            return -1;
+        std::vector<PendingOperation> ops;
+        UnpackPendingOperationList(ops, buffer, size);
+        list->FreePendingOperationList(buffer);
+        const long count = static_cast<long>(ops.size());
+        ClearPendingOperationList(ops);
+        return count;
+    }
 };
 
 TEST_F(StoreFailureTest, LockedStoreIsShownAsAFailureInEveryViewUntilARefreshReadsIt)
@@ -273,6 +288,110 @@ TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
         CloseWindow();
         site.files = files;
         damaged->Release();
+    }
+}
+
+TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
+{
+    for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
+        SetValue(name, kServer, kOperatingSystem, "Windows");
+    {
+        CComputerMgrWnd& wnd = Open();
+        Select(wnd.ComputersList(), {0, 1, 2});
+        LockedFile lock(storage.file(kStoreFile));
+        ASSERT_TRUE(lock.Locked());
+        wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
+        ASSERT_EQ(1u, site.boxes.size());
+        EXPECT_EQ(0u, site.boxes[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
+                                              "computers (error 0x"))
+            << site.boxes[0].text;
+        EXPECT_EQ("Computer Manager", site.boxes[0].caption);
+        CloseWindow();
+    }
+    for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
+        EXPECT_EQ(0, StoredOperations(name)) << name;
+
+    // A damaged table of operations refuses at once, and is said the same way.
+    vos_test::TempFolder folder("damaged");
+    ASSERT_TRUE(MakeDamagedStore(folder.path(), "cl_pendingops"));
+    IFileObjects* damaged = OpenLocation(folder.path());
+    ASSERT_NE(nullptr, damaged);
+    site.files = damaged;
+    site.boxes.clear();
+    CComputerMgrWnd& wnd = Open();
+    Select(wnd.ComputersList(), {0, 1});
+    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
+    ASSERT_EQ(1u, site.boxes.size());
+    EXPECT_EQ(0u, site.boxes[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
+                                          "computers (error 0x"))
+        << site.boxes[0].text;
+    CloseWindow();
+    site.files = files;
+    damaged->Release();
+}
+
+struct ProgressCase {
+    const char* what;
+    int computers;
+    int cancelAfter;  // 0: never
+    int closeAfter;   // 0: never
+    size_t shown;     // progress windows
+    long stored;
+};
+
+TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClosed)
+{
+    const ProgressCase cases[] = {
+        {"short: no progress window", 49, 0, 0, 0, 49},
+        {"long: every computer", 60, 0, 0, 1, 60},
+        {"cancelled after 20", 60, 20, 0, 1, 20},
+        {"window closed after 10", 60, 0, 10, 1, 10},
+    };
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        vos_test::TempFolder folder("progress");
+        IFileObjects* location = OpenLocation(folder.path());
+        ASSERT_NE(nullptr, location);
+        IComputerList* store = nullptr;
+        ASSERT_EQ(S_OK, location->GetComputerList(&store));
+        for (int i = 0; i < c.computers; ++i)
+            ASSERT_EQ(S_OK, store->AddComputer(("PC-" + std::to_string(1000 + i)).c_str()));
+        site.files = location;
+        site.progressCounts.clear();
+        site.cancelAfterStep = c.cancelAfter;
+        int steps = 0;
+        site.duringModal = [&] {
+            if (++steps == c.closeAfter)
+                CloseWindowFromAModalLoop();
+        };
+        CComputerMgrWnd& wnd = Open();
+        wnd.ComputersList().setItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Update Settings Now")));
+        site.duringModal = nullptr;
+
+        EXPECT_EQ(c.shown, site.progressCounts.size());
+        if (!site.progressCounts.empty()) {
+            EXPECT_EQ(c.computers, site.progressCounts[0]);
+        }
+        EXPECT_TRUE(site.boxes.empty());
+        EXPECT_EQ(c.closeAfter == 0, window->isWindow());
+        long stored = 0;
+        for (int i = 0; i < c.computers; ++i) {
+            BYTE* buffer = nullptr;
+            long size = 0;
+            ASSERT_EQ(S_OK, store->GetPendingOperationList(("PC-" + std::to_string(1000 + i)).c_str(), 0, &buffer, &size));
+            std::vector<PendingOperation> ops;
+            UnpackPendingOperationList(ops, buffer, size);
+            store->FreePendingOperationList(buffer);
+            // In name order: the first ones got it, the rest did not.
+            EXPECT_EQ(i < c.stored ? 1u : 0u, ops.size()) << i;
+            stored += static_cast<long>(ops.size());
+            ClearPendingOperationList(ops);
+        }
+        EXPECT_EQ(c.stored, stored);
+        CloseWindow();
+        site.files = files;
+        location->Release();
     }
 }
 
