@@ -8,6 +8,7 @@
 
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/ComputerNames.h"
+#include "console/computers/ComputerRecords.h"
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/OperationStatus.h"
@@ -275,24 +276,15 @@ HRESULT CComputerMgrWnd::LoadPendingOperations()
     m_operationRows.clear();
     if (m_list == nullptr)
         return S_OK;
-    std::vector<std::string> names;
-    const HRESULT listed = SortedComputerNames(*m_list, names);
-    if (FAILED(listed))
-        return listed;
-    for (const std::string& name : names) {
-        long handle = 0;
-        const HRESULT begun = m_list->BeginPendingOperations(name.c_str(), kAllStatuses, &handle);
-        if (FAILED(begun))
-            return begun;
-        PendingOperation op{};
-        HRESULT hr = m_list->FirstPendingOperation(handle, &op);
-        if (FAILED(hr))
-            m_operationRows.push_back(PendingOperationRow::Placeholder(name));
-        for (; SUCCEEDED(hr); hr = m_list->NextPendingOperation(handle, &op))
-            m_operationRows.push_back(PendingOperationRow::Copy(name, op));
-        m_list->EndPendingOperations(handle);
-    }
-    return S_OK;
+    IComputerList& list = *m_list;
+    const RecordEnumeration<PendingOperation> operations{
+        [&list](const char* computer, long* handle) {
+            return list.BeginPendingOperations(computer, kAllStatuses, handle);
+        },
+        &IComputerList::FirstPendingOperation, &IComputerList::NextPendingOperation,
+        &IComputerList::EndPendingOperations};
+    return LoadComputerRecords<PendingOperation, PendingOperationRow>(
+        list, operations, m_operationRows, PendingOperationRow::Placeholder, PendingOperationRow::Copy);
 }
 
 void CComputerMgrWnd::RefreshOperations()

@@ -3,6 +3,7 @@
 #include "console/computers/ComputerMgrWnd.h"
 
 #include "console/computers/ComputerNames.h"
+#include "console/computers/ComputerRecords.h"
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
@@ -23,24 +24,13 @@ HRESULT CComputerMgrWnd::LoadDowntimeSchedules()
     m_scheduleRows.clear();
     if (m_list == nullptr)
         return S_OK;
-    std::vector<std::string> names;
-    const HRESULT listed = SortedComputerNames(*m_list, names);
-    if (FAILED(listed))
-        return listed;
-    for (const std::string& name : names) {
-        long handle = 0;
-        const HRESULT begun = m_list->BeginDowntimeSchedules(name.c_str(), &handle);
-        if (FAILED(begun))
-            return begun;
-        DowntimeSchedule schedule{};
-        HRESULT hr = m_list->FirstDowntimeSchedule(handle, &schedule);
-        if (FAILED(hr))
-            m_scheduleRows.push_back(DowntimeScheduleRow::New(name));
-        for (; SUCCEEDED(hr); hr = m_list->NextDowntimeSchedule(handle, &schedule))
-            m_scheduleRows.push_back(DowntimeScheduleRow::Copy(name, schedule));
-        m_list->EndDowntimeSchedules(handle);
-    }
-    return S_OK;
+    IComputerList& list = *m_list;
+    const RecordEnumeration<DowntimeSchedule> schedules{
+        [&list](const char* computer, long* handle) { return list.BeginDowntimeSchedules(computer, handle); },
+        &IComputerList::FirstDowntimeSchedule, &IComputerList::NextDowntimeSchedule,
+        &IComputerList::EndDowntimeSchedules};
+    return LoadComputerRecords<DowntimeSchedule, DowntimeScheduleRow>(
+        list, schedules, m_scheduleRows, DowntimeScheduleRow::New, DowntimeScheduleRow::Copy);
 }
 
 void CComputerMgrWnd::RefreshSchedules()

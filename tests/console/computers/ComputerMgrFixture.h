@@ -295,6 +295,12 @@ protected:
     void CloseWindowFromAModalLoop()
     {
         PostMessageA(window->handle(), WM_CLOSE, 0, 0);
+        PumpMessages();
+    }
+
+    // Every message waiting for the test's thread.
+    static void PumpMessages()
+    {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);

@@ -57,15 +57,6 @@ std::string StatusText(const CComputerMgrWnd& wnd)
     return text;
 }
 
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 // The Refresh button of a view's band, as a click on it sends it.
 void PressRefresh(CComputerMgrWnd& wnd, int view)
 {
