@@ -231,6 +231,25 @@ bool Run(long computers)
         window.AssignOperation(list, static_cast<UINT>(restart));
         std::printf("  %-44s %8.3f s\n", ("assign Restart Computer to " + std::to_string(assigned)).c_str(),
                     watch.Seconds());
+        // The store's own cost of the same writes, one call per computer, for scale:
+        // what the window adds to it is its loop and the progress it shows.
+        IComputerList* store = nullptr;
+        if (SUCCEEDED(site.files->GetComputerList(&store)) && store != nullptr) {
+            char description[] = "Restart Computer";
+            Stopwatch direct;
+            for (long i = 0; i < computers; ++i) {
+                char name[16];
+                std::snprintf(name, sizeof(name), "PC%05ld", i);
+                PendingOperation op{};
+                op.app_id = 11;
+                op.id = 1;
+                op.description = description;
+                op.description_size = sizeof(description);
+                long id = 0;
+                store->AddPendingOperation(name, &op, 1, &id);
+            }
+            std::printf("  %-44s %8.3f s\n", "the same straight to the store", direct.Seconds());
+        }
         Stopwatch operations;
         window.ShowView(CComputerMgrWnd::kOperationsView, true);
         std::printf("  %-44s %8.3f s\n", "first refresh of the operations view", operations.Seconds());
