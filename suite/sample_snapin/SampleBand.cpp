@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "suite/sample_snapin/SampleConfig.h"
+#include "suite/sample_snapin/SampleFault.h"
+
 namespace sample {
 
 namespace {
@@ -25,8 +28,9 @@ Band::~Band()
     Destroy();
 }
 
-HWND Band::Create(HINSTANCE module, HWND parent)
+HWND Band::Create(HINSTANCE module, HWND parent, const std::string& instance)
 {
+    m_instance = instance;
     WNDCLASSA windowClass = {};
     if (!GetClassInfoA(module, kBandClassName, &windowClass)) {
         windowClass.lpfnWndProc = WindowProc;
@@ -94,8 +98,13 @@ LRESULT CALLBACK Band::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* band = reinterpret_cast<Band*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (band && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !band->m_showing)
+    if (band && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !band->m_showing) {
         band->m_edited = true;
+        // Served from the console's message loop, outside any request: a fault here
+        // is one of the console's own.
+        if (Config(band->m_instance).Number("FaultOnEdit", 0) != 0)
+            FaultWriting(LOWORD(wParam));
+    }
     if (band && message == WM_NCDESTROY) {
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         if (band->m_window == window) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "suite/sample_snapin/SampleSettings.h"
 
 namespace sample {
@@ -21,8 +23,9 @@ public:
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
-    // A child window of parent (the side bar); null when it cannot be made.
-    HWND Create(HINSTANCE module, HWND parent);
+    // A child window of parent (the side bar); null when it cannot be made. The
+    // instance's configuration is read at every edit.
+    HWND Create(HINSTANCE module, HWND parent, const std::string& instance);
     void Destroy();
     HWND Window() const { return m_window; }
 
@@ -39,6 +42,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Layout(HINSTANCE module);
 
+    std::string m_instance;
     HWND m_window = nullptr;
     HWND m_greeting = nullptr;
     HWND m_note = nullptr;

@@ -19,6 +19,7 @@
 #include "outside/SnapinCallback.h"
 #include "suite/sample_snapin/SampleBand.h"
 #include "suite/sample_snapin/SampleConfig.h"
+#include "suite/sample_snapin/SampleFault.h"
 #include "suite/sample_snapin/SampleSettings.h"
 
 namespace sample {
@@ -152,14 +153,6 @@ void UseHelper()
     Log("helper cookie " + std::to_string(own) + " " + std::to_string(other));
 }
 
-[[noreturn]] __attribute__((noinline)) void Fault(UINT code)
-{
-    // An address the compiler cannot see through, so the write really happens.
-    volatile UINT_PTR address = 0x10 + (code & 0);
-    *reinterpret_cast<volatile int*>(address) = static_cast<int>(code);
-    throw std::logic_error("unreachable");
-}
-
 UINT_PTR Answer(UINT code, UINT_PTR param, const Config& config)
 {
     State& state = TheState();
@@ -246,7 +239,7 @@ UINT_PTR Answer(UINT code, UINT_PTR param, const Config& config)
         if (!window || !*window || forced == 0)
             return 0;
         state.band.Destroy();
-        HWND band = state.band.Create(state.module, *window);
+        HWND band = state.band.Create(state.module, *window, state.instance);
         if (!band)
             return 0;
         *window = band;
@@ -307,7 +300,7 @@ extern "C" __declspec(dllexport) UINT_PTR __cdecl KRCDMCallback(UINT code, UINT_
     if (config.Number("ThrowOtherOn", 0) == code)
         throw static_cast<int>(code);
     if (config.Number("FaultOn", 0) == code)
-        Fault(code);
+        FaultWriting(code);
 
     UINT_PTR answer = Answer(code, param, config);
     DWORD forced = 0;

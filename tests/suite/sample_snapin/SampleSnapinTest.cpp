@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/app/SEHGuard.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/SnapinCallback.h"
@@ -175,6 +176,37 @@ TEST_F(SampleSnapinTest, BandIsOfferedOnlyIntoAWindow)
     EXPECT_EQ(0u, Send(SNAPIN_CREATE_BAND, reinterpret_cast<UINT_PTR>(&window)));
     EXPECT_EQ(parent.handle(), window);
     EXPECT_EQ(nullptr, GetWindow(parent.handle(), GW_CHILD));
+}
+
+// Typing into a field of the band: with FaultOnEdit the band's window procedure
+// faults, outside any request (nothing is logged); without it the edit is served.
+TEST_F(SampleSnapinTest, FaultOnEditFaultsInTheBandsWindowProcedure)
+{
+    Load();
+    HWND window = parent.handle();
+    ASSERT_EQ(1u, Send(SNAPIN_CREATE_BAND, reinterpret_cast<UINT_PTR>(&window)));
+    HWND greeting = GetDlgItem(window, 1001);
+    ASSERT_NE(nullptr, greeting);
+    snapins.TakeLog();
+
+    const struct {
+        DWORD faultOnEdit;
+        bool faults;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        snapins.Set("A", "FaultOnEdit", c.faultOnEdit);
+        DWORD code = 0;
+        std::string module;
+        try {
+            GuardedCall([&] { SendMessageA(greeting, WM_CHAR, 'x', 1); });
+        } catch (const CSEHException& crash) {
+            code = crash.Code();
+            module = crash.ModuleName();
+        }
+        EXPECT_EQ(c.faults ? static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION) : 0u, code) << c.faultOnEdit;
+        EXPECT_EQ(c.faults ? "A.DLL" : "", module) << c.faultOnEdit;
+    }
+    EXPECT_TRUE(snapins.TakeLog().empty());
 }
 
 TEST_F(SampleSnapinTest, ConfiguredAnswersAndFailures)
