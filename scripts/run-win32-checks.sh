@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # run-win32-checks.sh: runs the shipped 32-bit build for real and checks it end to
 # end: KRCRepl's service from a folder with a blank in its path, the stand-in COM
-# servers and VOS.exe up to its main frame and back, and the computer-list store.
-# One PASS or FAIL line per step and a summary; non-zero when a step failed.
+# servers and VOS.exe up to its main frame and back, its processor faults, the
+# computer-list store, the password hashes, and how a crashing 32-bit process ends.
+# One PASS or FAIL line per step, a closing line per check, and a summary; non-zero
+# when a step failed or a check did not run to its end (scripts/win32/checks.sh).
 #
 # Wine's 32-bit loader runs natively when the kernel runs 32-bit programs. A kernel
 # without that support gets qemu-i386 user-mode emulation instead, registered with

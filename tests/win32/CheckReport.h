@@ -1,6 +1,8 @@
 // The output of a check program: one line per step, "PASS: <area>: <step>" or
-// "FAIL: <area>: <step>", each with what was seen after a colon, and the number of
-// failed steps for the exit code. The script that runs the checks counts these lines.
+// "FAIL: <area>: <step>", each with what was seen after a colon, then the closing
+// line "END: <area>: ran <n> steps, <m> failed", and the number of failed steps for
+// the exit code. The script that runs the checks counts these lines, and takes a run
+// that has no closing line as one that died part way, whatever its exit status.
 #pragma once
 
 #include <cstdio>
@@ -19,9 +21,19 @@ public:
         std::printf("%s: %s: %s%s%s\n", passed ? "PASS" : "FAIL", area_, step.c_str(), seen.empty() ? "" : ": ",
                     seen.c_str());
         std::fflush(stdout);
+        ++steps_;
         if (!passed)
             ++failures_;
         return passed;
+    }
+
+    // The closing line, printed once the program has come to its end; answers the
+    // exit code.
+    int Finish()
+    {
+        std::printf("END: %s: ran %d steps, %d failed\n", area_, steps_, failures_);
+        std::fflush(stdout);
+        return failures_;
     }
 
     // Context that belongs to no step.
@@ -31,10 +43,9 @@ public:
         std::fflush(stdout);
     }
 
-    int failures() const { return failures_; }
-
 private:
     const char* area_;
+    int steps_ = 0;
     int failures_ = 0;
 };
 

@@ -7,17 +7,29 @@
 // must have received the start-up and close requests in their order. Polls for each
 // state with a bound, never a fixed pause.
 //
-//   vos_frame_probe <VOS.exe> <bound in seconds> [--expect-32-bit] [--registration-only]
+// Two scenarios run a processor fault in the console instead of the plain close, the
+// sample snap-in being set up for it by the caller:
+// --fault-in-request: the snap-in faults when asked for unsaved changes at the close;
+//   the snap-in guard shows the crash report in its "Exception" box while the
+//   console stays up, and the console then goes on closing and ends with 0.
+// --fault-in-console: the snap-in's band faults when the user types into it, in the
+//   console's message loop outside any request; the console shows its crash report
+//   and ends with the fault's code.
+//
+//   vos_frame_probe <VOS.exe> <bound in seconds> [--expect-32-bit]
+//                   [--registration-only | --fault-in-request | --fault-in-console]
 //
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
 #include "outside/FileObjectsClsid.h"
 #include "outside/IPrivilegeObject.h"
+#include "tests/service/ServiceTestSupport.h"
 #include "tests/win32/CheckReport.h"
 #include "tests/win32/DebuggedProcess.h"
 
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,9 +39,18 @@ using win32_check::DebuggedProcess;
 namespace {
 
 constexpr const char* kFrameClass = "Dunmarrow";
+constexpr const char* kConsoleTitle = "Velmora Ostrelle";
 // The console's title, then the names of the snap-ins it loaded.
 constexpr const char* kFrameTitle = "Velmora Ostrelle - SampleSnapin";
 constexpr const char* kBandClass = "KRC_SampleBand";
+constexpr int kBandGreetingId = 1001;
+constexpr const char* kSnapinFile = "SampleSnapin.dll";
+// The snap-in guard's box.
+constexpr const char* kExceptionCaption = "Exception";
+// The crash report of the sample snap-in's fault, around the fault's offset in the
+// snap-in's image (eight hexadecimal digits).
+constexpr const char* kReportHead = "The instruction located in module SAMPLESNAPIN.DLL at address 0x";
+constexpr const char* kReportTail = " caused exception 0xC0000005 (Access Violation) writing to 0x00000010.";
 constexpr DWORD kPollMs = 100;
 constexpr const char* kSnapinLogVariable = "VOS_SAMPLE_SNAPIN_LOG";
 // Load: declines?, name, version; start-up: file objects, band, helper, privilege
@@ -39,10 +60,13 @@ const std::vector<std::string> kSnapinRequests = {
     "SampleSnapin 30 window", "SampleSnapin 29 set", "SampleSnapin 26 set", "SampleSnapin 11 Default",
     "SampleSnapin 20",     "SampleSnapin 16",       "SampleSnapin 3"};
 
+enum class Scenario { Close, FaultInRequest, FaultInConsole };
+
 struct WindowSearch {
     DWORD processId;
     const char* className;
     HWND found = nullptr;
+    const char* title = nullptr;
     std::vector<std::string>* seen = nullptr;
 };
 
@@ -69,7 +93,8 @@ BOOL CALLBACK VisitTopLevel(HWND window, LPARAM param)
         return TRUE;
     if (search.seen != nullptr && IsWindowVisible(window))
         search.seen->push_back(ClassOf(window) + " \"" + TitleOf(window) + "\"");
-    if (search.className != nullptr && ClassOf(window) == search.className && IsWindowVisible(window))
+    if (search.className != nullptr && ClassOf(window) == search.className && IsWindowVisible(window) &&
+        (search.title == nullptr || TitleOf(window) == search.title))
         search.found = window;
     return TRUE;
 }
@@ -84,9 +109,10 @@ BOOL CALLBACK VisitChild(HWND window, LPARAM param)
     return TRUE;
 }
 
-HWND FindTopLevel(DWORD processId, const char* className)
+HWND FindTopLevel(DWORD processId, const char* className, const char* title = nullptr)
 {
     WindowSearch search{processId, className};
+    search.title = title;
     EnumWindows(VisitTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -125,6 +151,69 @@ HWND WaitForFrameWithBand(DebuggedProcess& console, ULONGLONG deadline)
         if (console.Wait(static_cast<DWORD>(deadline - now < kPollMs ? deadline - now : kPollMs)))
             return nullptr;
     }
+}
+
+// Waits until a message box with the caption shows its text, or the process ends,
+// or the bound passes.
+HWND WaitForBox(DebuggedProcess& console, const char* caption, ULONGLONG deadline)
+{
+    for (;;) {
+        HWND box = FindTopLevel(console.id(), "#32770", caption);
+        if (box != nullptr && !krcrepl_test::MessageBoxText(box).empty())
+            return box;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return nullptr;
+        if (console.Wait(static_cast<DWORD>(deadline - now < kPollMs ? deadline - now : kPollMs)))
+            return nullptr;
+    }
+}
+
+// The size of a module's image as its file gives it; 0 when the file cannot be read.
+DWORD ImageSize(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    BYTE head[4096] = {};
+    DWORD read = 0;
+    ReadFile(file, head, sizeof head, &read, nullptr);
+    CloseHandle(file);
+    DWORD peOffset = 0;
+    if (read < sizeof(IMAGE_DOS_HEADER))
+        return 0;
+    std::memcpy(&peOffset, head + offsetof(IMAGE_DOS_HEADER, e_lfanew), sizeof peOffset);
+    // The image size stands at the same place in the 32-bit and the 64-bit header.
+    const DWORD at = peOffset + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.SizeOfImage);
+    if (at + sizeof(DWORD) > read)
+        return 0;
+    DWORD size = 0;
+    std::memcpy(&size, head + at, sizeof size);
+    return size;
+}
+
+// Whether text is the crash report of the sample snap-in's fault at an offset inside
+// the snap-in's image.
+bool IsSnapinFaultReport(const std::string& text, DWORD imageSize)
+{
+    const size_t head = std::strlen(kReportHead);
+    const size_t tail = std::strlen(kReportTail);
+    if (text.size() != head + 8 + tail || text.compare(0, head, kReportHead) != 0 ||
+        text.compare(head + 8, tail, kReportTail) != 0)
+        return false;
+    const std::string digits = text.substr(head, 8);
+    if (digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+        return false;
+    const unsigned long offset = std::strtoul(digits.c_str(), nullptr, 16);
+    return offset > 0 && offset < imageSize;
+}
+
+// Presses a message box's OK button, as the user does.
+void PressOk(HWND box)
+{
+    HWND ok = GetDlgItem(box, IDOK);
+    PostMessageA(ok != nullptr ? ok : box, ok != nullptr ? BM_CLICK : WM_COMMAND, ok != nullptr ? 0 : IDOK, 0);
 }
 
 std::string SnapinLogPath()
@@ -205,7 +294,53 @@ void CheckRegistration(CheckReport& check, const std::string& folder, bool view3
     }
 }
 
-void CheckConsole(CheckReport& check, DebuggedProcess& console, DWORD boundMs, bool expect32)
+// The snap-in's fault while the console asks it for unsaved changes at the close.
+void CheckFaultInRequest(CheckReport& check, DebuggedProcess& console, HWND frame, DWORD boundMs,
+                         DWORD snapinImageSize)
+{
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    HWND box = WaitForBox(console, kExceptionCaption, GetTickCount64() + boundMs);
+    if (!check(box != nullptr, "a fault in a snap-in's request shows the \"Exception\" box",
+               box ? "" : ExitText(console) + "; showing " + VisibleWindows(console.id())))
+        return;
+    const std::string text = krcrepl_test::MessageBoxText(box);
+    check(IsSnapinFaultReport(text, snapinImageSize), "its text is the crash report of the fault in the snap-in",
+          text);
+    check(!console.ended() && IsWindow(frame) && IsWindowVisible(frame),
+          "the console is still up behind it, its main frame shown", ExitText(console));
+    PressOk(box);
+    const bool ended = console.Wait(boundMs);
+    check(ended && console.exitCode() == 0, "after OK the console goes on closing and ends with 0",
+          ended ? ExitText(console) : "still running; showing " + VisibleWindows(console.id()));
+}
+
+// The band's fault as the user types into it, in the console's own message loop.
+void CheckFaultInConsole(CheckReport& check, DebuggedProcess& console, HWND frame, DWORD boundMs,
+                         DWORD snapinImageSize)
+{
+    HWND band = FindDescendant(frame, kBandClass);
+    HWND field = band != nullptr ? GetDlgItem(band, kBandGreetingId) : nullptr;
+    if (!check(field != nullptr, "the band has its greeting field"))
+        return;
+    PostMessageA(field, WM_CHAR, 'x', 1);
+    HWND box = WaitForBox(console, kConsoleTitle, GetTickCount64() + boundMs);
+    if (!check(box != nullptr,
+               std::string("a fault in the console's message loop shows the crash report, captioned \"") +
+                   kConsoleTitle + "\"",
+               box ? "" : ExitText(console) + "; showing " + VisibleWindows(console.id())))
+        return;
+    const std::string text = krcrepl_test::MessageBoxText(box);
+    check(IsSnapinFaultReport(text, snapinImageSize), "its text names the faulting module, the offset and the fault",
+          text);
+    PressOk(box);
+    const bool ended = console.Wait(boundMs);
+    check(ended && console.exitCode() == EXCEPTION_ACCESS_VIOLATION,
+          "after OK the console ends as unhandled, with the fault's code 0xC0000005",
+          ended ? ExitText(console) : "still running; showing " + VisibleWindows(console.id()));
+}
+
+void CheckConsole(CheckReport& check, DebuggedProcess& console, DWORD boundMs, bool expect32, Scenario scenario,
+                  DWORD snapinImageSize)
 {
     BOOL emulated = FALSE;
     IsWow64Process(console.handle(), &emulated);
@@ -223,6 +358,16 @@ void CheckConsole(CheckReport& check, DebuggedProcess& console, DWORD boundMs, b
     check(title == kFrameTitle,
           std::string("the main frame's title names the console and its snap-in, \"") + kFrameTitle + "\"", title);
 
+    switch (scenario) {
+    case Scenario::FaultInRequest:
+        CheckFaultInRequest(check, console, frame, boundMs, snapinImageSize);
+        return;
+    case Scenario::FaultInConsole:
+        CheckFaultInConsole(check, console, frame, boundMs, snapinImageSize);
+        return;
+    case Scenario::Close:
+        break;
+    }
     PostMessageA(frame, WM_CLOSE, 0, 0);
     const bool ended = console.Wait(boundMs);
     check(ended && console.exitCode() == 0, "closes when asked and ends with 0",
@@ -235,22 +380,29 @@ int main(int argc, char** argv)
 {
     CheckReport check("console");
     if (argc < 3) {
-        check(false, "usage: vos_frame_probe <VOS.exe> <bound in seconds> [--expect-32-bit] [--registration-only]");
-        return check.failures();
+        check(false, "usage: vos_frame_probe <VOS.exe> <bound in seconds> [--expect-32-bit] "
+                     "[--registration-only | --fault-in-request | --fault-in-console]");
+        return check.Finish();
     }
     const std::string program = argv[1];
     const DWORD boundMs = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10) * 1000);
     bool expect32 = false;
     bool registrationOnly = false;
+    Scenario scenario = Scenario::Close;
     for (int i = 3; i < argc; ++i) {
-        expect32 = expect32 || std::string(argv[i]) == "--expect-32-bit";
-        registrationOnly = registrationOnly || std::string(argv[i]) == "--registration-only";
+        const std::string option = argv[i];
+        expect32 = expect32 || option == "--expect-32-bit";
+        registrationOnly = registrationOnly || option == "--registration-only";
+        if (option == "--fault-in-request")
+            scenario = Scenario::FaultInRequest;
+        if (option == "--fault-in-console")
+            scenario = Scenario::FaultInConsole;
     }
 
     const std::string folder = program.substr(0, program.find_last_of('\\'));
     CheckRegistration(check, folder, expect32);
     if (registrationOnly)
-        return check.failures();
+        return check.Finish();
 
     const std::string snapinLog = SnapinLogPath();
     if (!snapinLog.empty())
@@ -261,9 +413,9 @@ int main(int argc, char** argv)
     DWORD error = 0;
     const bool started = console.Start(program, folder, error);
     if (!check(started, "starts " + program, started ? "" : "error " + std::to_string(error)))
-        return check.failures();
+        return check.Finish();
 
-    CheckConsole(check, console, boundMs, expect32);
+    CheckConsole(check, console, boundMs, expect32, scenario, ImageSize(folder + "\\" + kSnapinFile));
     for (const std::string& line : console.output())
         check.Note("debug output: " + line);
     if (!snapinLog.empty()) {
@@ -271,5 +423,5 @@ int main(int argc, char** argv)
         check(requests == kSnapinRequests, "the snap-in got the start-up and close requests in their order",
               Joined(requests));
     }
-    return check.failures();
+    return check.Finish();
 }

@@ -73,5 +73,5 @@ int main()
         check(sha256::FastestCompress() == &sha256::CompressPortable,
               "without SHA extensions the derivation uses the plain block function");
     }
-    return check.failures();
+    return check.Finish();
 }

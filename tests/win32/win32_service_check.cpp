@@ -2,13 +2,15 @@
 // with a blank in its path, started once with an update file waiting, then removed.
 // This program itself is 64-bit, so that only the program under check pays for the
 // emulator; the companion and the update file are the 64-bit marker program, which
-// records each run. The folder of the 32-bit build comes in VOS_WIN32_BIN.
+// records each run. The folder of the 32-bit build comes in VOS_WIN32_BIN, and the
+// bound of each 32-bit process in seconds in VOS_WIN32_BOUND.
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/win32/CheckReport.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace {
 
 // Each emulated process takes about a minute to start on a quiet machine; the bound
 // only ends a run that is stuck.
-constexpr DWORD kBoundMs = 600000;
+constexpr DWORD kDefaultBoundSeconds = 240;
 constexpr const char* kServiceKey = "SYSTEM\\CurrentControlSet\\Services\\krcrepl";
 // Shipped beside the 32-bit programs when they need them.
 constexpr const char* kRuntimeDlls[] = {"libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"};
@@ -64,8 +66,12 @@ int main()
 {
     CheckReport check("service");
     const std::string bin32 = Environment("VOS_WIN32_BIN");
+    const std::string boundText = Environment("VOS_WIN32_BOUND");
+    const DWORD boundSeconds =
+        boundText.empty() ? kDefaultBoundSeconds : static_cast<DWORD>(std::strtoul(boundText.c_str(), nullptr, 10));
+    const DWORD boundMs = boundSeconds * 1000;
     if (!check(FileExists(bin32 + "\\KRCRepl.exe"), "the 32-bit KRCRepl.exe is there", bin32 + "\\KRCRepl.exe"))
-        return check.failures();
+        return check.Finish();
 
     RemoveServiceIfPresent();
     TempFolder base("win32-service-check");
@@ -90,7 +96,7 @@ int main()
     WriteTextFile(updateFile + ".probe", std::string(kServiceKey) + "|UpdateFile");
 
     DWORD exitCode = 0xFFFFFFFF;
-    const bool installed = RunProgram(program, "-install", exitCode, kBoundMs);
+    const bool installed = RunProgram(program, "-install", exitCode, boundMs);
     check(installed && exitCode == 0, "-install from \"" + folder + "\" ends with 0",
           installed ? "exit code " + std::to_string(exitCode) : "did not end in time");
     CheckRegistration(check, program);
@@ -99,10 +105,16 @@ int main()
         const bool started = StartTheService();
         check(started, "the service manager starts the service",
               started ? "" : "error " + std::to_string(GetLastError()));
-        WaitForMarkerRuns(companion, 1, kBoundMs);
-        WaitForMarkerRuns(updateFile, 1, kBoundMs);
+        // One service process: its waits share one bound.
+        const ULONGLONG deadline = GetTickCount64() + boundMs;
+        const auto left = [deadline] {
+            const ULONGLONG now = GetTickCount64();
+            return static_cast<DWORD>(now < deadline ? deadline - now : 0);
+        };
+        WaitForMarkerRuns(companion, 1, left());
+        WaitForMarkerRuns(updateFile, 1, left());
         // Stopped by itself: everything it was going to start has been started.
-        check(WaitForServiceState(SERVICE_STOPPED, kBoundMs), "the service stops by itself");
+        check(WaitForServiceState(SERVICE_STOPPED, left()), "the service stops by itself");
         const std::vector<std::string> companionRuns = MarkerRuns(companion);
         check(companionRuns.size() == 1, "the start ran the companion TRWN\\KRCPROX2.EXE once", Joined(companionRuns));
         const std::vector<std::string> updateRuns = MarkerRuns(updateFile);
@@ -113,11 +125,11 @@ int main()
     }
 
     exitCode = 0xFFFFFFFF;
-    const bool removed = RunProgram(program, "-REMOVE", exitCode, kBoundMs);
+    const bool removed = RunProgram(program, "-REMOVE", exitCode, boundMs);
     check(removed && exitCode == 0 && !ServiceExists(), "-REMOVE deletes the service",
           std::string(removed ? "exit code " + std::to_string(exitCode) : "did not end in time") +
               (ServiceExists() ? ", service still there" : ", service gone"));
 
     RemoveServiceIfPresent();
-    return check.failures();
+    return check.Finish();
 }

@@ -173,5 +173,5 @@ int main()
         }
     }
     SetExecutionEnvironment(nullptr);
-    return check.failures();
+    return check.Finish();
 }
