@@ -248,18 +248,26 @@ check_hash() { check_in_32_bit_program hash; }
 debuggers_in_prefix() {
   local pid count=0
   for pid in $(pgrep -f winedbg); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && count=$((count + 1))
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && count=$((count + 1))
   done
   echo $count
 }
 
 # A 32-bit process whose fault nobody handles ends at once with the fault's code:
-# Wine's debugger does not start for it, in this prefix, in either mode.
+# Wine's debugger does not start for it, in this prefix, in either mode. The
+# debugger is looked for while the process runs: at the bound it ends with it.
 check_crash() {
-  local started rc=0 seconds errors debuggers
+  local started pid rc seconds errors debuggers=0
   errors=$(mktemp)
   started=$(date +%s)
-  bounded "$step_bound" $wine "$(winpath "$checks32/win32_unhandled_fault.exe")" 2>"$errors" || rc=$?
+  bounded "$step_bound" $wine "$(winpath "$checks32/win32_unhandled_fault.exe")" 2>"$errors" &
+  pid=$!
+  while kill -0 $pid 2>/dev/null; do
+    debuggers=$((debuggers + $(debuggers_in_prefix)))
+    sleep 1
+  done
+  wait $pid
+  rc=$?
   seconds=$(seconds_since "$started")
   sed 's/^/crash: its error output: /' "$errors"
   if ((rc == 124 || rc == 137)); then
@@ -277,10 +285,9 @@ check_crash() {
   fi
   # Wine announces the debugger whatever happens next; a debugger that started would
   # print its own report of the fault.
-  debuggers=$(debuggers_in_prefix)
   if grep -q 'Register dump\|Backtrace:\|^Unhandled exception' "$errors" || ((debuggers > 0)); then
     fail "crash: no debugger started for it: $(grep -c . "$errors") lines of error output," \
-      "$debuggers winedbg process(es) of this prefix"
+      "a winedbg process of this prefix seen $debuggers times"
   else
     pass "crash: no debugger started for it"
   fi

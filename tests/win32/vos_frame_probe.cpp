@@ -137,14 +137,14 @@ HWND FindDescendant(HWND parent, const char* className)
     return search.found;
 }
 
-// Waits until the frame shows with the band inside it, or the process ends, or the
-// bound passes.
-HWND WaitForFrameWithBand(DebuggedProcess& console, ULONGLONG deadline)
+// Serves the console's debug events until find gives a window, or the process ends,
+// or the bound passes; the window, or null.
+template <class Find>
+HWND WaitForWindow(DebuggedProcess& console, ULONGLONG deadline, Find find)
 {
     for (;;) {
-        HWND frame = FindTopLevel(console.id(), kFrameClass);
-        if (frame != nullptr && FindDescendant(frame, kBandClass) != nullptr)
-            return frame;
+        if (HWND window = find())
+            return window;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline)
             return nullptr;
@@ -153,20 +153,22 @@ HWND WaitForFrameWithBand(DebuggedProcess& console, ULONGLONG deadline)
     }
 }
 
-// Waits until a message box with the caption shows its text, or the process ends,
-// or the bound passes.
+// The main frame, once it shows with the band inside it.
+HWND WaitForFrameWithBand(DebuggedProcess& console, ULONGLONG deadline)
+{
+    return WaitForWindow(console, deadline, [&]() -> HWND {
+        HWND frame = FindTopLevel(console.id(), kFrameClass);
+        return frame != nullptr && FindDescendant(frame, kBandClass) != nullptr ? frame : nullptr;
+    });
+}
+
+// A message box with the caption, once it shows its text.
 HWND WaitForBox(DebuggedProcess& console, const char* caption, ULONGLONG deadline)
 {
-    for (;;) {
+    return WaitForWindow(console, deadline, [&]() -> HWND {
         HWND box = FindTopLevel(console.id(), "#32770", caption);
-        if (box != nullptr && !krcrepl_test::MessageBoxText(box).empty())
-            return box;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline)
-            return nullptr;
-        if (console.Wait(static_cast<DWORD>(deadline - now < kPollMs ? deadline - now : kPollMs)))
-            return nullptr;
-    }
+        return box != nullptr && !krcrepl_test::MessageBoxText(box).empty() ? box : nullptr;
+    });
 }
 
 // The size of a module's image as its file gives it; 0 when the file cannot be read.
