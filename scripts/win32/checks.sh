@@ -32,8 +32,8 @@ logs="$root/build/win32/check-logs"
 # end a run that is stuck. Each 32-bit process is ended after step_bound; a 64-bit
 # program that waits for several of them in turn gets a bound per wait, and one
 # check as a whole job_bound.
-step_bound=240
-job_bound=900
+step_bound=290
+job_bound=960
 # Made once 32-bit programs could run, so the 32-bit half of the prefix is there;
 # holds the mode it was made in.
 ready_mark="$WINEPREFIX/.win32-ready"

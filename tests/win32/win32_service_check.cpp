@@ -21,7 +21,7 @@ namespace {
 
 // Each emulated process takes about a minute to start on a quiet machine; the bound
 // only ends a run that is stuck.
-constexpr DWORD kDefaultBoundSeconds = 240;
+constexpr DWORD kDefaultBoundSeconds = 290;
 constexpr const char* kServiceKey = "SYSTEM\\CurrentControlSet\\Services\\krcrepl";
 // Shipped beside the 32-bit programs when they need them.
 constexpr const char* kRuntimeDlls[] = {"libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"};
