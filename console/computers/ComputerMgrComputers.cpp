@@ -156,17 +156,31 @@ void CComputerMgrWnd::SortComputers(int column)
 
 // What the view shows in a cell: the kept text, or in the snap-in mode the value as
 // it reads now (each value once per sort, not once per comparison).
-std::string CComputerMgrWnd::ComputerCellText(const ListRow& row, int column) const
+std::string CComputerMgrWnd::ComputerCellText(const ListRow& row, int column)
 {
     const size_t at = static_cast<size_t>(column);
     if (at < row.texts.size())
         return row.texts[at];
-    auto item = m_columnItems.find(column);
     std::string text;
-    if (row.texts.empty() || item == m_columnItems.end() || m_list == nullptr ||
-        !ReadSysInfo(*m_list, row.texts[0].c_str(), item->second, text))
+    if (row.texts.empty() || !ReadComputerValue(row.texts[0], column, text))
         return kNotAvailable;
     return text;
+}
+
+// One value read on demand (the snap-in mode). The first failure ends reading until
+// the next refresh: a locked store would otherwise cost a busy timeout per cell.
+bool CComputerMgrWnd::ReadComputerValue(const std::string& computer, int column, std::string& text)
+{
+    auto item = m_columnItems.find(column);
+    if (item == m_columnItems.end() || m_list == nullptr || FAILED(m_readFailures[kComputersView]))
+        return false;
+    const HRESULT hr = ReadSysInfo(*m_list, computer.c_str(), item->second, text);
+    if (SUCCEEDED(hr))
+        return true;
+    // The status line is changed once the list has drawn: it moves the list.
+    m_readFailures[kComputersView] = hr;
+    PostMessageA(m_hWnd, kStatusChangedMessage, 0, 0);
+    return false;
 }
 
 void CComputerMgrWnd::FillComputersVirtual()
@@ -219,19 +233,8 @@ void CComputerMgrWnd::OnComputersGetDispInfo(NMLVDISPINFOA* info)
     LVITEMA& item = info->item;
     if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0 || item.iSubItem == 0)
         return;
-    auto column = m_columnItems.find(item.iSubItem);
-    const std::string computer = m_computersList.itemText(item.iItem, 0);
     std::string text;
-    bool read = false;
-    if (column != m_columnItems.end() && m_list != nullptr && SUCCEEDED(m_readFailures[kComputersView])) {
-        const HRESULT hr = ReadSysInfo(*m_list, computer.c_str(), column->second, text);
-        read = SUCCEEDED(hr);
-        if (!read) {
-            // The status line is changed once the list has drawn: it moves the list.
-            m_readFailures[kComputersView] = hr;
-            PostMessageA(m_hWnd, kStatusChangedMessage, 0, 0);
-        }
-    }
+    const bool read = ReadComputerValue(m_computersList.itemText(item.iItem, 0), item.iSubItem, text);
     if (!read)
         text = kNotAvailable;
     const size_t room = static_cast<size_t>(item.cchTextMax) - 1;

@@ -165,7 +165,8 @@ private:
     void FillComputersPlain();
     void FillComputersVirtual();
     void OnComputersGetDispInfo(NMLVDISPINFOA* info);
-    std::string ComputerCellText(const ListRow& row, int column) const;
+    std::string ComputerCellText(const ListRow& row, int column);
+    bool ReadComputerValue(const std::string& computer, int column, std::string& text);
     void OnComputersColumnClick(int column);
     void OnComputersRClick();
     // Operations view.

@@ -202,8 +202,12 @@ private:
     IComputerList& m_list;
 };
 
-// A value that cannot be read shows "N/A", in both modes, and the other computers'
-// values are shown as read; a value that is not stored shows an empty cell.
+// A value that cannot be read shows "N/A", in both modes; a value that is not stored
+// shows an empty cell. The plain view reads row by row, so the computer before the
+// failure shows its values as read. The snap-in mode reads cells as the list asks for
+// them and stops at the first failure until Refresh (a locked store would otherwise
+// cost a busy timeout per cell), so there the other computer's cells show either
+// what was read or "N/A", never anything else.
 class UnreadableValueTable : public ComputerMgrTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(UnreadableValueTable, UnreadableValueShowsNA)
@@ -219,16 +223,20 @@ TEST_P(UnreadableValueTable, UnreadableValueShowsNA)
     ASSERT_EQ(9u, headings.size());
     const size_t os = static_cast<size_t>(std::find(headings.begin(), headings.end(), "Operating System") -
                                           headings.begin());
-    // Twice: the snap-in mode asks again for a value it could not read.
+    // Twice: a cell the snap-in mode could not read stays "N/A" when asked again.
     for (int pass = 0; pass < 2; ++pass) {
         const auto rows = Rows(wnd.ComputersList());
         ASSERT_EQ(2u, rows.size());
         EXPECT_EQ("WKS-1", rows[0][0]);
         EXPECT_EQ("WKS-2", rows[1][0]);
         for (size_t column = 1; column < headings.size(); ++column) {
-            EXPECT_EQ(column == os ? "Windows 11" : "", rows[0][column]) << headings[column];
-            EXPECT_EQ("N/A", rows[1][column]) << headings[column];
+            const std::string asRead = column == os ? "Windows 11" : "";
+            if (site.snapinMode && rows[0][column] == "N/A")
+                continue;
+            EXPECT_EQ(asRead, rows[0][column]) << headings[column];
         }
+        for (size_t column = 1; column < headings.size(); ++column)
+            EXPECT_EQ("N/A", rows[1][column]) << headings[column];
     }
     // Gone before the list it was given.
     SendMessageA(frame.mdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(wnd.handle()), 0);
