@@ -3,7 +3,7 @@
 # each build given (default: build/win64 and build/win32):
 #  - VOS.exe: the manifest (no elevation, common controls 6), its own English menu
 #    104 with the Group popup's placeholder, accelerators 104 and the string table;
-#  - a version resource in VOS.exe, KRCRepl.exe and the stand-in DLLs;
+#  - one version resource in VOS.exe, KRCRepl.exe and the stand-in DLLs;
 #  - KRCRepl.exe needs no compiler runtime DLL beside it.
 # One line per check; exits non-zero when any fails.
 set -uo pipefail
@@ -48,8 +48,10 @@ for build in "${builds[@]}"; do
       check "$tag $file: is built" false
       continue
     fi
+    res=$(resources "$bin/$file")
     check "$tag $file: version resource with a file version" \
-      has "$(resources "$bin/$file")" 'VALUE "FileVersion", "[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+"'
+      has "$res" 'VALUE "FileVersion", "[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+"'
+    check "$tag $file: exactly one version resource" test "$(grep -c 'VERSIONINFO' <<<"$res")" -eq 1
   done
 
   check "$tag KRCRepl.exe: needs no compiler runtime DLL" \
