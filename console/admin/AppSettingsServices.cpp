@@ -1,9 +1,6 @@
-// The console's own services for the settings windows, and the start-up step that
-// offers replication.
+// The console's own services for the settings windows.
 #include "console/admin/AppSettingsServices.h"
 
-#include "console/admin/ReplicationOffer.h"
-#include "console/app/PendingStartupSteps.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/VOSApp.h"
 
@@ -24,9 +21,4 @@ SettingsServices SettingsServicesOf(CVOSApp& app)
         return DeleteRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name);
     };
     return services;
-}
-
-void RunReplicationPrompt(CVOSApp& app)
-{
-    RunReplicationOffer(SettingsServicesOf(app), GetActiveWindow());
 }

@@ -21,7 +21,7 @@
 #include "console/admin/GMEditSubProc.h"
 #include "console/admin/GroupManagerContext.h"
 #include "console/admin/GroupSettingsFiles.h"
-#include "console/frame/CommandBarXP.h"
+#include "ui/CommandBarXP.h"
 #include "ui/Dialog.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ReBarCtrl.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "console/app/AppSeams.h"
-#include "console/app/PendingStartupSteps.h"
 #include "console/app/RegistryValues.h"
+#include "console/app/StartupSteps.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "outside/IFileObjects.h"
@@ -129,7 +129,8 @@ void CVOSApp::VerifyLastGroup(bool prompt)
     if (prompt)
         ConfirmGroupForUser(m_currentGroup);
 
-    BroadcastGroupToSnapins(*this);
+    if (m_steps)
+        m_steps->BroadcastGroupToSnapins(*this);
 
     LogError("Saving the group name");
     WriteUserValue("LastGroup", m_currentGroup.c_str(), static_cast<DWORD>(m_currentGroup.size() + 1));
@@ -179,7 +180,12 @@ void CVOSApp::ConfirmGroupForUser(std::string& group)
     char question[kQuestionBufferSize] = {};
     std::snprintf(question, sizeof question, kGroupQuestionFormat, AppText(kIdsUser), windowsUser,
                   AppText(kIdsNotMember), group.c_str(), AppText(kIdsChangeGroup), resolved);
-    if (AppMessageBox(SnapinHostMainWindow(*this), question, AppText(kIdsQuestionCaption),
+    if (AppMessageBox(SnapinHostMainWindow(), question, AppText(kIdsQuestionCaption),
                       MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES)
         group = resolved;
+}
+
+HWND CVOSApp::SnapinHostMainWindow()
+{
+    return m_steps ? m_steps->SnapinHostMainWindow(*this) : nullptr;
 }

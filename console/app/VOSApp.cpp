@@ -4,8 +4,9 @@
 #include <commctrl.h>
 
 #include "console/app/AppSeams.h"
-#include "console/app/PendingStartupSteps.h"
+#include "console/app/NetworkWatcher.h"
 #include "console/app/RegistryValues.h"
+#include "console/app/StartupSteps.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 #include "ui/MessageLoop.h"
@@ -133,7 +134,8 @@ BOOL CVOSApp::InitInstance()
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
     InitCommonControlsEx(&controls);
-    PrepareWindowModule(*this);
+    if (m_steps)
+        m_steps->PrepareWindowModule(*this);
     CoInitialize(nullptr);
 
     if (!CheckRunningCopy())
@@ -152,7 +154,7 @@ BOOL CVOSApp::InitInstance()
     if (!AuthenticateUser())
         return FALSE;
 
-    if (HANDLE splash = CreateThread(nullptr, 0, SplashThreadProc, &m_hSplash, 0, &m_splashThreadId))
+    if (HANDLE splash = m_steps ? m_steps->StartSplashThread(&m_hSplash, &m_splashThreadId) : nullptr)
         CloseHandle(splash);
     else
         m_splashThreadId = 0;
@@ -181,7 +183,8 @@ BOOL CVOSApp::InitInstance()
     Log("Done verifying the last group");
     Sleep(200);
 
-    RunReplicationPrompt(*this);
+    if (m_steps)
+        m_steps->RunReplicationPrompt(*this);
     return TRUE;
 }
 
@@ -196,7 +199,7 @@ int CVOSApp::Run()
         // The thread's loop exists before the frame, which adds its filter and idle
         // handler to it while it is created.
         ui::MessageLoop loop;
-        if (CreateMainFrame(*this)) {
+        if (m_steps && m_steps->CreateMainFrame(*this)) {
             ShowWindow(m_hMainFrame, SW_SHOW);
             SetCursor(LoadCursor(nullptr, IDC_ARROW));
             SetForegroundWindow(m_hMainFrame);

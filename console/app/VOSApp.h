@@ -9,6 +9,7 @@
 
 #include "console/app/WinLog.h"
 
+class StartupSteps;
 struct IFileObjects;
 struct IPrivilegeObject;
 
@@ -37,6 +38,10 @@ public:
     ~CVOSApp();
     CVOSApp(const CVOSApp&) = delete;
     CVOSApp& operator=(const CVOSApp&) = delete;
+
+    // The windows' side of start-up; steps must outlive the application's run.
+    // Without it start-up opens no window.
+    void SetStartupSteps(StartupSteps* steps) { m_steps = steps; }
 
     // Start-up, main loop, shutdown; always 0.
     int Run();
@@ -112,7 +117,11 @@ public:
 
 private:
     bool TestConnectionUntilReady();
+    // The main window the group question belongs to; none without windows.
+    HWND SnapinHostMainWindow();
     void UpdateStorageText();
+
+    StartupSteps* m_steps = nullptr;
 };
 
 // The one application object of the program.

@@ -1,7 +1,7 @@
 #include "console/frame/ComputerMgrHost.h"
 
 #include "console/admin/ProgressDlg.h"
-#include "console/frame/CommandBarXP.h"
+#include "ui/CommandBarXP.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
 

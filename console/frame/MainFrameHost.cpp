@@ -1,8 +1,11 @@
 // The program's snap-in host, helper and main frame, and the start-up steps of the
 // application object that reach them.
+#include "console/admin/AppSettingsServices.h"
+#include "console/admin/ReplicationOffer.h"
 #include "console/app/NetworkWatcher.h"
-#include "console/app/PendingStartupSteps.h"
+#include "console/app/StartupSteps.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/SplashWnd.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
 
@@ -24,25 +27,42 @@ CVOSFrameWnd& TheMainFrame()
     return frame;
 }
 
-void PrepareWindowModule(CVOSApp&)
-{
-    TheVOSHelper().Init(&TheMainFrame().HostData(), &TheSnapinMgr());
-    TheSnapinMgr().SetSite(&TheMainFrame());
-}
+namespace {
 
-bool CreateMainFrame(CVOSApp& app)
-{
-    // A status change seen during start-up is dealt with before the snap-ins load.
-    RunPendingNetworkStatusWork(app);
-    return TheMainFrame().CreateFrame() != nullptr;
-}
+class MainFrameStartupSteps final : public StartupSteps {
+public:
+    void PrepareWindowModule(CVOSApp&) override
+    {
+        TheVOSHelper().Init(&TheMainFrame().HostData(), &TheSnapinMgr());
+        TheSnapinMgr().SetSite(&TheMainFrame());
+    }
 
-void BroadcastGroupToSnapins(CVOSApp& app)
-{
-    TheSnapinMgr().SetGroup(app.m_currentGroup.c_str());
-}
+    HANDLE StartSplashThread(HWND* splashWindow, DWORD* threadId) override
+    {
+        return CreateThread(nullptr, 0, SplashThreadProc, splashWindow, 0, threadId);
+    }
 
-HWND SnapinHostMainWindow(CVOSApp&)
+    bool CreateMainFrame(CVOSApp& app) override
+    {
+        // A status change seen during start-up is dealt with before the snap-ins load.
+        RunPendingNetworkStatusWork(app);
+        return TheMainFrame().CreateFrame() != nullptr;
+    }
+
+    void BroadcastGroupToSnapins(CVOSApp& app) override { TheSnapinMgr().SetGroup(app.m_currentGroup.c_str()); }
+
+    HWND SnapinHostMainWindow(CVOSApp&) override { return TheVOSHelper().GetMainWindow(); }
+
+    void RunReplicationPrompt(CVOSApp& app) override
+    {
+        RunReplicationOffer(SettingsServicesOf(app), GetActiveWindow());
+    }
+};
+
+} // namespace
+
+StartupSteps& TheStartupSteps()
 {
-    return TheVOSHelper().GetMainWindow();
+    static MainFrameStartupSteps steps;
+    return steps;
 }

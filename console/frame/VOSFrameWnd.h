@@ -22,6 +22,7 @@
 
 class CVOSApp;
 class CSnapinMgr;
+class StartupSteps;
 
 class CVOSFrameWnd : public ui::MdiFrame,
                      public ui::MessageFilter,
@@ -151,3 +152,5 @@ private:
 CSnapinMgr& TheSnapinMgr();
 CVOSHelper& TheVOSHelper();
 CVOSFrameWnd& TheMainFrame();
+// The program's start-up steps over them, handed to theApp before it runs.
+StartupSteps& TheStartupSteps();

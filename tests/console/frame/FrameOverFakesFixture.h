@@ -14,6 +14,7 @@
 
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
 #include "console/snapins/VOSHelper.h"
 #include "tests/console/app/FakeServers.h"
@@ -48,6 +49,7 @@ protected:
         files.groupManager.groups = {"Default", "Sales"};
         files.groupManager.resolvedGroup = "Default";
         // The program's own host and helper, which the group check reaches too.
+        app.SetStartupSteps(&TheStartupSteps());
         helper.Init(&frame.HostData(), &snapins);
         snapins.SetSite(&frame);
     }

@@ -1,4 +1,4 @@
-#include "console/frame/DrawGradient.h"
+#include "ui/DrawGradient.h"
 
 namespace {
 

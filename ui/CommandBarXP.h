@@ -8,8 +8,8 @@
 // call UpdateXPColors, TrackPopupMenu with TPM_RETURNCMD, and destroy the bar again.
 #pragma once
 
-#include "console/frame/XPPalette.h"
 #include "ui/CommandBar.h"
+#include "ui/XPPalette.h"
 
 #include <vector>
 

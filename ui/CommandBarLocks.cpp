@@ -1,4 +1,4 @@
-#include "console/frame/CommandBarLocks.h"
+#include "ui/CommandBarLocks.h"
 
 // Function-local statics: built on first use, so no user depends on the order in
 // which the program's globals are constructed.

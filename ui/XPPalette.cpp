@@ -1,4 +1,4 @@
-#include "console/frame/XPPalette.h"
+#include "ui/XPPalette.h"
 
 namespace {
 

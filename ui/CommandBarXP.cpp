@@ -1,9 +1,9 @@
 #define OEMRESOURCE
-#include "console/frame/CommandBarXP.h"
+#include "ui/CommandBarXP.h"
 
-#include "console/frame/CommandBarLocks.h"
-#include "console/frame/DrawGradient.h"
-#include "console/frame/FlatMenuWindow.h"
+#include "ui/CommandBarLocks.h"
+#include "ui/DrawGradient.h"
+#include "ui/FlatMenuWindow.h"
 
 #include <commctrl.h>
 

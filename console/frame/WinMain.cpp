@@ -5,6 +5,7 @@
 #include "console/app/LastChance.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/VOSFrameWnd.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void ShowInternalError()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
+    theApp.SetStartupSteps(&TheStartupSteps());
     theApp.InitLanguage();
     switch (theApp.ParseCommandLine(commandLine)) {
     case kCommandLineSwitchDone:

@@ -1,4 +1,4 @@
-#include "console/frame/FlatMenuWindow.h"
+#include "ui/FlatMenuWindow.h"
 
 namespace {
 
