@@ -1,15 +1,84 @@
 #!/usr/bin/env bash
 # check-layout.sh: the dependencies point down. What the console, the store and the
-# stand-ins share lives in outside/; nothing below the console (the store, KRCRepl,
-# the stand-ins, outside/ itself) includes a file of the console's. Exits non-zero,
-# naming each offending line, when one does.
+# stand-ins share lives in outside/; the window layer (ui/) stands beside it at the
+# bottom. Inside the console, console/app is the bottom; console/snapins,
+# console/admin and console/computers stand on it; console/frame is the top. The one
+# arrow between the three in the middle is admin -> snapins (the Group Manager and the
+# file transfer read the loaded snap-ins), and it runs one way. Nothing of the
+# program includes tests/ or bench/.
+#
+# Reads every #include of the program's own sources and exits non-zero, naming each
+# offending line, when one reaches a folder its own folder may not reach (or when a
+# folder is missing from the order below).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-if hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]console/' \
-            complist suite service outside 2>/dev/null); then
-  echo "layout: these files below the console include the console's own files:" >&2
-  echo "$hits" >&2
+
+# Each folder and the folders it may include besides itself, from the bottom up.
+declare -A may_include=(
+  [outside]=""
+  [ui]=""
+  [complist]="outside"
+  [service]="outside"
+  [suite]="complist outside"
+  [console/app]="complist outside ui"
+  [console/snapins]="console/app complist outside ui"
+  [console/computers]="console/app complist outside ui"
+  [console/admin]="console/snapins console/app complist outside ui"
+  [console/frame]="console/admin console/computers console/snapins console/app complist outside ui"
+)
+# Folders of the project that no folder above may include.
+never_included="tests bench"
+
+# Sets unit to the folder of the order a path belongs to: console/<part> in the
+# console, else the top folder; empty for a path without a folder.
+unit_of() {
+  case $1 in
+    console/*/*) unit=${1#console/}; unit="console/${unit%%/*}" ;;
+    */*) unit=${1%%/*} ;;
+    *) unit="" ;;
+  esac
+}
+
+known_unit() {
+  [[ -n ${may_include[$1]+set} ]] && return 0
+  local unit
+  for unit in $never_included; do [[ $1 == "$unit" ]] && return 0; done
+  return 1
+}
+
+failures=()
+for dir in console/*/; do
+  dir=${dir%/}
+  [[ -n ${may_include[$dir]+set} ]] || failures+=("$dir: a folder of the console that stands nowhere in the order")
+done
+
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">]'
+
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}
+  line=${rest%%:*}
+  text=${rest#*:}
+  [[ $text =~ $include_pattern ]] || continue
+  target=${BASH_REMATCH[1]}
+  unit_of "$file"
+  from=$unit
+  unit_of "$target"
+  to=$unit
+  [[ -n $to && $to != "$from" ]] || continue
+  known_unit "$to" || [[ $to == console/* ]] || continue
+  [[ -n ${may_include[$from]+set} ]] || continue
+  allowed=" ${may_include[$from]} "
+  [[ $allowed == *" $to "* ]] && continue
+  failures+=("$file:$line: $from may not include $to: $text")
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' \
+           --include='*.h' --include='*.cpp' --include='*.c' --include='*.rc' \
+           outside ui complist service suite console 2>/dev/null)
+
+if ((${#failures[@]})); then
+  echo "layout: these lines break the order of the folders:" >&2
+  printf '%s\n' "${failures[@]}" >&2
   exit 1
 fi
-echo "layout: nothing below the console includes it"
+echo "layout: every include points down (console: app < snapins, admin, computers < frame)"
