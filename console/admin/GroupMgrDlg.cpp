@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "console/admin/GroupMgrLdap.h"
 #include "console/admin/ProgressDlg.h"
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
-#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -18,32 +18,11 @@ namespace {
 constexpr int kMinTrackWidth = 470;
 constexpr int kMinTrackHeight = 290;
 constexpr int kWindowPercent = 75;
-constexpr int kToolbarIconSize = 32;
 constexpr int kTreeImageSize = 16;
 constexpr int kTreeImageCount = 9;
 
-struct ToolbarButton {
-    int command;
-    int icon;
-    BYTE style;
-    bool enabled;
-};
-
-// In the toolbar's order; the texts follow as one double-NUL list.
-constexpr ToolbarButton kToolbarButtons[] = {
-    {ID_GM_TB_NEW, IDI_GM_NEW, BTNS_BUTTON, true},
-    {ID_GM_TB_MOVE_TO, IDI_GM_MOVE_TO, BTNS_WHOLEDROPDOWN, false},
-    {ID_GM_TB_DELETE, IDI_GM_DELETE, BTNS_BUTTON, false},
-    {ID_GM_TB_DUPLICATE, IDI_GM_DUPLICATE, BTNS_BUTTON, false},
-    {ID_GM_TB_SET_DEFAULT, IDI_GM_SET_DEFAULT, BTNS_BUTTON, false},
-};
-constexpr char kToolbarTexts[] = "New\0Move To\0Delete\0Duplicate\0Set Default \0";
-
 constexpr DWORD kRebarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER | RBS_VARHEIGHT |
                               RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
-constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TBSTYLE_FLAT |
-                                TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
-
 int Percent(int value, int percent)
 {
     return value * percent / 100;
@@ -68,6 +47,8 @@ CGroupMgrDlg::CGroupMgrDlg(const GroupManagerContext& context) : m_context(conte
     if (m_context.fileObjects != nullptr && SUCCEEDED(m_context.fileObjects->GetStorageType(&type)) &&
         type == kStorageLocalFolder && SUCCEEDED(m_context.fileObjects->GetLocation(location, sizeof location)))
         m_files->SetStorageFolder(std::string(location, strnlen(location, sizeof location)));
+    m_changes = std::make_unique<CGroupMgrChanges>(m_groups, *m_files,
+                                                   [this](const char* text, UINT type) { ShowMessage(text, type); });
 }
 
 CGroupMgrDlg::~CGroupMgrDlg()
@@ -95,7 +76,7 @@ HWND CGroupMgrDlg::CreateModeless(HWND owner)
 bool CGroupMgrDlg::onInit()
 {
     CreateCommandBar();
-    CreateToolbar();
+    m_toolbar.Create(m_hWnd, m_rebar);
     CreateLayout();
 
     // Three quarters of the owner's client area, centred on it.
@@ -108,12 +89,12 @@ bool CGroupMgrDlg::onInit()
     SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     centerWindow();
 
-    ShowStatusPane(false);
+    m_status.Show(false);
     if (HICON icon = LoadIconA(ui::resourceModule(), MAKEINTRESOURCEA(IDI_APP)))
         send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 
     m_readRight = HasPrivilege(m_context.privileges, kPrivGroups, PrivilegeView);
-    m_writeRight = HasPrivilege(m_context.privileges, kPrivGroups, PrivilegeModify);
+    m_changes->SetWriteRight(HasPrivilege(m_context.privileges, kPrivGroups, PrivilegeModify));
     if (!m_readRight) {
         MessageBoxOwned(kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         end(IDCANCEL);
@@ -121,13 +102,13 @@ bool CGroupMgrDlg::onInit()
     }
     m_files->DoFileOp(kFileOpSetDefault, DefaultGroupName());
     post(kLoadTreesMessage);
-    if (!m_writeRight)
+    if (!m_changes->HasWriteRight())
         MessageBoxOwned(kReadOnlyNoteText, kPrivilegeCaption, MB_ICONEXCLAMATION);
 
     RECT client{};
     GetClientRect(m_hWnd, &client);
     MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    m_clientTop = client.top - windowRect().top;
+    m_drag.SetWindow(m_hWnd, client.top - windowRect().top, m_images);
     LayoutBelowRebar(true);
     // One pixel wider than before, so that the window lays itself out once more
     // with every part in place.
@@ -155,45 +136,6 @@ void CGroupMgrDlg::CreateCommandBar()
     m_rebar.insertBand(-1, band);
 }
 
-void CGroupMgrDlg::CreateToolbar()
-{
-    const HINSTANCE module = ui::resourceModule();
-    m_toolbar.create(m_hWnd, RECT{}, kToolbarStyle, WS_EX_TOOLWINDOW, IDC_GM_TOOLBAR);
-    m_toolbar.setExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
-    m_toolbarImages = ImageList_Create(kToolbarIconSize, kToolbarIconSize, ILC_COLOR32 | ILC_MASK, 5, 0);
-    for (const auto& button : kToolbarButtons) {
-        HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(button.icon), IMAGE_ICON, kToolbarIconSize,
-                                                   kToolbarIconSize, LR_DEFAULTCOLOR));
-        ImageList_AddIcon(m_toolbarImages, icon);
-        if (icon != nullptr)
-            DestroyIcon(icon);
-    }
-    m_toolbar.setImageList(m_toolbarImages);
-    m_toolbar.send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(kToolbarTexts));
-    TBBUTTON buttons[std::size(kToolbarButtons)]{};
-    for (size_t i = 0; i < std::size(kToolbarButtons); ++i) {
-        buttons[i].iBitmap = static_cast<int>(i);
-        buttons[i].idCommand = kToolbarButtons[i].command;
-        buttons[i].fsState = kToolbarButtons[i].enabled ? TBSTATE_ENABLED : 0;
-        buttons[i].fsStyle = static_cast<BYTE>(kToolbarButtons[i].style | BTNS_AUTOSIZE);
-        buttons[i].iString = static_cast<INT_PTR>(i);
-    }
-    m_toolbar.addButtons(buttons, static_cast<UINT>(std::size(buttons)));
-    m_toolbar.autoSize();
-
-    const RECT last = m_toolbar.itemRect(m_toolbar.buttonCount() - 1);
-    REBARBANDINFOA band{};
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE;
-    band.fStyle = RBBS_BREAK | RBBS_CHILDEDGE | RBBS_NOGRIPPER;
-    band.hwndChild = m_toolbar.handle();
-    band.cxMinChild = last.right;
-    band.cyMinChild = last.bottom;
-    band.cx = last.right;
-    m_rebar.insertBand(-1, band);
-    m_rebar.maximizeBand(m_rebar.bandCount() - 1, false);
-    m_rebar.send(RB_MINIMIZEBAND, 0);
-}
-
 void CGroupMgrDlg::CreateLayout()
 {
     const HINSTANCE module = ui::resourceModule();
@@ -206,7 +148,7 @@ void CGroupMgrDlg::CreateLayout()
 
     m_groupsTree.attach(item(IDC_GM_GROUPS_TREE));
     m_sourcesTree.attach(item(IDC_GM_SOURCES_TREE));
-    m_statusList.attach(item(IDC_GM_STATUS_LIST));
+    m_status.Attach(item(IDC_GM_STATUS_LIST));
 
     const RECT client = clientRect();
     m_horizontalSplitter.create(m_hWnd, client, WS_CHILD | WS_VISIBLE, 0, IDC_GM_HORIZONTAL_SPLITTER);
@@ -214,16 +156,15 @@ void CGroupMgrDlg::CreateLayout()
                               IDC_GM_VERTICAL_SPLITTER);
     m_sourcesTree.setParent(m_verticalSplitter.handle());
     m_groupsTree.setParent(m_verticalSplitter.handle());
-    m_statusList.setParent(m_horizontalSplitter.handle());
+    m_status.List().setParent(m_horizontalSplitter.handle());
     m_verticalSplitter.setPanes(m_sourcesTree.handle(), m_groupsTree.handle());
-    m_horizontalSplitter.setPanes(m_verticalSplitter.handle(), m_statusList.handle());
+    m_horizontalSplitter.setPanes(m_verticalSplitter.handle(), m_status.List().handle());
     m_verticalSplitter.setPosition(client.right / 2);
     m_horizontalSplitter.setPosition(client.bottom * 3 / 4);
     m_verticalSplitter.setProportional(true);
     m_horizontalSplitter.setProportional(true);
 
-    const RECT list = m_statusList.clientRect();
-    m_statusList.insertColumn(0, kStatusColumnText, list.right - GetSystemMetrics(SM_CXVSCROLL));
+    m_status.InsertColumn();
 
     for (const ui::TreeViewCtrl* tree : {&m_groupsTree, &m_sourcesTree}) {
         tree->send(CCM_SETVERSION, 5);
@@ -255,18 +196,12 @@ void CGroupMgrDlg::OnSize(UINT type)
     const RECT bar = m_rebar.windowRect();
     MoveWindow(m_rebar.handle(), 0, 0, client.right, bar.bottom - bar.top, TRUE);
     LayoutBelowRebar(false);
-    const RECT list = m_statusList.clientRect();
-    m_statusList.send(LVM_SETCOLUMNWIDTH, 0, list.right - GetSystemMetrics(SM_CXVSCROLL));
+    m_status.FitColumn();
 }
 
 bool CGroupMgrDlg::IsStatusPaneShown() const
 {
-    return m_horizontalSplitter.singlePane() == ui::Splitter::kBothPanes;
-}
-
-void CGroupMgrDlg::ShowStatusPane(bool show)
-{
-    m_horizontalSplitter.setSinglePane(show ? ui::Splitter::kBothPanes : 0);
+    return m_status.IsShown();
 }
 
 void CGroupMgrDlg::SetStatusMenuCheck(bool on)
@@ -277,28 +212,12 @@ void CGroupMgrDlg::SetStatusMenuCheck(bool on)
 
 void CGroupMgrDlg::OnViewStatusMessages()
 {
-    const bool show = !IsStatusPaneShown();
-    ShowStatusPane(show);
-    SetStatusMenuCheck(show);
+    SetStatusMenuCheck(m_status.Toggle());
 }
 
 void CGroupMgrDlg::OnClearStatusMessages()
 {
-    m_statusList.deleteAllItems();
-    ShowStatusPane(false);
-}
-
-void CGroupMgrDlg::AppendStatusLines(const std::vector<std::string>& lines)
-{
-    if (lines.empty())
-        return;
-    {
-        const ui::RedrawHeld held(m_statusList.handle());
-        for (const auto& line : lines)
-            m_statusList.insertItem(m_statusList.itemCount(), line.c_str());
-    }
-    if (!IsStatusPaneShown())
-        ShowStatusPane(true);
+    m_status.Clear();
 }
 
 int CGroupMgrDlg::MessageBoxOwned(const char* text, const char* caption, UINT type)
@@ -313,10 +232,16 @@ void CGroupMgrDlg::ShowMessage(const char* text, UINT type)
 
 bool CGroupMgrDlg::RefuseWithoutWriteRight()
 {
-    if (m_writeRight)
+    if (m_changes->HasWriteRight())
         return false;
     MessageBoxOwned(kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
     return true;
+}
+
+void CGroupMgrDlg::OnLdapServerProperties()
+{
+    if (EditLdapServerProperties(m_context, m_groups, m_hWnd))
+        LoadSourcesTree();
 }
 
 void CGroupMgrDlg::onCancel()
@@ -372,7 +297,7 @@ bool CGroupMgrDlg::onCommand(WORD id, WORD, HWND control)
     case ID_GM_TB_DELETE:
     case ID_GM_TB_DUPLICATE:
     case ID_GM_TB_SET_DEFAULT:
-        if (control == m_toolbar.handle() || control == nullptr) {
+        if (control == m_toolbar.Control().handle() || control == nullptr) {
             OnToolbarCommand(id);
             return true;
         }
@@ -483,15 +408,15 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
         return true;
     }
     case WM_MOUSEMOVE:
-        if (!m_dragging)
+        if (!m_drag.IsDragging())
             return false;
-        OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        m_drag.Move(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         result = TRUE;
         return true;
     case WM_LBUTTONUP:
-        if (!m_dragging)
+        if (!m_drag.IsDragging())
             return false;
-        OnLButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        OnDrop(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         result = TRUE;
         return true;
     case WM_DESTROY:
@@ -501,18 +426,47 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
     case WM_CAPTURECHANGED:
         // Another window took the mouse (a message box, Alt+Tab): the drag is over
         // without a drop, so the drag image never stays on the screen.
-        if (m_dragging && reinterpret_cast<HWND>(lParam) != m_hWnd)
-            EndDrag();
+        if (m_drag.IsDragging() && reinterpret_cast<HWND>(lParam) != m_hWnd)
+            m_drag.End();
         return false;
     default:
         return false;
     }
 }
 
+void CGroupMgrDlg::OnGroupsBeginDrag(NMTREEVIEWA* view)
+{
+    if (!RefuseWithoutWriteRight())
+        m_drag.BeginFromGroups(view->itemNew.hItem);
+}
+
+void CGroupMgrDlg::OnSourcesBeginDrag(NMTREEVIEWA* view)
+{
+    if (!RefuseWithoutWriteRight())
+        m_drag.BeginFromSources(view->itemNew.hItem);
+}
+
+void CGroupMgrDlg::OnDrop(POINT point)
+{
+    const CGroupMgrDrag::Drop drop = m_drag.Finish(point);
+    if (!drop.onGroupsTree)
+        return;
+    if (drop.source == CGroupMgrDrag::Source::SourcesTree) {
+        if (drop.kind == kGroupTreeNetworkGroup)
+            AddDroppedNetworkGroup(drop.item);
+        else
+            AddDroppedMember(drop.item, drop.kind);
+    } else if (drop.source == CGroupMgrDrag::Source::GroupsTree) {
+        MoveMember(drop.item, ItemKind(drop.item));
+    }
+    m_groupsTree.invalidate();
+    m_sourcesTree.invalidate();
+}
+
 void CGroupMgrDlg::onDestroyed()
 {
-    if (m_dragging)
-        EndDrag();
+    if (m_drag.IsDragging())
+        m_drag.End();
     m_editHook.Detach();
     if (m_boldFont != nullptr)
         DeleteObject(m_boldFont);
@@ -523,12 +477,9 @@ void CGroupMgrDlg::onDestroyed()
     if (m_images != nullptr)
         ImageList_Destroy(m_images);
     m_images = nullptr;
-    if (m_toolbarImages != nullptr)
-        ImageList_Destroy(m_toolbarImages);
-    m_toolbarImages = nullptr;
+    m_toolbar.Destroy();
     m_groupsTree.attach(nullptr);
     m_sourcesTree.attach(nullptr);
-    m_statusList.attach(nullptr);
+    m_status.Detach();
     m_rebar.attach(nullptr);
-    m_toolbar.attach(nullptr);
 }

@@ -4,11 +4,13 @@
 // left into groups. All group data lives in the file-objects server's group manager:
 // the window holds nothing but what its trees show.
 //
-// The window's parts live in several files: GroupMgrDlg.cpp (opening, layout,
-// message dispatch), GroupMgrTrees.cpp (filling and painting the trees),
-// GroupMgrGroups.cpp (group operations), GroupMgrMembers.cpp (member operations
-// and the Move To lists), GroupMgrDrag.cpp (drag and drop), GroupMgrLdap.cpp
-// (the LDAP settings command).
+// The window keeps the layout and routes its controls' messages; its jobs have
+// classes of their own: CGroupMgrChanges (the changes to groups and members),
+// CGroupMgrDrag (drag and drop), CGroupMgrStatusPane (the status list), and
+// EditLdapServerProperties (the LDAP settings command). The window's own parts live
+// in GroupMgrDlg.cpp (opening, layout, message dispatch), GroupMgrTrees.cpp
+// (filling and painting the trees), GroupMgrGroups.cpp (the group commands) and
+// GroupMgrMembers.cpp (the member commands and the Move To lists).
 #pragma once
 
 #include <windows.h>
@@ -20,72 +22,22 @@
 
 #include "console/admin/GMEditSubProc.h"
 #include "console/admin/GroupManagerContext.h"
+#include "console/admin/GroupMgrChanges.h"
+#include "console/admin/GroupMgrDrag.h"
+#include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrStatusPane.h"
+#include "console/admin/GroupMgrToolbar.h"
+#include "console/admin/GroupMgrTreeItems.h"
 #include "console/admin/GroupSettingsFiles.h"
 #include "ui/CommandBarXP.h"
 #include "ui/Dialog.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ReBarCtrl.h"
 #include "ui/Splitter.h"
-#include "ui/ToolBarCtrl.h"
 #include "ui/TreeViewCtrl.h"
 
 class CProgressDlg;
 class IGroupManager;
-
-// The item data of every item of the groups tree. Single bits: the rules test masks.
-enum GroupTreeItemKind : DWORD {
-    kGroupTreeNone = 0,
-    kGroupTreeRoot = 1,
-    kGroupTreeGroup = 2,
-    kGroupTreeDefaultGroup = 4,
-    kGroupTreeUsersFolder = 8,
-    kGroupTreeComputersFolder = 16,
-    kGroupTreeUser = 32,
-    kGroupTreeComputer = 64,
-    kGroupTreeNetworkGroup = 128, // only as a drag kind
-};
-inline constexpr DWORD kAnyGroupKinds = kGroupTreeGroup | kGroupTreeDefaultGroup;
-inline constexpr DWORD kAnyMemberKinds = kGroupTreeUser | kGroupTreeComputer;
-
-// Images of bitmap 110, shared by both trees; the sources tree tells its items'
-// kinds by them.
-enum GroupTreeImage : int {
-    kImageUser = 0,
-    kImageUsersFolder = 1, // also a network group of the directory
-    kImageGroupsRoot = 2,
-    kImageGroup = 3,
-    kImageComputer = 4,
-    kImageComputersFolder = 5,
-    kImageDirectoryRoot = 6,
-    kImageContainer = 7,
-    kImageComputerListRoot = 8,
-};
-
-// Posted by the opening so that the trees fill once the window shows.
-inline constexpr UINT kLoadTreesMessage = WM_APP + 1;
-// Restarts a refused label edit once the tree has ended the old one.
-inline constexpr UINT kRestartEditMessage = WM_APP + 2;
-// The Move To list's entry when the groups cannot be listed.
-inline constexpr UINT kMoveToEmptyId = 1000;
-
-// Texts of the window.
-inline constexpr char kGroupsRootText[] = "Kestrane Groups";
-inline constexpr char kUsersFolderText[] = "Users";
-inline constexpr char kComputersFolderText[] = "Computers";
-inline constexpr char kComputerListRootText[] = "KRC Computers";
-inline constexpr char kLocalComputerText[] = "Local Computer";
-inline constexpr char kDefaultSuffixText[] = " (Default)";
-inline constexpr char kStatusColumnText[] = "Status Messages";
-inline constexpr char kMoveToEmptyText[] = "(Empty)";
-inline constexpr char kMustHaveOneGroupText[] = "Must have 1 group";
-inline constexpr char kLdapLocalModeText[] = "LDAP Properties cannot be configured in Local Mode";
-inline constexpr char kAddingUsersText[] = "Adding users to group...";
-inline constexpr char kGroupManagerUnavailableText[] =
-    "The Group Manager cannot be opened: the storage location does not hand out its groups.";
-inline constexpr char kReservedGroupNameText[] =
-    "A group cannot be named \"%s\": its settings files would take the name of a device or of a global settings file.";
-inline constexpr char kLongGroupNameText[] =
-    "A group name can have at most %d characters here: its settings files are named after it.";
 
 class CGroupMgrDlg : public ui::Dialog {
 public:
@@ -105,15 +57,33 @@ public:
     // Group and member operations on the group manager: E_ACCESSDENIED without the
     // write right, else the group manager's answer. The group operations carry the
     // group's settings files along.
-    HRESULT AddGroup(const std::string& name);
-    HRESULT DeleteGroup(const std::string& name);
-    HRESULT RenameGroup(const std::string& oldName, const std::string& newName);
-    HRESULT AddUserToGroup(const std::string& user, const std::string& group);
-    HRESULT RemoveUserFromGroup(const std::string& user, const std::string& group);
-    HRESULT AddComputerToGroup(const std::string& computer, const std::string& group);
-    HRESULT RemoveComputerFromGroup(const std::string& computer, const std::string& group);
-    bool FindUserGroup(const std::string& user, std::string& group);
-    bool FindComputerGroup(const std::string& computer, std::string& group);
+    HRESULT AddGroup(const std::string& name) { return m_changes->AddGroup(name); }
+    HRESULT DeleteGroup(const std::string& name) { return m_changes->DeleteGroup(name); }
+    HRESULT RenameGroup(const std::string& oldName, const std::string& newName)
+    {
+        return m_changes->RenameGroup(oldName, newName);
+    }
+    HRESULT AddUserToGroup(const std::string& user, const std::string& group)
+    {
+        return m_changes->AddUserToGroup(user, group);
+    }
+    HRESULT RemoveUserFromGroup(const std::string& user, const std::string& group)
+    {
+        return m_changes->RemoveUserFromGroup(user, group);
+    }
+    HRESULT AddComputerToGroup(const std::string& computer, const std::string& group)
+    {
+        return m_changes->AddComputerToGroup(computer, group);
+    }
+    HRESULT RemoveComputerFromGroup(const std::string& computer, const std::string& group)
+    {
+        return m_changes->RemoveComputerFromGroup(computer, group);
+    }
+    bool FindUserGroup(const std::string& user, std::string& group) { return m_changes->FindUserGroup(user, group); }
+    bool FindComputerGroup(const std::string& computer, std::string& group)
+    {
+        return m_changes->FindComputerGroup(computer, group);
+    }
 
     // The commands (also reached by WM_COMMAND).
     void OnNewGroup();
@@ -141,17 +111,17 @@ public:
     // The window's parts, for tests.
     const ui::TreeViewCtrl& GroupsTree() const { return m_groupsTree; }
     const ui::TreeViewCtrl& SourcesTree() const { return m_sourcesTree; }
-    const ui::ListViewCtrl& StatusList() const { return m_statusList; }
-    const ui::ToolBarCtrl& Toolbar() const { return m_toolbar; }
+    const ui::ListViewCtrl& StatusList() const { return m_status.List(); }
+    const ui::ToolBarCtrl& Toolbar() const { return m_toolbar.Control(); }
     CCommandBarXPCtrl& CommandBar() { return m_commandBar; }
     const ui::Splitter& HorizontalSplitter() const { return m_horizontalSplitter; }
-    bool HasWriteRight() const { return m_writeRight; }
+    bool HasWriteRight() const { return m_changes->HasWriteRight(); }
     bool IsStatusPaneShown() const;
     // The network-group add's progress window while it runs, else null.
     CProgressDlg* ActiveProgress() const { return m_progress; }
 
-    DWORD ItemKind(HTREEITEM item) const;
-    HTREEITEM FindGroupItem(const std::string& name) const;
+    DWORD ItemKind(HTREEITEM item) const { return GroupItemKind(m_groupsTree, item); }
+    HTREEITEM FindGroupItem(const std::string& name) const { return FindGroupItemIn(m_groupsTree, name); }
     // Loads the trees at once (the posted load does the same).
     void OnLoadTrees();
 
@@ -166,16 +136,10 @@ protected:
 private:
     // Opening and layout (GroupMgrDlg.cpp).
     void CreateCommandBar();
-    void CreateToolbar();
     void CreateLayout();
     void LayoutBelowRebar(bool repaint);
     void OnSize(UINT type);
-    void ShowStatusPane(bool show);
     void SetStatusMenuCheck(bool on);
-    // Appends the lines at the end of the status list and shows the pane. The list
-    // draws itself once for the batch: drawn after each line, it took tens of
-    // milliseconds a line.
-    void AppendStatusLines(const std::vector<std::string>& lines);
     bool RefuseWithoutWriteRight();
     void ShowMessage(const char* text, UINT type);
     int MessageBoxOwned(const char* text, const char* caption, UINT type);
@@ -195,25 +159,15 @@ private:
     void FillComputerList(HTREEITEM item);
     LRESULT OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw);
     void OnGroupsSelChanged(NMTREEVIEWA* view);
-    void UpdateToolbar(DWORD kind);
     void RefreshFolder(HTREEITEM folder);
     void RefreshGroupFolders(HTREEITEM group, DWORD folderKind);
-    HTREEITEM GroupOfItem(HTREEITEM item) const;
-    int ItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item) const;
-    // An entry of a kind the window has no picture for: no image, and no drag.
-    void SetNoImage(HTREEITEM item);
-    void SetItemKind(HTREEITEM item, DWORD kind);
-    void SetHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, int children);
+    HTREEITEM GroupOfItem(HTREEITEM item) const { return GroupOfItemIn(m_groupsTree, item); }
 
     // Groups (GroupMgrGroups.cpp).
     bool OnGroupsBeginLabelEdit(NMTVDISPINFOA* info);
     bool OnGroupsEndLabelEdit(NMTVDISPINFOA* info);
     const char* RenameRefusal(HTREEITEM item, const std::string& text, std::string& message);
     void RestartLabelEdit(HTREEITEM item);
-    bool FitsSettingsFiles(const std::string& name) const;
-    // The message for a name that cannot name the group's settings files (a device
-    // name, a global file's, or too long); false when it can.
-    bool SettingsFilesRefusal(const std::string& name, std::string& message) const;
     // tellRefusal: the group manager's refusal is shown (the delete command says
     // it in its own words).
     bool SetDefaultGroupItem(HTREEITEM item, bool tellRefusal = false);
@@ -222,47 +176,35 @@ private:
     void OnGroupsRightClick();
     void OnToolbarDropDown(NMTOOLBARA* toolbar);
     void MoveToChosen(HTREEITEM member, UINT chosen, const std::vector<std::string>& groups);
-    void MoveMember(DWORD kind);
+    // Moves the member to the group selected in the groups tree.
+    void MoveMember(HTREEITEM member, DWORD kind);
     void OnToolbarCommand(WORD id);
 
-    // Drag and drop (GroupMgrDrag.cpp).
+    // Drag and drop: where it starts and what a drop does.
     void OnGroupsBeginDrag(NMTREEVIEWA* view);
     void OnSourcesBeginDrag(NMTREEVIEWA* view);
-    void BeginDrag(const ui::TreeViewCtrl& tree, HTREEITEM item, POINT point);
-    void OnMouseMove(POINT point);
-    void OnLButtonUp(POINT point);
-    bool IsPointInGroupsTree(POINT clientPoint) const;
-    HTREEITEM DropTarget(HTREEITEM hit) const;
-    HIMAGELIST CreateDragImage(const ui::TreeViewCtrl& tree, HTREEITEM item);
-    void EndDrag();
+    void OnDrop(POINT point);
 
     GroupManagerContext m_context;
     IGroupManager* m_groups = nullptr;
     std::unique_ptr<GroupSettingsFiles> m_files;
-    bool m_writeRight = false;
+    std::unique_ptr<CGroupMgrChanges> m_changes;
     bool m_readRight = false;
     ui::Splitter m_verticalSplitter{true};
     ui::Splitter m_horizontalSplitter{false};
     ui::TreeViewCtrl m_groupsTree;
     ui::TreeViewCtrl m_sourcesTree;
-    ui::ListViewCtrl m_statusList;
+    CGroupMgrStatusPane m_status{m_horizontalSplitter};
     HIMAGELIST m_images = nullptr;
     CGMEditSubProc m_editHook;
     std::string m_oldName;
     bool m_labelEditing = false;
     HFONT m_boldFont = nullptr;
-    // Drag state.
-    bool m_dragging = false;
-    int m_dragSource = 0; // 1 sources tree, 2 groups tree
-    DWORD m_dragKind = 0;
-    HTREEITEM m_dragItem = nullptr;
-    HIMAGELIST m_dragImage = nullptr;
-    int m_clientTop = 0;
+    CGroupMgrDrag m_drag{m_groupsTree, m_sourcesTree};
     ui::ReBarCtrl m_rebar;
     CCommandBarXPCtrl m_commandBar;
     HMENU m_menu = nullptr;
-    ui::ToolBarCtrl m_toolbar;
-    HIMAGELIST m_toolbarImages = nullptr;
+    CGroupMgrToolbar m_toolbar;
     CProgressDlg* m_progress = nullptr;
     // A drop of a network group walks its listing: nothing may start another.
     bool m_busy = false;

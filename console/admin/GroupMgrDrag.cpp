@@ -1,69 +1,71 @@
-// Drag and drop in the Group Manager: members within the groups tree, users,
-// computers and network groups from the sources tree into a group.
-#include "console/admin/GroupMgrDlg.h"
+#include "console/admin/GroupMgrDrag.h"
 
-#include "console/app/ConsolePrivileges.h"
+#include <string>
+
+#include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrTreeItems.h"
 
 namespace {
 
-constexpr int kDragSourceSources = 1;
-constexpr int kDragSourceGroups = 2;
 constexpr int kHotspot = 16;
 constexpr COLORREF kMaskColour = RGB(0, 255, 0);
 
 } // namespace
 
-void CGroupMgrDlg::OnGroupsBeginDrag(NMTREEVIEWA* view)
+void CGroupMgrDrag::SetWindow(HWND window, int clientTop, HIMAGELIST images)
 {
-    if (RefuseWithoutWriteRight())
-        return;
-    const DWORD kind = ItemKind(view->itemNew.hItem);
-    if ((kind & kAnyMemberKinds) == 0)
-        return;
-    m_dragSource = kDragSourceGroups;
-    m_dragKind = kind;
-    BeginDrag(m_groupsTree, view->itemNew.hItem, view->ptDrag);
+    m_window = window;
+    m_clientTop = clientTop;
+    m_images = images;
 }
 
-void CGroupMgrDlg::OnSourcesBeginDrag(NMTREEVIEWA* view)
+void CGroupMgrDrag::BeginFromGroups(HTREEITEM item)
 {
-    if (RefuseWithoutWriteRight())
+    const DWORD kind = GroupItemKind(m_groupsTree, item);
+    if ((kind & kAnyMemberKinds) == 0)
         return;
-    switch (ItemImage(m_sourcesTree, view->itemNew.hItem)) {
+    m_source = Source::GroupsTree;
+    m_kind = kind;
+    Begin(m_groupsTree, item);
+}
+
+void CGroupMgrDrag::BeginFromSources(HTREEITEM item)
+{
+    switch (TreeItemImage(m_sourcesTree, item)) {
     case kImageUser:
-        m_dragKind = kGroupTreeUser;
+        m_kind = kGroupTreeUser;
         break;
     case kImageUsersFolder:
-        m_dragKind = kGroupTreeNetworkGroup;
+        m_kind = kGroupTreeNetworkGroup;
         break;
     case kImageComputer:
-        m_dragKind = kGroupTreeComputer;
+        m_kind = kGroupTreeComputer;
         break;
     default:
         return;
     }
-    m_dragSource = kDragSourceSources;
-    BeginDrag(m_sourcesTree, view->itemNew.hItem, view->ptDrag);
-    m_sourcesTree.select(view->itemNew.hItem);
+    m_source = Source::SourcesTree;
+    Begin(m_sourcesTree, item);
+    m_sourcesTree.select(item);
 }
 
-void CGroupMgrDlg::BeginDrag(const ui::TreeViewCtrl& tree, HTREEITEM item, POINT)
+void CGroupMgrDrag::Begin(const ui::TreeViewCtrl& tree, HTREEITEM item)
 {
     if (m_dragImage != nullptr)
         ImageList_Destroy(m_dragImage);
-    m_dragItem = item;
+    m_item = item;
     m_dragImage = CreateDragImage(tree, item);
     m_dragging = true;
     if (m_dragImage != nullptr)
         ImageList_BeginDrag(m_dragImage, 0, kHotspot, kHotspot);
     POINT cursor{};
     GetCursorPos(&cursor);
-    ScreenToClient(m_hWnd, &cursor);
-    ImageList_DragEnter(m_hWnd, cursor.x, cursor.y + m_clientTop);
-    SetCapture(m_hWnd);
+    ScreenToClient(m_window, &cursor);
+    ImageList_DragEnter(m_window, cursor.x, cursor.y + m_clientTop);
+    SetCapture(m_window);
 }
 
-HIMAGELIST CGroupMgrDlg::CreateDragImage(const ui::TreeViewCtrl& tree, HTREEITEM item)
+HIMAGELIST CGroupMgrDrag::CreateDragImage(const ui::TreeViewCtrl& tree, HTREEITEM item) const
 {
     RECT row{};
     if (!tree.itemRect(item, row, false))
@@ -86,14 +88,14 @@ HIMAGELIST CGroupMgrDlg::CreateDragImage(const ui::TreeViewCtrl& tree, HTREEITEM
     HBRUSH green = CreateSolidBrush(kMaskColour);
     FillRect(dc, &all, green);
     DeleteObject(green);
-    HGDIOBJ oldFont = SelectObject(dc, font());
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(m_window, WM_GETFONT, 0, 0)));
     int iconWidth = 16;
     int iconHeight = 16;
     ImageList_GetIconSize(m_images, &iconWidth, &iconHeight);
     const std::string text = tree.itemText(item);
     SetTextColor(dc, RGB(0, 0, 0));
     TextOutA(dc, iconWidth + 2, 0, text.c_str(), static_cast<int>(text.size()));
-    ImageList_Draw(m_images, ItemImage(tree, item), dc, 0, 0, ILD_NORMAL);
+    ImageList_Draw(m_images, TreeItemImage(tree, item), dc, 0, 0, ILD_NORMAL);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
@@ -104,23 +106,23 @@ HIMAGELIST CGroupMgrDlg::CreateDragImage(const ui::TreeViewCtrl& tree, HTREEITEM
     return image;
 }
 
-bool CGroupMgrDlg::IsPointInGroupsTree(POINT clientPoint) const
+bool CGroupMgrDrag::IsPointInGroupsTree(POINT clientPoint) const
 {
     POINT screen = clientPoint;
-    ClientToScreen(m_hWnd, &screen);
+    ClientToScreen(m_window, &screen);
     const RECT tree = m_groupsTree.windowRect();
     return PtInRect(&tree, screen) != FALSE;
 }
 
-HTREEITEM CGroupMgrDlg::DropTarget(HTREEITEM hit) const
+HTREEITEM CGroupMgrDrag::DropTarget(HTREEITEM hit) const
 {
-    const DWORD kind = ItemKind(hit);
+    const DWORD kind = GroupItemKind(m_groupsTree, hit);
     if (kind == kGroupTreeRoot)
-        return m_dragKind == kGroupTreeNetworkGroup ? hit : nullptr;
-    return GroupOfItem(hit);
+        return m_kind == kGroupTreeNetworkGroup ? hit : nullptr;
+    return GroupOfItemIn(m_groupsTree, hit);
 }
 
-void CGroupMgrDlg::OnMouseMove(POINT point)
+void CGroupMgrDrag::Move(POINT point)
 {
     ImageList_DragMove(point.x, point.y + m_clientTop);
     ImageList_DragShowNolock(FALSE);
@@ -128,7 +130,7 @@ void CGroupMgrDlg::OnMouseMove(POINT point)
     if (IsPointInGroupsTree(point)) {
         TVHITTESTINFO hit{};
         hit.pt = point;
-        MapWindowPoints(m_hWnd, m_groupsTree.handle(), &hit.pt, 1);
+        MapWindowPoints(m_window, m_groupsTree.handle(), &hit.pt, 1);
         HTREEITEM item =
             reinterpret_cast<HTREEITEM>(m_groupsTree.send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         if (item != nullptr) {
@@ -142,7 +144,7 @@ void CGroupMgrDlg::OnMouseMove(POINT point)
         }
     } else {
         POINT screen = point;
-        ClientToScreen(m_hWnd, &screen);
+        ClientToScreen(m_window, &screen);
         const RECT tree = m_groupsTree.windowRect();
         if (screen.y < tree.top)
             m_groupsTree.send(WM_VSCROLL, SB_LINEUP);
@@ -153,37 +155,27 @@ void CGroupMgrDlg::OnMouseMove(POINT point)
         ImageList_DragShowNolock(TRUE);
 }
 
-void CGroupMgrDlg::OnLButtonUp(POINT point)
+CGroupMgrDrag::Drop CGroupMgrDrag::Finish(POINT point)
 {
-    const int source = m_dragSource;
-    const DWORD kind = m_dragKind;
-    HTREEITEM item = m_dragItem;
-    EndDrag();
-    if (source == kDragSourceSources)
-        m_sourcesTree.select(item);
-    if (!IsPointInGroupsTree(point))
-        return;
-    if (source == kDragSourceSources) {
-        if (kind == kGroupTreeNetworkGroup)
-            AddDroppedNetworkGroup(item);
-        else
-            AddDroppedMember(item, kind);
-    } else if (source == kDragSourceGroups) {
-        m_dragItem = item;
-        MoveMember(ItemKind(item));
-    }
-    m_groupsTree.invalidate();
-    m_sourcesTree.invalidate();
+    Drop drop;
+    drop.source = m_source;
+    drop.kind = m_kind;
+    drop.item = m_item;
+    End();
+    if (drop.source == Source::SourcesTree)
+        m_sourcesTree.select(drop.item);
+    drop.onGroupsTree = IsPointInGroupsTree(point);
+    return drop;
 }
 
-void CGroupMgrDlg::EndDrag()
+void CGroupMgrDrag::End()
 {
     // Cleared before the capture goes, whose loss comes back here.
     m_dragging = false;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    if (GetCapture() == m_hWnd)
+    if (GetCapture() == m_window)
         ReleaseCapture();
-    ImageList_DragLeave(m_hWnd);
+    ImageList_DragLeave(m_window);
     ImageList_EndDrag();
     if (m_dragImage != nullptr)
         ImageList_Destroy(m_dragImage);

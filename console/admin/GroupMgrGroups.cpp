@@ -41,11 +41,6 @@ std::set<std::string> HeldGroupKeys(IGroupManager* groups)
 
 } // namespace
 
-bool CGroupMgrDlg::FitsSettingsFiles(const std::string& name) const
-{
-    return static_cast<int>(name.size()) <= m_files->MaxGroupNameLength();
-}
-
 void CGroupMgrDlg::OnNewGroup()
 {
     const std::string base = AppText(IDS_NEW_GROUP);
@@ -81,7 +76,7 @@ void CGroupMgrDlg::OnNewGroup()
 bool CGroupMgrDlg::OnGroupsBeginLabelEdit(NMTVDISPINFOA* info)
 {
     HTREEITEM item = info->item.hItem;
-    if ((ItemKind(item) & kAnyGroupKinds) == 0 || !m_writeRight) {
+    if ((ItemKind(item) & kAnyGroupKinds) == 0 || !m_changes->HasWriteRight()) {
         m_groupsTree.send(TVM_ENDEDITLABELNOW, TRUE);
         m_groupsTree.select(item);
         return false;
@@ -107,23 +102,10 @@ const char* CGroupMgrDlg::RenameRefusal(HTREEITEM, const std::string& text, std:
         message = AppText(IDS_GROUP_NAME_EMPTY);
     } else if (!IsAllowedGroupName(text.c_str())) {
         message = AppText(IDS_GROUP_NAME_CHARACTERS);
-    } else if (!SettingsFilesRefusal(text, message)) {
+    } else if (!m_changes->SettingsFilesRefusal(text, message)) {
         return nullptr;
     }
     return message.c_str();
-}
-
-bool CGroupMgrDlg::SettingsFilesRefusal(const std::string& name, std::string& message) const
-{
-    char buffer[kMessageSize];
-    if (!m_files->IsSafeGroupName(name))
-        std::snprintf(buffer, sizeof buffer, kReservedGroupNameText, name.c_str());
-    else if (!FitsSettingsFiles(name))
-        std::snprintf(buffer, sizeof buffer, kLongGroupNameText, m_files->MaxGroupNameLength());
-    else
-        return false;
-    message = buffer;
-    return true;
 }
 
 bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
@@ -173,7 +155,7 @@ void CGroupMgrDlg::RestartLabelEdit(HTREEITEM item)
 
 bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item, bool tellRefusal)
 {
-    if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0 || !m_writeRight)
+    if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0 || !m_changes->HasWriteRight())
         return false;
     const std::string name = m_groupsTree.itemText(item);
     if (const HRESULT hr = m_groups->SetDefaultGroup(name.c_str()); FAILED(hr)) {
@@ -184,7 +166,7 @@ bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item, bool tellRefusal)
     m_files->DoFileOp(kFileOpSetDefault, name);
     for (HTREEITEM group = m_groupsTree.child(m_groupsTree.root()); group != nullptr;
          group = m_groupsTree.nextSibling(group))
-        SetItemKind(group, group == item ? kGroupTreeDefaultGroup : kGroupTreeGroup);
+        SetGroupItemKind(m_groupsTree, group, group == item ? kGroupTreeDefaultGroup : kGroupTreeGroup);
     RedrawWindow(m_groupsTree.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return true;
 }
@@ -225,7 +207,7 @@ void CGroupMgrDlg::OnDeleteGroup()
 void CGroupMgrDlg::OnDuplicateGroup()
 {
     CDuplicateGroupDlg dialog(m_groups, m_context.title, [this](const std::string& name, std::string& message) {
-        return SettingsFilesRefusal(name, message);
+        return m_changes->SettingsFilesRefusal(name, message);
     });
     HTREEITEM selected = m_groupsTree.selection();
     if (selected != nullptr && (ItemKind(selected) & kAnyGroupKinds) != 0)
@@ -237,11 +219,11 @@ void CGroupMgrDlg::OnDuplicateGroup()
 
 void CGroupMgrDlg::DuplicateGroup(const std::string& source, const std::string& destination)
 {
-    if (!m_writeRight || SameGroupName(source, destination))
+    if (!m_changes->HasWriteRight() || SameGroupName(source, destination))
         return;
     if (FindGroupItem(destination) == nullptr) {
         std::string message;
-        if (SettingsFilesRefusal(destination, message)) {
+        if (m_changes->SettingsFilesRefusal(destination, message)) {
             ShowMessage(message.c_str(), MB_ICONEXCLAMATION);
             return;
         }

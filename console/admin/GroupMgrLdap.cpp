@@ -1,9 +1,10 @@
-// File > LDAP Server Properties... of the Group Manager.
-#include "console/admin/GroupMgrDlg.h"
+#include "console/admin/GroupMgrLdap.h"
 
 #include <cstring>
 
+#include "console/admin/GroupMgrKinds.h"
 #include "console/admin/LDAPServerPropertiesDlg.h"
+#include "console/app/AppSeams.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 
@@ -23,32 +24,31 @@ std::string FieldText(const char (&field)[kLdapTextSize])
 
 } // namespace
 
-void CGroupMgrDlg::OnLdapServerProperties()
+bool EditLdapServerProperties(const GroupManagerContext& context, IGroupManager* groups, HWND owner)
 {
     DWORD type = kStorageLocalFolder;
-    if (m_context.fileObjects != nullptr)
-        m_context.fileObjects->GetStorageType(&type);
+    if (context.fileObjects != nullptr)
+        context.fileObjects->GetStorageType(&type);
     if (type == kStorageLocalFolder) {
-        ShowMessage(kLdapLocalModeText, MB_ICONERROR);
-        return;
+        AppMessageBox(owner, kLdapLocalModeText, context.title.c_str(), MB_ICONERROR);
+        return false;
     }
     LdapSettings settings{};
-    if (FAILED(m_groups->GetLdapSettings(&settings)))
-        return;
-    CLDAPServerPropertiesDlg dialog(m_context.privileges);
+    if (FAILED(groups->GetLdapSettings(&settings)))
+        return false;
+    CLDAPServerPropertiesDlg dialog(context.privileges);
     dialog.Server = FieldText(settings.server);
     dialog.Account = FieldText(settings.account);
     dialog.Password = FieldText(settings.password);
     dialog.RootObject = FieldText(settings.rootObject);
     SecureZeroMemory(&settings, sizeof settings);
     if (dialog.DoModal(GetActiveWindow()) != IDOK)
-        return;
+        return false;
     CopyField(settings.server, dialog.Server);
     CopyField(settings.account, dialog.Account);
     CopyField(settings.password, dialog.Password);
     CopyField(settings.rootObject, dialog.RootObject);
-    const HRESULT hr = m_groups->SetLdapSettings(&settings);
+    const HRESULT hr = groups->SetLdapSettings(&settings);
     SecureZeroMemory(&settings, sizeof settings);
-    if (SUCCEEDED(hr))
-        LoadSourcesTree();
+    return SUCCEEDED(hr);
 }

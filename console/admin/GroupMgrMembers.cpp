@@ -47,46 +47,6 @@ private:
 
 } // namespace
 
-HRESULT CGroupMgrDlg::AddUserToGroup(const std::string& user, const std::string& group)
-{
-    return m_writeRight ? m_groups->AddUser(group.c_str(), user.c_str()) : E_ACCESSDENIED;
-}
-
-HRESULT CGroupMgrDlg::RemoveUserFromGroup(const std::string& user, const std::string& group)
-{
-    return m_writeRight ? m_groups->RemoveUser(group.c_str(), user.c_str()) : E_ACCESSDENIED;
-}
-
-HRESULT CGroupMgrDlg::AddComputerToGroup(const std::string& computer, const std::string& group)
-{
-    return m_writeRight ? m_groups->AddComputer(group.c_str(), computer.c_str()) : E_ACCESSDENIED;
-}
-
-HRESULT CGroupMgrDlg::RemoveComputerFromGroup(const std::string& computer, const std::string& group)
-{
-    return m_writeRight ? m_groups->RemoveComputer(group.c_str(), computer.c_str()) : E_ACCESSDENIED;
-}
-
-bool CGroupMgrDlg::FindUserGroup(const std::string& user, std::string& group)
-{
-    bool found = false;
-    char name[kNameSize] = "";
-    m_groups->FindUserGroup(user.c_str(), &found, name);
-    name[kNameSize - 1] = '\0';
-    group = found ? name : "";
-    return found;
-}
-
-bool CGroupMgrDlg::FindComputerGroup(const std::string& computer, std::string& group)
-{
-    bool found = false;
-    char name[kNameSize] = "";
-    m_groups->FindComputerGroup(computer.c_str(), &found, name);
-    name[kNameSize - 1] = '\0';
-    group = found ? name : "";
-    return found;
-}
-
 void CGroupMgrDlg::OnDeleteMember()
 {
     HTREEITEM item = m_groupsTree.selection();
@@ -104,9 +64,8 @@ void CGroupMgrDlg::OnDeleteMember()
     RefreshFolder(folder);
 }
 
-void CGroupMgrDlg::MoveMember(DWORD kind)
+void CGroupMgrDlg::MoveMember(HTREEITEM member, DWORD kind)
 {
-    HTREEITEM member = m_dragItem;
     HTREEITEM oldGroup = GroupOfItem(member);
     HTREEITEM target = m_groupsTree.selection();
     // Only a group can take a member; a drop on anything else moves nothing.
@@ -137,7 +96,6 @@ void CGroupMgrDlg::MoveMember(DWORD kind)
             add(from);
     }
     const DWORD folderKind = user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder;
-    m_dragItem = nullptr;
     RefreshGroupFolders(oldGroup, folderKind);
     RefreshGroupFolders(target, folderKind);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
@@ -149,9 +107,8 @@ void CGroupMgrDlg::MoveMemberTo(HTREEITEM member, const std::string& group)
     HTREEITEM target = FindGroupItem(group);
     if ((kind & kAnyMemberKinds) == 0 || target == nullptr)
         return;
-    m_dragItem = member;
     m_groupsTree.select(target);
-    MoveMember(kind);
+    MoveMember(member, kind);
 }
 
 void CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups)
@@ -223,7 +180,7 @@ void CGroupMgrDlg::OnGroupsRightClick()
 
 void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
 {
-    if (toolbar->hdr.hwndFrom != m_toolbar.handle())
+    if (toolbar->hdr.hwndFrom != m_toolbar.Control().handle())
         return;
     if (toolbar->iItem != ID_GM_TB_MOVE_TO) {
         m_commandBar.trackButton(toolbar->iItem);
@@ -240,7 +197,7 @@ void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
     std::vector<std::string> groups;
     BuildMoveToMenu(menu, member, groups);
     POINT corner{toolbar->rcButton.left, toolbar->rcButton.bottom};
-    ClientToScreen(m_toolbar.handle(), &corner);
+    ClientToScreen(m_toolbar.Control().handle(), &corner);
     CCommandBarXPCtrl bar;
     UINT chosen = 0;
     if (bar.Create(m_hWnd) != nullptr) {
@@ -293,7 +250,7 @@ void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
     const bool user = kind == kGroupTreeUser;
     std::string holder;
     if (user ? FindUserGroup(name, holder) : FindComputerGroup(name, holder))
-        AppendStatusLines({AlreadyInGroupLine(name, holder, "")});
+        m_status.Append({AlreadyInGroupLine(name, holder, "")});
     else if (user)
         AddUserToGroup(name, group);
     else
@@ -304,7 +261,7 @@ void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
 
 void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
 {
-    if (!m_writeRight || m_busy)
+    if (!m_changes->HasWriteRight() || m_busy)
         return;
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     HTREEITEM target = m_groupsTree.selection();
@@ -353,7 +310,7 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
         DWORD flushed = GetTickCount();
         for (const auto& entry : list) {
             if (GetTickCount() - flushed >= kStatusBatchMs) {
-                AppendStatusLines(lines);
+                m_status.Append(lines);
                 lines.clear();
                 flushed = GetTickCount();
             }
@@ -373,7 +330,7 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
             }
             progress.StepIt();
         }
-        AppendStatusLines(lines);
+        m_status.Append(lines);
         m_groups->FreeList(&list);
         progress.Destroy();
         m_progress = nullptr;

@@ -52,49 +52,6 @@ void CGroupMgrDlg::OnLoadTrees()
     LoadGroupsTree();
 }
 
-DWORD CGroupMgrDlg::ItemKind(HTREEITEM item) const
-{
-    return item != nullptr ? static_cast<DWORD>(m_groupsTree.itemData(item)) : kGroupTreeNone;
-}
-
-void CGroupMgrDlg::SetItemKind(HTREEITEM item, DWORD kind)
-{
-    TVITEMA tvItem{};
-    tvItem.mask = TVIF_PARAM;
-    tvItem.hItem = item;
-    tvItem.lParam = static_cast<LPARAM>(kind);
-    m_groupsTree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
-}
-
-void CGroupMgrDlg::SetHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, int children)
-{
-    TVITEMA tvItem{};
-    tvItem.mask = TVIF_CHILDREN;
-    tvItem.hItem = item;
-    tvItem.cChildren = children;
-    tree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
-}
-
-void CGroupMgrDlg::SetNoImage(HTREEITEM item)
-{
-    TVITEMA tvItem{};
-    tvItem.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    tvItem.hItem = item;
-    tvItem.iImage = I_IMAGENONE;
-    tvItem.iSelectedImage = I_IMAGENONE;
-    m_sourcesTree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
-}
-
-int CGroupMgrDlg::ItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item) const
-{
-    TVITEMA tvItem{};
-    tvItem.mask = TVIF_IMAGE;
-    tvItem.hItem = item;
-    if (!tree.send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem)))
-        return -1;
-    return tvItem.iImage;
-}
-
 std::string CGroupMgrDlg::DefaultGroupName()
 {
     char name[kNameSize] = "";
@@ -102,28 +59,6 @@ std::string CGroupMgrDlg::DefaultGroupName()
         name[0] = '\0';
     name[kNameSize - 1] = '\0';
     return name;
-}
-
-HTREEITEM CGroupMgrDlg::FindGroupItem(const std::string& name) const
-{
-    for (HTREEITEM item = m_groupsTree.child(m_groupsTree.root()); item != nullptr;
-         item = m_groupsTree.nextSibling(item)) {
-        if (SameGroupName(m_groupsTree.itemText(item), name))
-            return item;
-    }
-    return nullptr;
-}
-
-HTREEITEM CGroupMgrDlg::GroupOfItem(HTREEITEM item) const
-{
-    const DWORD kind = ItemKind(item);
-    if (kind & kAnyGroupKinds)
-        return item;
-    if (kind & (kGroupTreeUsersFolder | kGroupTreeComputersFolder))
-        return m_groupsTree.nextItem(item, TVGN_PARENT);
-    if (kind & kAnyMemberKinds)
-        return m_groupsTree.nextItem(m_groupsTree.nextItem(item, TVGN_PARENT), TVGN_PARENT);
-    return nullptr;
 }
 
 HTREEITEM CGroupMgrDlg::InsertGroupItem(const std::string& name, HTREEITEM after)
@@ -143,8 +78,8 @@ HTREEITEM CGroupMgrDlg::AddGroupItem(const std::string& name, HTREEITEM after, c
                                               kImageUsersFolder);
     HTREEITEM computers = m_groupsTree.insertItem(group, TVI_LAST, kComputersFolderText, kGroupTreeComputersFolder,
                                                   kImageComputersFolder);
-    SetHasChildren(m_groupsTree, users, 1);
-    SetHasChildren(m_groupsTree, computers, 1);
+    SetTreeItemHasChildren(m_groupsTree, users, 1);
+    SetTreeItemHasChildren(m_groupsTree, computers, 1);
     return group;
 }
 
@@ -173,7 +108,7 @@ void CGroupMgrDlg::LoadGroupsTree()
         m_groupsTree.expand(root);
     }
     // A reload need not report the selection it drops.
-    UpdateToolbar(ItemKind(m_groupsTree.selection()));
+    m_toolbar.EnableFor(ItemKind(m_groupsTree.selection()));
 }
 
 void CGroupMgrDlg::LoadSourcesTree()
@@ -198,11 +133,11 @@ void CGroupMgrDlg::LoadSourcesTree()
         }
         SecureZeroMemory(settings.password, sizeof settings.password);
         HTREEITEM root = m_sourcesTree.insertItem(TVI_ROOT, TVI_LAST, text.c_str(), 0, kImageDirectoryRoot);
-        SetHasChildren(m_sourcesTree, root, 1);
+        SetTreeItemHasChildren(m_sourcesTree, root, 1);
     }
     HTREEITEM computers =
         m_sourcesTree.insertItem(TVI_ROOT, TVI_LAST, kComputerListRootText, 0, kImageComputerListRoot);
-    SetHasChildren(m_sourcesTree, computers, 1);
+    SetTreeItemHasChildren(m_sourcesTree, computers, 1);
 }
 
 void CGroupMgrDlg::OnGroupsItemExpanding(NMTREEVIEWA* view)
@@ -235,7 +170,7 @@ void CGroupMgrDlg::FillMemberFolder(HTREEITEM folder)
         // Sorted once, as the groups are: a group of a thousand users fills at once.
         m_groupsTree.sortChildren(folder);
     }
-    SetHasChildren(m_groupsTree, folder, inserted);
+    SetTreeItemHasChildren(m_groupsTree, folder, inserted);
     m_groupsTree.invalidate();
 }
 
@@ -259,10 +194,10 @@ void CGroupMgrDlg::OnSourcesItemExpanding(NMTREEVIEWA* view)
         return;
     HTREEITEM item = view->itemNew.hItem;
     WaitCursor wait;
-    switch (ItemImage(m_sourcesTree, item)) {
+    switch (TreeItemImage(m_sourcesTree, item)) {
     case kImageUser:
     case kImageComputer:
-        SetHasChildren(m_sourcesTree, item, 0);
+        SetTreeItemHasChildren(m_sourcesTree, item, 0);
         break;
     case kImageDirectoryRoot:
     case kImageContainer:
@@ -281,7 +216,7 @@ void CGroupMgrDlg::FillDirectoryItem(HTREEITEM item, const char* path)
 {
     GroupList list;
     if (m_groups == nullptr || FAILED(m_groups->EnumDirectory(path, &list)) || list.empty()) {
-        SetHasChildren(m_sourcesTree, item, 0);
+        SetTreeItemHasChildren(m_sourcesTree, item, 0);
         if (m_groups != nullptr)
             m_groups->FreeList(&list);
         return;
@@ -310,9 +245,9 @@ void CGroupMgrDlg::FillDirectoryItem(HTREEITEM item, const char* path)
         // Entries of other kinds get no image and therefore cannot be dragged.
         HTREEITEM child = m_sourcesTree.insertItem(item, TVI_LAST, EntryName(entry), PathData(entry.path), image);
         if (image < 0)
-            SetNoImage(child);
+            SetTreeItemNoImage(m_sourcesTree, child);
         if (parent)
-            SetHasChildren(m_sourcesTree, child, 1);
+            SetTreeItemHasChildren(m_sourcesTree, child, 1);
     }
     m_groups->FreeList(&list);
 }
@@ -322,12 +257,12 @@ void CGroupMgrDlg::FillComputerList(HTREEITEM item)
     IComputerList* computers = nullptr;
     if (m_context.fileObjects == nullptr || FAILED(m_context.fileObjects->GetComputerList(&computers)) ||
         computers == nullptr) {
-        SetHasChildren(m_sourcesTree, item, 0);
+        SetTreeItemHasChildren(m_sourcesTree, item, 0);
         return;
     }
     long enumeration = 0;
     if (FAILED(computers->BeginComputers(&enumeration))) {
-        SetHasChildren(m_sourcesTree, item, 0);
+        SetTreeItemHasChildren(m_sourcesTree, item, 0);
         return;
     }
     char name[kNameSize] = "";
@@ -340,7 +275,7 @@ void CGroupMgrDlg::FillComputerList(HTREEITEM item)
     }
     computers->EndComputers(enumeration);
     if (count == 0)
-        SetHasChildren(m_sourcesTree, item, 0);
+        SetTreeItemHasChildren(m_sourcesTree, item, 0);
 }
 
 void CGroupMgrDlg::RefreshFolder(HTREEITEM folder)
@@ -348,7 +283,7 @@ void CGroupMgrDlg::RefreshFolder(HTREEITEM folder)
     if (folder == nullptr)
         return;
     if (m_groupsTree.child(folder) == nullptr)
-        SetHasChildren(m_groupsTree, folder, 1);
+        SetTreeItemHasChildren(m_groupsTree, folder, 1);
     m_groupsTree.expand(folder, TVE_COLLAPSE | TVE_COLLAPSERESET);
     m_groupsTree.expand(folder, TVE_EXPAND);
 }
@@ -412,15 +347,5 @@ LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)
 
 void CGroupMgrDlg::OnGroupsSelChanged(NMTREEVIEWA* view)
 {
-    UpdateToolbar(ItemKind(view->itemNew.hItem));
-}
-
-void CGroupMgrDlg::UpdateToolbar(DWORD kind)
-{
-    if (!m_toolbar.isWindow())
-        return;
-    m_toolbar.enableButton(ID_GM_TB_MOVE_TO, (kind & kAnyMemberKinds) != 0);
-    m_toolbar.enableButton(ID_GM_TB_DELETE, (kind & (kAnyMemberKinds | kAnyGroupKinds)) != 0);
-    m_toolbar.enableButton(ID_GM_TB_DUPLICATE, (kind & kAnyGroupKinds) != 0);
-    m_toolbar.enableButton(ID_GM_TB_SET_DEFAULT, (kind & kGroupTreeGroup) != 0);
+    m_toolbar.EnableFor(ItemKind(view->itemNew.hItem));
 }

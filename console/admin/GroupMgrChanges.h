@@ -1,0 +1,50 @@
+// The changes the Group Manager makes to the group manager's groups and members.
+// A group change is followed by the group's settings files: a new or renamed group
+// whose files cannot follow is taken back, and whatever does not go through is
+// told by name. Without the write right nothing is changed.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class GroupSettingsFiles;
+class IGroupManager;
+
+class CGroupMgrChanges {
+public:
+    // tell shows one message of the window (text, message-box type).
+    using Tell = std::function<void(const char*, UINT)>;
+
+    CGroupMgrChanges(IGroupManager* groups, GroupSettingsFiles& files, Tell tell)
+        : m_groups(groups), m_files(files), m_tell(std::move(tell))
+    {
+    }
+
+    bool HasWriteRight() const { return m_writeRight; }
+    void SetWriteRight(bool writeRight) { m_writeRight = writeRight; }
+
+    // E_ACCESSDENIED without the write right, else the group manager's answer.
+    HRESULT AddGroup(const std::string& name);
+    HRESULT DeleteGroup(const std::string& name);
+    HRESULT RenameGroup(const std::string& oldName, const std::string& newName);
+    HRESULT AddUserToGroup(const std::string& user, const std::string& group);
+    HRESULT RemoveUserFromGroup(const std::string& user, const std::string& group);
+    HRESULT AddComputerToGroup(const std::string& computer, const std::string& group);
+    HRESULT RemoveComputerFromGroup(const std::string& computer, const std::string& group);
+    bool FindUserGroup(const std::string& user, std::string& group);
+    bool FindComputerGroup(const std::string& computer, std::string& group);
+
+    // The message for a name that cannot name the group's settings files (a device
+    // name, a global file's, or too long); false when it can.
+    bool SettingsFilesRefusal(const std::string& name, std::string& message) const;
+
+private:
+    bool FitsSettingsFiles(const std::string& name) const;
+
+    IGroupManager* m_groups;
+    GroupSettingsFiles& m_files;
+    Tell m_tell;
+    bool m_writeRight = false;
+};
