@@ -47,6 +47,7 @@ CGroupMgrDlg::CGroupMgrDlg(const GroupManagerContext& context) : m_context(conte
     if (m_context.fileObjects != nullptr && SUCCEEDED(m_context.fileObjects->GetStorageType(&type)) &&
         type == kStorageLocalFolder && SUCCEEDED(m_context.fileObjects->GetLocation(location, sizeof location)))
         m_files->SetStorageFolder(std::string(location, strnlen(location, sizeof location)));
+    m_sources.Bind(m_context.fileObjects, m_groups);
     m_changes = std::make_unique<CGroupMgrChanges>(m_groups, *m_files,
                                                    [this](const char* text, UINT type) { ShowMessage(text, type); });
 }
@@ -147,17 +148,17 @@ void CGroupMgrDlg::CreateLayout()
     }
 
     m_groupsTree.attach(item(IDC_GM_GROUPS_TREE));
-    m_sourcesTree.attach(item(IDC_GM_SOURCES_TREE));
+    m_sources.Attach(item(IDC_GM_SOURCES_TREE));
     m_status.Attach(item(IDC_GM_STATUS_LIST));
 
     const RECT client = clientRect();
     m_horizontalSplitter.create(m_hWnd, client, WS_CHILD | WS_VISIBLE, 0, IDC_GM_HORIZONTAL_SPLITTER);
     m_verticalSplitter.create(m_horizontalSplitter.handle(), client, WS_CHILD | WS_VISIBLE, 0,
                               IDC_GM_VERTICAL_SPLITTER);
-    m_sourcesTree.setParent(m_verticalSplitter.handle());
+    m_sources.Control().setParent(m_verticalSplitter.handle());
     m_groupsTree.setParent(m_verticalSplitter.handle());
     m_status.List().setParent(m_horizontalSplitter.handle());
-    m_verticalSplitter.setPanes(m_sourcesTree.handle(), m_groupsTree.handle());
+    m_verticalSplitter.setPanes(m_sources.Control().handle(), m_groupsTree.handle());
     m_horizontalSplitter.setPanes(m_verticalSplitter.handle(), m_status.List().handle());
     m_verticalSplitter.setPosition(client.right / 2);
     m_horizontalSplitter.setPosition(client.bottom * 3 / 4);
@@ -166,7 +167,8 @@ void CGroupMgrDlg::CreateLayout()
 
     m_status.InsertColumn();
 
-    for (const ui::TreeViewCtrl* tree : {&m_groupsTree, &m_sourcesTree}) {
+    const ui::TreeViewCtrl& groupsTree = m_groupsTree;
+    for (const ui::TreeViewCtrl* tree : {&groupsTree, &m_sources.Control()}) {
         tree->send(CCM_SETVERSION, 5);
         tree->setImageList(m_images);
     }
@@ -241,7 +243,7 @@ bool CGroupMgrDlg::RefuseWithoutWriteRight()
 void CGroupMgrDlg::OnLdapServerProperties()
 {
     if (EditLdapServerProperties(m_context, m_groups, m_hWnd))
-        LoadSourcesTree();
+        m_sources.Load();
 }
 
 void CGroupMgrDlg::onCancel()
@@ -310,7 +312,7 @@ bool CGroupMgrDlg::onCommand(WORD id, WORD, HWND control)
 
 bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
 {
-    if (m_busy && header->hwndFrom != m_groupsTree.handle() && header->hwndFrom != m_sourcesTree.handle())
+    if (m_busy && header->hwndFrom != m_groupsTree.handle() && header->hwndFrom != m_sources.Control().handle())
         return false;
     if (header->hwndFrom == m_groupsTree.handle()) {
         switch (header->code) {
@@ -343,31 +345,13 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
             return false;
         }
     }
-    if (header->hwndFrom == m_sourcesTree.handle()) {
-        switch (header->code) {
-        case TVN_ITEMEXPANDINGA:
-            OnSourcesItemExpanding(reinterpret_cast<NMTREEVIEWA*>(header));
-            result = 0;
-            return true;
-        case TVN_BEGINDRAGA:
+    if (header->hwndFrom == m_sources.Control().handle()) {
+        if (header->code == TVN_BEGINDRAGA) {
             if (!m_busy)
                 OnSourcesBeginDrag(reinterpret_cast<NMTREEVIEWA*>(header));
             return true;
-        case NM_RCLICK:
-            OnSourcesRightClick();
-            result = 1;
-            return true;
-        case TVN_GETINFOTIPA:
-            OnSourcesInfoTip(reinterpret_cast<NMTVGETINFOTIPA*>(header));
-            return true;
-        case TVN_DELETEITEMA: {
-            auto* view = reinterpret_cast<NMTREEVIEWA*>(header);
-            delete[] reinterpret_cast<char*>(view->itemOld.lParam);
-            return true;
         }
-        default:
-            return false;
-        }
+        return m_sources.OnNotify(header, result);
     }
     if (header->code == RBN_HEIGHTCHANGE) {
         LayoutBelowRebar(true);
@@ -460,7 +444,7 @@ void CGroupMgrDlg::OnDrop(POINT point)
         MoveMember(drop.item, ItemKind(drop.item));
     }
     m_groupsTree.invalidate();
-    m_sourcesTree.invalidate();
+    m_sources.Control().invalidate();
 }
 
 void CGroupMgrDlg::onDestroyed()
@@ -479,7 +463,7 @@ void CGroupMgrDlg::onDestroyed()
     m_images = nullptr;
     m_toolbar.Destroy();
     m_groupsTree.attach(nullptr);
-    m_sourcesTree.attach(nullptr);
+    m_sources.Detach();
     m_status.Detach();
     m_rebar.attach(nullptr);
 }

@@ -6,10 +6,11 @@
 //
 // The window keeps the layout and routes its controls' messages; its jobs have
 // classes of their own: CGroupMgrChanges (the changes to groups and members),
-// CGroupMgrDrag (drag and drop), CGroupMgrStatusPane (the status list), and
+// CGroupMgrDrag (drag and drop), CGroupMgrSourcesTree (the directory and the
+// computer list), CGroupMgrStatusPane (the status list), CGroupMgrToolbar, and
 // EditLdapServerProperties (the LDAP settings command). The window's own parts live
 // in GroupMgrDlg.cpp (opening, layout, message dispatch), GroupMgrTrees.cpp
-// (filling and painting the trees), GroupMgrGroups.cpp (the group commands) and
+// (filling and painting the groups tree), GroupMgrGroups.cpp (the group commands) and
 // GroupMgrMembers.cpp (the member commands and the Move To lists).
 #pragma once
 
@@ -25,6 +26,7 @@
 #include "console/admin/GroupMgrChanges.h"
 #include "console/admin/GroupMgrDrag.h"
 #include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrSourcesTree.h"
 #include "console/admin/GroupMgrStatusPane.h"
 #include "console/admin/GroupMgrToolbar.h"
 #include "console/admin/GroupMgrTreeItems.h"
@@ -110,7 +112,7 @@ public:
 
     // The window's parts, for tests.
     const ui::TreeViewCtrl& GroupsTree() const { return m_groupsTree; }
-    const ui::TreeViewCtrl& SourcesTree() const { return m_sourcesTree; }
+    const ui::TreeViewCtrl& SourcesTree() const { return m_sources.Control(); }
     const ui::ListViewCtrl& StatusList() const { return m_status.List(); }
     const ui::ToolBarCtrl& Toolbar() const { return m_toolbar.Control(); }
     CCommandBarXPCtrl& CommandBar() { return m_commandBar; }
@@ -146,17 +148,11 @@ private:
 
     // Trees (GroupMgrTrees.cpp).
     void LoadGroupsTree();
-    void LoadSourcesTree();
     HTREEITEM InsertGroupItem(const std::string& name, HTREEITEM after);
     HTREEITEM AddGroupItem(const std::string& name, HTREEITEM after, const std::string& defaultGroup);
     std::string DefaultGroupName();
     void OnGroupsItemExpanding(NMTREEVIEWA* view);
     void FillMemberFolder(HTREEITEM folder);
-    void OnSourcesItemExpanding(NMTREEVIEWA* view);
-    void OnSourcesRightClick();
-    void OnSourcesInfoTip(NMTVGETINFOTIPA* tip) const;
-    void FillDirectoryItem(HTREEITEM item, const char* path);
-    void FillComputerList(HTREEITEM item);
     LRESULT OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw);
     void OnGroupsSelChanged(NMTREEVIEWA* view);
     void RefreshFolder(HTREEITEM folder);
@@ -193,14 +189,14 @@ private:
     ui::Splitter m_verticalSplitter{true};
     ui::Splitter m_horizontalSplitter{false};
     ui::TreeViewCtrl m_groupsTree;
-    ui::TreeViewCtrl m_sourcesTree;
+    CGroupMgrSourcesTree m_sources;
     CGroupMgrStatusPane m_status{m_horizontalSplitter};
     HIMAGELIST m_images = nullptr;
     CGMEditSubProc m_editHook;
     std::string m_oldName;
     bool m_labelEditing = false;
     HFONT m_boldFont = nullptr;
-    CGroupMgrDrag m_drag{m_groupsTree, m_sourcesTree};
+    CGroupMgrDrag m_drag{m_groupsTree, m_sources.Control()};
     ui::ReBarCtrl m_rebar;
     CCommandBarXPCtrl m_commandBar;
     HMENU m_menu = nullptr;

@@ -245,7 +245,7 @@ void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
         ShowMessage(AppText(IDS_USERS_ONLY_UNDER_GROUP), MB_ICONEXCLAMATION);
         return;
     }
-    const std::string name = m_sourcesTree.itemText(sourceItem);
+    const std::string name = m_sources.Control().itemText(sourceItem);
     const std::string group = m_groupsTree.itemText(target);
     const bool user = kind == kGroupTreeUser;
     std::string holder;
@@ -269,7 +269,7 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
         target = m_groupsTree.root();
     const DWORD kind = ItemKind(target);
     if (kind == kGroupTreeRoot) {
-        const std::string name = m_sourcesTree.itemText(sourceItem);
+        const std::string name = m_sources.Control().itemText(sourceItem);
         std::string message;
         // The name must pass the same rules as a typed one, and an existing group
         // (any letter case) is never created again or given copies of its own files.
@@ -290,9 +290,8 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
         return;
     }
     const std::string group = m_groupsTree.itemText(target);
-    const char* path = reinterpret_cast<const char*>(m_sourcesTree.itemData(sourceItem));
     GroupList list;
-    if (SUCCEEDED(m_groups->EnumDirectory(path != nullptr ? path : "", &list))) {
+    if (SUCCEEDED(m_groups->EnumDirectory(m_sources.PathOfItem(sourceItem), &list))) {
         // The window stays still while the loop walks the listing: disabled, so no
         // command can change the tree or close the window under it.
         m_busy = true;

@@ -1,4 +1,4 @@
-// Filling, refreshing and painting the two trees of the Group Manager.
+// Filling, refreshing and painting the groups tree of the Group Manager.
 #include "console/admin/GroupMgrDlg.h"
 
 #include <cstring>
@@ -16,29 +16,6 @@ namespace {
 
 constexpr DWORD kNameSize = 260;
 
-// The wait cursor while a tree fills; the arrow comes back on every path.
-class WaitCursor {
-public:
-    WaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// A heap copy of a path for a sources-tree item; freed at TVN_DELETEITEM.
-LPARAM PathData(const char* path)
-{
-    const size_t n = std::strlen(path != nullptr ? path : "") + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, path != nullptr ? path : "", n);
-    return reinterpret_cast<LPARAM>(copy);
-}
-
-const char* PathOf(LPARAM data)
-{
-    return data != 0 ? reinterpret_cast<const char*>(data) : "";
-}
-
 const char* EntryName(const GroupListEntry& entry)
 {
     return entry.name != nullptr ? entry.name : "";
@@ -48,7 +25,7 @@ const char* EntryName(const GroupListEntry& entry)
 
 void CGroupMgrDlg::OnLoadTrees()
 {
-    LoadSourcesTree();
+    m_sources.Load();
     LoadGroupsTree();
 }
 
@@ -111,35 +88,6 @@ void CGroupMgrDlg::LoadGroupsTree()
     m_toolbar.EnableFor(ItemKind(m_groupsTree.selection()));
 }
 
-void CGroupMgrDlg::LoadSourcesTree()
-{
-    WaitCursor wait;
-    m_sourcesTree.deleteAllItems();
-    LdapSettings settings{};
-    if (m_groups != nullptr && SUCCEEDED(m_groups->GetLdapSettings(&settings))) {
-        settings.server[sizeof settings.server - 1] = '\0';
-        std::string text;
-        DWORD type = kStorageLocalFolder;
-        char location[kNameSize] = "Unknown";
-        if (settings.server[0] != '\0') {
-            text = settings.server;
-        } else if (m_context.fileObjects == nullptr ||
-                   (m_context.fileObjects->GetStorageType(&type), type == kStorageLocalFolder)) {
-            text = kLocalComputerText;
-        } else {
-            m_context.fileObjects->GetLocation(location, kNameSize);
-            location[kNameSize - 1] = '\0';
-            text = location;
-        }
-        SecureZeroMemory(settings.password, sizeof settings.password);
-        HTREEITEM root = m_sourcesTree.insertItem(TVI_ROOT, TVI_LAST, text.c_str(), 0, kImageDirectoryRoot);
-        SetTreeItemHasChildren(m_sourcesTree, root, 1);
-    }
-    HTREEITEM computers =
-        m_sourcesTree.insertItem(TVI_ROOT, TVI_LAST, kComputerListRootText, 0, kImageComputerListRoot);
-    SetTreeItemHasChildren(m_sourcesTree, computers, 1);
-}
-
 void CGroupMgrDlg::OnGroupsItemExpanding(NMTREEVIEWA* view)
 {
     if (view->action != TVE_EXPAND || (view->itemNew.state & TVIS_EXPANDEDONCE) != 0)
@@ -151,7 +99,7 @@ void CGroupMgrDlg::OnGroupsItemExpanding(NMTREEVIEWA* view)
 
 void CGroupMgrDlg::FillMemberFolder(HTREEITEM folder)
 {
-    WaitCursor wait;
+    TreeFillCursor wait;
     const bool users = ItemKind(folder) == kGroupTreeUsersFolder;
     const std::string group = m_groupsTree.itemText(m_groupsTree.nextItem(folder, TVGN_PARENT));
     int inserted = 0;
@@ -172,110 +120,6 @@ void CGroupMgrDlg::FillMemberFolder(HTREEITEM folder)
     }
     SetTreeItemHasChildren(m_groupsTree, folder, inserted);
     m_groupsTree.invalidate();
-}
-
-// A right-click only picks the entry out, the way a left click does; it offers no menu.
-void CGroupMgrDlg::OnSourcesRightClick()
-{
-    if (HTREEITEM item = m_sourcesTree.itemAtCursor())
-        m_sourcesTree.select(item);
-}
-
-// The tip of an entry is its path in the directory, cut to the tip's buffer.
-void CGroupMgrDlg::OnSourcesInfoTip(NMTVGETINFOTIPA* tip) const
-{
-    if (tip->pszText != nullptr && tip->cchTextMax > 0)
-        lstrcpynA(tip->pszText, PathOf(tip->lParam), tip->cchTextMax);
-}
-
-void CGroupMgrDlg::OnSourcesItemExpanding(NMTREEVIEWA* view)
-{
-    if (view->action != TVE_EXPAND || (view->itemNew.state & TVIS_EXPANDEDONCE) != 0)
-        return;
-    HTREEITEM item = view->itemNew.hItem;
-    WaitCursor wait;
-    switch (TreeItemImage(m_sourcesTree, item)) {
-    case kImageUser:
-    case kImageComputer:
-        SetTreeItemHasChildren(m_sourcesTree, item, 0);
-        break;
-    case kImageDirectoryRoot:
-    case kImageContainer:
-    case kImageUsersFolder:
-        FillDirectoryItem(item, PathOf(view->itemNew.lParam));
-        break;
-    case kImageComputerListRoot:
-        FillComputerList(item);
-        break;
-    default:
-        break;
-    }
-}
-
-void CGroupMgrDlg::FillDirectoryItem(HTREEITEM item, const char* path)
-{
-    GroupList list;
-    if (m_groups == nullptr || FAILED(m_groups->EnumDirectory(path, &list)) || list.empty()) {
-        SetTreeItemHasChildren(m_sourcesTree, item, 0);
-        if (m_groups != nullptr)
-            m_groups->FreeList(&list);
-        return;
-    }
-    for (const auto& entry : list) {
-        int image = -1;
-        bool parent = false;
-        switch (entry.kind) {
-        case kDirectoryComputer:
-            image = kImageComputer;
-            break;
-        case kDirectoryUser:
-            image = kImageUser;
-            break;
-        case kDirectoryGroup:
-            image = kImageUsersFolder;
-            parent = true;
-            break;
-        case kDirectoryContainer:
-            image = kImageContainer;
-            parent = true;
-            break;
-        default:
-            break;
-        }
-        // Entries of other kinds get no image and therefore cannot be dragged.
-        HTREEITEM child = m_sourcesTree.insertItem(item, TVI_LAST, EntryName(entry), PathData(entry.path), image);
-        if (image < 0)
-            SetTreeItemNoImage(m_sourcesTree, child);
-        if (parent)
-            SetTreeItemHasChildren(m_sourcesTree, child, 1);
-    }
-    m_groups->FreeList(&list);
-}
-
-void CGroupMgrDlg::FillComputerList(HTREEITEM item)
-{
-    IComputerList* computers = nullptr;
-    if (m_context.fileObjects == nullptr || FAILED(m_context.fileObjects->GetComputerList(&computers)) ||
-        computers == nullptr) {
-        SetTreeItemHasChildren(m_sourcesTree, item, 0);
-        return;
-    }
-    long enumeration = 0;
-    if (FAILED(computers->BeginComputers(&enumeration))) {
-        SetTreeItemHasChildren(m_sourcesTree, item, 0);
-        return;
-    }
-    char name[kNameSize] = "";
-    int count = 0;
-    for (HRESULT hr = computers->FirstComputer(enumeration, name, kNameSize); SUCCEEDED(hr);
-         hr = computers->NextComputer(enumeration, name, kNameSize)) {
-        name[kNameSize - 1] = '\0';
-        m_sourcesTree.insertItem(item, TVI_LAST, name, PathData(name), kImageComputer);
-        ++count;
-    }
-    computers->EndComputers(enumeration);
-    if (count == 0)
-        SetTreeItemHasChildren(m_sourcesTree, item, 0);
 }
 
 void CGroupMgrDlg::RefreshFolder(HTREEITEM folder)
