@@ -21,8 +21,6 @@ constexpr int kWindowPercent = 75;
 constexpr int kTreeImageSize = 16;
 constexpr int kTreeImageCount = 9;
 
-constexpr DWORD kRebarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER | RBS_VARHEIGHT |
-                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
 int Percent(int value, int percent)
 {
     return value * percent / 100;
@@ -76,8 +74,8 @@ HWND CGroupMgrDlg::CreateModeless(HWND owner)
 
 bool CGroupMgrDlg::onInit()
 {
-    CreateCommandBar();
-    m_toolbar.Create(m_hWnd, m_rebar);
+    m_menuBar.Create(m_hWnd);
+    m_toolbar.Create(m_hWnd, m_menuBar.Rebar());
     CreateLayout();
 
     // Three quarters of the owner's client area, centred on it.
@@ -115,26 +113,6 @@ bool CGroupMgrDlg::onInit()
     // with every part in place.
     SetWindowPos(m_hWnd, nullptr, 0, 0, width + 1, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
-}
-
-void CGroupMgrDlg::CreateCommandBar()
-{
-    const HINSTANCE module = ui::resourceModule();
-    m_rebar.create(m_hWnd, RECT{}, kRebarStyle, 0, IDC_GM_REBAR);
-    CCommandBarXPCtrl::UpdateXPColors();
-    m_commandBar.Create(m_hWnd, nullptr, CCommandBarXPCtrl::kFlatBarStyle);
-    m_menu = LoadMenuA(module, MAKEINTRESOURCEA(IDR_GROUPMGR_MENU));
-    if (m_menu != nullptr)
-        m_commandBar.attachMenu(m_menu);
-    SIZE size{};
-    m_commandBar.send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
-    REBARBANDINFOA band{};
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
-    band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
-    band.hwndChild = m_commandBar.handle();
-    band.cxMinChild = 0;
-    band.cyMinChild = size.cy;
-    m_rebar.insertBand(-1, band);
 }
 
 void CGroupMgrDlg::CreateLayout()
@@ -182,10 +160,10 @@ void CGroupMgrDlg::CreateLayout()
 void CGroupMgrDlg::LayoutBelowRebar(bool repaint)
 {
     const RECT client = clientRect();
-    const RECT bar = m_rebar.windowRect();
+    const RECT bar = m_menuBar.Rebar().windowRect();
     POINT bottomLeft{bar.left, bar.bottom};
     ScreenToClient(m_hWnd, &bottomLeft);
-    const int top = m_rebar.isWindow() ? bottomLeft.y : 0;
+    const int top = m_menuBar.Rebar().isWindow() ? bottomLeft.y : 0;
     MoveWindow(m_horizontalSplitter.handle(), 0, top, client.right, client.bottom > top ? client.bottom - top : 0,
                repaint ? TRUE : FALSE);
 }
@@ -195,8 +173,8 @@ void CGroupMgrDlg::OnSize(UINT type)
     if (type == SIZE_MINIMIZED)
         return;
     const RECT client = clientRect();
-    const RECT bar = m_rebar.windowRect();
-    MoveWindow(m_rebar.handle(), 0, 0, client.right, bar.bottom - bar.top, TRUE);
+    const RECT bar = m_menuBar.Rebar().windowRect();
+    MoveWindow(m_menuBar.Rebar().handle(), 0, 0, client.right, bar.bottom - bar.top, TRUE);
     LayoutBelowRebar(false);
     m_status.FitColumn();
 }
@@ -206,15 +184,9 @@ bool CGroupMgrDlg::IsStatusPaneShown() const
     return m_status.IsShown();
 }
 
-void CGroupMgrDlg::SetStatusMenuCheck(bool on)
-{
-    if (m_menu != nullptr)
-        CheckMenuItem(m_menu, ID_GM_STATUS_MESSAGES, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
 void CGroupMgrDlg::OnViewStatusMessages()
 {
-    SetStatusMenuCheck(m_status.Toggle());
+    m_menuBar.SetStatusCheck(m_status.Toggle());
 }
 
 void CGroupMgrDlg::OnClearStatusMessages()
@@ -357,7 +329,7 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
         LayoutBelowRebar(true);
         return true;
     }
-    if (header->code == RBN_BEGINDRAG && header->hwndFrom == m_rebar.handle()) {
+    if (header->code == RBN_BEGINDRAG && header->hwndFrom == m_menuBar.Rebar().handle()) {
         result = 1;
         return true;
     }
@@ -455,9 +427,7 @@ void CGroupMgrDlg::onDestroyed()
     if (m_boldFont != nullptr)
         DeleteObject(m_boldFont);
     m_boldFont = nullptr;
-    if (m_menu != nullptr)
-        DestroyMenu(m_menu);
-    m_menu = nullptr;
+    m_menuBar.Destroy();
     if (m_images != nullptr)
         ImageList_Destroy(m_images);
     m_images = nullptr;
@@ -465,5 +435,4 @@ void CGroupMgrDlg::onDestroyed()
     m_groupsTree.attach(nullptr);
     m_sources.Detach();
     m_status.Detach();
-    m_rebar.attach(nullptr);
 }

@@ -26,6 +26,7 @@
 #include "console/admin/GroupMgrChanges.h"
 #include "console/admin/GroupMgrDrag.h"
 #include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrMenuBar.h"
 #include "console/admin/GroupMgrSourcesTree.h"
 #include "console/admin/GroupMgrStatusPane.h"
 #include "console/admin/GroupMgrToolbar.h"
@@ -34,7 +35,6 @@
 #include "ui/CommandBarXP.h"
 #include "ui/Dialog.h"
 #include "ui/ListViewCtrl.h"
-#include "ui/ReBarCtrl.h"
 #include "ui/Splitter.h"
 #include "ui/TreeViewCtrl.h"
 
@@ -115,7 +115,7 @@ public:
     const ui::TreeViewCtrl& SourcesTree() const { return m_sources.Control(); }
     const ui::ListViewCtrl& StatusList() const { return m_status.List(); }
     const ui::ToolBarCtrl& Toolbar() const { return m_toolbar.Control(); }
-    CCommandBarXPCtrl& CommandBar() { return m_commandBar; }
+    CCommandBarXPCtrl& CommandBar() { return m_menuBar.CommandBar(); }
     const ui::Splitter& HorizontalSplitter() const { return m_horizontalSplitter; }
     bool HasWriteRight() const { return m_changes->HasWriteRight(); }
     bool IsStatusPaneShown() const;
@@ -137,11 +137,9 @@ protected:
 
 private:
     // Opening and layout (GroupMgrDlg.cpp).
-    void CreateCommandBar();
     void CreateLayout();
     void LayoutBelowRebar(bool repaint);
     void OnSize(UINT type);
-    void SetStatusMenuCheck(bool on);
     bool RefuseWithoutWriteRight();
     void ShowMessage(const char* text, UINT type);
     int MessageBoxOwned(const char* text, const char* caption, UINT type);
@@ -197,9 +195,7 @@ private:
     bool m_labelEditing = false;
     HFONT m_boldFont = nullptr;
     CGroupMgrDrag m_drag{m_groupsTree, m_sources.Control()};
-    ui::ReBarCtrl m_rebar;
-    CCommandBarXPCtrl m_commandBar;
-    HMENU m_menu = nullptr;
+    CGroupMgrMenuBar m_menuBar;
     CGroupMgrToolbar m_toolbar;
     CProgressDlg* m_progress = nullptr;
     // A drop of a network group walks its listing: nothing may start another.

@@ -158,8 +158,8 @@ void CGroupMgrDlg::OnGroupsRightClick()
             for (UINT command : {ID_GM_DUPLICATE_GROUP, ID_GM_SET_DEFAULT_GROUP, ID_GM_DELETE_GROUP})
                 EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);
         }
-        m_commandBar.UpdateXPColors();
-        m_commandBar.TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y);
+        m_menuBar.CommandBar().UpdateXPColors();
+        m_menuBar.CommandBar().TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y);
         return;
     }
     if ((kind & kAnyMemberKinds) == 0)
@@ -169,8 +169,8 @@ void CGroupMgrDlg::OnGroupsRightClick()
         return;
     std::vector<std::string> groups;
     BuildMoveToMenu(GetSubMenu(menu, 0), item, groups);
-    m_commandBar.UpdateXPColors();
-    const UINT chosen = static_cast<UINT>(m_commandBar.TrackPopupMenu(
+    m_menuBar.CommandBar().UpdateXPColors();
+    const UINT chosen = static_cast<UINT>(m_menuBar.CommandBar().TrackPopupMenu(
         menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y));
     if (chosen == ID_GM_DELETE_MEMBER)
         OnDeleteMember();
@@ -183,7 +183,7 @@ void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
     if (toolbar->hdr.hwndFrom != m_toolbar.Control().handle())
         return;
     if (toolbar->iItem != ID_GM_TB_MOVE_TO) {
-        m_commandBar.trackButton(toolbar->iItem);
+        m_menuBar.CommandBar().trackButton(toolbar->iItem);
         return;
     }
     if (RefuseWithoutWriteRight())

@@ -1,0 +1,48 @@
+#include "console/admin/GroupMgrMenuBar.h"
+
+#include <commctrl.h>
+
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/GroupManagerIds.h"
+#include "ui/ResourceModule.h"
+
+namespace {
+
+constexpr DWORD kRebarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER | RBS_VARHEIGHT |
+                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
+
+} // namespace
+
+void CGroupMgrMenuBar::Create(HWND parent)
+{
+    const HINSTANCE module = ui::resourceModule();
+    m_rebar.create(parent, RECT{}, kRebarStyle, 0, IDC_GM_REBAR);
+    CCommandBarXPCtrl::UpdateXPColors();
+    m_commandBar.Create(parent, nullptr, CCommandBarXPCtrl::kFlatBarStyle);
+    m_menu = LoadMenuA(module, MAKEINTRESOURCEA(IDR_GROUPMGR_MENU));
+    if (m_menu != nullptr)
+        m_commandBar.attachMenu(m_menu);
+    SIZE size{};
+    m_commandBar.send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    REBARBANDINFOA band{};
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
+    band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
+    band.hwndChild = m_commandBar.handle();
+    band.cxMinChild = 0;
+    band.cyMinChild = size.cy;
+    m_rebar.insertBand(-1, band);
+}
+
+void CGroupMgrMenuBar::Destroy()
+{
+    if (m_menu != nullptr)
+        DestroyMenu(m_menu);
+    m_menu = nullptr;
+    m_rebar.attach(nullptr);
+}
+
+void CGroupMgrMenuBar::SetStatusCheck(bool on) const
+{
+    if (m_menu != nullptr)
+        CheckMenuItem(m_menu, ID_GM_STATUS_MESSAGES, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
