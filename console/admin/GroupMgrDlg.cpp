@@ -390,35 +390,6 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
     }
 }
 
-void CGroupMgrDlg::OnGroupsBeginDrag(NMTREEVIEWA* view)
-{
-    if (!RefuseWithoutWriteRight())
-        m_drag.BeginFromGroups(view->itemNew.hItem);
-}
-
-void CGroupMgrDlg::OnSourcesBeginDrag(NMTREEVIEWA* view)
-{
-    if (!RefuseWithoutWriteRight())
-        m_drag.BeginFromSources(view->itemNew.hItem);
-}
-
-void CGroupMgrDlg::OnDrop(POINT point)
-{
-    const CGroupMgrDrag::Drop drop = m_drag.Finish(point);
-    if (!drop.onGroupsTree)
-        return;
-    if (drop.source == CGroupMgrDrag::Source::SourcesTree) {
-        if (drop.kind == kGroupTreeNetworkGroup)
-            AddDroppedNetworkGroup(drop.item);
-        else
-            AddDroppedMember(drop.item, drop.kind);
-    } else if (drop.source == CGroupMgrDrag::Source::GroupsTree) {
-        MoveMember(drop.item, ItemKind(drop.item));
-    }
-    m_groupsTree.invalidate();
-    m_sources.Control().invalidate();
-}
-
 void CGroupMgrDlg::onDestroyed()
 {
     if (m_drag.IsDragging())

@@ -1,6 +1,6 @@
 // Member operations of the Group Manager: remove, move, the Move To lists of the
-// context menu and the toolbar, and adding dropped users, computers and network
-// groups.
+// context menu and the toolbar, and what a drop adds or moves: users, computers
+// and network groups from the sources tree, members within the groups tree.
 #include "console/admin/GroupMgrDlg.h"
 
 #include <cstdio>
@@ -236,6 +236,35 @@ void CGroupMgrDlg::OnToolbarCommand(WORD id)
     default:
         break;
     }
+}
+
+void CGroupMgrDlg::OnGroupsBeginDrag(NMTREEVIEWA* view)
+{
+    if (!RefuseWithoutWriteRight())
+        m_drag.BeginFromGroups(view->itemNew.hItem);
+}
+
+void CGroupMgrDlg::OnSourcesBeginDrag(NMTREEVIEWA* view)
+{
+    if (!RefuseWithoutWriteRight())
+        m_drag.BeginFromSources(view->itemNew.hItem);
+}
+
+void CGroupMgrDlg::OnDrop(POINT point)
+{
+    const CGroupMgrDrag::Drop drop = m_drag.Finish(point);
+    if (!drop.onGroupsTree)
+        return;
+    if (drop.source == CGroupMgrDrag::Source::SourcesTree) {
+        if (drop.kind == kGroupTreeNetworkGroup)
+            AddDroppedNetworkGroup(drop.item);
+        else
+            AddDroppedMember(drop.item, drop.kind);
+    } else if (drop.source == CGroupMgrDrag::Source::GroupsTree) {
+        MoveMember(drop.item, ItemKind(drop.item));
+    }
+    m_groupsTree.invalidate();
+    m_sources.Control().invalidate();
 }
 
 void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
