@@ -46,6 +46,7 @@ CGroupMgrDlg::CGroupMgrDlg(const GroupManagerContext& context) : m_context(conte
         type == kStorageLocalFolder && SUCCEEDED(m_context.fileObjects->GetLocation(location, sizeof location)))
         m_files->SetStorageFolder(std::string(location, strnlen(location, sizeof location)));
     m_sources.Bind(m_context.fileObjects, m_groups);
+    m_groupsView.Bind(m_groups);
     m_changes = std::make_unique<CGroupMgrChanges>(m_groups, *m_files,
                                                    [this](const char* text, UINT type) { ShowMessage(text, type); });
 }
@@ -99,7 +100,7 @@ bool CGroupMgrDlg::onInit()
         end(IDCANCEL);
         return true;
     }
-    m_files->DoFileOp(kFileOpSetDefault, DefaultGroupName());
+    m_files->DoFileOp(kFileOpSetDefault, m_groupsView.DefaultGroupName());
     post(kLoadTreesMessage);
     if (!m_changes->HasWriteRight())
         MessageBoxOwned(kReadOnlyNoteText, kPrivilegeCaption, MB_ICONEXCLAMATION);
@@ -125,7 +126,7 @@ void CGroupMgrDlg::CreateLayout()
         DeleteObject(bitmap);
     }
 
-    m_groupsTree.attach(item(IDC_GM_GROUPS_TREE));
+    m_groupsView.Attach(item(IDC_GM_GROUPS_TREE));
     m_sources.Attach(item(IDC_GM_SOURCES_TREE));
     m_status.Attach(item(IDC_GM_STATUS_LIST));
 
@@ -134,9 +135,9 @@ void CGroupMgrDlg::CreateLayout()
     m_verticalSplitter.create(m_horizontalSplitter.handle(), client, WS_CHILD | WS_VISIBLE, 0,
                               IDC_GM_VERTICAL_SPLITTER);
     m_sources.Control().setParent(m_verticalSplitter.handle());
-    m_groupsTree.setParent(m_verticalSplitter.handle());
+    GroupsTree().setParent(m_verticalSplitter.handle());
     m_status.List().setParent(m_horizontalSplitter.handle());
-    m_verticalSplitter.setPanes(m_sources.Control().handle(), m_groupsTree.handle());
+    m_verticalSplitter.setPanes(m_sources.Control().handle(), GroupsTree().handle());
     m_horizontalSplitter.setPanes(m_verticalSplitter.handle(), m_status.List().handle());
     m_verticalSplitter.setPosition(client.right / 2);
     m_horizontalSplitter.setPosition(client.bottom * 3 / 4);
@@ -145,15 +146,9 @@ void CGroupMgrDlg::CreateLayout()
 
     m_status.InsertColumn();
 
-    const ui::TreeViewCtrl& groupsTree = m_groupsTree;
-    for (const ui::TreeViewCtrl* tree : {&groupsTree, &m_sources.Control()}) {
+    for (const ui::TreeViewCtrl* tree : {&GroupsTree(), &m_sources.Control()}) {
         tree->send(CCM_SETVERSION, 5);
         tree->setImageList(m_images);
-    }
-    LOGFONTA font{};
-    if (GetObjectA(m_groupsTree.font(), sizeof font, &font) == sizeof font) {
-        font.lfWeight = FW_BOLD;
-        m_boldFont = CreateFontIndirectA(&font);
     }
 }
 
@@ -284,9 +279,9 @@ bool CGroupMgrDlg::onCommand(WORD id, WORD, HWND control)
 
 bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
 {
-    if (m_busy && header->hwndFrom != m_groupsTree.handle() && header->hwndFrom != m_sources.Control().handle())
+    if (m_busy && header->hwndFrom != GroupsTree().handle() && header->hwndFrom != m_sources.Control().handle())
         return false;
-    if (header->hwndFrom == m_groupsTree.handle()) {
+    if (header->hwndFrom == GroupsTree().handle()) {
         switch (header->code) {
         case NM_RCLICK:
             if (!m_busy)
@@ -294,7 +289,7 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
             result = 1;
             return true;
         case TVN_ITEMEXPANDINGA:
-            OnGroupsItemExpanding(reinterpret_cast<NMTREEVIEWA*>(header));
+            m_groupsView.OnItemExpanding(reinterpret_cast<NMTREEVIEWA*>(header));
             result = 0;
             return true;
         case TVN_BEGINLABELEDITA:
@@ -308,7 +303,7 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
                 OnGroupsBeginDrag(reinterpret_cast<NMTREEVIEWA*>(header));
             return true;
         case NM_CUSTOMDRAW:
-            result = OnGroupsCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
+            result = m_groupsView.OnCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
             return true;
         case TVN_SELCHANGEDA:
             OnGroupsSelChanged(reinterpret_cast<NMTREEVIEWA*>(header));
@@ -390,20 +385,30 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
     }
 }
 
+void CGroupMgrDlg::OnLoadTrees()
+{
+    m_sources.Load();
+    m_groupsView.Load();
+    // A reload need not report the selection it drops.
+    m_toolbar.EnableFor(ItemKind(GroupsTree().selection()));
+}
+
+void CGroupMgrDlg::OnGroupsSelChanged(NMTREEVIEWA* view)
+{
+    m_toolbar.EnableFor(ItemKind(view->itemNew.hItem));
+}
+
 void CGroupMgrDlg::onDestroyed()
 {
     if (m_drag.IsDragging())
         m_drag.End();
     m_editHook.Detach();
-    if (m_boldFont != nullptr)
-        DeleteObject(m_boldFont);
-    m_boldFont = nullptr;
     m_menuBar.Destroy();
     if (m_images != nullptr)
         ImageList_Destroy(m_images);
     m_images = nullptr;
     m_toolbar.Destroy();
-    m_groupsTree.attach(nullptr);
+    m_groupsView.Detach();
     m_sources.Detach();
     m_status.Detach();
 }

@@ -4,14 +4,14 @@
 // left into groups. All group data lives in the file-objects server's group manager:
 // the window holds nothing but what its trees show.
 //
-// The window keeps the layout and routes its controls' messages; its jobs have
-// classes of their own: CGroupMgrChanges (the changes to groups and members),
-// CGroupMgrDrag (drag and drop), CGroupMgrSourcesTree (the directory and the
-// computer list), CGroupMgrStatusPane (the status list), CGroupMgrToolbar, and
-// EditLdapServerProperties (the LDAP settings command). The window's own parts live
-// in GroupMgrDlg.cpp (opening, layout, message dispatch), GroupMgrTrees.cpp
-// (filling and painting the groups tree), GroupMgrGroups.cpp (the group commands) and
-// GroupMgrMembers.cpp (the member commands and the Move To lists).
+// The window keeps the layout and routes its controls' messages; its views and
+// jobs are classes of their own: CGroupMgrGroupsTree and CGroupMgrSourcesTree (the
+// two trees), CGroupMgrChanges (the changes to groups and members), CGroupMgrDrag
+// (drag and drop), CGroupMgrStatusPane (the status list), CGroupMgrMenuBar and
+// CGroupMgrToolbar, and EditLdapServerProperties (the LDAP settings command). The
+// window's own parts live in GroupMgrDlg.cpp (opening, layout, message routing),
+// GroupMgrGroups.cpp (the group commands) and GroupMgrMembers.cpp (the member
+// commands, the Move To lists and what a drop does).
 #pragma once
 
 #include <windows.h>
@@ -25,6 +25,7 @@
 #include "console/admin/GroupManagerContext.h"
 #include "console/admin/GroupMgrChanges.h"
 #include "console/admin/GroupMgrDrag.h"
+#include "console/admin/GroupMgrGroupsTree.h"
 #include "console/admin/GroupMgrKinds.h"
 #include "console/admin/GroupMgrMenuBar.h"
 #include "console/admin/GroupMgrSourcesTree.h"
@@ -111,7 +112,7 @@ public:
     void AddDroppedNetworkGroup(HTREEITEM sourceItem);
 
     // The window's parts, for tests.
-    const ui::TreeViewCtrl& GroupsTree() const { return m_groupsTree; }
+    const ui::TreeViewCtrl& GroupsTree() const { return m_groupsView.Control(); }
     const ui::TreeViewCtrl& SourcesTree() const { return m_sources.Control(); }
     const ui::ListViewCtrl& StatusList() const { return m_status.List(); }
     const ui::ToolBarCtrl& Toolbar() const { return m_toolbar.Control(); }
@@ -122,8 +123,8 @@ public:
     // The network-group add's progress window while it runs, else null.
     CProgressDlg* ActiveProgress() const { return m_progress; }
 
-    DWORD ItemKind(HTREEITEM item) const { return GroupItemKind(m_groupsTree, item); }
-    HTREEITEM FindGroupItem(const std::string& name) const { return FindGroupItemIn(m_groupsTree, name); }
+    DWORD ItemKind(HTREEITEM item) const { return GroupItemKind(GroupsTree(), item); }
+    HTREEITEM FindGroupItem(const std::string& name) const { return FindGroupItemIn(GroupsTree(), name); }
     // Loads the trees at once (the posted load does the same).
     void OnLoadTrees();
 
@@ -136,7 +137,7 @@ protected:
     void onDestroyed() override;
 
 private:
-    // Opening and layout (GroupMgrDlg.cpp).
+    // Opening, layout and routing (GroupMgrDlg.cpp).
     void CreateLayout();
     void LayoutBelowRebar(bool repaint);
     void OnSize(UINT type);
@@ -144,18 +145,8 @@ private:
     void ShowMessage(const char* text, UINT type);
     int MessageBoxOwned(const char* text, const char* caption, UINT type);
 
-    // Trees (GroupMgrTrees.cpp).
-    void LoadGroupsTree();
-    HTREEITEM InsertGroupItem(const std::string& name, HTREEITEM after);
-    HTREEITEM AddGroupItem(const std::string& name, HTREEITEM after, const std::string& defaultGroup);
-    std::string DefaultGroupName();
-    void OnGroupsItemExpanding(NMTREEVIEWA* view);
-    void FillMemberFolder(HTREEITEM folder);
-    LRESULT OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw);
     void OnGroupsSelChanged(NMTREEVIEWA* view);
-    void RefreshFolder(HTREEITEM folder);
-    void RefreshGroupFolders(HTREEITEM group, DWORD folderKind);
-    HTREEITEM GroupOfItem(HTREEITEM item) const { return GroupOfItemIn(m_groupsTree, item); }
+    HTREEITEM GroupOfItem(HTREEITEM item) const { return GroupOfItemIn(GroupsTree(), item); }
 
     // Groups (GroupMgrGroups.cpp).
     bool OnGroupsBeginLabelEdit(NMTVDISPINFOA* info);
@@ -174,7 +165,7 @@ private:
     void MoveMember(HTREEITEM member, DWORD kind);
     void OnToolbarCommand(WORD id);
 
-    // Drag and drop: where it starts and what a drop does.
+    // Drag and drop: where it starts and what a drop does (GroupMgrMembers.cpp).
     void OnGroupsBeginDrag(NMTREEVIEWA* view);
     void OnSourcesBeginDrag(NMTREEVIEWA* view);
     void OnDrop(POINT point);
@@ -186,15 +177,14 @@ private:
     bool m_readRight = false;
     ui::Splitter m_verticalSplitter{true};
     ui::Splitter m_horizontalSplitter{false};
-    ui::TreeViewCtrl m_groupsTree;
+    CGroupMgrGroupsTree m_groupsView;
     CGroupMgrSourcesTree m_sources;
     CGroupMgrStatusPane m_status{m_horizontalSplitter};
     HIMAGELIST m_images = nullptr;
     CGMEditSubProc m_editHook;
     std::string m_oldName;
     bool m_labelEditing = false;
-    HFONT m_boldFont = nullptr;
-    CGroupMgrDrag m_drag{m_groupsTree, m_sources.Control()};
+    CGroupMgrDrag m_drag{m_groupsView.Control(), m_sources.Control()};
     CGroupMgrMenuBar m_menuBar;
     CGroupMgrToolbar m_toolbar;
     CProgressDlg* m_progress = nullptr;

@@ -54,7 +54,7 @@ void CGroupMgrDlg::OnNewGroup()
         std::snprintf(numbered, sizeof numbered, "%s (%d)", base.c_str(), number);
         name = number == 0 ? base : numbered;
         if (held.count(GroupNameKey(name)) == 0)
-            item = InsertGroupItem(name, TVI_LAST);
+            item = m_groupsView.InsertGroupItem(name, TVI_LAST);
     }
     if (item == nullptr) {
         char message[kMessageSize * 2];
@@ -65,28 +65,28 @@ void CGroupMgrDlg::OnNewGroup()
     }
     // The tree shows only groups that the group manager holds.
     if (FAILED(AddGroup(name))) {
-        m_groupsTree.deleteItem(item);
+        GroupsTree().deleteItem(item);
         return;
     }
-    m_groupsTree.expand(m_groupsTree.root());
-    m_groupsTree.select(item);
-    m_groupsTree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
+    GroupsTree().expand(GroupsTree().root());
+    GroupsTree().select(item);
+    GroupsTree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
 }
 
 bool CGroupMgrDlg::OnGroupsBeginLabelEdit(NMTVDISPINFOA* info)
 {
     HTREEITEM item = info->item.hItem;
     if ((ItemKind(item) & kAnyGroupKinds) == 0 || !m_changes->HasWriteRight()) {
-        m_groupsTree.send(TVM_ENDEDITLABELNOW, TRUE);
-        m_groupsTree.select(item);
+        GroupsTree().send(TVM_ENDEDITLABELNOW, TRUE);
+        GroupsTree().select(item);
         return false;
     }
-    m_oldName = m_groupsTree.itemText(item);
+    m_oldName = GroupsTree().itemText(item);
     m_labelEditing = true;
-    HWND edit = reinterpret_cast<HWND>(m_groupsTree.send(TVM_GETEDITCONTROL));
+    HWND edit = reinterpret_cast<HWND>(GroupsTree().send(TVM_GETEDITCONTROL));
     if (edit != nullptr)
         SendMessageA(edit, EM_LIMITTEXT, kMaxGroupNameLength, 0);
-    m_editHook.Attach(edit, m_groupsTree.handle());
+    m_editHook.Attach(edit, GroupsTree().handle());
     return true;
 }
 
@@ -127,7 +127,7 @@ bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
     std::string message;
     // The edit holds what was typed; the text reported here has lost what the code
     // page cannot store, and would be refused for the "?" put in its place.
-    HWND edit = reinterpret_cast<HWND>(m_groupsTree.send(TVM_GETEDITCONTROL));
+    HWND edit = reinterpret_cast<HWND>(GroupsTree().send(TVM_GETEDITCONTROL));
     if (edit != nullptr && !WindowTextFitsCodePage(edit))
         message = kUnstorableGroupNameText;
     if (!message.empty() || RenameRefusal(item, text, message) != nullptr) {
@@ -138,70 +138,70 @@ bool CGroupMgrDlg::OnGroupsEndLabelEdit(NMTVDISPINFOA* info)
     // The label shows the new name only once the group manager has taken it.
     if (FAILED(RenameGroup(m_oldName, text)))
         return false;
-    m_groupsTree.select(item);
+    GroupsTree().select(item);
     return true;
 }
 
 void CGroupMgrDlg::RestartLabelEdit(HTREEITEM item)
 {
     // The item may have gone since the restart was posted.
-    HTREEITEM group = m_groupsTree.child(m_groupsTree.root());
+    HTREEITEM group = GroupsTree().child(GroupsTree().root());
     while (group != nullptr && group != item)
-        group = m_groupsTree.nextSibling(group);
+        group = GroupsTree().nextSibling(group);
     if (group == nullptr)
         return;
-    m_groupsTree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
+    GroupsTree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
 }
 
 bool CGroupMgrDlg::SetDefaultGroupItem(HTREEITEM item, bool tellRefusal)
 {
     if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0 || !m_changes->HasWriteRight())
         return false;
-    const std::string name = m_groupsTree.itemText(item);
+    const std::string name = GroupsTree().itemText(item);
     if (const HRESULT hr = m_groups->SetDefaultGroup(name.c_str()); FAILED(hr)) {
         if (tellRefusal)
             ShowMessage(SetDefaultRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
         return false;
     }
     m_files->DoFileOp(kFileOpSetDefault, name);
-    for (HTREEITEM group = m_groupsTree.child(m_groupsTree.root()); group != nullptr;
-         group = m_groupsTree.nextSibling(group))
-        SetGroupItemKind(m_groupsTree, group, group == item ? kGroupTreeDefaultGroup : kGroupTreeGroup);
-    RedrawWindow(m_groupsTree.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    for (HTREEITEM group = GroupsTree().child(GroupsTree().root()); group != nullptr;
+         group = GroupsTree().nextSibling(group))
+        SetGroupItemKind(GroupsTree(), group, group == item ? kGroupTreeDefaultGroup : kGroupTreeGroup);
+    RedrawWindow(GroupsTree().handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return true;
 }
 
 void CGroupMgrDlg::OnSetDefaultGroup()
 {
-    SetDefaultGroupItem(m_groupsTree.selection(), true);
+    SetDefaultGroupItem(GroupsTree().selection(), true);
 }
 
 void CGroupMgrDlg::OnDeleteGroup()
 {
-    HTREEITEM item = m_groupsTree.selection();
+    HTREEITEM item = GroupsTree().selection();
     if (item == nullptr || (ItemKind(item) & kAnyGroupKinds) == 0)
         return;
-    HTREEITEM next = m_groupsTree.nextSibling(item);
-    HTREEITEM previous = m_groupsTree.nextItem(item, TVGN_PREVIOUS);
+    HTREEITEM next = GroupsTree().nextSibling(item);
+    HTREEITEM previous = GroupsTree().nextItem(item, TVGN_PREVIOUS);
     if (next == nullptr && previous == nullptr) {
         MessageBoxOwned(kMustHaveOneGroupText, "", MB_OK);
         return;
     }
-    const std::string name = m_groupsTree.itemText(item);
-    if (SameGroupName(name, DefaultGroupName())) {
+    const std::string name = GroupsTree().itemText(item);
+    if (SameGroupName(name, m_groupsView.DefaultGroupName())) {
         HTREEITEM heir = next != nullptr ? next : previous;
-        m_groupsTree.select(heir);
+        GroupsTree().select(heir);
         // Without a default the console would have no group to fall back on.
         if (!SetDefaultGroupItem(heir)) {
             // The group stays, and so does the selection: a second Delete must not
             // take the group next to it.
-            m_groupsTree.select(item);
+            GroupsTree().select(item);
             ShowMessage(kDefaultNotMovedText, MB_ICONEXCLAMATION);
             return;
         }
     }
     if (SUCCEEDED(DeleteGroup(name)))
-        m_groupsTree.deleteItem(item);
+        GroupsTree().deleteItem(item);
 }
 
 void CGroupMgrDlg::OnDuplicateGroup()
@@ -209,9 +209,9 @@ void CGroupMgrDlg::OnDuplicateGroup()
     CDuplicateGroupDlg dialog(m_groups, m_context.title, [this](const std::string& name, std::string& message) {
         return m_changes->SettingsFilesRefusal(name, message);
     });
-    HTREEITEM selected = m_groupsTree.selection();
+    HTREEITEM selected = GroupsTree().selection();
     if (selected != nullptr && (ItemKind(selected) & kAnyGroupKinds) != 0)
-        dialog.SetSource(m_groupsTree.itemText(selected));
+        dialog.SetSource(GroupsTree().itemText(selected));
     if (dialog.DoModal(GetActiveWindow()) != IDOK)
         return;
     DuplicateGroup(dialog.Source(), dialog.Destination());
@@ -229,7 +229,7 @@ void CGroupMgrDlg::DuplicateGroup(const std::string& source, const std::string& 
         }
         if (FAILED(AddGroup(destination)))
             return;
-        InsertGroupItem(destination, TVI_SORT);
+        m_groupsView.InsertGroupItem(destination, TVI_SORT);
     }
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     const std::vector<SettingsFileFault> faults = m_files->CopyAll(source, destination);

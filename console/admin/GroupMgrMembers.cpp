@@ -49,32 +49,32 @@ private:
 
 void CGroupMgrDlg::OnDeleteMember()
 {
-    HTREEITEM item = m_groupsTree.selection();
+    HTREEITEM item = GroupsTree().selection();
     const DWORD kind = ItemKind(item);
     if ((kind & kAnyMemberKinds) == 0)
         return;
-    HTREEITEM folder = m_groupsTree.nextItem(item, TVGN_PARENT);
-    const std::string member = m_groupsTree.itemText(item);
-    const std::string group = m_groupsTree.itemText(m_groupsTree.nextItem(folder, TVGN_PARENT));
+    HTREEITEM folder = GroupsTree().nextItem(item, TVGN_PARENT);
+    const std::string member = GroupsTree().itemText(item);
+    const std::string group = GroupsTree().itemText(GroupsTree().nextItem(folder, TVGN_PARENT));
     const HRESULT hr = kind == kGroupTreeUser ? RemoveUserFromGroup(member, group)
                                               : RemoveComputerFromGroup(member, group);
     if (FAILED(hr))
         return;
-    const ui::RedrawHeld held(m_groupsTree.handle());
-    RefreshFolder(folder);
+    const ui::RedrawHeld held(GroupsTree().handle());
+    m_groupsView.RefreshFolder(folder);
 }
 
 void CGroupMgrDlg::MoveMember(HTREEITEM member, DWORD kind)
 {
     HTREEITEM oldGroup = GroupOfItem(member);
-    HTREEITEM target = m_groupsTree.selection();
+    HTREEITEM target = GroupsTree().selection();
     // Only a group can take a member; a drop on anything else moves nothing.
     if (member == nullptr || oldGroup == nullptr || target == nullptr ||
         (ItemKind(target) & kAnyGroupKinds) == 0 || target == oldGroup)
         return;
-    const std::string name = m_groupsTree.itemText(member);
-    const std::string from = m_groupsTree.itemText(oldGroup);
-    const std::string to = m_groupsTree.itemText(target);
+    const std::string name = GroupsTree().itemText(member);
+    const std::string from = GroupsTree().itemText(oldGroup);
+    const std::string to = GroupsTree().itemText(target);
     const bool user = kind == kGroupTreeUser;
     auto add = [&](const std::string& group) {
         return user ? AddUserToGroup(name, group) : AddComputerToGroup(name, group);
@@ -96,8 +96,8 @@ void CGroupMgrDlg::MoveMember(HTREEITEM member, DWORD kind)
             add(from);
     }
     const DWORD folderKind = user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder;
-    RefreshGroupFolders(oldGroup, folderKind);
-    RefreshGroupFolders(target, folderKind);
+    m_groupsView.RefreshGroupFolders(oldGroup, folderKind);
+    m_groupsView.RefreshGroupFolders(target, folderKind);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
 
@@ -107,7 +107,7 @@ void CGroupMgrDlg::MoveMemberTo(HTREEITEM member, const std::string& group)
     HTREEITEM target = FindGroupItem(group);
     if ((kind & kAnyMemberKinds) == 0 || target == nullptr)
         return;
-    m_groupsTree.select(target);
+    GroupsTree().select(target);
     MoveMember(member, kind);
 }
 
@@ -116,7 +116,7 @@ void CGroupMgrDlg::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std
     while (GetMenuItemCount(menu) > 0)
         DeleteMenu(menu, 0, MF_BYPOSITION);
     groups.clear();
-    const std::string own = m_groupsTree.itemText(GroupOfItem(member));
+    const std::string own = GroupsTree().itemText(GroupOfItem(member));
     GroupList list;
     if (SUCCEEDED(m_groups->EnumGroups(&list))) {
         for (const auto& entry : list) {
@@ -141,9 +141,9 @@ void CGroupMgrDlg::OnGroupsRightClick()
 {
     POINT cursor{};
     GetCursorPos(&cursor);
-    HTREEITEM item = m_groupsTree.itemAtCursor();
+    HTREEITEM item = GroupsTree().itemAtCursor();
     if (item != nullptr)
-        m_groupsTree.select(item);
+        GroupsTree().select(item);
     if (RefuseWithoutWriteRight())
         return;
     const DWORD kind = ItemKind(item);
@@ -188,7 +188,7 @@ void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
     }
     if (RefuseWithoutWriteRight())
         return;
-    HTREEITEM member = m_groupsTree.selection();
+    HTREEITEM member = GroupsTree().selection();
     if (member == nullptr || (ItemKind(member) & kAnyMemberKinds) == 0)
         return;
     HMENU menu = CreatePopupMenu();
@@ -214,7 +214,7 @@ void CGroupMgrDlg::OnToolbarCommand(WORD id)
 {
     if (RefuseWithoutWriteRight())
         return;
-    const DWORD kind = ItemKind(m_groupsTree.selection());
+    const DWORD kind = ItemKind(GroupsTree().selection());
     switch (id) {
     case ID_GM_TB_NEW:
         OnNewGroup();
@@ -263,19 +263,19 @@ void CGroupMgrDlg::OnDrop(POINT point)
     } else if (drop.source == CGroupMgrDrag::Source::GroupsTree) {
         MoveMember(drop.item, ItemKind(drop.item));
     }
-    m_groupsTree.invalidate();
+    GroupsTree().invalidate();
     m_sources.Control().invalidate();
 }
 
 void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
 {
-    HTREEITEM target = m_groupsTree.selection();
+    HTREEITEM target = GroupsTree().selection();
     if (target == nullptr || (ItemKind(target) & kAnyGroupKinds) == 0) {
         ShowMessage(AppText(IDS_USERS_ONLY_UNDER_GROUP), MB_ICONEXCLAMATION);
         return;
     }
     const std::string name = m_sources.Control().itemText(sourceItem);
-    const std::string group = m_groupsTree.itemText(target);
+    const std::string group = GroupsTree().itemText(target);
     const bool user = kind == kGroupTreeUser;
     std::string holder;
     if (user ? FindUserGroup(name, holder) : FindComputerGroup(name, holder))
@@ -284,7 +284,7 @@ void CGroupMgrDlg::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
         AddUserToGroup(name, group);
     else
         AddComputerToGroup(name, group);
-    RefreshGroupFolders(target, user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder);
+    m_groupsView.RefreshGroupFolders(target, user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
 
@@ -293,9 +293,9 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
     if (!m_changes->HasWriteRight() || m_busy)
         return;
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    HTREEITEM target = m_groupsTree.selection();
+    HTREEITEM target = GroupsTree().selection();
     if (target == nullptr)
-        target = m_groupsTree.root();
+        target = GroupsTree().root();
     const DWORD kind = ItemKind(target);
     if (kind == kGroupTreeRoot) {
         const std::string name = m_sources.Control().itemText(sourceItem);
@@ -307,18 +307,18 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             return;
         }
-        if (FAILED(AddGroup(name)) || (target = InsertGroupItem(name, TVI_SORT)) == nullptr) {
+        if (FAILED(AddGroup(name)) || (target = m_groupsView.InsertGroupItem(name, TVI_SORT)) == nullptr) {
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             return;
         }
-        m_groupsTree.select(target);
-        m_groupsTree.expand(target);
-        m_groupsTree.send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(target));
+        GroupsTree().select(target);
+        GroupsTree().expand(target);
+        GroupsTree().send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(target));
     } else if ((kind & kAnyGroupKinds) == 0) {
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         return;
     }
-    const std::string group = m_groupsTree.itemText(target);
+    const std::string group = GroupsTree().itemText(target);
     GroupList list;
     if (SUCCEEDED(m_groups->EnumDirectory(m_sources.PathOfItem(sourceItem), &list))) {
         // The window stays still while the loop walks the listing: disabled, so no
@@ -364,6 +364,6 @@ void CGroupMgrDlg::AddDroppedNetworkGroup(HTREEITEM sourceItem)
         m_progress = nullptr;
         m_busy = false;
     }
-    RefreshGroupFolders(target, 0);
+    m_groupsView.RefreshGroupFolders(target, 0);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }

@@ -1,15 +1,12 @@
-// Filling, refreshing and painting the groups tree of the Group Manager.
-#include "console/admin/GroupMgrDlg.h"
+#include "console/admin/GroupMgrGroupsTree.h"
 
-#include <cstring>
 #include <set>
 
+#include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrTreeItems.h"
 #include "console/admin/GroupNames.h"
-#include "complist/ComputerList.h"
 #include "outside/GroupList.h"
-#include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
-#include "outside/language/dialogs/GroupManagerIds.h"
 #include "ui/RedrawHeld.h"
 
 namespace {
@@ -23,13 +20,7 @@ const char* EntryName(const GroupListEntry& entry)
 
 } // namespace
 
-void CGroupMgrDlg::OnLoadTrees()
-{
-    m_sources.Load();
-    LoadGroupsTree();
-}
-
-std::string CGroupMgrDlg::DefaultGroupName()
+std::string CGroupMgrGroupsTree::DefaultGroupName() const
 {
     char name[kNameSize] = "";
     if (m_groups == nullptr || FAILED(m_groups->GetDefaultGroup(name, kNameSize)))
@@ -38,35 +29,35 @@ std::string CGroupMgrDlg::DefaultGroupName()
     return name;
 }
 
-HTREEITEM CGroupMgrDlg::InsertGroupItem(const std::string& name, HTREEITEM after)
+HTREEITEM CGroupMgrGroupsTree::InsertGroupItem(const std::string& name, HTREEITEM after)
 {
-    if (FindGroupItem(name) != nullptr)
+    if (FindGroupItemIn(m_tree, name) != nullptr)
         return nullptr;
     return AddGroupItem(name, after, DefaultGroupName());
 }
 
-HTREEITEM CGroupMgrDlg::AddGroupItem(const std::string& name, HTREEITEM after, const std::string& defaultGroup)
+HTREEITEM CGroupMgrGroupsTree::AddGroupItem(const std::string& name, HTREEITEM after, const std::string& defaultGroup)
 {
     const DWORD kind = SameGroupName(name, defaultGroup) ? kGroupTreeDefaultGroup : kGroupTreeGroup;
-    HTREEITEM group = m_groupsTree.insertItem(m_groupsTree.root(), after, name.c_str(), kind, kImageGroup);
+    HTREEITEM group = m_tree.insertItem(m_tree.root(), after, name.c_str(), kind, kImageGroup);
     if (group == nullptr)
         return nullptr;
-    HTREEITEM users = m_groupsTree.insertItem(group, TVI_FIRST, kUsersFolderText, kGroupTreeUsersFolder,
+    HTREEITEM users = m_tree.insertItem(group, TVI_FIRST, kUsersFolderText, kGroupTreeUsersFolder,
                                               kImageUsersFolder);
-    HTREEITEM computers = m_groupsTree.insertItem(group, TVI_LAST, kComputersFolderText, kGroupTreeComputersFolder,
+    HTREEITEM computers = m_tree.insertItem(group, TVI_LAST, kComputersFolderText, kGroupTreeComputersFolder,
                                                   kImageComputersFolder);
-    SetTreeItemHasChildren(m_groupsTree, users, 1);
-    SetTreeItemHasChildren(m_groupsTree, computers, 1);
+    SetTreeItemHasChildren(m_tree, users, 1);
+    SetTreeItemHasChildren(m_tree, computers, 1);
     return group;
 }
 
-void CGroupMgrDlg::LoadGroupsTree()
+void CGroupMgrGroupsTree::Load()
 {
     {
-        const ui::RedrawHeld held(m_groupsTree.handle());
-        m_groupsTree.deleteAllItems();
+        const ui::RedrawHeld held(m_tree.handle());
+        m_tree.deleteAllItems();
         HTREEITEM root =
-            m_groupsTree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
+            m_tree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
         GroupList list;
         if (m_groups != nullptr && SUCCEEDED(m_groups->EnumGroups(&list))) {
             // One look at the default and at the names seen so far, not one per group,
@@ -80,72 +71,69 @@ void CGroupMgrDlg::LoadGroupsTree()
                     AddGroupItem(name, TVI_LAST, defaultGroup);
             }
             m_groups->FreeList(&list);
-            m_groupsTree.sortChildren(root);
+            m_tree.sortChildren(root);
         }
-        m_groupsTree.expand(root);
+        m_tree.expand(root);
     }
-    // A reload need not report the selection it drops.
-    m_toolbar.EnableFor(ItemKind(m_groupsTree.selection()));
 }
 
-void CGroupMgrDlg::OnGroupsItemExpanding(NMTREEVIEWA* view)
+void CGroupMgrGroupsTree::OnItemExpanding(NMTREEVIEWA* view)
 {
     if (view->action != TVE_EXPAND || (view->itemNew.state & TVIS_EXPANDEDONCE) != 0)
         return;
-    const DWORD kind = ItemKind(view->itemNew.hItem);
+    const DWORD kind = GroupItemKind(m_tree, view->itemNew.hItem);
     if (kind == kGroupTreeUsersFolder || kind == kGroupTreeComputersFolder)
         FillMemberFolder(view->itemNew.hItem);
 }
 
-void CGroupMgrDlg::FillMemberFolder(HTREEITEM folder)
+void CGroupMgrGroupsTree::FillMemberFolder(HTREEITEM folder)
 {
     TreeFillCursor wait;
-    const bool users = ItemKind(folder) == kGroupTreeUsersFolder;
-    const std::string group = m_groupsTree.itemText(m_groupsTree.nextItem(folder, TVGN_PARENT));
+    const bool users = GroupItemKind(m_tree, folder) == kGroupTreeUsersFolder;
+    const std::string group = m_tree.itemText(m_tree.nextItem(folder, TVGN_PARENT));
     int inserted = 0;
     GroupList list;
     if (m_groups != nullptr && SUCCEEDED(m_groups->EnumMembers(group.c_str(), &list))) {
         for (const auto& entry : list) {
             if (users && entry.kind == kDirectoryUser)
-                m_groupsTree.insertItem(folder, TVI_LAST, EntryName(entry), kGroupTreeUser, kImageUser);
+                m_tree.insertItem(folder, TVI_LAST, EntryName(entry), kGroupTreeUser, kImageUser);
             else if (!users && entry.kind == kDirectoryComputer)
-                m_groupsTree.insertItem(folder, TVI_LAST, EntryName(entry), kGroupTreeComputer, kImageComputer);
+                m_tree.insertItem(folder, TVI_LAST, EntryName(entry), kGroupTreeComputer, kImageComputer);
             else
                 continue;
             ++inserted;
         }
         m_groups->FreeList(&list);
         // Sorted once, as the groups are: a group of a thousand users fills at once.
-        m_groupsTree.sortChildren(folder);
+        m_tree.sortChildren(folder);
     }
-    SetTreeItemHasChildren(m_groupsTree, folder, inserted);
-    m_groupsTree.invalidate();
+    SetTreeItemHasChildren(m_tree, folder, inserted);
+    m_tree.invalidate();
 }
 
-void CGroupMgrDlg::RefreshFolder(HTREEITEM folder)
+void CGroupMgrGroupsTree::RefreshFolder(HTREEITEM folder) const
 {
     if (folder == nullptr)
         return;
-    if (m_groupsTree.child(folder) == nullptr)
-        SetTreeItemHasChildren(m_groupsTree, folder, 1);
-    m_groupsTree.expand(folder, TVE_COLLAPSE | TVE_COLLAPSERESET);
-    m_groupsTree.expand(folder, TVE_EXPAND);
+    if (m_tree.child(folder) == nullptr)
+        SetTreeItemHasChildren(m_tree, folder, 1);
+    m_tree.expand(folder, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    m_tree.expand(folder, TVE_EXPAND);
 }
 
-// Refreshes the group's folders of folderKind (both when it is 0), redrawing off.
-void CGroupMgrDlg::RefreshGroupFolders(HTREEITEM group, DWORD folderKind)
+void CGroupMgrGroupsTree::RefreshGroupFolders(HTREEITEM group, DWORD folderKind) const
 {
     if (group == nullptr)
         return;
-    const ui::RedrawHeld held(m_groupsTree.handle());
-    for (HTREEITEM folder = m_groupsTree.child(group); folder != nullptr; folder = m_groupsTree.nextSibling(folder)) {
-        if (folderKind == 0 || ItemKind(folder) == folderKind)
+    const ui::RedrawHeld held(m_tree.handle());
+    for (HTREEITEM folder = m_tree.child(group); folder != nullptr; folder = m_tree.nextSibling(folder)) {
+        if (folderKind == 0 || GroupItemKind(m_tree, folder) == folderKind)
             RefreshFolder(folder);
     }
-    m_groupsTree.expand(group, TVE_EXPAND);
+    m_tree.expand(group, TVE_EXPAND);
 }
 
-LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)
+LRESULT CGroupMgrGroupsTree::OnCustomDraw(NMTVCUSTOMDRAW* draw) const
 {
     switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
@@ -160,13 +148,13 @@ LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)
         return CDRF_DODEFAULT;
     }
     HTREEITEM item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
-    if (item == nullptr || ItemKind(item) != kGroupTreeDefaultGroup)
+    if (item == nullptr || GroupItemKind(m_tree, item) != kGroupTreeDefaultGroup)
         return CDRF_DODEFAULT;
     RECT textRect{};
-    if (!m_groupsTree.itemRect(item, textRect, true))
+    if (!m_tree.itemRect(item, textRect, true))
         return CDRF_DODEFAULT;
     // A group name is shown as it stands: "R&D Lab" is no mnemonic (DT_NOPREFIX).
-    const std::string label = m_groupsTree.itemText(item) + kDefaultSuffixText;
+    const std::string label = m_tree.itemText(item) + kDefaultSuffixText;
     HDC dc = draw->nmcd.hdc;
     HGDIOBJ oldFont = m_boldFont != nullptr ? SelectObject(dc, m_boldFont) : nullptr;
     RECT box = textRect;
@@ -189,7 +177,20 @@ LRESULT CGroupMgrDlg::OnGroupsCustomDraw(NMTVCUSTOMDRAW* draw)
     return CDRF_SKIPDEFAULT;
 }
 
-void CGroupMgrDlg::OnGroupsSelChanged(NMTREEVIEWA* view)
+void CGroupMgrGroupsTree::Attach(HWND tree)
 {
-    m_toolbar.EnableFor(ItemKind(view->itemNew.hItem));
+    m_tree.attach(tree);
+    LOGFONTA font{};
+    if (GetObjectA(m_tree.font(), sizeof font, &font) == sizeof font) {
+        font.lfWeight = FW_BOLD;
+        m_boldFont = CreateFontIndirectA(&font);
+    }
+}
+
+void CGroupMgrGroupsTree::Detach()
+{
+    if (m_boldFont != nullptr)
+        DeleteObject(m_boldFont);
+    m_boldFont = nullptr;
+    m_tree.attach(nullptr);
 }
