@@ -95,19 +95,19 @@ HRESULT CGroupMgrChanges::RemoveComputerFromGroup(const std::string& computer, c
 
 bool CGroupMgrChanges::FindUserGroup(const std::string& user, std::string& group)
 {
-    bool found = false;
-    char name[kNameSize] = "";
-    m_groups->FindUserGroup(user.c_str(), &found, name);
-    name[kNameSize - 1] = '\0';
-    group = found ? name : "";
-    return found;
+    return FindHolder(&IGroupManager::FindUserGroup, user, group);
 }
 
 bool CGroupMgrChanges::FindComputerGroup(const std::string& computer, std::string& group)
 {
+    return FindHolder(&IGroupManager::FindComputerGroup, computer, group);
+}
+
+bool CGroupMgrChanges::FindHolder(FindGroupMethod find, const std::string& member, std::string& group)
+{
     bool found = false;
     char name[kNameSize] = "";
-    m_groups->FindComputerGroup(computer.c_str(), &found, name);
+    (m_groups->*find)(member.c_str(), &found, name);
     name[kNameSize - 1] = '\0';
     group = found ? name : "";
     return found;

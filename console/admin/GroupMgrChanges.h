@@ -41,7 +41,11 @@ public:
     bool SettingsFilesRefusal(const std::string& name, std::string& message) const;
 
 private:
+    // The group manager's look-up of a user's or a computer's group.
+    using FindGroupMethod = HRESULT (STDMETHODCALLTYPE IGroupManager::*)(const char*, bool*, char*);
+
     bool FitsSettingsFiles(const std::string& name) const;
+    bool FindHolder(FindGroupMethod find, const std::string& member, std::string& group);
 
     IGroupManager* m_groups;
     GroupSettingsFiles& m_files;
