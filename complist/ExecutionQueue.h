@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "outside/RuntimeService.h"
 
 class IFileObjects;
 
@@ -132,7 +133,6 @@ inline constexpr ULONGLONG kExecutionRetrySpacing = 300000000ULL;  // 30 s in 10
 inline constexpr DWORD kExecutionMaxSends = 5;
 inline constexpr long kAddressAppId = 4;
 inline constexpr long kAddressItemId = 4;
-inline constexpr int kRuntimeServicePort = 34348;
 // Runs in the thread pool at once; more are served one after another by these.
 inline constexpr LONG kMaxConcurrentRuns = 16;
 // How soon the retry timer tries again when it could not take the queue mutex.

@@ -10,6 +10,13 @@
 #include "outside/IFileStorage.h"
 #include "outside/PrivilegeTypes.h"
 
+// The application id under which the console registers and checks its privileges
+// (and keeps its own items in the computer list).
+inline constexpr LONG kConsoleApplicationId = 10;
+
+// The file of the storage location that holds the console's users and grants.
+inline constexpr char kPrivilegeDataFile[] = "dunmgr.ad";
+
 // {07be01b0-6637-478b-8e9e-26a02bbfda15}
 inline constexpr CLSID CLSID_PrivilegeObject = {
     0x07be01b0, 0x6637, 0x478b, {0x8e, 0x9e, 0x26, 0xa0, 0x2b, 0xbf, 0xda, 0x15}};

@@ -168,7 +168,7 @@ int main(int argc, char** argv)
     for (int g = 0; g < groups; ++g)
         servers.groupManager.groups.push_back("Group" + std::to_string(g + 1));
     // The import window lists what the folder holds: the same files.
-    WriteSmall(folder.file(kPrivilegeDataFileName));
+    WriteSmall(folder.file(kPrivilegeDataFile));
     WriteSmall(folder.file(kImportUserListName));
     for (const std::string& group : servers.groupManager.groups)
         for (const SnapinFiles& snapin : snapins)

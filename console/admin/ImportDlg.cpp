@@ -98,7 +98,7 @@ bool CImportDlg::KeepStoredPrivilegeData()
 {
     IFileStorage* storage = nullptr;
     if (m_services.files && SUCCEEDED(m_services.files->GetFileStorage(&storage)) && storage &&
-        ReadStoredFile(*storage, kPrivilegeDataFileName, m_privilegeDataBefore))
+        ReadStoredFile(*storage, kPrivilegeDataFile, m_privilegeDataBefore))
         return true;
     AppMessageBox(m_hWnd, kStoredUsersUnreadableText, m_services.title.c_str(), MB_ICONEXCLAMATION);
     return false;

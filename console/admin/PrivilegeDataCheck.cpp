@@ -27,7 +27,7 @@ public:
         *handle = INVALID_HANDLE_VALUE;
         if (access != GENERIC_READ)
             return E_ACCESSDENIED;
-        if (!name || lstrcmpiA(name, kPrivilegeDataFileName) != 0)
+        if (!name || lstrcmpiA(name, kPrivilegeDataFile) != 0)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
         if (SetFilePointer(m_file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
             return HRESULT_FROM_WIN32(GetLastError());
@@ -51,7 +51,7 @@ public:
     {
         if (!size)
             return E_POINTER;
-        if (!name || lstrcmpiA(name, kPrivilegeDataFileName) != 0)
+        if (!name || lstrcmpiA(name, kPrivilegeDataFile) != 0)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
         DWORD high = 0;
         const DWORD low = ::GetFileSize(m_file, &high);
@@ -76,7 +76,7 @@ bool LoadsAsPrivilegeData(HANDLE file)
     if (FAILED(CreatePrivilegeServer(&scratch)) || !scratch)
         return false;
     OneFileStorage storage(file);
-    const bool loaded = SUCCEEDED(scratch->Load(&storage, kPrivilegeDataFileName, kLoadMustExist));
+    const bool loaded = SUCCEEDED(scratch->Load(&storage, kPrivilegeDataFile, kLoadMustExist));
     scratch->Release();
     return loaded;
 }

@@ -7,9 +7,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "outside/IPrivilegeObject.h"
+
 namespace {
 
-constexpr char kPrivilegeDataName[] = "dunmgr.ad";
 // Besides "dunmgr.ad": the global user list, and what the file-objects server keeps
 // beside the settings files (its group data, its computer list and the files SQLite
 // opens next to a database).
@@ -59,7 +60,7 @@ bool IsSafeFileName(const std::string& name)
 
 bool IsPrivilegeDataName(const std::string& name)
 {
-    return lstrcmpiA(StoredForm(name).c_str(), kPrivilegeDataName) == 0;
+    return lstrcmpiA(StoredForm(name).c_str(), kPrivilegeDataFile) == 0;
 }
 
 bool IsStorageOwnFileName(const std::string& name)

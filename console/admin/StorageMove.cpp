@@ -36,7 +36,7 @@ public:
             !Step(StorageMoveStep::Rebind, m_files->Initialize(nullptr, 0)) ||
             !Step(StorageMoveStep::FileStorage, StorageOf(&storage)) ||
             !Step(StorageMoveStep::PrivilegeData,
-                  m_privileges->Load(storage, kPrivilegeDataFileName, kLoadMayBeMissing)))
+                  m_privileges->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing)))
             return Restore();
         m_privilegeDataReplaced = true;
         if (!Step(StorageMoveStep::SignedInUser,
@@ -91,7 +91,7 @@ private:
         if (m_privilegeDataReplaced) {
             IFileStorage* storage = nullptr;
             restored = restored && SUCCEEDED(StorageOf(&storage)) &&
-                       SUCCEEDED(m_privileges->Load(storage, kPrivilegeDataFileName, kLoadMayBeMissing));
+                       SUCCEEDED(m_privileges->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing));
             m_result.signInLost = true;
         }
         m_result.restored = restored;
@@ -136,5 +136,5 @@ HRESULT OpenPasswordFile(IFileObjects* files, IPrivilegeObject** privileges)
         return hr;
     if (storage == nullptr)
         return E_POINTER;
-    return (*privileges)->Load(storage, kPrivilegeDataFileName, kLoadMayBeMissing);
+    return (*privileges)->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing);
 }

@@ -7,11 +7,12 @@
 
 #include <string>
 
+#include "outside/IPrivilegeObject.h"
+
 struct IFileObjects;
 struct IPrivilegeObject;
 struct SignedInUser;
 
-inline constexpr char kPrivilegeDataFileName[] = "dunmgr.ad";
 
 enum class StorageMoveStep {
     None,            // moved

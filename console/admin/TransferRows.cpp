@@ -94,7 +94,7 @@ std::vector<TransferRow> ListExportRows(IFileObjects* files, const std::vector<S
     IFileStorage* storage = nullptr;
     if (!files || FAILED(files->GetFileStorage(&storage)))
         storage = nullptr;
-    AddExportRow(rows, storage, kPrivilegeDataFileName, AppText(IDS_GLOBAL_SETTINGS));
+    AddExportRow(rows, storage, kPrivilegeDataFile, AppText(IDS_GLOBAL_SETTINGS));
     AddExportRow(rows, storage, kExportUserListName, AppText(IDS_GLOBAL_USER_LIST));
 
     bool listed = false;
@@ -118,7 +118,7 @@ std::vector<TransferRow> ScanImportFolder(const std::string& folder, const std::
     std::vector<TransferRow> rows;
     if (folder.empty())
         return rows;
-    AddMatches(rows, folder, kPrivilegeDataFileName, AppText(IDS_GLOBAL_SETTINGS));
+    AddMatches(rows, folder, kPrivilegeDataFile, AppText(IDS_GLOBAL_SETTINGS));
     AddMatches(rows, folder, kImportUserListName, AppText(IDS_GLOBAL_USER_LIST));
     for (const SnapinFiles& snapin : snapins)
         for (const std::string& spec : snapin.specs) {

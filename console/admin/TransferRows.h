@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/admin/FileCopyPair.h"
+#include "outside/IPrivilegeObject.h"
 
 struct IFileObjects;
 
@@ -26,7 +27,6 @@ struct TransferRow {
     bool sizeKnown = false;
 };
 
-inline constexpr char kPrivilegeDataFileName[] = "dunmgr.ad";
 inline constexpr char kExportUserListName[] = "userlist.kdb";
 inline constexpr char kImportUserListName[] = "userlist.kru";
 

@@ -10,6 +10,7 @@
 #include "outside/InvokeData.h"
 #include "console/app/VOSApp.h"
 #include "outside/IFileObjects.h"
+#include "outside/RuntimeService.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ bool CVOSApp::SetSecurityFromCommandLine(bool enable)
     if (!enable && !IsLocalSystem())
         return false;
     FreshFileObjects files;
-    if (!files.Bind(kLocalRuntimeService))
+    if (!files.Bind(kLocalRuntimeServiceLocation))
         return false;
     files->SetSecurityEnabled(enable ? TRUE : FALSE);
 

@@ -19,5 +19,3 @@ bool FindServerSwitch(const std::vector<std::string>& words, std::string* server
 
 // The fixed settings folder of "-LOCAL".
 inline constexpr char kLocalStorageLocation[] = "FOLDER:C:\\Program Files\\Kestrane\\Velmora Tervane 6.0\\settings\\";
-// The runtime service of this computer.
-inline constexpr char kLocalRuntimeService[] = "WINSERVER:127.0.0.1:34348";

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kPrivilegeDataFile[] = "dunmgr.ad";
 constexpr LONG kLoadCreateWhenMissing = 1;
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/app/WinLog.h"
+#include "outside/IPrivilegeObject.h"
 
 class StartupSteps;
 struct IFileObjects;
@@ -21,8 +22,7 @@ inline constexpr char kRuntimeSettingsKey[] = "SOFTWARE\\Kestrane\\VTRN";
 // Buffers of this size hold texts that cross an interface without a size.
 inline constexpr DWORD kTextBufferSize = 260;
 
-// The application id and name under which the console registers its privileges.
-inline constexpr LONG kConsoleApplicationId = 10;
+// The name under which the console registers its privileges.
 inline constexpr char kConsoleApplicationName[] = "Velmora Ostrelle";
 
 // Answers of ParseCommandLine.

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "complist/ComputerList.h"
+#include "outside/IPrivilegeObject.h"  // kConsoleApplicationId: the computer-name column
 
 // Applications that own schema items.
 inline constexpr long kServerApplicationId = 4;   // the central server: built-in system information
-inline constexpr long kConsoleItemsApplicationId = 10;  // the console: the computer-name column
 inline constexpr long kRuntimeApplicationId = 11; // the client runtime: built-in operations
 
 // What a remote operation asks for before it is added (SchemaItem::flags).

@@ -36,7 +36,7 @@ SchemaItem ComputerNameColumn()
 {
     SchemaItem item{};
     item.type = SchemaItemSysInfo;
-    item.app_id = kConsoleItemsApplicationId;
+    item.app_id = kConsoleApplicationId;
     std::strncpy(item.name, kComputerColumnName, sizeof(item.name) - 1);
     std::strncpy(item.description, kComputerColumnDescription, sizeof(item.description) - 1);
     return item;

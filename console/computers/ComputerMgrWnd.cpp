@@ -32,7 +32,6 @@ constexpr UINT kUpdateBandsMessage = WM_APP + 2;
 
 constexpr int kTabHeight = 25;
 constexpr int kButtonImageSize = 16;
-constexpr LONG kConsoleApplication = 10;
 
 // Images of the button image list, in the order they are added.
 enum ButtonImage : int { kImageRefresh = 0, kImageDelete = 1, kImageAssign = 2, kImageCreate = 3 };
@@ -185,7 +184,7 @@ void CComputerMgrWnd::CheckPrivileges()
 {
     IPrivilegeObject* privileges = m_site.PrivilegeObject();
     auto granted = [privileges](LONG id) {
-        return privileges != nullptr && privileges->CheckPrivilege(kConsoleApplication, id, PrivilegeUse, 0) >= 0;
+        return privileges != nullptr && privileges->CheckPrivilege(kConsoleApplicationId, id, PrivilegeUse, 0) >= 0;
     };
     m_canDeleteComputers = granted(kPrivilegeDeleteComputers);
     m_canManageOperations = granted(kPrivilegeRemoteOperations);

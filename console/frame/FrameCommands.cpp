@@ -196,7 +196,7 @@ bool RunFrameCommand(const FrameCommandTargets& targets, WORD id)
     case kCmdExport:
         RunExportWindow(targets.frame, GetActiveWindow());
         return true;
-    case kCmdStorageSettings:
+    case ID_NETWORK_SETTINGS:
         RunStorageSettingsWindow(targets.frame, GetActiveWindow());
         return true;
     case kCmdGroupManager:

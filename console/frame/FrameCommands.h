@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "outside/language/ResourceIds.h"  // ID_NETWORK_SETTINGS: the storage location
+
 class CSnapinMgr;
 struct IFileObjects;
 struct IPrivilegeObject;
@@ -20,7 +22,6 @@ struct IPrivilegeObject;
 // Command ids of the main frame's menu (resource 104).
 enum FrameCommandId : WORD {
     kCmdAbout = 40004,
-    kCmdStorageSettings = 40005,
     kCmdGroupManager = 40006,
     kCmdSave = 40021,
     kCmdChangePassword = 40026,
@@ -55,7 +56,6 @@ inline constexpr char kUsersSaveErrorText[] =
     "An error occurred while saving the users: the changes made in the user manager were not saved. If another "
     "console changed the users meanwhile, restart this console to see them as they are stored.";
 inline constexpr char kUserManagerTitle[] = "Velmora Ostrelle Users";
-inline constexpr char kPrivilegeDataFile[] = "dunmgr.ad";
 inline constexpr char kUpdateProgram[] = "KRCUpdStub.exe";
 inline constexpr char kRestoreWindowsValue[] = "RestoreWindows";
 inline constexpr int kIdsDisableAllSecurity = 69;

@@ -38,7 +38,7 @@ void ReloadPrivilegeData(CVOSApp& app, HWND frame, const StoredFileCopy& before)
     if (!app.m_pPrivilege || !app.LoadPrivilegeData()) {
         IFileStorage* storage = nullptr;
         const bool putBack = app.m_pFileObjects && SUCCEEDED(app.m_pFileObjects->GetFileStorage(&storage)) &&
-                             storage && PutBackStoredFile(*storage, kPrivilegeDataFileName, before);
+                             storage && PutBackStoredFile(*storage, kPrivilegeDataFile, before);
         AppMessageBox(frame, putBack ? kImportedUsersPutBackText : kImportedUsersNotPutBackText,
                       app.m_title.c_str(), MB_ICONEXCLAMATION);
         return;

@@ -433,7 +433,7 @@ void CVOSFrameWnd::OnStatusBarClick()
         GetWindowRect(mdiClient(), &client);
         TrackPopupMenu(groups, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, client.right, client.bottom, 0, m_hWnd, nullptr);
     } else if (hit(1)) {
-        SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCmdNetworkSettings, 0), 0);
+        SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(ID_NETWORK_SETTINGS, 0), 0);
     }
 }
 

@@ -54,7 +54,6 @@ public:
     static constexpr WORD kCmdDisableSecurity = 40032;
     static constexpr WORD kCmdPrint = 40035;
     static constexpr WORD kCmdRestoreWindows = 40036;
-    static constexpr WORD kCmdNetworkSettings = 40005;
 
     // Messages to the active MDI child: may it print; print.
     static constexpr UINT kCanPrintMessage = WM_APP + 300;

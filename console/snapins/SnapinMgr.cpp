@@ -15,7 +15,6 @@
 namespace {
 
 // The console's privilege application and the level a save needs.
-constexpr LONG kConsoleApplication = 10;
 
 // Registry values longer than this (name or data) end the enumeration.
 constexpr DWORD kRegistryBufferSize = 500;
@@ -415,7 +414,7 @@ bool CSnapinMgr::SaveAll()
 {
     IPrivilegeObject* privileges = Site().PrivilegeObject();
     if (!privileges ||
-        privileges->CheckPrivilege(kConsoleApplication, kPrivModifySecuritySettings, PrivilegeModify, 0) < 0) {
+        privileges->CheckPrivilege(kConsoleApplicationId, kPrivModifySecuritySettings, PrivilegeModify, 0) < 0) {
         Site().ShowMessageBox(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

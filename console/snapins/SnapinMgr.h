@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/RuntimeService.h"
 #include "outside/SnapinCallback.h"
 #include "console/snapins/SnapinHostSite.h"
 
@@ -28,9 +29,6 @@ inline constexpr char kSnapinBindErrorFormat[] = "Error (%d) occurred while loca
 inline constexpr char kSnapinErrorCaption[] = "Kestrane";
 inline constexpr char kSnapinExceptionCaption[] = "Exception";
 inline constexpr char kSnapinUnknownName[] = "Unknown";
-
-// The address and port of the local runtime service, told after every save.
-inline constexpr char kLocalRuntimeServiceLocation[] = "WINSERVER:127.0.0.1:34348";
 
 // One loaded snap-in, known by its address (the side-bar band carries it as its
 // data). Owned by the host from the moment it is listed until it is unloaded.

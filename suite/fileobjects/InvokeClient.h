@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "outside/RuntimeService.h"
+
 namespace fileobjects {
 
-inline constexpr unsigned short kRuntimeServicePort = 34348;
 inline constexpr DWORD kDefaultConnectTimeoutMs = 5000;
 inline constexpr DWORD kDefaultReplyTimeoutMs = 30000;
 // A reply larger than this is refused rather than trusted.

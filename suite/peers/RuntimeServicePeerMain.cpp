@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "outside/RuntimeService.h"
 #include "suite/peers/RuntimeServicePeer.h"
 
 namespace {
-
-constexpr unsigned long kDefaultPort = 34348;
 
 class Printer {
  public:
@@ -43,7 +42,7 @@ class Printer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : kDefaultPort;
+  const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : kRuntimeServicePort;
   const unsigned long status = argc > 2 ? std::strtoul(argv[2], nullptr, 16) : 0;
   if (port > 65535) {
     std::fprintf(stderr, "usage: RuntimeServicePeer [port] [status]\n");

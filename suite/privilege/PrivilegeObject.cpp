@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "outside/IPrivilegeObject.h"
 #include "suite/privilege/ScriptedAnswers.h"
 
 namespace privilege {
@@ -15,7 +16,6 @@ constexpr DWORD kMaxFileSize = 4 * 1024 * 1024;
 constexpr std::size_t kNameBufferSize = 260;
 
 // The console's own privilege for managing its users.
-constexpr LONG kConsoleApplication = 10;
 constexpr LONG kManageUsersPrivilege = 7;
 
 const HRESULT kLogonFailure = HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
@@ -296,7 +296,7 @@ HRESULT PrivilegeObject::ChangePassword(const char* userName, HWND owner) {
 }
 
 bool PrivilegeObject::MayManageUsers(LONG level) const {
-    return !signedInUser_.empty() && store_.Holds(signedInUser_, kConsoleApplication, kManageUsersPrivilege, level);
+    return !signedInUser_.empty() && store_.Holds(signedInUser_, kConsoleApplicationId, kManageUsersPrivilege, level);
 }
 
 std::vector<GrantRow> PrivilegeObject::GrantRows() const {

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr char kPasswordVariable[] = "VOS_FIRST_USER_PASSWORD";
-constexpr char kPrivilegeFile[] = "dunmgr.ad";
 
 template <typename T>
 class ComPtr {
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
     hr = CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
                           reinterpret_cast<void**>(privileges.out()));
     if (FAILED(hr)) return Fail("creating the privilege server", hr);
-    hr = privileges->Load(storage, kPrivilegeFile, 1);
+    hr = privileges->Load(storage, kPrivilegeDataFile, 1);
     if (FAILED(hr)) return Fail("reading the console users", hr);
     ComPtr<IPrivilegeAdmin> admin;
     hr = privileges->QueryInterface(IID_IPrivilegeAdmin, reinterpret_cast<void**>(admin.out()));
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
     hr = admin->AddUser(user.c_str(), password.data());
     SecureZeroMemory(password.data(), password.size());
     if (FAILED(hr)) return Fail("adding the first user (name 1-20 characters, password 6-22)", hr);
-    hr = privileges->Save(storage, kPrivilegeFile);
+    hr = privileges->Save(storage, kPrivilegeDataFile);
     if (FAILED(hr)) return Fail("writing the console users", hr);
     std::printf("privsetup: first console user \"%s\" created\n", user.c_str());
     return 0;

@@ -1,5 +1,7 @@
 #include "suite/privilege/UserStore.h"
 
+#include "outside/IPrivilegeObject.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -13,7 +15,6 @@ constexpr std::uint32_t kMaxIterations = 10000000;
 
 // The console's application, and its replication settings, which have no
 // privilege row: they go with attaching to the storage server.
-constexpr LONG kConsoleApplication = 10;
 constexpr LONG kReplicationPrivilege = 6;
 constexpr LONG kConfigureStoragePrivilege = 4;
 
@@ -151,7 +152,7 @@ bool UserStore::VerifyPassword(const std::string& name, const std::string& passw
 }
 
 LONG UserStore::AnsweringPrivilege(LONG application, LONG privilegeId) {
-    if (application == kConsoleApplication && privilegeId == kReplicationPrivilege) return kConfigureStoragePrivilege;
+    if (application == kConsoleApplicationId && privilegeId == kReplicationPrivilege) return kConfigureStoragePrivilege;
     return privilegeId;
 }
 

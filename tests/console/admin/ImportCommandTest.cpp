@@ -41,10 +41,10 @@ protected:
                                 nullptr, nullptr);
         ASSERT_NE(nullptr, frame);
         // The console signed in as the owner of the stored users.
-        console = PrivilegeServerOn(kPrivilegeDataFileName);
+        console = PrivilegeServerOn(kPrivilegeDataFile);
         ASSERT_NE(nullptr, console);
         ASSERT_EQ(S_OK, SignInAs(console, "Admin", kOwnerPassword));
-        storedUsers = ReadBytes(StoragePath(kPrivilegeDataFileName));
+        storedUsers = ReadBytes(StoragePath(kPrivilegeDataFile));
         ASSERT_FALSE(storedUsers.empty());
 
         app.m_pFileObjects = &server;
@@ -112,7 +112,7 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
 {
     const std::string good = UsersFile("Clerk", kClerkPassword);
     ASSERT_GT(good.size(), 60u);
-    const std::string refusedLine = std::string(kPrivilegeDataFileName) + ": " +
+    const std::string refusedLine = std::string(kPrivilegeDataFile) + ": " +
                                     TransferResultText(TransferResult::ContentRefused);
     struct Case {
         const char* what;
@@ -129,12 +129,12 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
         SCOPED_TRACE(c.what);
         Boxes().clear();
         groupsSet.clear();
-        WriteBytes(local.file(kPrivilegeDataFileName), c.bytes);
+        WriteBytes(local.file(kPrivilegeDataFile), c.bytes);
         WriteBytes(local.file("userlist.kru"), "the user list");
 
         Import();
 
-        EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFileName)));
+        EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ("the user list", ReadBytes(StoragePath("userlist.kru"))) << "the other files are imported";
         EXPECT_EQ("Admin", SignedInName(console));
         EXPECT_EQ("Admin", app.m_userName);
@@ -162,19 +162,19 @@ TEST_F(ImportCommandTest, ImportedUsersAreLoadedAndSignedInToAgain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(StoragePath(kPrivilegeDataFileName), storedUsers);
-        ASSERT_EQ(S_OK, console->Load(server.storage.inner, kPrivilegeDataFileName, 1));
+        WriteBytes(StoragePath(kPrivilegeDataFile), storedUsers);
+        ASSERT_EQ(S_OK, console->Load(server.storage.inner, kPrivilegeDataFile, 1));
         ASSERT_EQ(S_OK, SignInAs(console, "Admin", kOwnerPassword));
         app.m_userName = "Admin";
         Boxes().clear();
         groupsSet.clear();
-        WriteBytes(local.file(kPrivilegeDataFileName), clerks);
+        WriteBytes(local.file(kPrivilegeDataFile), clerks);
 
         SetEnvironmentVariableA(privilege::kScriptVariable, c.answer.c_str());
         Import();
         SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
 
-        EXPECT_EQ(clerks, ReadBytes(StoragePath(kPrivilegeDataFileName)));
+        EXPECT_EQ(clerks, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ(c.signedIn, SignedInName(console));
         EXPECT_EQ(c.userName, app.m_userName);
         EXPECT_EQ(c.boxes, BoxTexts());
@@ -203,8 +203,8 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(StoragePath(kPrivilegeDataFileName), storedUsers);
-        WriteBytes(local.file(kPrivilegeDataFileName), clerks);
+        WriteBytes(StoragePath(kPrivilegeDataFile), storedUsers);
+        WriteBytes(local.file(kPrivilegeDataFile), clerks);
         server.storage.writesBeforeFailure = c.writesBeforeFailure;
         refusing.calls.clear();
         Boxes().clear();
@@ -212,7 +212,7 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
 
         Import();
 
-        EXPECT_EQ(c.stored, ReadBytes(StoragePath(kPrivilegeDataFileName)));
+        EXPECT_EQ(c.stored, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ(std::vector<std::string>{"Load(storage,dunmgr.ad,1)"}, refusing.calls) << "no sign-in";
         EXPECT_EQ(std::vector<std::string>{c.box}, BoxTexts());
         EXPECT_EQ(std::vector<std::string>{"Sales"}, groupsSet);
@@ -221,9 +221,9 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
 
 TEST_F(ImportCommandTest, CancelledImportReloadsNothingAndSetsNoGroup)
 {
-    WriteBytes(local.file(kPrivilegeDataFileName), UsersFile("Clerk", kClerkPassword));
+    WriteBytes(local.file(kPrivilegeDataFile), UsersFile("Clerk", kClerkPassword));
     Import(IDC_TRANSFER_CANCEL);
-    EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFileName)));
+    EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFile)));
     EXPECT_EQ("Admin", SignedInName(console));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(groupsSet.empty());

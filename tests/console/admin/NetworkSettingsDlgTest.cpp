@@ -403,7 +403,7 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocati
     dialog.script = [&](const DialogControls& d) {
         AttachToServer(d);
         // The new location's user file goes bad between the attach and OK.
-        WriteWholeFile(newFolder.file("dunmgr.ad"), "not a user file");
+        WriteWholeFile(newFolder.file(kPrivilegeDataFile), "not a user file");
         Boxes().clear();
         d.Click(IDOK);
         EXPECT_TRUE(d.Open());
@@ -431,7 +431,7 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewLocationRefusesTheUserKeepsTheConsole
     Dialog dialog(services);
     dialog.script = [&](const DialogControls& d) {
         AttachToServer(d);
-        ASSERT_TRUE(DeleteFileA(newFolder.file("dunmgr.ad").c_str()));
+        ASSERT_TRUE(DeleteFileA(newFolder.file(kPrivilegeDataFile).c_str()));
         Boxes().clear();
         // Any sign-in prompt that came would be cancelled.
         ScriptedSignIn cancelled("cancel");

@@ -110,7 +110,7 @@ protected:
                                          reinterpret_cast<void**>(&privileges)));
         IFileStorage* storage = nullptr;
         ASSERT_EQ(S_OK, files->GetFileStorage(&storage));
-        ASSERT_EQ(S_OK, privileges->Load(storage, "dunmgr.ad", 1));
+        ASSERT_EQ(S_OK, privileges->Load(storage, kPrivilegeDataFile, 1));
         {
             ScriptedSignIn owner(Ok(kOwner, kOldPassword));
             char user[260] = "Admin";

@@ -94,7 +94,7 @@ TEST_F(StorageMoveTest, StoresRebindsReloadsAndHandsTheUserOverInThisOrder)
 
 TEST_F(StorageMoveTest, UnloadableUserFileLeavesTheConsoleOnTheOldLocationStillSignedIn)
 {
-    WriteWholeFile(newFolder.file("dunmgr.ad"), "not a user file");
+    WriteWholeFile(newFolder.file(kPrivilegeDataFile), "not a user file");
     const StorageMoveResult result = Move();
     EXPECT_EQ(StorageMoveStep::PrivilegeData, result.failedStep);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), result.error);
@@ -120,9 +120,9 @@ TEST_F(StorageMoveTest, UserTheNewDataRefusesIsFoundBeforeTheConsolesObjectsAreT
     };
     for (const auto& c : cases) {
         if (c.userFile)
-            WriteWholeFile(newFolder.file("dunmgr.ad"), c.userFile);
+            WriteWholeFile(newFolder.file(kPrivilegeDataFile), c.userFile);
         else
-            DeleteFileA(newFolder.file("dunmgr.ad").c_str());
+            DeleteFileA(newFolder.file(kPrivilegeDataFile).c_str());
         const StorageMoveResult result = Move();
         EXPECT_EQ(c.step, result.failedStep) << c.name;
         EXPECT_TRUE(result.restored) << c.name;

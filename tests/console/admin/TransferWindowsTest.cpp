@@ -196,7 +196,7 @@ TEST_F(ExportWindowTest, ListsGlobalFilesThenEachSnapinsFilesPerGroup)
 {
     server.groupManager.groups = {"Default", "Sales"};
     snapins = {{"Firewall", {".kfw", "firewall.cfg"}}, {"Silent", {}}};
-    WriteBytes(StoragePath("dunmgr.ad"), std::string(2048, 'd'));
+    WriteBytes(StoragePath(kPrivilegeDataFile), std::string(2048, 'd'));
     WriteBytes(StoragePath("Sales.kfw"), "12345");
     chosenFolder = local.path();
 
@@ -477,7 +477,7 @@ TEST_F(ImportWindowTest, ListsTheFolderFilesThatMatchInOrder)
 
 TEST_F(ImportWindowTest, RefusedNamesShowTheirMessageAndReopenTheEditor)
 {
-    WriteBytes(local.file("dunmgr.ad"), "users");
+    WriteBytes(local.file(kPrivilegeDataFile), "users");
     chosenFolder = local.path();
     CImportDlg dialog(Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
@@ -506,7 +506,7 @@ TEST_F(ImportWindowTest, RefusedNamesShowTheirMessageAndReopenTheEditor)
 
 TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
 {
-    WriteBytes(local.file("dunmgr.ad"), "imported users");
+    WriteBytes(local.file(kPrivilegeDataFile), "imported users");
     // Imported as the console's users, it must load as such.
     const std::string users = UsersFile("Clerk", "Clerk-pass-77");
     WriteBytes(local.file("Sales.kfw"), users);
@@ -527,14 +527,14 @@ TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
     ASSERT_EQ(2u, Boxes().size());
     EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
     EXPECT_EQ(kAccessDeniedText, Boxes()[1].text);
-    EXPECT_FALSE(Exists(StoragePath("dunmgr.ad")));
+    EXPECT_FALSE(Exists(StoragePath(kPrivilegeDataFile)));
     EXPECT_FALSE(dialog.PrivilegeDataImported());
     EXPECT_TRUE(IsWindow(dialog.handle()));
 
     privileges.refused.clear();
     list.setItemText(RowNamed("DUNMGR.AD."), 0, "dunmgr.ad");
     dialog.OnImport();
-    EXPECT_EQ(users, ReadBytes(StoragePath("dunmgr.ad")));
+    EXPECT_EQ(users, ReadBytes(StoragePath(kPrivilegeDataFile)));
     EXPECT_TRUE(dialog.PrivilegeDataImported());
     EXPECT_EQ(IDOK, dialog.endCode());
 }
@@ -576,7 +576,7 @@ TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromT
 
 TEST_F(ImportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
 {
-    WriteBytes(local.file("dunmgr.ad"), "users");
+    WriteBytes(local.file(kPrivilegeDataFile), "users");
     WriteBytes(local.file("userlist.kru"), "list");
     for (int g = 1; g <= 100; ++g)
         for (const char* extension : {".kfw", ".kav", ".kas"})
@@ -600,7 +600,7 @@ TEST_F(ImportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
 
 TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
 {
-    WriteBytes(local.file("dunmgr.ad"), "users");
+    WriteBytes(local.file(kPrivilegeDataFile), "users");
     privileges.refused = {{kPrivImportFiles, PrivilegeModify}};
     chosenFolder = local.path();
     CImportDlg dialog(Services());
@@ -611,7 +611,7 @@ TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
     EXPECT_FALSE(Enabled(dialog, IDC_IMPORT_START));
     dialog.OnImport();
     EXPECT_EQ(kAccessDeniedText, Boxes().back().text);
-    EXPECT_FALSE(Exists(StoragePath("dunmgr.ad")));
+    EXPECT_FALSE(Exists(StoragePath(kPrivilegeDataFile)));
 }
 
 } // namespace

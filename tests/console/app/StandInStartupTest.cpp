@@ -89,7 +89,7 @@ TEST_F(StandInStartupTest, FirstStartMakesTheFirstUserAndTheDefaultGroup)
     ASSERT_TRUE(registry.GetUserValue("LastGroup", &data, &type));
     EXPECT_EQ(std::vector<BYTE>({'D', 'e', 'f', 'a', 'u', 'l', 't', 0}), data);
     // The privilege data reached the storage location.
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file("dunmgr.ad").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file(kPrivilegeDataFile).c_str()));
 
     // The first user holds the console's privileges as registered.
     EXPECT_TRUE(HasPrivilege(app.m_pPrivilege, kPrivModifySecuritySettings, PrivilegeModify));

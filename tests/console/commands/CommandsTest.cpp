@@ -11,6 +11,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "outside/InvokeData.h"
+#include "outside/RuntimeService.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "outside/FileObjectsClsid.h"
@@ -121,14 +122,14 @@ protected:
         g_boxAnswer = IDOK;
         CurrentAppSeams().messageBox = &RecordBox;
         site.realServers = true;
-        ASSERT_TRUE(peer.Start(34348)) << "port 34348: error " << peer.LastError();
+        ASSERT_TRUE(peer.Start(kRuntimeServicePort)) << "port " << kRuntimeServicePort << ": error " << peer.LastError();
 
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
                                          reinterpret_cast<void**>(&standIn)));
         recorder.inner = standIn;
         site.privileges = &recorder;
         ASSERT_EQ(S_OK, files->GetFileStorage(&storageOfFiles));
-        ASSERT_EQ(S_OK, standIn->Load(storageOfFiles, "dunmgr.ad", 1));
+        ASSERT_EQ(S_OK, standIn->Load(storageOfFiles, kPrivilegeDataFile, 1));
         {
             ScriptedAnswer owner(std::string("ok:") + kOwner + ":" + kOwnerPassword);
             char user[260] = "Admin";
@@ -147,7 +148,7 @@ protected:
         targets.fileObjects = files;
         targets.userName = kClerk;
         targets.title = kTitle;
-        targets.savePrivilegeData = [this] { return SUCCEEDED(recorder.inner->Save(storageOfFiles, "dunmgr.ad")); };
+        targets.savePrivilegeData = [this] { return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile)); };
         targets.writeUserValue = [this](const char* name, const void* data, DWORD size) {
             written.push_back({name, std::string(static_cast<const char*>(data), size)});
             return true;

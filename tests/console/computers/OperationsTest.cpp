@@ -13,12 +13,12 @@
 #include "console/computers/TextMsgDlg.h"
 #include "console/computers/UploadFile.h"
 #include "outside/InvokeData.h"
+#include "outside/RuntimeService.h"
 #include "suite/peers/RuntimeServicePeer.h"
 
 namespace computers_test {
 namespace {
 
-constexpr uint16_t kServicePort = 34348;
 constexpr DWORD kBound = 30000;
 
 struct StoredOp {
@@ -38,7 +38,7 @@ protected:
     {
         ComputerMgrTest::SetUpTestSuite();
         peer = new RuntimeServicePeer;
-        peerStarted = peer->Start(kServicePort);
+        peerStarted = peer->Start(kRuntimeServicePort);
         peerError = peer->LastError();
     }
 

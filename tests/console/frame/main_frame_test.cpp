@@ -15,6 +15,7 @@
 #include "console/frame/VOSFrameWnd.h"
 #include "tests/console/app/FakeServers.h"
 #include "tests/console/frame/FrameOverFakesFixture.h"
+#include "outside/language/ResourceIds.h"
 #include "ui/MessageLoop.h"
 #include "ui/StatusBarCtrl.h"
 
@@ -688,7 +689,7 @@ TEST_P(FrameClickTest, StatusBarClickOpensWhatThePaneStandsFor)
     PostMessageA(frame.handle(), WM_CANCELMODE, 0, 0);
     NMHDR click{frame.StatusBar(), CVOSFrameWnd::kStatusBarId, static_cast<UINT>(NM_CLICK)};
     EXPECT_EQ(0, SendMessageA(frame.handle(), WM_NOTIFY, CVOSFrameWnd::kStatusBarId, reinterpret_cast<LPARAM>(&click)));
-    EXPECT_EQ(c.networkSettings, frame.commands == std::vector<WORD>{CVOSFrameWnd::kCmdNetworkSettings});
+    EXPECT_EQ(c.networkSettings, frame.commands == std::vector<WORD>{ID_NETWORK_SETTINGS});
     EXPECT_EQ(c.groupMenu, GetMenuItemCount(groups) == 5);
     MSG msg;
     PeekMessageA(&msg, frame.handle(), WM_CANCELMODE, WM_CANCELMODE, PM_REMOVE);

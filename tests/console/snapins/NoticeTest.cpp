@@ -4,6 +4,7 @@
 #include "tests/console/snapins/SnapinHostFixture.h"
 
 #include "outside/InvokeData.h"
+#include "outside/RuntimeService.h"
 #include "suite/peers/RuntimeServicePeer.h"
 
 namespace snapin_test {
@@ -17,7 +18,7 @@ protected:
         if (HasFatalFailure())
             return;
         site.realServers = true;
-        ASSERT_TRUE(peer.Start(34348)) << "port 34348: error " << peer.LastError();
+        ASSERT_TRUE(peer.Start(kRuntimeServicePort)) << "port " << kRuntimeServicePort << ": error " << peer.LastError();
     }
     void TearDown() override
     {

@@ -56,7 +56,7 @@ protected:
         g_actions.clear();
         g_nextAction = 0;
         ASSERT_EQ(S_OK, CreatePrivilegeObject(object_));
-        ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+        ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     }
     void TearDown() override {
         if (hook_) UnhookWindowsHookEx(hook_);
@@ -75,14 +75,14 @@ protected:
 
     // Privilege 4 offers view and modify, 11 view, modify and use: rows 0-1 and 2-4.
     void RegisterTwoPrivileges() {
-        ASSERT_EQ(S_OK, object_->SetApplication(kConsole, "Velmora Ostrelle"));
+        ASSERT_EQ(S_OK, object_->SetApplication(kConsoleApplicationId, "Velmora Ostrelle"));
         PrivilegeDefinition rows[2] = {};
         std::strcpy(rows[0].name, "Configure Quorvane");
-        rows[0].application = kConsole;
+        rows[0].application = kConsoleApplicationId;
         rows[0].privilegeId = 4;
         rows[0].firstLevels = rows[0].secondLevels = 3;
         std::strcpy(rows[1].name, "Change LDAP Server");
-        rows[1].application = kConsole;
+        rows[1].application = kConsoleApplicationId;
         rows[1].privilegeId = 11;
         rows[1].firstLevels = 3;
         rows[1].secondLevels = 4;
@@ -121,16 +121,16 @@ TEST_F(PrivilegeDialogTest, FirstUserDialog_CreatesTheOwnerFromTheTypedEntries) 
     EXPECT_EQ(offeredUser, "Admin");
     EXPECT_EQ(prompt.rfind("Connecting to Local Computer", 0), 0u);
     EXPECT_STREQ(user, "Owner");
-    ASSERT_EQ(1u, storage_.files.count(kPrivilegeFile));
-    EXPECT_EQ(storage_.files[kPrivilegeFile].find("typed-pass-1"), std::string::npos);
-    EXPECT_EQ(S_OK, object_->CheckPrivilege(kConsole, 7, PrivilegeModify, 0));
+    ASSERT_EQ(1u, storage_.files.count(kPrivilegeDataFile));
+    EXPECT_EQ(storage_.files[kPrivilegeDataFile].find("typed-pass-1"), std::string::npos);
+    EXPECT_EQ(S_OK, object_->CheckPrivilege(kConsoleApplicationId, 7, PrivilegeModify, 0));
 }
 
 TEST_F(PrivilegeDialogTest, SignInDialog_WrongPasswordFailsAndTheNextDialogSaysSo) {
     MakeOwner();
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
-    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeDataFile, 1));
     std::string firstNote, secondNote, offeredUser;
     g_actions.push_back([&](HWND dialog) {
         firstNote = ItemText(dialog, IDC_NOTE);
@@ -158,7 +158,7 @@ TEST_F(PrivilegeDialogTest, SignInDialog_CancelAnswersAbort) {
     MakeOwner();
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
-    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeDataFile, 1));
     g_actions.push_back([](HWND dialog) { Press(dialog, IDCANCEL); });
     char user[260] = "Admin";
     EXPECT_EQ(E_ABORT, fresh->SignIn(user, nullptr, "Connecting", nullptr));
@@ -175,10 +175,10 @@ TEST_F(PrivilegeDialogTest, ChangePasswordDialog_ChangesTheSignedInUsersPassword
         Press(dialog, IDOK);
     });
     ASSERT_EQ(S_OK, object_->ChangePassword("Admin", nullptr));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
-    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeDataFile, 1));
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE), fresh->SetSignedInUser("Admin", "typed-pass-1", 1));
     EXPECT_EQ(S_OK, fresh->SetSignedInUser("Admin", "changed-pass-3", 1));
 }
@@ -217,16 +217,16 @@ TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem) {
     });
     ASSERT_EQ(S_OK, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", FALSE));
     EXPECT_TRUE(ownerRowAfterUncheck);
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
 
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(clerk));
-    ASSERT_EQ(S_OK, clerk->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, clerk->Load(&storage_, kPrivilegeDataFile, 1));
     ASSERT_EQ(S_OK, clerk->SetSignedInUser("Clerk", "clerk-pass-1", 1));
-    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsole, 4, PrivilegeModify, 0));
-    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 4, PrivilegeView, 0));
-    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsole, 11, PrivilegeUse, 0));
-    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 11, PrivilegeModify, 0));
+    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsoleApplicationId, 4, PrivilegeModify, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 4, PrivilegeView, 0));
+    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsoleApplicationId, 11, PrivilegeUse, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 11, PrivilegeModify, 0));
 }
 
 TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
@@ -240,8 +240,8 @@ TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
     });
     ASSERT_EQ(S_OK, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", TRUE));
     EXPECT_FALSE(addEnabled);
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
-    EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeFile].find("grant"));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
+    EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeDataFile].find("grant"));
 }
 
 // The button is disabled for the owner; its command, however it arrives, must not
@@ -250,11 +250,11 @@ TEST_F(PrivilegeDialogTest, UserManager_AManagerCannotSetTheOwnersPasswordByTheC
     ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
-    ASSERT_EQ(S_OK, admin->SetGrant("Clerk", kConsole, 7, PrivilegeView | PrivilegeModify));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, admin->SetGrant("Clerk", kConsoleApplicationId, 7, PrivilegeView | PrivilegeModify));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(clerk));
-    ASSERT_EQ(S_OK, clerk->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, clerk->Load(&storage_, kPrivilegeDataFile, 1));
     ASSERT_EQ(S_OK, clerk->SetSignedInUser("Clerk", "clerk-pass-1", 1));
 
     BOOL buttonEnabled = TRUE;

@@ -24,7 +24,7 @@ protected:
     // A location whose owner is Admin and whose Clerk may save settings (1 at
     // modify), view the storage settings (4 at view) and view the users (7 at view).
     void MakeLocationWithClerk() {
-        ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+        ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
         {
             ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
             char user[260] = "Admin";
@@ -33,17 +33,17 @@ protected:
         ComPtr<IPrivilegeAdmin> admin;
         ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
         ASSERT_EQ(S_OK, admin->AddUser(kClerk, kClerkPassword));
-        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 1, PrivilegeModify));
-        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 4, PrivilegeView));
-        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 7, PrivilegeView));
-        ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 1, PrivilegeModify));
+        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 4, PrivilegeView));
+        ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 7, PrivilegeView));
+        ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     }
 
     // A fresh instance over the same storage, signed in as user.
     HRESULT SignInFresh(ComPtr<IPrivilegeObject>& fresh, const char* user, const char* password) {
         HRESULT hr = CreatePrivilegeObject(fresh);
         if (FAILED(hr)) return hr;
-        hr = fresh->Load(&storage_, kPrivilegeFile, 1);
+        hr = fresh->Load(&storage_, kPrivilegeDataFile, 1);
         if (FAILED(hr)) return hr;
         ScriptedAnswer answer(std::string("ok:") + user + ":" + password);
         char buffer[260] = {};
@@ -61,8 +61,8 @@ TEST_F(PrivilegeServerTest, UnlistedSlotsAnswerNotImplemented) {
 }
 
 TEST_F(PrivilegeServerTest, Load_MissingFileLoadsEmptyOnlyWithFlag1) {
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), object_->Load(&storage_, kPrivilegeFile, 0));
-    EXPECT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), object_->Load(&storage_, kPrivilegeDataFile, 0));
+    EXPECT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
     EXPECT_EQ(S_FALSE, admin->HasUsers());
@@ -71,7 +71,7 @@ TEST_F(PrivilegeServerTest, Load_MissingFileLoadsEmptyOnlyWithFlag1) {
 
 TEST_F(PrivilegeServerTest, Load_DamagedFileIsRefusedAndNeverReadsAsEmpty) {
     MakeLocationWithClerk();
-    const std::string good = storage_.files[kPrivilegeFile];
+    const std::string good = storage_.files[kPrivilegeDataFile];
     const std::vector<std::string> damaged = {
         "",
         "VOSPRIV 2\n",
@@ -82,10 +82,10 @@ TEST_F(PrivilegeServerTest, Load_DamagedFileIsRefusedAndNeverReadsAsEmpty) {
         good + "unknown\trecord\n",
     };
     for (const std::string& text : damaged) {
-        storage_.files[kPrivilegeFile] = text;
+        storage_.files[kPrivilegeDataFile] = text;
         ComPtr<IPrivilegeObject> fresh;
         ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
-        EXPECT_LT(fresh->Load(&storage_, kPrivilegeFile, 1), 0) << text;
+        EXPECT_LT(fresh->Load(&storage_, kPrivilegeDataFile, 1), 0) << text;
         ScriptedAnswer answer("ok:Intruder:intruder-1");
         char user[260] = {};
         EXPECT_EQ(E_UNEXPECTED, fresh->SignIn(user, nullptr, "", nullptr)) << text;
@@ -93,21 +93,21 @@ TEST_F(PrivilegeServerTest, Load_DamagedFileIsRefusedAndNeverReadsAsEmpty) {
 }
 
 TEST_F(PrivilegeServerTest, FirstSignIn_MakesTheOwnerAndWritesTheFileAtOnce) {
-    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
     char user[260] = "Admin";
     ASSERT_EQ(S_OK, object_->SignIn(user, nullptr, "Connecting to Local Computer", nullptr));
     char name[260] = {};
     ASSERT_EQ(S_OK, object_->GetSignedInUserName(name));
     EXPECT_STREQ(name, kOwner);
-    ASSERT_EQ(1u, storage_.files.count(kPrivilegeFile));
+    ASSERT_EQ(1u, storage_.files.count(kPrivilegeDataFile));
     // The next start signs in against what was written.
     ComPtr<IPrivilegeObject> fresh;
     EXPECT_EQ(S_OK, SignInFresh(fresh, kOwner, kOwnerPassword));
 }
 
 TEST_F(PrivilegeServerTest, FirstSignIn_ThatCannotBeWrittenMakesNoUser) {
-    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     storage_.failWrites = true;
     ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
     char user[260] = {};
@@ -121,7 +121,7 @@ TEST_F(PrivilegeServerTest, FirstSignIn_ThatCannotBeWrittenMakesNoUser) {
 }
 
 TEST_F(PrivilegeServerTest, FirstSignIn_RefusesAShortPassword) {
-    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     ScriptedAnswer answer("ok:Admin:abc");
     char user[260] = {};
     EXPECT_EQ(E_INVALIDARG, object_->SignIn(user, nullptr, "", nullptr));
@@ -149,7 +149,7 @@ TEST_F(PrivilegeServerTest, SignIn_AnswersByTheEntries) {
     for (const SignInCase& c : cases) {
         ComPtr<IPrivilegeObject> fresh;
         ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
-        ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+        ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeDataFile, 1));
         ScriptedAnswer answer(c.script);
         char user[260] = "Admin";
         EXPECT_EQ(c.expected, fresh->SignIn(user, nullptr, "Connecting to Local Computer", nullptr)) << c.script;
@@ -160,7 +160,7 @@ TEST_F(PrivilegeServerTest, SignIn_AnswersByTheEntries) {
             EXPECT_STREQ(user, c.signedIn) << c.script;
         } else {
             EXPECT_EQ(E_FAIL, fresh->GetSignedInUserName(name)) << c.script;
-            EXPECT_EQ(E_ACCESSDENIED, fresh->CheckPrivilege(kConsole, 1, PrivilegeModify, 0)) << c.script;
+            EXPECT_EQ(E_ACCESSDENIED, fresh->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0)) << c.script;
         }
     }
 }
@@ -169,7 +169,7 @@ TEST_F(PrivilegeServerTest, SignIn_FillsTheRecordThatAnotherInstanceAccepts) {
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> attach;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(attach));
-    ASSERT_EQ(S_OK, attach->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, attach->Load(&storage_, kPrivilegeDataFile, 1));
     SignedInUser record;
     std::memset(&record, 0xCC, sizeof record);
     {
@@ -183,12 +183,12 @@ TEST_F(PrivilegeServerTest, SignIn_FillsTheRecordThatAnotherInstanceAccepts) {
 
     ComPtr<IPrivilegeObject> console;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(console));
-    ASSERT_EQ(S_OK, console->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, console->Load(&storage_, kPrivilegeDataFile, 1));
     EXPECT_EQ(S_OK, console->SetSignedInUser(record.userName, record.password, 1));
     char name[260] = {};
     EXPECT_EQ(S_OK, console->GetSignedInUserName(name));
     EXPECT_STREQ(name, kClerk);
-    EXPECT_EQ(S_OK, console->CheckPrivilege(kConsole, 1, PrivilegeModify, 0));
+    EXPECT_EQ(S_OK, console->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
 }
 
 TEST_F(PrivilegeServerTest, SetSignedInUser_VerifiesThePassword) {
@@ -196,22 +196,22 @@ TEST_F(PrivilegeServerTest, SetSignedInUser_VerifiesThePassword) {
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
     EXPECT_EQ(E_UNEXPECTED, fresh->SetSignedInUser(kOwner, kOwnerPassword, 1));  // nothing loaded yet
-    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeDataFile, 1));
     EXPECT_EQ(kLogonFailure, fresh->SetSignedInUser(kOwner, "Owner-Secret-42", 1));
     EXPECT_EQ(kLogonFailure, fresh->SetSignedInUser("Nobody", kOwnerPassword, 1));
     EXPECT_EQ(kLogonFailure, fresh->SetSignedInUser(kOwner, "", 1));
     char name[260] = {};
     EXPECT_EQ(E_FAIL, fresh->GetSignedInUserName(name));
-    EXPECT_EQ(E_ACCESSDENIED, fresh->CheckPrivilege(kConsole, 1, PrivilegeModify, 0));
+    EXPECT_EQ(E_ACCESSDENIED, fresh->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
     EXPECT_EQ(S_OK, fresh->SetSignedInUser(kOwner, kOwnerPassword, 1));
-    EXPECT_EQ(S_OK, fresh->CheckPrivilege(kConsole, 1, PrivilegeModify, 0));
+    EXPECT_EQ(S_OK, fresh->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
 }
 
 TEST_F(PrivilegeServerTest, Load_SignsTheInstanceOut) {
     MakeLocationWithClerk();
-    ASSERT_EQ(S_OK, object_->CheckPrivilege(kConsole, 1, PrivilegeModify, 0));
-    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
-    EXPECT_EQ(E_ACCESSDENIED, object_->CheckPrivilege(kConsole, 1, PrivilegeModify, 0));
+    ASSERT_EQ(S_OK, object_->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
+    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
+    EXPECT_EQ(E_ACCESSDENIED, object_->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
 }
 
 struct CheckCase {
@@ -232,7 +232,7 @@ TEST_F(PrivilegeServerTest, CheckPrivilege_GrantsExactlyTheGivenLevels) {
         {9, PrivilegeUse, false},    {10, PrivilegeUse, false}, {14, PrivilegeUse, false},
     };
     for (const CheckCase& c : cases) {
-        HRESULT hr = clerk->CheckPrivilege(kConsole, c.privilege, c.level, 0);
+        HRESULT hr = clerk->CheckPrivilege(kConsoleApplicationId, c.privilege, c.level, 0);
         if (c.granted)
             EXPECT_GE(hr, 0) << c.privilege << "/" << c.level;
         else
@@ -241,8 +241,8 @@ TEST_F(PrivilegeServerTest, CheckPrivilege_GrantsExactlyTheGivenLevels) {
     // Another application's privilege of the same number is another privilege.
     EXPECT_LT(clerk->CheckPrivilege(11, 1, PrivilegeModify, 0), 0);
     // A level is one bit.
-    EXPECT_LT(clerk->CheckPrivilege(kConsole, 1, PrivilegeView | PrivilegeModify, 0), 0);
-    EXPECT_LT(clerk->CheckPrivilege(kConsole, 1, 0, 0), 0);
+    EXPECT_LT(clerk->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeView | PrivilegeModify, 0), 0);
+    EXPECT_LT(clerk->CheckPrivilege(kConsoleApplicationId, 1, 0, 0), 0);
 }
 
 TEST_F(PrivilegeServerTest, CheckPrivilege_OwnerHoldsEveryPrivilegeAtEveryLevel) {
@@ -251,30 +251,30 @@ TEST_F(PrivilegeServerTest, CheckPrivilege_OwnerHoldsEveryPrivilegeAtEveryLevel)
     ASSERT_EQ(S_OK, SignInFresh(owner, kOwner, kOwnerPassword));
     for (LONG privilege : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
         for (LONG level : {PrivilegeView, PrivilegeModify, PrivilegeUse})
-            EXPECT_EQ(S_OK, owner->CheckPrivilege(kConsole, privilege, level, 0)) << privilege << "/" << level;
+            EXPECT_EQ(S_OK, owner->CheckPrivilege(kConsoleApplicationId, privilege, level, 0)) << privilege << "/" << level;
 }
 
 TEST_F(PrivilegeServerTest, Privilege6FollowsTheGrantOf4) {
     MakeLocationWithClerk();
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));  // still signed in as the owner
-    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 4, PrivilegeView | PrivilegeModify));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 4, PrivilegeView | PrivilegeModify));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
-    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsole, 6, PrivilegeModify, 0));
+    EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsoleApplicationId, 6, PrivilegeModify, 0));
 
-    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 4, 0));
-    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 6, PrivilegeView | PrivilegeModify));  // ignored: 4 answers
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 4, 0));
+    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 6, PrivilegeView | PrivilegeModify));  // ignored: 4 answers
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
-    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 6, PrivilegeView, 0));
-    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 6, PrivilegeModify, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 6, PrivilegeView, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 6, PrivilegeModify, 0));
 }
 
 TEST_F(PrivilegeServerTest, PrivilegeFile_HoldsNoPasswordText) {
     MakeLocationWithClerk();
-    const std::string& file = storage_.files[kPrivilegeFile];
+    const std::string& file = storage_.files[kPrivilegeDataFile];
     ASSERT_FALSE(file.empty());
     EXPECT_NE(file.find(kClerk), std::string::npos);  // the file is the one with the users
     for (const char* secret : {kOwnerPassword, kClerkPassword, "Owner-Secret", "clerk-pass"}) {
@@ -295,8 +295,8 @@ TEST_F(PrivilegeServerTest, SamePasswordGetsDifferentSalts) {
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
     ASSERT_EQ(S_OK, admin->AddUser("Twin", kClerkPassword));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
-    const std::string& file = storage_.files[kPrivilegeFile];
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
+    const std::string& file = storage_.files[kPrivilegeDataFile];
     auto lineOf = [&](const std::string& user) {
         std::size_t start = file.find("user\t" + user + "\t");
         return file.substr(start + user.size() + 6, file.find('\n', start) - start - user.size() - 6);
@@ -313,10 +313,10 @@ TEST_F(PrivilegeServerTest, Administration_NeedsTheManageUsersPrivilegeAtModify)
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(clerk.get(), admin));
     EXPECT_EQ(E_ACCESSDENIED, admin->AddUser("Other", "other-pass-1"));
-    EXPECT_EQ(E_ACCESSDENIED, admin->SetGrant(kClerk, kConsole, 9, PrivilegeUse));
+    EXPECT_EQ(E_ACCESSDENIED, admin->SetGrant(kClerk, kConsoleApplicationId, 9, PrivilegeUse));
     EXPECT_EQ(E_ACCESSDENIED, admin->SetUserPassword(kOwner, "taken-over-1"));
     EXPECT_EQ(E_ACCESSDENIED, admin->RemoveUser(kOwner));
-    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsole, 9, PrivilegeUse, 0));
+    EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 9, PrivilegeUse, 0));
     // The owner cannot be removed, not even by the owner.
     ComPtr<IPrivilegeAdmin> ownerAdmin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), ownerAdmin));
@@ -330,8 +330,8 @@ TEST_F(PrivilegeServerTest, Administration_AManagerCannotSetTheOwnersPassword) {
     ComPtr<IPrivilegeAdmin> ownerAdmin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), ownerAdmin));
     ASSERT_EQ(S_OK, ownerAdmin->AddUser("Manager", "manager-pass-5"));
-    ASSERT_EQ(S_OK, ownerAdmin->SetGrant("Manager", kConsole, 7, PrivilegeView | PrivilegeModify));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, ownerAdmin->SetGrant("Manager", kConsoleApplicationId, 7, PrivilegeView | PrivilegeModify));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
 
     ComPtr<IPrivilegeObject> manager;
     ASSERT_EQ(S_OK, SignInFresh(manager, "Manager", "manager-pass-5"));
@@ -339,7 +339,7 @@ TEST_F(PrivilegeServerTest, Administration_AManagerCannotSetTheOwnersPassword) {
     ASSERT_EQ(S_OK, AdminOf(manager.get(), admin));
     EXPECT_EQ(E_ACCESSDENIED, admin->SetUserPassword(kOwner, "taken-over-1"));
     EXPECT_EQ(S_OK, admin->SetUserPassword(kClerk, "reset-pass-6"));
-    EXPECT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 9, PrivilegeUse));
+    EXPECT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 9, PrivilegeUse));
     EXPECT_EQ(S_OK, ownerAdmin->SetUserPassword(kOwner, "owner-new-pass"));
 }
 
@@ -352,8 +352,8 @@ TEST_F(PrivilegeServerTest, ShowUserManager_FollowsPrivilege7) {
 
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
-    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsole, 7, 0));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 7, 0));
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
     ScriptedAnswer again("ok:x:y");
     EXPECT_EQ(E_ACCESSDENIED, clerk->ShowUserManager(nullptr, "Velmora Ostrelle Users", TRUE));
@@ -387,19 +387,19 @@ TEST_F(PrivilegeServerTest, ChangePassword_OwnPasswordOnlyAndOldOneChecked) {
         ScriptedAnswer answer("ok:Clerk:clerk-pass-77:clerk-new-88");
         ASSERT_EQ(S_OK, clerk->ChangePassword(kClerk, nullptr));
     }
-    ASSERT_EQ(S_OK, clerk->Save(&storage_, kPrivilegeFile));
+    ASSERT_EQ(S_OK, clerk->Save(&storage_, kPrivilegeDataFile));
     ComPtr<IPrivilegeObject> fresh;
     EXPECT_EQ(kLogonFailure, SignInFresh(fresh, kClerk, kClerkPassword));
     EXPECT_EQ(S_OK, SignInFresh(fresh, kClerk, "clerk-new-88"));
-    EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeFile].find("clerk-new-88"));
+    EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeDataFile].find("clerk-new-88"));
 }
 
 TEST_F(PrivilegeServerTest, RegisterPrivilegeAndSetApplication_AreAccepted) {
-    ASSERT_EQ(S_OK, object_->SetApplication(kConsole, "Velmora Ostrelle"));
+    ASSERT_EQ(S_OK, object_->SetApplication(kConsoleApplicationId, "Velmora Ostrelle"));
     PrivilegeDefinition row = {};
     std::strcpy(row.name, "Modify Security Settings");
     std::strcpy(row.description, "Users with this privilege can modify and save group security settings.");
-    row.application = kConsole;
+    row.application = kConsoleApplicationId;
     row.privilegeId = 1;
     row.firstLevels = 2;
     row.secondLevels = 2;
@@ -409,7 +409,7 @@ TEST_F(PrivilegeServerTest, RegisterPrivilegeAndSetApplication_AreAccepted) {
 }
 
 TEST_F(PrivilegeServerTest, Save_BeforeLoadIsRefused) {
-    EXPECT_EQ(E_UNEXPECTED, object_->Save(&storage_, kPrivilegeFile));
+    EXPECT_EQ(E_UNEXPECTED, object_->Save(&storage_, kPrivilegeDataFile));
     EXPECT_TRUE(storage_.files.empty());
 }
 
@@ -427,34 +427,34 @@ TEST_F(PrivilegeServerTest, Save_OverUsersChangedByAnotherInstanceIsRefused) {
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
     ASSERT_EQ(S_OK, admin->RemoveUser(kClerk));
-    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
-    const std::string withoutClerk = storage_.files[kPrivilegeFile];
+    ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
+    const std::string withoutClerk = storage_.files[kPrivilegeDataFile];
 
-    EXPECT_LT(clerk->Save(&storage_, kPrivilegeFile), 0);
-    EXPECT_EQ(withoutClerk, storage_.files[kPrivilegeFile]);
+    EXPECT_LT(clerk->Save(&storage_, kPrivilegeDataFile), 0);
+    EXPECT_EQ(withoutClerk, storage_.files[kPrivilegeDataFile]);
     ComPtr<IPrivilegeObject> fresh;
     EXPECT_EQ(kLogonFailure, SignInFresh(fresh, kClerk, "clerk-new-88"));
     // The owner's own instance wrote last and still saves.
-    EXPECT_EQ(S_OK, object_->Save(&storage_, kPrivilegeFile));
+    EXPECT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
 }
 
 TEST_F(PrivilegeServerTest, FirstSignIn_AfterAnotherInstanceMadeTheOwnerKeepsThatOwner) {
     ComPtr<IPrivilegeObject> other;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(other));
-    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeFile, 1));
-    ASSERT_EQ(S_OK, other->Load(&storage_, kPrivilegeFile, 1));
+    ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
+    ASSERT_EQ(S_OK, other->Load(&storage_, kPrivilegeDataFile, 1));
     {
         ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
         char user[260] = {};
         ASSERT_EQ(S_OK, object_->SignIn(user, nullptr, "", nullptr));
     }
-    const std::string firstOwner = storage_.files[kPrivilegeFile];
+    const std::string firstOwner = storage_.files[kPrivilegeDataFile];
     {
         ScriptedAnswer answer("ok:Intruder:intruder-1");
         char user[260] = {};
         EXPECT_LT(other->SignIn(user, nullptr, "", nullptr), 0);
     }
-    EXPECT_EQ(firstOwner, storage_.files[kPrivilegeFile]);
+    EXPECT_EQ(firstOwner, storage_.files[kPrivilegeDataFile]);
     // The other instance now knows the owner and signs in against that file.
     ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
     char user[260] = {};

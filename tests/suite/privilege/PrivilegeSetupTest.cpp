@@ -67,7 +67,7 @@ protected:
         IFileStorage* storage = nullptr;
         ASSERT_EQ(S_OK, files_->GetFileStorage(&storage));
         ASSERT_EQ(S_OK, CreatePrivilegeObject(privileges));
-        ASSERT_EQ(S_OK, privileges->Load(storage, kPrivilegeFile, 1));
+        ASSERT_EQ(S_OK, privileges->Load(storage, kPrivilegeDataFile, 1));
     }
 
     ComApartment apartment_;
@@ -80,7 +80,7 @@ TEST_F(PrivilegeSetupTest, MakesTheFirstUserWhoThenSignsIn) {
     SetupRun run = RunSetup("--location " + Quoted(location_) + " Keeper", "setup-pass-9");
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(0u, run.exitCode);
-    std::string file = ReadFile(folder_.file(kPrivilegeFile));
+    std::string file = ReadFile(folder_.file(kPrivilegeDataFile));
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(std::string::npos, file.find("setup-pass-9"));
 
@@ -88,16 +88,16 @@ TEST_F(PrivilegeSetupTest, MakesTheFirstUserWhoThenSignsIn) {
     LoadThroughFileObjects(privileges);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE), privileges->SetSignedInUser("Keeper", "setup-pass-8", 1));
     ASSERT_EQ(S_OK, privileges->SetSignedInUser("Keeper", "setup-pass-9", 1));
-    EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsole, 7, PrivilegeModify, 0));
+    EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, 7, PrivilegeModify, 0));
 }
 
 TEST_F(PrivilegeSetupTest, LeavesALocationWithUsersAsItIs) {
     ASSERT_EQ(0u, RunSetup("--location " + Quoted(location_), "first-pass-1").exitCode);
-    std::string before = ReadFile(folder_.file(kPrivilegeFile));
+    std::string before = ReadFile(folder_.file(kPrivilegeDataFile));
     SetupRun again = RunSetup("--location " + Quoted(location_) + " Intruder", "second-pass-2");
     ASSERT_TRUE(again.finished);
     EXPECT_EQ(0u, again.exitCode);
-    EXPECT_EQ(before, ReadFile(folder_.file(kPrivilegeFile)));
+    EXPECT_EQ(before, ReadFile(folder_.file(kPrivilegeDataFile)));
 
     ComPtr<IPrivilegeObject> privileges;
     LoadThroughFileObjects(privileges);
@@ -112,7 +112,7 @@ TEST_F(PrivilegeSetupTest, RefusesToRunWithoutAPasswordOrWithAShortOne) {
     SetupRun shortOne = RunSetup("--location " + Quoted(location_), "abc");
     ASSERT_TRUE(shortOne.finished);
     EXPECT_EQ(1u, shortOne.exitCode);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.file(kPrivilegeFile).c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.file(kPrivilegeDataFile).c_str()));
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "tests/support/TestSupport.h"
 
-inline constexpr char kPrivilegeFile[] = "dunmgr.ad";
-inline constexpr LONG kConsole = 10;
 
 template <typename T>
 class ComPtr {
