@@ -1,6 +1,7 @@
 // The store object itself: opening the database, the tables, the copy, and the
 // operations that it does not serve.
 #include "complist/SqlLiteCL.h"
+#include "complist/StoreAnswer.h"
 
 #include "complist/ComputerNames.h"
 #include "complist/Sqlite3Command.h"
@@ -101,33 +102,36 @@ HRESULT CSqlLiteCL::FreeHandedOutList(BYTE* buffer)
 
 HRESULT CSqlLiteCL::Open(const char* fileName)
 {
-    if (host_ == nullptr) {
-        return E_POINTER;
-    }
-    if (fileName == nullptr) {
-        return E_INVALIDARG;
-    }
-    char folder[MAX_PATH] = {};
-    host_->GetDataFolder(folder, MAX_PATH);
-    folder[MAX_PATH - 1] = '\0';
-    databasePath_ = folder;
-    databasePath_ += fileName;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (host_ == nullptr) {
+                return E_POINTER;
+            }
+            if (fileName == nullptr) {
+                return E_INVALIDARG;
+            }
+            char folder[MAX_PATH] = {};
+            host_->GetDataFolder(folder, MAX_PATH);
+            folder[MAX_PATH - 1] = '\0';
+            databasePath_ = folder;
+            databasePath_ += fileName;
 
-    if (!connection_.Open(databasePath_.c_str(), 0)) {
-        return E_FAIL;
-    }
-    if (!EnsureTables(nullptr)) {
-        return E_FAIL;
-    }
-    SchemaItem lastCheckin{};
-    lastCheckin.type = SchemaItemSysInfo;
-    lastCheckin.id = kLastCheckinId;
-    lastCheckin.app_id = kLastCheckinAppId;
-    lstrcpynA(lastCheckin.name, kLastCheckinName, sizeof lastCheckin.name);
-    lstrcpynA(lastCheckin.description, kLastCheckinDescription, sizeof lastCheckin.description);
-    long schemaId = 0;
-    SetSchemaItem(&lastCheckin, &schemaId);
-    return S_OK;
+            if (!connection_.Open(databasePath_.c_str(), 0)) {
+                return E_FAIL;
+            }
+            if (!EnsureTables(nullptr)) {
+                return E_FAIL;
+            }
+            SchemaItem lastCheckin{};
+            lastCheckin.type = SchemaItemSysInfo;
+            lastCheckin.id = kLastCheckinId;
+            lastCheckin.app_id = kLastCheckinAppId;
+            lstrcpynA(lastCheckin.name, kLastCheckinName, sizeof lastCheckin.name);
+            lstrcpynA(lastCheckin.description, kLastCheckinDescription, sizeof lastCheckin.description);
+            long schemaId = 0;
+            SetSchemaItem(&lastCheckin, &schemaId);
+            return S_OK;
+        });
 }
 
 bool CSqlLiteCL::EnsureTables(const char* schema)
@@ -198,37 +202,40 @@ CSqlLiteCL::TableCheck CSqlLiteCL::CheckTable(const char* schema, const char* ta
 
 HRESULT CSqlLiteCL::CopyDatabase(const char* fileName)
 {
-    if (!IsPlainFileName(fileName) || !IsOpen()) {
-        return E_INVALIDARG;
-    }
-    if (StrStrIA(databasePath_.c_str(), fileName) != nullptr) {
-        return S_OK;
-    }
-    char target[MAX_PATH] = {};
-    lstrcpynA(target, databasePath_.c_str(), MAX_PATH);
-    if (!PathRemoveFileSpecA(target) || !PathAppendA(target, fileName)) {
-        return E_FAIL;
-    }
-    // With the lock held no statement of this store is in flight, and the file's
-    // shared lock keeps the commits of other connections (other consoles on the
-    // same file) out of it while it is copied: the copy is a committed state, not one
-    // torn by a write. When the shared lock cannot be had, nothing is copied.
-    StoreLockScope scope(lock_);
-    if (!connection_.BeginTransaction()) {
-        return E_FAIL;
-    }
-    bool copied = false;
-    {
-        CSqlite3Command command(connection_);
-        CSqlite3Recordset rows(connection_);
-        if (PrepareLocked(command, kTakeReadLock) && command.Execute(&rows)) {
-            copied = CopyFileA(databasePath_.c_str(), target, FALSE) != FALSE;
-        }
-    }
-    if (!connection_.CommitTransaction()) {
-        connection_.RollbackTransaction();
-    }
-    return copied ? S_OK : E_FAIL;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsPlainFileName(fileName) || !IsOpen()) {
+                return E_INVALIDARG;
+            }
+            if (StrStrIA(databasePath_.c_str(), fileName) != nullptr) {
+                return S_OK;
+            }
+            char target[MAX_PATH] = {};
+            lstrcpynA(target, databasePath_.c_str(), MAX_PATH);
+            if (!PathRemoveFileSpecA(target) || !PathAppendA(target, fileName)) {
+                return E_FAIL;
+            }
+            // With the lock held no statement of this store is in flight, and the file's
+            // shared lock keeps the commits of other connections (other consoles on the
+            // same file) out of it while it is copied: the copy is a committed state, not one
+            // torn by a write. When the shared lock cannot be had, nothing is copied.
+            StoreLockScope scope(lock_);
+            if (!connection_.BeginTransaction()) {
+                return E_FAIL;
+            }
+            bool copied = false;
+            {
+                CSqlite3Command command(connection_);
+                CSqlite3Recordset rows(connection_);
+                if (PrepareLocked(command, kTakeReadLock) && command.Execute(&rows)) {
+                    copied = CopyFileA(databasePath_.c_str(), target, FALSE) != FALSE;
+                }
+            }
+            if (!connection_.CommitTransaction()) {
+                connection_.RollbackTransaction();
+            }
+            return copied ? S_OK : E_FAIL;
+        });
 }
 
 CSqlLiteCL::Lookup CSqlLiteCL::FindComputer(const char* name, long& cpuId)

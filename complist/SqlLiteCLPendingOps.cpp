@@ -1,5 +1,6 @@
 // Remote operations pending for the computers.
 #include "complist/SqlLiteCL.h"
+#include "complist/StoreAnswer.h"
 
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
@@ -73,173 +74,202 @@ void ReadOperationParts(const CSqlite3Recordset& rows, short first, PendingOpera
     ReadText(rows, static_cast<short>(first + 3), op.remarks, op.remarks_size);
 }
 
+// A record read for a caller, with what its parts took, until it is handed out.
+struct OperationRecordFree {
+    void operator()(PendingOperation* op) const
+    {
+        FreePendingOperationFields(*op);
+        delete op;
+    }
+};
+
 } // namespace
 
 HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, long priority, long* opId)
 {
-    if (!IsOpen() || name == nullptr || op == nullptr || opId == nullptr || name[0] == '\0') {
-        return E_INVALIDARG;
-    }
-    if (!ValidPart(op->description, op->description_size) || !ValidPart(op->remarks, op->remarks_size) ||
-        !ValidPart(op->data, op->data_size)) {
-        return E_INVALIDARG;
-    }
-    ExecutionWorkItem item{};
-    {
-        StoreLockScope scope(lock_);
-        // The computer found (or added) is still there when the operation goes in,
-        // whatever another store on the file does meanwhile.
-        WriteTransaction transaction(connection_);
-        if (!transaction.Started()) {
-            return E_FAIL;
-        }
-        long cpuId = 0;
-        const HRESULT found = FindOrAddComputer(name, cpuId);
-        if (FAILED(found)) {
-            return found;
-        }
-        CSqlite3Command command(connection_);
-        if (!PrepareLocked(command, kInsertOperation)) {
-            return E_UNEXPECTED;
-        }
-        op->status = PendingOpPending;
-        const bool ran =
-            command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) && command.BindLong(2, op->id) &&
-            command.BindLong(3, op->status) && command.BindLong(4, op->result) &&
-            command.BindString(5, op->description_size != 0 ? op->description : "",
-                               CountedTextLength(op->description, op->description_size)) &&
-            command.BindBlob(6, op->data, op->data_size) &&
-            command.BindString(7, op->remarks_size != 0 ? op->remarks : "",
-                               CountedTextLength(op->remarks, op->remarks_size)) &&
-            command.Execute();
-        if (!ran || command.GetChanges() < 1) {
-            return E_FAIL;
-        }
-        command.Close();
-        const long newId = static_cast<long>(connection_.GetLastInsertRowId());
-        if (!transaction.Commit()) {
-            return E_FAIL;
-        }
-        op->op_id = newId;
-        *opId = newId;
-        if (priority == 0) {
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen() || name == nullptr || op == nullptr || opId == nullptr || name[0] == '\0') {
+                return E_INVALIDARG;
+            }
+            if (!ValidPart(op->description, op->description_size) || !ValidPart(op->remarks, op->remarks_size) ||
+                !ValidPart(op->data, op->data_size)) {
+                return E_INVALIDARG;
+            }
+            ExecutionWorkItem item{};
+            {
+                StoreLockScope scope(lock_);
+                // The computer found (or added) is still there when the operation goes in,
+                // whatever another store on the file does meanwhile.
+                WriteTransaction transaction(connection_);
+                if (!transaction.Started()) {
+                    return E_FAIL;
+                }
+                long cpuId = 0;
+                const HRESULT found = FindOrAddComputer(name, cpuId);
+                if (FAILED(found)) {
+                    return found;
+                }
+                CSqlite3Command command(connection_);
+                if (!PrepareLocked(command, kInsertOperation)) {
+                    return E_UNEXPECTED;
+                }
+                op->status = PendingOpPending;
+                const bool ran =
+                    command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) && command.BindLong(2, op->id) &&
+                    command.BindLong(3, op->status) && command.BindLong(4, op->result) &&
+                    command.BindString(5, op->description_size != 0 ? op->description : "",
+                                       CountedTextLength(op->description, op->description_size)) &&
+                    command.BindBlob(6, op->data, op->data_size) &&
+                    command.BindString(7, op->remarks_size != 0 ? op->remarks : "",
+                                       CountedTextLength(op->remarks, op->remarks_size)) &&
+                    command.Execute();
+                if (!ran || command.GetChanges() < 1) {
+                    return E_FAIL;
+                }
+                command.Close();
+                const long newId = static_cast<long>(connection_.GetLastInsertRowId());
+                if (!transaction.Commit()) {
+                    return E_FAIL;
+                }
+                op->op_id = newId;
+                *opId = newId;
+                if (priority == 0) {
+                    return S_OK;
+                }
+                lstrcpynA(item.computer, name, sizeof item.computer);
+                item.op_id = static_cast<DWORD>(newId);
+                item.app_id = static_cast<DWORD>(op->app_id);
+                item.priority = priority;
+                // The command and the scope end here: the queue mutex is never awaited while
+                // the statement lock is held (the worker takes them the other way round).
+            }
+            queue_.PushAndSubmit(item, kExecutionPushWaitMs);
             return S_OK;
-        }
-        lstrcpynA(item.computer, name, sizeof item.computer);
-        item.op_id = static_cast<DWORD>(newId);
-        item.app_id = static_cast<DWORD>(op->app_id);
-        item.priority = priority;
-        // The command and the scope end here: the queue mutex is never awaited while
-        // the statement lock is held (the worker takes them the other way round).
-    }
-    queue_.PushAndSubmit(item, kExecutionPushWaitMs);
-    return S_OK;
+        }, opId);
 }
 
 HRESULT CSqlLiteCL::UpdatePendingOperation(const char*, long opId, long status, HRESULT result, const char* remarks)
 {
-    if (!IsOpen()) {
-        return E_INVALIDARG;
-    }
-    CSqlite3Command command(connection_);
-    if (!PrepareLocked(command, kUpdateOperation) || !command.BindLong(0, status) || !command.BindLong(1, result) ||
-        !command.BindString(2, remarks != nullptr ? remarks : "") || !command.BindLong(3, opId) ||
-        !command.Execute()) {
-        return E_UNEXPECTED;
-    }
-    return command.GetChanges() == 1 ? S_OK : E_FAIL;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen()) {
+                return E_INVALIDARG;
+            }
+            CSqlite3Command command(connection_);
+            if (!PrepareLocked(command, kUpdateOperation) || !command.BindLong(0, status) || !command.BindLong(1, result) ||
+                !command.BindString(2, remarks != nullptr ? remarks : "") || !command.BindLong(3, opId) ||
+                !command.Execute()) {
+                return E_UNEXPECTED;
+            }
+            return command.GetChanges() == 1 ? S_OK : E_FAIL;
+        });
 }
 
 HRESULT CSqlLiteCL::DeletePendingOperation(const char*, long opId)
 {
-    if (!IsOpen()) {
-        return E_INVALIDARG;
-    }
-    CSqlite3Command command(connection_);
-    if (!PrepareLocked(command, kDeleteOperation) || !command.BindLong(0, opId) || !command.Execute()) {
-        return E_FAIL;
-    }
-    return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen()) {
+                return E_INVALIDARG;
+            }
+            CSqlite3Command command(connection_);
+            if (!PrepareLocked(command, kDeleteOperation) || !command.BindLong(0, opId) || !command.Execute()) {
+                return E_FAIL;
+            }
+            return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+        });
 }
 
 HRESULT CSqlLiteCL::DeletePendingOperations(const char* name, long statusMask)
 {
-    if (!IsOpen() || name == nullptr || name[0] == '\0') {
-        return E_INVALIDARG;
-    }
-    StoreLockScope scope(lock_);
-    long cpuId = 0;
-    if (FindComputer(name, cpuId) != Lookup::Found) {
-        return E_INVALIDARG;
-    }
-    CSqlite3Command command(connection_);
-    if (!PrepareLocked(command, kDeleteOperations) || !command.BindLong(0, cpuId) ||
-        !command.BindLong(1, statusMask) || !command.Execute()) {
-        return E_UNEXPECTED;
-    }
-    return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen() || name == nullptr || name[0] == '\0') {
+                return E_INVALIDARG;
+            }
+            StoreLockScope scope(lock_);
+            long cpuId = 0;
+            if (FindComputer(name, cpuId) != Lookup::Found) {
+                return E_INVALIDARG;
+            }
+            CSqlite3Command command(connection_);
+            if (!PrepareLocked(command, kDeleteOperations) || !command.BindLong(0, cpuId) ||
+                !command.BindLong(1, statusMask) || !command.Execute()) {
+                return E_UNEXPECTED;
+            }
+            return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+        });
 }
 
 HRESULT CSqlLiteCL::GetPendingOperation(const char*, long opId, PendingOperation** op)
 {
-    if (!IsOpen() || op == nullptr) {
-        return E_INVALIDARG;
-    }
-    CSqlite3Command command(connection_);
-    CSqlite3Recordset rows(connection_);
-    if (!PrepareLocked(command, kGetOperation) || !command.BindLong(0, opId) || !command.Execute(&rows) ||
-        rows.IsEOF()) {
-        return E_FAIL;
-    }
-    std::unique_ptr<PendingOperation> record(new PendingOperation{});
-    try {
-        rows.GetLong(0, &record->app_id);
-        rows.GetLong(1, &record->id);
-        rows.GetLong(2, &record->status);
-        rows.GetLong(3, &record->result);
-        ReadOperationParts(rows, 4, *record);
-    } catch (...) {
-        FreePendingOperationFields(*record);
-        throw;
-    }
-    *op = record.release();
-    return S_OK;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen() || op == nullptr) {
+                return E_INVALIDARG;
+            }
+            *op = nullptr;
+            CSqlite3Command command(connection_);
+            CSqlite3Recordset rows(connection_);
+            if (!PrepareLocked(command, kGetOperation) || !command.BindLong(0, opId) || !command.Execute(&rows) ||
+                rows.IsEOF()) {
+                return E_FAIL;
+            }
+            std::unique_ptr<PendingOperation, OperationRecordFree> record(new PendingOperation{});
+            rows.GetLong(0, &record->app_id);
+            rows.GetLong(1, &record->id);
+            rows.GetLong(2, &record->status);
+            rows.GetLong(3, &record->result);
+            ReadOperationParts(rows, 4, *record);
+            *op = record.release();
+            return S_OK;
+        }, op);
 }
 
 HRESULT CSqlLiteCL::FreePendingOperation(PendingOperation* op)
 {
-    if (op == nullptr) {
-        return E_INVALIDARG;
-    }
-    FreePendingOperationFields(*op);
-    delete op;
-    return S_OK;
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (op == nullptr) {
+                return E_INVALIDARG;
+            }
+            FreePendingOperationFields(*op);
+            delete op;
+            return S_OK;
+        });
 }
 
 HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffer, long* size)
 {
-    if (!IsOpen() || name == nullptr || name[0] == '\0' || buffer == nullptr || size == nullptr) {
-        return E_INVALIDARG;
-    }
-    OwnedPendingOperations owned;
-    std::vector<PendingOperation>& ops = owned.get();
-    const HRESULT read = ReadComputerRows(name, kListOperations, E_UNEXPECTED, [&ops](const CSqlite3Recordset& rows) {
-        ops.push_back(PendingOperation{});
-        PendingOperation& op = ops.back();
-        rows.GetLong(0, &op.op_id);
-        rows.GetLong(1, &op.app_id);
-        rows.GetLong(2, &op.id);
-        rows.GetLong(3, &op.status);
-        rows.GetLong(4, &op.result);
-        ReadOperationParts(rows, 5, op);
-    });
-    if (FAILED(read)) {
-        return read;
-    }
-    return PackPendingOperationList(ops, buffer, size);
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen() || name == nullptr || name[0] == '\0' || buffer == nullptr || size == nullptr) {
+                return E_INVALIDARG;
+            }
+            OwnedPendingOperations owned;
+            std::vector<PendingOperation>& ops = owned.get();
+            const HRESULT read = ReadComputerRows(name, kListOperations, E_UNEXPECTED, [&ops](const CSqlite3Recordset& rows) {
+                ops.push_back(PendingOperation{});
+                PendingOperation& op = ops.back();
+                rows.GetLong(0, &op.op_id);
+                rows.GetLong(1, &op.app_id);
+                rows.GetLong(2, &op.id);
+                rows.GetLong(3, &op.status);
+                rows.GetLong(4, &op.result);
+                ReadOperationParts(rows, 5, op);
+            });
+            if (FAILED(read)) {
+                return read;
+            }
+            return PackPendingOperationList(ops, buffer, size);
+        }, buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreePendingOperationList(BYTE* buffer)
 {
-    return FreeHandedOutList(buffer);
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            return FreeHandedOutList(buffer);
+        });
 }

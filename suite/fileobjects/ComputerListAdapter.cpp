@@ -4,6 +4,7 @@
 #include <new>
 
 #include "complist/FlatLists.h"
+#include "complist/StoreAnswer.h"
 #include "suite/fileobjects/Answers.h"
 
 namespace fileobjects {
@@ -53,18 +54,21 @@ ComputerListAdapter::ComputerListAdapter() = default;
 
 HRESULT ComputerListAdapter::Create(const std::string& folder,
                                     std::unique_ptr<ComputerListAdapter>& adapter) {
-  std::unique_ptr<ComputerListAdapter> created(new (std::nothrow) ComputerListAdapter());
-  if (!created) return E_OUTOFMEMORY;
-  created->host_ = std::make_unique<Host>(folder);
-  HRESULT hr = CreateComputerList2(&created->store_, created->host_.get());
-  if (FAILED(hr)) {
-    created->store_ = nullptr;
-    return hr;
-  }
-  hr = created->store_->Open(kComputerListDatabase);
-  if (FAILED(hr)) return hr;
-  adapter = std::move(created);
-  return S_OK;
+  return StoreAnswer(
+      [&]() -> HRESULT {
+        std::unique_ptr<ComputerListAdapter> created(new (std::nothrow) ComputerListAdapter());
+        if (!created) return E_OUTOFMEMORY;
+        created->host_ = std::make_unique<Host>(folder);
+        HRESULT hr = CreateComputerList2(&created->store_, created->host_.get());
+        if (FAILED(hr)) {
+          created->store_ = nullptr;
+          return hr;
+        }
+        hr = created->store_->Open(kComputerListDatabase);
+        if (FAILED(hr)) return hr;
+        adapter = std::move(created);
+        return S_OK;
+      });
 }
 
 ComputerListAdapter::~ComputerListAdapter() {
@@ -129,15 +133,18 @@ HRESULT ComputerListAdapter::FetchName(long handle, bool first, char* buffer, lo
 // Schema items.
 
 HRESULT ComputerListAdapter::BeginSchemaItems(long* handle) {
-  if (!handle) return E_POINTER;
-  BYTE* buffer = nullptr;
-  long size = 0;
-  HRESULT hr = store_->GetSchemaItemList(&buffer, &size);
-  if (FAILED(hr)) return hr;
-  auto e = std::make_unique<Enumeration>(Kind::SchemaItems);
-  hr = UnpackSchemaItemList(e->items, buffer, size);
-  if (buffer) store_->FreeSchemaItemList(buffer);
-  return FAILED(hr) ? hr : Begin(std::move(e), handle);
+  return StoreAnswer(
+      [&]() -> HRESULT {
+        if (!handle) return E_POINTER;
+        BYTE* buffer = nullptr;
+        long size = 0;
+        HRESULT hr = store_->GetSchemaItemList(&buffer, &size);
+        if (FAILED(hr)) return hr;
+        auto e = std::make_unique<Enumeration>(Kind::SchemaItems);
+        hr = UnpackSchemaItemList(e->items, buffer, size);
+        if (buffer) store_->FreeSchemaItemList(buffer);
+        return FAILED(hr) ? hr : Begin(std::move(e), handle);
+      }, handle);
 }
 
 HRESULT ComputerListAdapter::FirstSchemaItem(long handle, SchemaItem* item) {
@@ -153,15 +160,18 @@ HRESULT ComputerListAdapter::EndSchemaItems(long handle) { return End(handle, Ki
 // Computers.
 
 HRESULT ComputerListAdapter::BeginComputers(long* handle) {
-  if (!handle) return E_POINTER;
-  BYTE* buffer = nullptr;
-  long size = 0;
-  HRESULT hr = store_->GetComputerList(&buffer, &size);
-  if (FAILED(hr)) return hr;
-  auto e = std::make_unique<Enumeration>(Kind::Computers);
-  hr = UnpackComputerNameList(e->names, buffer, size);
-  if (buffer) store_->FreeComputerList(buffer);
-  return FAILED(hr) ? hr : Begin(std::move(e), handle);
+  return StoreAnswer(
+      [&]() -> HRESULT {
+        if (!handle) return E_POINTER;
+        BYTE* buffer = nullptr;
+        long size = 0;
+        HRESULT hr = store_->GetComputerList(&buffer, &size);
+        if (FAILED(hr)) return hr;
+        auto e = std::make_unique<Enumeration>(Kind::Computers);
+        hr = UnpackComputerNameList(e->names, buffer, size);
+        if (buffer) store_->FreeComputerList(buffer);
+        return FAILED(hr) ? hr : Begin(std::move(e), handle);
+      }, handle);
 }
 
 HRESULT ComputerListAdapter::FirstComputer(long handle, char* buffer, long size) {
@@ -177,26 +187,29 @@ HRESULT ComputerListAdapter::EndComputers(long handle) { return End(handle, Kind
 // Pending operations.
 
 HRESULT ComputerListAdapter::BeginPendingOperations(const char* name, long statusMask, long* handle) {
-  if (!handle) return E_POINTER;
-  BYTE* buffer = nullptr;
-  long size = 0;
-  HRESULT hr = store_->GetPendingOperationList(name, 0, &buffer, &size);
-  if (FAILED(hr)) return hr;
-  auto e = std::make_unique<Enumeration>(Kind::PendingOperations);
-  std::vector<PendingOperation> all;
-  hr = UnpackPendingOperationList(all, buffer, size);
-  if (buffer) store_->FreePendingOperationList(buffer);
-  if (FAILED(hr)) {
-    ClearPendingOperationList(all);
-    return hr;
-  }
-  for (auto& op : all) {
-    if (op.status & statusMask)
-      e->operations.push_back(op);
-    else
-      FreePendingOperationFields(op);
-  }
-  return Begin(std::move(e), handle);
+  return StoreAnswer(
+      [&]() -> HRESULT {
+        if (!handle) return E_POINTER;
+        BYTE* buffer = nullptr;
+        long size = 0;
+        HRESULT hr = store_->GetPendingOperationList(name, 0, &buffer, &size);
+        if (FAILED(hr)) return hr;
+        auto e = std::make_unique<Enumeration>(Kind::PendingOperations);
+        std::vector<PendingOperation> all;
+        hr = UnpackPendingOperationList(all, buffer, size);
+        if (buffer) store_->FreePendingOperationList(buffer);
+        if (FAILED(hr)) {
+          ClearPendingOperationList(all);
+          return hr;
+        }
+        for (auto& op : all) {
+          if (op.status & statusMask)
+            e->operations.push_back(op);
+          else
+            FreePendingOperationFields(op);
+        }
+        return Begin(std::move(e), handle);
+      }, handle);
 }
 
 HRESULT ComputerListAdapter::FirstPendingOperation(long handle, PendingOperation* op) {
@@ -214,15 +227,18 @@ HRESULT ComputerListAdapter::EndPendingOperations(long handle) {
 // Schedules.
 
 HRESULT ComputerListAdapter::BeginDowntimeSchedules(const char* name, long* handle) {
-  if (!handle) return E_POINTER;
-  BYTE* buffer = nullptr;
-  long size = 0;
-  HRESULT hr = store_->GetDowntimeScheduleList(name, &buffer, &size);
-  if (FAILED(hr)) return hr;
-  auto e = std::make_unique<Enumeration>(Kind::DowntimeSchedules);
-  hr = UnpackDowntimeScheduleList(e->schedules, buffer, size);
-  if (buffer) store_->FreeDowntimeScheduleList(buffer);
-  return FAILED(hr) ? hr : Begin(std::move(e), handle);
+  return StoreAnswer(
+      [&]() -> HRESULT {
+        if (!handle) return E_POINTER;
+        BYTE* buffer = nullptr;
+        long size = 0;
+        HRESULT hr = store_->GetDowntimeScheduleList(name, &buffer, &size);
+        if (FAILED(hr)) return hr;
+        auto e = std::make_unique<Enumeration>(Kind::DowntimeSchedules);
+        hr = UnpackDowntimeScheduleList(e->schedules, buffer, size);
+        if (buffer) store_->FreeDowntimeScheduleList(buffer);
+        return FAILED(hr) ? hr : Begin(std::move(e), handle);
+      }, handle);
 }
 
 HRESULT ComputerListAdapter::FirstDowntimeSchedule(long handle, DowntimeSchedule* schedule) {

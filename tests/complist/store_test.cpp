@@ -616,7 +616,7 @@ TEST_F(Store, OperationsAreUpdatedAndDeleted)
     EXPECT_EQ(E_FAIL, store->DeletePendingOperation("x", ids[0]));
     PendingOperation* read = reinterpret_cast<PendingOperation*>(1);
     EXPECT_EQ(E_FAIL, store->GetPendingOperation("x", ids[0], &read));
-    EXPECT_EQ(reinterpret_cast<PendingOperation*>(1), read);
+    EXPECT_EQ(nullptr, read) << "a failed read hands out no record";
 }
 
 TEST_F(Store, OperationListPacksEveryOperationOfTheComputer)
