@@ -4,6 +4,8 @@
 
 #include "suite/fileobjects/InvokeClient.h"
 
+#include "outside/InvokeFrame.h"
+
 namespace fileobjects {
 namespace {
 
@@ -130,38 +132,6 @@ HRESULT WaitUntilReady(SOCKET s, bool forWriting, const Deadline& deadline) {
   return S_OK;
 }
 
-// The socket does not block: each send and receive first waits, within the
-// deadline, until it can go on.
-HRESULT SendAll(SOCKET s, const BYTE* data, DWORD size, const Deadline& deadline) {
-  while (size > 0) {
-    if (HRESULT hr = WaitUntilReady(s, true, deadline); FAILED(hr)) return hr;
-    const int chunk = static_cast<int>(size > 65536 ? 65536 : size);
-    const int sent = send(s, reinterpret_cast<const char*>(data), chunk, 0);
-    if (sent < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-    if (sent <= 0) return SocketError();
-    data += sent;
-    size -= static_cast<DWORD>(sent);
-  }
-  return S_OK;
-}
-
-HRESULT ReceiveAll(SOCKET s, BYTE* data, DWORD size, const Deadline& deadline) {
-  while (size > 0) {
-    if (HRESULT hr = WaitUntilReady(s, false, deadline); FAILED(hr)) return hr;
-    const int chunk = static_cast<int>(size > 65536 ? 65536 : size);
-    const int got = recv(s, reinterpret_cast<char*>(data), chunk, 0);
-    if (got == 0) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
-    if (got < 0) {
-      const int error = WSAGetLastError();
-      if (error == WSAEWOULDBLOCK) continue;
-      return SocketError(error);
-    }
-    data += got;
-    size -= static_cast<DWORD>(got);
-  }
-  return S_OK;
-}
-
 }  // namespace
 
 DWORD EffectiveReplyTimeoutMs(DWORD configuredMs) {
@@ -184,23 +154,13 @@ HRESULT SendCommandMessage(const std::string& host, unsigned short port, const B
   u_long nonBlocking = 1;
   if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return SocketError();
 
-  const BYTE header[4] = {static_cast<BYTE>(size), static_cast<BYTE>(size >> 8),
-                          static_cast<BYTE>(size >> 16), static_cast<BYTE>(size >> 24)};
-  if (FAILED(hr = SendAll(socket.get(), header, sizeof header, deadline)) ||
-      FAILED(hr = SendAll(socket.get(), request, size, deadline)))
-    return hr;
-
-  BYTE length[4];
-  if (FAILED(hr = ReceiveAll(socket.get(), length, sizeof length, deadline))) return hr;
-  const DWORD replySize = length[0] | (length[1] << 8) | (length[2] << 16) |
-                          (static_cast<DWORD>(length[3]) << 24);
-  if (replySize > kMaxReplyBytes) return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-  reply.resize(replySize);
-  if (FAILED(hr = ReceiveAll(socket.get(), reply.data(), replySize, deadline))) {
-    reply.clear();
-    return hr;
-  }
-  return S_OK;
+  // The socket does not block: each send and receive first waits, within the
+  // deadline, until it can go on.
+  const FrameWait wait = [&socket, &deadline](bool forWriting) {
+    return WaitUntilReady(socket.get(), forWriting, deadline);
+  };
+  if (FAILED(hr = SendFrame(socket.get(), request, size, wait))) return hr;
+  return ReceiveFrame(socket.get(), reply, kMaxReplyBytes, wait);
 }
 
 HRESULT ProbeRuntimeService(const std::string& host, unsigned short port, DWORD timeoutMs) {

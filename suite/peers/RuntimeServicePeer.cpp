@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "outside/InvokeData.h"
+#include "outside/InvokeFrame.h"
 
 namespace {
 
@@ -13,33 +14,6 @@ namespace {
 constexpr DWORD kReceiveTimeoutMs = 5000;
 // Requests larger than this are refused: the connection is closed.
 constexpr uint32_t kMaxRequestBytes = 1u << 20;
-
-bool ReceiveAll(SOCKET s, uint8_t* buffer, uint32_t size) {
-  while (size > 0) {
-    const int got = recv(s, reinterpret_cast<char*>(buffer), static_cast<int>(std::min<uint32_t>(size, 65536)), 0);
-    if (got <= 0) return false;
-    buffer += got;
-    size -= static_cast<uint32_t>(got);
-  }
-  return true;
-}
-
-bool SendAll(SOCKET s, const uint8_t* buffer, uint32_t size) {
-  while (size > 0) {
-    const int sent = send(s, reinterpret_cast<const char*>(buffer), static_cast<int>(std::min<uint32_t>(size, 65536)), 0);
-    if (sent <= 0) return false;
-    buffer += sent;
-    size -= static_cast<uint32_t>(sent);
-  }
-  return true;
-}
-
-bool SendFramed(SOCKET s, const std::vector<uint8_t>& message) {
-  const uint32_t n = static_cast<uint32_t>(message.size());
-  const uint8_t length[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                             static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
-  return SendAll(s, length, 4) && SendAll(s, message.data(), n);
-}
 
 }  // namespace
 
@@ -228,14 +202,9 @@ void RuntimeServicePeer::Serve() {
 
 void RuntimeServicePeer::ServeConnection(Socket client) {
   for (;;) {
-    uint8_t lengthBytes[4];
-    if (!ReceiveAll(client, lengthBytes, 4)) break;
-    const uint32_t length = static_cast<uint32_t>(lengthBytes[0]) | (static_cast<uint32_t>(lengthBytes[1]) << 8) |
-                            (static_cast<uint32_t>(lengthBytes[2]) << 16) |
-                            (static_cast<uint32_t>(lengthBytes[3]) << 24);
-    if (length > kMaxRequestBytes) break;
-    std::vector<uint8_t> wire(length);
-    if (length != 0 && !ReceiveAll(client, wire.data(), length)) break;
+    std::vector<uint8_t> wire;
+    if (FAILED(ReceiveFrame(client, wire, kMaxRequestBytes))) break;
+    const uint32_t length = static_cast<uint32_t>(wire.size());
 
     ReceivedCommand command;
     command.size = length;
@@ -258,7 +227,7 @@ void RuntimeServicePeer::ServeConnection(Socket client) {
     if (answer.kind == PeerAnswer::Kind::Close) break;
     const std::vector<uint8_t> reply =
         answer.kind == PeerAnswer::Kind::Raw ? answer.raw : BuildReplyMessage(commandId, answer.status);
-    if (!SendFramed(client, reply)) break;
+    if (FAILED(SendFrame(client, reply.data(), static_cast<uint32_t>(reply.size())))) break;
   }
   EnterCriticalSection(&m_lock);
   m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());

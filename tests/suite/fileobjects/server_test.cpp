@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "outside/InvokeFrame.h"
 #include "suite/fileobjects/InvokeClient.h"
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
@@ -323,30 +324,11 @@ class LoopbackService {
   }
 
  private:
-  static bool ReceiveAll(SOCKET s, char* data, int size) {
-    while (size > 0) {
-      const int got = recv(s, data, size, 0);
-      if (got <= 0) return false;
-      data += got;
-      size -= got;
-    }
-    return true;
-  }
-
   void Serve(SOCKET client) {
-    unsigned char length[4];
-    if (ReceiveAll(client, reinterpret_cast<char*>(length), 4)) {
-      const unsigned size = length[0] | (length[1] << 8) | (length[2] << 16) | (length[3] << 24);
-      std::string request(size, '\0');
-      if (size == 0 || ReceiveAll(client, request.data(), static_cast<int>(size))) {
-        received_ = request;
-        const unsigned n = static_cast<unsigned>(reply_.size());
-        const unsigned char header[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                         static_cast<unsigned char>(n >> 16),
-                                         static_cast<unsigned char>(n >> 24)};
-        send(client, reinterpret_cast<const char*>(header), 4, 0);
-        if (n) send(client, reply_.data(), static_cast<int>(n), 0);
-      }
+    std::vector<uint8_t> request;
+    if (SUCCEEDED(ReceiveFrame(client, request, UINT32_MAX))) {
+      received_.assign(request.begin(), request.end());
+      SendFrame(client, reinterpret_cast<const uint8_t*>(reply_.data()), static_cast<uint32_t>(reply_.size()));
     }
   }
 

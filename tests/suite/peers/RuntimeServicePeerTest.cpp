@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "outside/InvokeData.h"
+#include "outside/InvokeFrame.h"
 
 namespace {
 
@@ -45,33 +46,13 @@ class Client {
   bool connected() const { return connected_; }
 
   bool SendFrame(const Bytes& body) {
-    Bytes frame;
-    const uint32_t n = static_cast<uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<uint8_t>(n >> (8 * i)));
-    frame.insert(frame.end(), body.begin(), body.end());
-    return send(s_, reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()), 0) ==
-           static_cast<int>(frame.size());
+    return SUCCEEDED(::SendFrame(s_, body.data(), static_cast<uint32_t>(body.size())));
   }
 
   // The next framed answer; false when the connection ends first.
-  bool ReceiveFrame(Bytes* body) {
-    uint8_t len[4];
-    if (!ReceiveAll(len, 4)) return false;
-    const uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (static_cast<uint32_t>(len[3]) << 24);
-    body->resize(n);
-    return n == 0 || ReceiveAll(body->data(), n);
-  }
+  bool ReceiveFrame(Bytes* body) { return SUCCEEDED(::ReceiveFrame(s_, *body, UINT32_MAX)); }
 
  private:
-  bool ReceiveAll(uint8_t* p, uint32_t n) {
-    while (n > 0) {
-      const int got = recv(s_, reinterpret_cast<char*>(p), static_cast<int>(n), 0);
-      if (got <= 0) return false;
-      p += got;
-      n -= static_cast<uint32_t>(got);
-    }
-    return true;
-  }
   SOCKET s_;
   bool connected_ = false;
 };
