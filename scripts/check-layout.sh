@@ -16,16 +16,17 @@ cd "$root"
 
 # Each folder and the folders it may include besides itself, from the bottom up.
 declare -A may_include=(
-  [outside]=""
-  [ui]=""
-  [complist]="outside"
-  [service]="outside"
-  [suite]="complist outside"
-  [console/app]="complist outside ui"
-  [console/snapins]="console/app complist outside ui"
-  [console/computers]="console/app complist outside ui"
-  [console/admin]="console/snapins console/app complist outside ui"
-  [console/frame]="console/admin console/computers console/snapins console/app complist outside ui"
+  [handles]=""
+  [outside]="handles"
+  [ui]="handles"
+  [complist]="outside handles"
+  [service]="outside handles"
+  [suite]="complist outside handles"
+  [console/app]="complist outside ui handles"
+  [console/snapins]="console/app complist outside ui handles"
+  [console/computers]="console/app complist outside ui handles"
+  [console/admin]="console/snapins console/app complist outside ui handles"
+  [console/frame]="console/admin console/computers console/snapins console/app complist outside ui handles"
 )
 # Folders of the project that no folder above may include.
 never_included="tests bench"
@@ -74,7 +75,7 @@ while IFS= read -r hit; do
   failures+=("$file:$line: $from may not include $to: $text")
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' \
            --include='*.h' --include='*.cpp' --include='*.c' --include='*.rc' \
-           outside ui complist service suite console 2>/dev/null)
+           handles outside ui complist service suite console 2>/dev/null)
 
 if ((${#failures[@]})); then
   echo "layout: these lines break the order of the folders:" >&2

@@ -1,0 +1,58 @@
+// Owners of the kernel's and the registry's handles (see Owned.h for why they exist).
+// A kernel object is empty as null; a file and a find search are empty as
+// INVALID_HANDLE_VALUE, which is what CreateFileA and FindFirstFileA answer on failure.
+#pragma once
+
+#include <windows.h>
+
+#include "handles/Owned.h"
+
+namespace handles {
+
+struct KernelTraits {
+    using Handle = HANDLE;
+    static Handle empty() { return nullptr; }
+    static void close(Handle handle) { CloseHandle(handle); }
+};
+struct FileTraits {
+    using Handle = HANDLE;
+    static Handle empty() { return INVALID_HANDLE_VALUE; }
+    static void close(Handle handle) { CloseHandle(handle); }
+};
+struct FindTraits {
+    using Handle = HANDLE;
+    static Handle empty() { return INVALID_HANDLE_VALUE; }
+    static void close(Handle handle) { FindClose(handle); }
+};
+struct RegKeyTraits {
+    using Handle = HKEY;
+    static Handle empty() { return nullptr; }
+    static void close(Handle key) { RegCloseKey(key); }
+};
+struct ServiceTraits {
+    using Handle = SC_HANDLE;
+    static Handle empty() { return nullptr; }
+    static void close(Handle handle) { CloseServiceHandle(handle); }
+};
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static Handle empty() { return nullptr; }
+    static void close(Handle module) { FreeLibrary(module); }
+};
+// Memory the system allocated for us with LocalAlloc (FormatMessageA, the crypto calls).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static Handle empty() { return nullptr; }
+    static void close(Handle memory) { LocalFree(memory); }
+};
+
+// Events, mutexes, threads, processes, tokens, snapshots.
+using KernelHandle = Owned<KernelTraits>;
+using FileHandle = Owned<FileTraits>;
+using FindHandle = Owned<FindTraits>;
+using RegKey = Owned<RegKeyTraits>;
+using ServiceHandle = Owned<ServiceTraits>;
+using Module = Owned<ModuleTraits>;
+using LocalMemory = Owned<LocalMemoryTraits>;
+
+} // namespace handles
