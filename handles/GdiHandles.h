@@ -14,28 +14,28 @@ namespace handles {
 template <class Object>
 struct GdiTraits {
     using Handle = Object;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle object) { DeleteObject(object); }
 };
 struct ImageListTraits {
     using Handle = HIMAGELIST;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle images) { ImageList_Destroy(images); }
 };
 struct MenuTraits {
     using Handle = HMENU;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle menu) { DestroyMenu(menu); }
 };
 struct IconTraits {
     using Handle = HICON;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle icon) { DestroyIcon(icon); }
 };
 // A memory device context made with CreateCompatibleDC.
 struct MemoryDCTraits {
     using Handle = HDC;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle dc) { DeleteDC(dc); }
 };
 
@@ -50,11 +50,13 @@ using Menu = Owned<MenuTraits>;
 using Icon = Owned<IconTraits>;
 using MemoryDC = Owned<MemoryDCTraits>;
 
-// A window's device context from GetDC, given back with ReleaseDC, which needs the
-// window too, so it does not fit Owned's one-handle shape.
+// A window's device context from GetDC (or one got from GetDCEx or GetWindowDC and
+// handed over), given back with ReleaseDC, which needs the window too, so it does not
+// fit Owned's one-handle shape.
 class WindowDC {
 public:
     explicit WindowDC(HWND window) : m_window(window), m_dc(GetDC(window)) {}
+    WindowDC(HWND window, HDC dc) : m_window(window), m_dc(dc) {}
     ~WindowDC()
     {
         if (m_dc != nullptr)

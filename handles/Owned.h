@@ -14,7 +14,7 @@ class Owned {
 public:
     using Handle = typename Traits::Handle;
 
-    Owned() = default;
+    constexpr Owned() = default;
     explicit Owned(Handle handle) : m_handle(handle) {}
     ~Owned() { reset(); }
     Owned(const Owned&) = delete;

@@ -11,7 +11,7 @@ namespace handles {
 
 struct KernelTraits {
     using Handle = HANDLE;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle handle) { CloseHandle(handle); }
 };
 struct FileTraits {
@@ -26,28 +26,29 @@ struct FindTraits {
 };
 struct RegKeyTraits {
     using Handle = HKEY;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle key) { RegCloseKey(key); }
 };
 struct ServiceTraits {
     using Handle = SC_HANDLE;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle handle) { CloseServiceHandle(handle); }
 };
 struct ModuleTraits {
     using Handle = HMODULE;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle module) { FreeLibrary(module); }
 };
 // Memory the system allocated for us with LocalAlloc (FormatMessageA, the crypto calls).
 struct LocalMemoryTraits {
     using Handle = HLOCAL;
-    static Handle empty() { return nullptr; }
+    static constexpr Handle empty() { return nullptr; }
     static void close(Handle memory) { LocalFree(memory); }
 };
 
 // Events, mutexes, threads, processes, tokens, snapshots.
 using KernelHandle = Owned<KernelTraits>;
+// Files, pipes and snapshots: whatever answers INVALID_HANDLE_VALUE on failure.
 using FileHandle = Owned<FileTraits>;
 using FindHandle = Owned<FindTraits>;
 using RegKey = Owned<RegKeyTraits>;
