@@ -1,6 +1,6 @@
 #include "service/ServiceStub.h"
 
-#include "service/Handles.h"
+#include "handles/WinHandles.h"
 
 #include <shellapi.h>
 
@@ -118,7 +118,7 @@ void InstallService()
     char programPath[MAX_PATH] = {};
     const DWORD pathLength = GetModuleFileNameA(nullptr, programPath, MAX_PATH);
 
-    ServiceHandle manager(OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_CREATE_SERVICE));
+    handles::ServiceHandle manager(OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_CREATE_SERVICE));
     if (!manager)
         return;
     // A path that filled the buffer was cut off: registered, it would name some other
@@ -131,7 +131,7 @@ void InstallService()
     // Quoted, so that a folder with blanks cannot make the service manager start
     // some other program.
     const std::string imagePath = std::string("\"") + programPath + "\"";
-    ServiceHandle service(CreateServiceA(manager.get(), kServiceName, kServiceDisplayName,
+    handles::ServiceHandle service(CreateServiceA(manager.get(), kServiceName, kServiceDisplayName,
                                          GENERIC_EXECUTE | STANDARD_RIGHTS_REQUIRED, kServiceType,
                                          SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr,
                                          nullptr, nullptr, nullptr, nullptr));
@@ -141,10 +141,10 @@ void InstallService()
 
 void RemoveService()
 {
-    ServiceHandle manager(OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_ALL_ACCESS));
+    handles::ServiceHandle manager(OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_ALL_ACCESS));
     if (!manager)
         return;
-    ServiceHandle service(OpenServiceA(manager.get(), kServiceName, SERVICE_ALL_ACCESS));
+    handles::ServiceHandle service(OpenServiceA(manager.get(), kServiceName, SERVICE_ALL_ACCESS));
     if (!service)
         return;
     SERVICE_STATUS status{};
@@ -204,7 +204,7 @@ DWORD ServiceWorker()
 {
     stopEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 
-    RegistryKey key;
+    handles::RegKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, KEY_READ | KEY_WRITE, key.receive()) == ERROR_SUCCESS) {
         char updateFile[MAX_PATH];
         if (ReadUpdateFile(key.get(), updateFile)) {
@@ -222,10 +222,8 @@ DWORD ServiceWorker()
     SetStopPending();
     ReportStatus();
     AcquireSRWLockExclusive(&stopEventLock);
-    const HANDLE event = stopEvent.exchange(nullptr);
+    handles::KernelHandle event(stopEvent.exchange(nullptr));
     ReleaseSRWLockExclusive(&stopEventLock);
-    if (event != nullptr)
-        CloseHandle(event);
     return 0;
 }
 

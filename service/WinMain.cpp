@@ -2,7 +2,7 @@
 // replication-manager window to close.
 #include "service/CommandLine.h"
 #include "service/ExceptionGuard.h"
-#include "service/Handles.h"
+#include "handles/WinHandles.h"
 #include "service/ServiceStub.h"
 
 #include <windows.h>
@@ -44,8 +44,8 @@ void StartCompanionProgram()
     PROCESS_INFORMATION process{};
     if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                        &process)) {
-        KernelHandle processHandle(process.hProcess);
-        KernelHandle threadHandle(process.hThread);
+        handles::KernelHandle processHandle(process.hProcess);
+        handles::KernelHandle threadHandle(process.hThread);
     }
 }
 
