@@ -6,6 +6,7 @@
 
 #include "console/app/ModuleExport.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_IN
 using BuildTrusteeWithSidFn = VOID(WINAPI*)(PTRUSTEE_A, PSID);
 
 struct AclFunctions {
-    HMODULE library = nullptr;
+    handles::Module library;
     GetNamedSecurityInfoFn getNamedSecurityInfo = nullptr;
     SetEntriesInAclFn setEntriesInAcl = nullptr;
     SetNamedSecurityInfoFn setNamedSecurityInfo = nullptr;
@@ -25,15 +26,6 @@ struct AclFunctions {
 };
 
 AclFunctions g_acl;
-
-struct LocalMemory {
-    HLOCAL block = nullptr;
-    ~LocalMemory()
-    {
-        if (block)
-            LocalFree(block);
-    }
-};
 
 // Everyone, by its well-known SID.
 struct EveryoneSid {
@@ -52,7 +44,7 @@ struct EveryoneSid {
 struct GrantStart {
     EveryoneSid everyone;
     PACL oldDacl = nullptr;
-    LocalMemory descriptor;
+    handles::LocalMemory descriptor;
 
     // False when the security functions are not bound, there is no name, or the SID
     // or the DACL cannot be had.
@@ -60,7 +52,7 @@ struct GrantStart {
     {
         return g_acl.library && objectName && everyone.valid &&
                g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
-                                          nullptr, &descriptor.block) == ERROR_SUCCESS;
+                                          nullptr, descriptor.receive()) == ERROR_SUCCESS;
     }
 };
 
@@ -108,12 +100,9 @@ bool CreateNamedKey(const std::string& name)
         const std::size_t length = std::strlen(root.prefix);
         if (name.compare(0, length, root.prefix) != 0)
             continue;
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(root.key, name.c_str() + length, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
-                            &key, nullptr) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
+        handles::RegKey key;
+        return RegCreateKeyExA(root.key, name.c_str() + length, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
+                               nullptr, key.receive(), nullptr) == ERROR_SUCCESS;
     }
     return false;
 }
@@ -124,13 +113,13 @@ bool LoadAclFunctions()
 {
     if (g_acl.library)
         return true;
-    g_acl.library = LoadLibraryA("ADVAPI32.DLL");
+    g_acl.library.reset(LoadLibraryA("ADVAPI32.DLL"));
     if (!g_acl.library)
         return false;
-    if (!BindExport(g_acl.library, g_acl.getNamedSecurityInfo, "GetNamedSecurityInfoA") ||
-        !BindExport(g_acl.library, g_acl.setEntriesInAcl, "SetEntriesInAclA") ||
-        !BindExport(g_acl.library, g_acl.setNamedSecurityInfo, "SetNamedSecurityInfoA") ||
-        !BindExport(g_acl.library, g_acl.buildTrusteeWithSid, "BuildTrusteeWithSidA")) {
+    if (!BindExport(g_acl.library.get(), g_acl.getNamedSecurityInfo, "GetNamedSecurityInfoA") ||
+        !BindExport(g_acl.library.get(), g_acl.setEntriesInAcl, "SetEntriesInAclA") ||
+        !BindExport(g_acl.library.get(), g_acl.setNamedSecurityInfo, "SetNamedSecurityInfoA") ||
+        !BindExport(g_acl.library.get(), g_acl.buildTrusteeWithSid, "BuildTrusteeWithSidA")) {
         UnloadAclFunctions();
         return false;
     }
@@ -139,8 +128,6 @@ bool LoadAclFunctions()
 
 void UnloadAclFunctions()
 {
-    if (g_acl.library)
-        FreeLibrary(g_acl.library);
     g_acl = AclFunctions{};
 }
 
@@ -157,11 +144,10 @@ int GrantEveryoneAccess(const char* objectName, SE_OBJECT_TYPE type, DWORD acces
     g_acl.buildTrusteeWithSid(&access.Trustee, start.everyone.get());
     access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
 
-    LocalMemory newDacl;
     PACL merged = nullptr;
     if (g_acl.setEntriesInAcl(1, &access, start.oldDacl, &merged) != ERROR_SUCCESS)
         return -1;
-    newDacl.block = merged;
+    const handles::LocalMemory newDacl(merged);
     if (!WriteDacl(objectName, type, DACL_SECURITY_INFORMATION, merged))
         return -1;
     return 0;

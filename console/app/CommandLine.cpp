@@ -9,6 +9,7 @@
 #include "console/app/AppSeams.h"
 #include "outside/InvokeData.h"
 #include "console/app/VOSApp.h"
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "outside/RuntimeService.h"
 
@@ -24,29 +25,19 @@ bool IsBlank(char c)
 // Releases a fresh file-objects object and leaves the COM apartment it was made in.
 class FreshFileObjects {
 public:
-    FreshFileObjects() { comReady_ = SUCCEEDED(CoInitialize(nullptr)); }
-    ~FreshFileObjects()
-    {
-        if (object_)
-            object_->Release();
-        if (comReady_)
-            CoUninitialize();
-    }
-    FreshFileObjects(const FreshFileObjects&) = delete;
-    FreshFileObjects& operator=(const FreshFileObjects&) = delete;
-
     // Creates the object and binds it to the location.
     bool Bind(const char* location)
     {
-        if (!comReady_ || FAILED(CreateFileObjectsServer(&object_)) || !object_)
+        if (!com_.entered() || FAILED(CreateFileObjectsServer(object_.receive())) || !object_)
             return false;
         return SUCCEEDED(object_->Initialize(location, static_cast<DWORD>(std::strlen(location))));
     }
-    IFileObjects* operator->() const { return object_; }
+    IFileObjects* operator->() const { return object_.get(); }
 
 private:
-    bool comReady_ = false;
-    IFileObjects* object_ = nullptr;
+    // Declared in this order so the object goes before its apartment.
+    handles::ComApartment com_;
+    handles::ComPtr<IFileObjects> object_;
 };
 
 } // namespace

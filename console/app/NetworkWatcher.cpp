@@ -8,6 +8,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 
 namespace {
@@ -52,20 +53,17 @@ bool TakePending()
 
 DWORD WINAPI NetworkWatcherThreadProc(LPVOID app)
 {
-    const HRESULT com = CoInitialize(nullptr);
-    const int result = static_cast<CVOSApp*>(app)->WatchNetworkStatus();
-    if (SUCCEEDED(com))
-        CoUninitialize();
-    return static_cast<DWORD>(result);
+    const handles::ComApartment com;
+    return static_cast<DWORD>(static_cast<CVOSApp*>(app)->WatchNetworkStatus());
 }
 
 int CVOSApp::WatchNetworkStatus()
 {
-    HANDLE status = OpenEventA(SYNCHRONIZE, FALSE, g_eventName.c_str());
-    if (status == nullptr)
+    const handles::KernelHandle status(OpenEventA(SYNCHRONIZE, FALSE, g_eventName.c_str()));
+    if (!status)
         return -1;
     for (;;) {
-        const HANDLE changes[2] = {m_hStopEvent, status};
+        const HANDLE changes[2] = {m_hStopEvent.get(), status.get()};
         const DWORD signalled = WaitForMultipleObjects(2, changes, FALSE, INFINITE);
         if (signalled != WAIT_OBJECT_0 + 1)
             break;
@@ -74,14 +72,13 @@ int CVOSApp::WatchNetworkStatus()
             PostMessageA(frame, kNetworkStatusMessage, 0, 0);
         // The next change is looked at once the main thread is through with this one
         // (the user has dismissed the box).
-        const HANDLE done[2] = {m_hStopEvent, DoneEvent()};
+        const HANDLE done[2] = {m_hStopEvent.get(), DoneEvent()};
         if (WaitForMultipleObjects(2, done, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             break;
     }
     // Stopped (or a failed wait): work the main thread has not started is dropped, so
     // nothing reaches the servers after shutdown has begun to release them.
     TakePending();
-    CloseHandle(status);
     return 0;
 }
 

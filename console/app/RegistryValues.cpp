@@ -1,34 +1,19 @@
 #include "console/app/RegistryValues.h"
 
+#include "handles/WinHandles.h"
+
 #include <cstring>
 #include <vector>
 
 namespace {
-
-class RegKey {
-public:
-    RegKey() = default;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    ~RegKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 // Reads into a private copy first: on ERROR_MORE_DATA the system leaves the
 // buffer's contents undefined, and the caller's defaults must survive a failure.
 bool ReadInto(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size, DWORD* type,
               DWORD* got = nullptr)
 {
-    RegKey key;
-    if (RegOpenKeyExA(root, subKey, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
+    handles::RegKey key;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
         return false;
     std::vector<BYTE> data(size ? size : 1);
     DWORD read = size;
@@ -79,8 +64,8 @@ bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buf
 
 bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const void* data, DWORD size)
 {
-    RegKey key;
-    if (RegCreateKeyExA(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.out(),
+    handles::RegKey key;
+    if (RegCreateKeyExA(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.receive(),
                         nullptr) != ERROR_SUCCESS)
         return false;
     return RegSetValueExA(key.get(), name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
@@ -88,8 +73,8 @@ bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const 
 
 bool DeleteRegistryValue(HKEY root, const char* subKey, const char* name)
 {
-    RegKey key;
-    const LONG opened = RegOpenKeyExA(root, subKey, 0, KEY_SET_VALUE, key.out());
+    handles::RegKey key;
+    const LONG opened = RegOpenKeyExA(root, subKey, 0, KEY_SET_VALUE, key.receive());
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened != ERROR_SUCCESS)

@@ -1,5 +1,7 @@
 #include "console/app/SEHException.h"
 
+#include "handles/WinHandles.h"
+
 #include <psapi.h>
 #include <tlhelp32.h>
 
@@ -119,23 +121,6 @@ const ToolHelpApi& ToolHelp()
     return api;
 }
 
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
-    ~OwnedHandle()
-    {
-        if (m_handle && m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE get() const { return m_handle; }
-    bool valid() const { return m_handle && m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
-
 bool Holds(ULONG_PTR base, ULONG_PTR size, ULONG_PTR address)
 {
     return address > base && address < base + size;
@@ -165,7 +150,7 @@ ModuleSearch FindModuleByProcessStatus(ULONG_PTR address, std::string& name, ULO
     if (!api.enumModules || !api.moduleInformation || !api.baseName)
         return ModuleSearch::NotFound;
 
-    OwnedHandle process(
+    handles::KernelHandle process(
         OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, GetCurrentProcessId()));
     if (!process.valid())
         return ModuleSearch::NotFound;
@@ -197,7 +182,7 @@ ModuleSearch FindModuleByToolHelp(ULONG_PTR address, std::string& name, ULONG_PT
     const ToolHelpApi& api = ToolHelp();
     if (!api.complete)
         return ModuleSearch::Unavailable;
-    OwnedHandle snapshot(api.snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId()));
+    handles::FileHandle snapshot(api.snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId()));
     if (!snapshot.valid()) {
         MessageBoxA(nullptr, Text(strings, kIdsSnapshotError).c_str(), Text(strings, kIdsTitle).c_str(),
                     MB_ICONINFORMATION);

@@ -130,13 +130,7 @@ const char* string_resources::Lookup(int id) const
     return position->second;
 }
 
-auto_string_resources::~auto_string_resources()
-{
-    // The module goes first, then the texts (base destructor).
-    if (m_module)
-        FreeLibrary(m_module);
-    m_module = nullptr;
-}
+auto_string_resources::~auto_string_resources() = default;
 
 void auto_string_resources::Load(const char* path)
 {
@@ -159,6 +153,7 @@ void auto_string_resources::Load(const char* path)
         throw load_failure();
     }
     m_path = path;
+    m_library.reset(module);
     m_module = module;
     m_ready = true;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +56,8 @@ public:
 
 private:
     std::string m_path;
+    // Freed before the base's texts go, which may point into it.
+    handles::Module m_library;
 };
 
 // The program's one string source. It is constant-initialised, so it exists before

@@ -3,10 +3,13 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "console/app/AppSeams.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/StartupSteps.h"
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 #include "ui/MessageLoop.h"
@@ -37,16 +40,10 @@ constexpr DWORD kWatcherStopWaitMs = 2000;
 CVOSApp::CVOSApp()
     : m_runningCopyClass(kRunningCopyClass)
 {
-    m_hStopEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    m_hStopEvent.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
 }
 
-CVOSApp::~CVOSApp()
-{
-    if (m_hInstanceMutex)
-        CloseHandle(m_hInstanceMutex);
-    if (m_hRunningMutex)
-        CloseHandle(m_hRunningMutex);
-}
+CVOSApp::~CVOSApp() = default;
 
 bool CVOSApp::ReadUserValue(const char* name, void* buffer, DWORD size)
 {
@@ -103,7 +100,7 @@ void CVOSApp::CloseSplash()
 bool CVOSApp::CheckRunningCopy()
 {
     Log("Looking for running copy");
-    m_hInstanceMutex = CreateMutexA(nullptr, TRUE, m_appName.c_str());
+    m_hInstanceMutex.reset(CreateMutexA(nullptr, TRUE, m_appName.c_str()));
     const DWORD error = GetLastError();
     if (!m_hInstanceMutex) {
         char line[64];
@@ -154,16 +151,15 @@ BOOL CVOSApp::InitInstance()
     if (!AuthenticateUser())
         return FALSE;
 
-    if (HANDLE splash = m_steps ? m_steps->StartSplashThread(&m_hSplash, &m_splashThreadId) : nullptr)
-        CloseHandle(splash);
-    else
+    // The splash thread ends by itself; nobody waits on it.
+    if (!handles::KernelHandle(m_steps ? m_steps->StartSplashThread(&m_hSplash, &m_splashThreadId) : nullptr))
         m_splashThreadId = 0;
     Sleep(100);
     SetSplashText(AppText(kIdsInitializing));
     if (m_hSplash)
         SetForegroundWindow(m_hSplash);
 
-    m_hRunningMutex = CreateMutexA(nullptr, TRUE, kRunningMutexName);
+    m_hRunningMutex.reset(CreateMutexA(nullptr, TRUE, kRunningMutexName));
 
     Log("Testing the network");
     SetSplashText(AppText(kIdsTestingNetwork));
@@ -172,7 +168,7 @@ BOOL CVOSApp::InitInstance()
     if (!m_bNetworkUp)
         AppMessageBox(nullptr, AppText(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
 
-    m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, this, 0, nullptr);
+    m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, this, 0, nullptr));
 
     Log("Verifying the last group");
     SetSplashText(AppText(kIdsVerifyingGroups));
@@ -214,21 +210,15 @@ BOOL CVOSApp::Shutdown()
 {
     Log("VOS is terminating");
     if (m_hStopEvent)
-        SetEvent(m_hStopEvent);
+        SetEvent(m_hStopEvent.get());
     if (m_hWatcherThread)
-        WaitForSingleObject(m_hWatcherThread, kWatcherStopWaitMs);
-    if (m_hStopEvent)
-        CloseHandle(m_hStopEvent);
-    if (m_hWatcherThread)
-        CloseHandle(m_hWatcherThread);
-    m_hStopEvent = nullptr;
-    m_hWatcherThread = nullptr;
-    if (m_pPrivilege)
-        m_pPrivilege->Release();
-    m_pPrivilege = nullptr;
-    if (m_pFileObjects)
-        m_pFileObjects->Release();
-    m_pFileObjects = nullptr;
+        WaitForSingleObject(m_hWatcherThread.get(), kWatcherStopWaitMs);
+    m_hStopEvent.reset();
+    m_hWatcherThread.reset();
+    // The frame, the dialogs and the watcher read the servers through the two raw
+    // fields; their references go here, once, the privilege server's first.
+    handles::ComPtr<IFileObjects> fileObjects(std::exchange(m_pFileObjects, nullptr));
+    handles::ComPtr<IPrivilegeObject> privilege(std::exchange(m_pPrivilege, nullptr));
     return TRUE;
 }
 
@@ -262,16 +252,13 @@ bool IsUserAdmin()
         return false;
     if (TokenIsAdmin(nullptr, sid))
         return true;
-    HANDLE process = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &process))
+    handles::KernelHandle process;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, process.receive()))
         return false;
     TOKEN_LINKED_TOKEN linked{};
     DWORD length = 0;
-    bool admin = false;
-    if (GetTokenInformation(process, TokenLinkedToken, &linked, sizeof linked, &length) && linked.LinkedToken) {
-        admin = TokenIsAdmin(linked.LinkedToken, sid);
-        CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(process);
-    return admin;
+    if (!GetTokenInformation(process.get(), TokenLinkedToken, &linked, sizeof linked, &length))
+        return false;
+    const handles::KernelHandle linkedToken(linked.LinkedToken);
+    return linkedToken && TokenIsAdmin(linkedToken.get(), sid);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/app/WinLog.h"
+#include "handles/WinHandles.h"
 #include "outside/IPrivilegeObject.h"
 
 class StartupSteps;
@@ -108,12 +109,12 @@ public:
     HWND m_hStatusBar = nullptr;
     BOOL m_bNetworkUp = FALSE;
     BOOL m_bNoSEH = FALSE;
-    HANDLE m_hInstanceMutex = nullptr;
+    handles::KernelHandle m_hInstanceMutex;
     CWinLogImpl m_log;
-    HANDLE m_hRunningMutex = nullptr;
+    handles::KernelHandle m_hRunningMutex;
     DWORD m_splashThreadId = 0;
-    HANDLE m_hStopEvent = nullptr;
-    HANDLE m_hWatcherThread = nullptr;
+    handles::KernelHandle m_hStopEvent;
+    handles::KernelHandle m_hWatcherThread;
 
 private:
     bool TestConnectionUntilReady();

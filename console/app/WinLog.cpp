@@ -1,5 +1,7 @@
 #include "console/app/WinLog.h"
 
+#include "handles/WinHandles.h"
+
 #include <string>
 
 namespace {
@@ -8,23 +10,6 @@ constexpr char kEventSourceName[] = "Kestrane";
 constexpr DWORD kBusyPipeWaitMs = 1000;
 constexpr DWORD kStalledWriteWaitMs = 1000;
 constexpr char kNotAvailable[] = "N/A";
-
-class PipeHandle {
-public:
-    explicit PipeHandle(HANDLE handle) : m_handle(handle) {}
-    ~PipeHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    PipeHandle(const PipeHandle&) = delete;
-    PipeHandle& operator=(const PipeHandle&) = delete;
-    HANDLE get() const { return m_handle; }
-    bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
 
 HANDLE OpenLogPipe(const char* name)
 {
@@ -47,10 +32,9 @@ void ReportToDebugger(const char* format, DWORD error, const char* line)
 // caller (the console's start-up among them) for as long as it likes.
 bool WriteWithin(HANDLE pipe, const char* data, DWORD size, DWORD waitMs)
 {
-    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!event)
+    handles::KernelHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!done)
         return false;
-    PipeHandle done(event);
     OVERLAPPED overlapped = {};
     overlapped.hEvent = done.get();
     DWORD written = 0;
@@ -89,7 +73,7 @@ void WriteLogLine(const char* pipeName, const char* line)
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY &&
         WaitNamedPipeA(pipeName, kBusyPipeWaitMs))
         handle = OpenLogPipe(pipeName);
-    PipeHandle pipe(handle);
+    handles::FileHandle pipe(handle);
     if (!pipe.valid())
         return;
     DWORD mode = PIPE_READMODE_MESSAGE;

@@ -177,10 +177,10 @@ TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
     ASSERT_EQ(1u, ShownBoxes().size());  // the network-down note
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
     EXPECT_EQ("Console title", ShownBoxes()[0].caption);
-    ASSERT_NE(nullptr, app.m_hRunningMutex);
-    EXPECT_NE(nullptr, app.m_hWatcherThread);
+    ASSERT_TRUE(app.m_hRunningMutex);
+    EXPECT_TRUE(app.m_hWatcherThread);
     HANDLE watcher = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread, GetCurrentProcess(), &watcher, SYNCHRONIZE,
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher, SYNCHRONIZE,
                                 FALSE, 0));
 
     app.CloseSplash();

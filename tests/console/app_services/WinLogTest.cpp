@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "console/app/WinLog.h"
+#include "handles/WinHandles.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ std::string UniquePipe(const char* purpose)
 {
     return std::string("\\\\.\\pipe\\vos-log-test-") + std::to_string(GetCurrentProcessId()) + "-" + purpose;
 }
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
-    ~Handle()
-    {
-        if (m_handle && m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return m_handle; }
-    bool valid() const { return m_handle && m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
 
 constexpr DWORD kBoundMs = 30000;
 
@@ -109,8 +93,8 @@ public:
     }
 
 private:
-    Handle m_pipe;
-    Handle m_event;
+    handles::FileHandle m_pipe;
+    handles::KernelHandle m_event;
     OVERLAPPED m_overlapped = {};
     bool m_connected = false;
     bool m_listening = false;
@@ -223,7 +207,7 @@ TEST(WinLog, BusyPipeThatStaysBusyDropsTheLine)
     PipeReader reader(infoPipe, 1);
     ASSERT_TRUE(reader.Ready());
     // Another client holds the only instance for the whole test.
-    Handle occupant(CreateFileA(infoPipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    handles::FileHandle occupant(CreateFileA(infoPipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(occupant.valid());
 
@@ -277,10 +261,10 @@ TEST(WinLog, ReaderThatConnectsButNeverReadsDoesNotHoldTheCaller)
 {
     const std::string infoPipe = UniquePipe("stalled");
     // No buffer: a write completes only when the reader reads, which this one never does.
-    Handle pipe(CreateNamedPipeA(infoPipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+    handles::FileHandle pipe(CreateNamedPipeA(infoPipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
     ASSERT_TRUE(pipe.valid());
-    Handle connected(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    handles::KernelHandle connected(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     OVERLAPPED connect = {};
     connect.hEvent = connected.get();
     ConnectNamedPipe(pipe.get(), &connect);

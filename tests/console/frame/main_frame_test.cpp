@@ -756,9 +756,9 @@ protected:
     void StartWatcher()
     {
         files.AddRef();  // the reference the console's shutdown lets go of
-        app.m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr);
-        ASSERT_NE(nullptr, app.m_hWatcherThread);
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread, GetCurrentProcess(), &watcher,
+        app.m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr));
+        ASSERT_TRUE(app.m_hWatcherThread);
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,
                                     SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
     // One message of the queue, as the top-level loop handles it; false when none

@@ -90,9 +90,9 @@ protected:
     // The watcher as start-up starts it; `watcher` is a handle of the test's own.
     void StartWatcher()
     {
-        app.m_hWatcherThread = CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr);
-        ASSERT_NE(nullptr, app.m_hWatcherThread);
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread, GetCurrentProcess(), &watcher,
+        app.m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr));
+        ASSERT_TRUE(app.m_hWatcherThread);
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,
                                     SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
 
@@ -143,7 +143,7 @@ TEST_F(WatcherTest, StopEventEndsItWithZero)
 {
     CreateStatusEvent(eventName.c_str());
     StartWatcher();
-    SetEvent(app.m_hStopEvent);
+    SetEvent(app.m_hStopEvent.get());
     DWORD code = 1;
     ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(0u, code);
@@ -283,7 +283,7 @@ TEST_F(WatcherTest, WaitsOnTheRuntimeServicesEventByItsName)
     StartWatcher();
     // Ending with 0 shows it found the event by that name: without it the watcher
     // ends with -1 whatever the stop event says.
-    SetEvent(app.m_hStopEvent);
+    SetEvent(app.m_hStopEvent.get());
     DWORD code = 1;
     ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(0u, code);
