@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "outside/IFileWriteAbort.h"
 #include "outside/language/ResourceIds.h"
@@ -124,14 +125,12 @@ bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
         IFileStorage* storage = nullptr;
         if (m_files && SUCCEEDED(m_files->GetFileStorage(&storage)) && storage) {
             if (import) {
-                IFileWriteAbort* abort = nullptr;
-                if (FAILED(m_files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&abort))))
-                    abort = nullptr;
+                handles::ComPtr<IFileWriteAbort> abort;
+                if (FAILED(m_files->QueryInterface(IID_IFileWriteAbort, abort.receiveVoid())))
+                    abort.release();
                 const bool checked = m_check && m_checkApplies && m_checkApplies(pair.destination);
-                result = CopyToStorage(*storage, abort, pair.source, pair.destination, pause,
+                result = CopyToStorage(*storage, abort.get(), pair.source, pair.destination, pause,
                                        checked ? m_check : ContentCheck{});
-                if (abort)
-                    abort->Release();
             } else {
                 result = CopyFromStorage(*storage, pair.source, pair.destination, pause);
             }

@@ -2,6 +2,7 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
+#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 #include "ui/ResourceModule.h"
@@ -31,20 +32,6 @@ constexpr Default kDefaults[] = {
     {kLdapServerValue, &CLDAPServerPropertiesDlg::Server},
     {kLdapAccountValue, &CLDAPServerPropertiesDlg::Account},
     {kLdapRootObjectValue, &CLDAPServerPropertiesDlg::RootObject},
-};
-
-class RegistryKey {
-public:
-    ~RegistryKey()
-    {
-        if (m_key != nullptr)
-            RegCloseKey(m_key);
-    }
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
 };
 
 void Wipe(std::string& text)
@@ -92,8 +79,8 @@ bool CLDAPServerPropertiesDlg::onInit()
         EnableWindow(item(IDOK), FALSE);
     }
 
-    RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, KEY_READ, key.Out()) == ERROR_SUCCESS) {
+    handles::RegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, KEY_READ, key.receive()) == ERROR_SUCCESS) {
         for (const auto& value : kDefaults) {
             std::string& member = this->*value.member;
             if (!member.empty())
@@ -103,7 +90,7 @@ bool CLDAPServerPropertiesDlg::onInit()
             // The whole buffer: the longest text the dialog stores takes it all with
             // its NUL. A value stored without a NUL that fills it is one too long.
             DWORD size = sizeof text;
-            if (RegQueryValueExA(key.Get(), value.value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+            if (RegQueryValueExA(key.get(), value.value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
                     ERROR_SUCCESS &&
                 type == REG_SZ && (size < sizeof text || text[sizeof text - 1] == '\0')) {
                 if (size < sizeof text)
@@ -129,12 +116,12 @@ void CLDAPServerPropertiesDlg::onOK()
         member = text;
         SecureZeroMemory(text, sizeof text);
     }
-    RegistryKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key.Out(),
-                        nullptr) == ERROR_SUCCESS) {
+    handles::RegKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                        key.receive(), nullptr) == ERROR_SUCCESS) {
         for (const auto& value : kDefaults) {
             const std::string& member = this->*value.member;
-            RegSetValueExA(key.Get(), value.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(member.c_str()),
+            RegSetValueExA(key.get(), value.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(member.c_str()),
                            static_cast<DWORD>(member.size() + 1));
         }
     }

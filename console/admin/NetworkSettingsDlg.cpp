@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/admin/FolderPath.h"
-#include "console/admin/OwnedCom.h"
 #include "console/admin/ReplicationOffer.h"
 #include "console/admin/ServerName.h"
 #include "console/admin/StorageMove.h"
@@ -17,6 +16,8 @@
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "handles/ComPtr.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 #include "outside/language/ResourceIds.h"
@@ -77,9 +78,8 @@ std::string SystemErrorText(DWORD error)
     char* text = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const handles::LocalMemory block(text);
     std::string result = text != nullptr ? text : "";
-    if (text != nullptr)
-        LocalFree(text);
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
         result.pop_back();
     return result.empty() ? ErrorText(HRESULT_FROM_WIN32(error)) : result;
@@ -395,8 +395,8 @@ void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, 
 {
     const std::string boundText = BoundLocationText(type, location);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    OwnedCom<IFileObjects> files;
-    if (FAILED(CreateFileObjectsServer(files.out())) || !files) {
+    handles::ComPtr<IFileObjects> files;
+    if (FAILED(CreateFileObjectsServer(files.receive())) || !files) {
         ShowArrowCursor();
         return;
     }
@@ -411,8 +411,8 @@ void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, 
         return;
     }
     m_services.Log("Network test succeeded");
-    OwnedCom<IPrivilegeObject> privileges;
-    if (FAILED(OpenPasswordFile(files.get(), privileges.out()))) {
+    handles::ComPtr<IPrivilegeObject> privileges;
+    if (FAILED(OpenPasswordFile(files.get(), privileges.receive()))) {
         m_services.Log("Password file not found");
         StringBox(IDS_PASSWORD_NOT_SET, MB_ICONINFORMATION);
         StringBox(IDS_PASSWORD_NOT_SET_PROCEED, MB_ICONHAND);

@@ -5,6 +5,7 @@
 #include "console/admin/FileTransfer.h"
 #include "console/admin/TransferRows.h"
 #include "console/app/AppSeams.h"
+#include "handles/ComPtr.h"
 #include "outside/IFileStorage.h"
 #include "outside/IPrivilegeObject.h"
 
@@ -72,13 +73,11 @@ private:
 
 bool LoadsAsPrivilegeData(HANDLE file)
 {
-    IPrivilegeObject* scratch = nullptr;
-    if (FAILED(CreatePrivilegeServer(&scratch)) || !scratch)
+    handles::ComPtr<IPrivilegeObject> scratch;
+    if (FAILED(CreatePrivilegeServer(scratch.receive())) || !scratch)
         return false;
     OneFileStorage storage(file);
-    const bool loaded = SUCCEEDED(scratch->Load(&storage, kPrivilegeDataFile, kLoadMustExist));
-    scratch->Release();
-    return loaded;
+    return SUCCEEDED(scratch->Load(&storage, kPrivilegeDataFile, kLoadMustExist));
 }
 
 bool ReadStoredFile(IFileStorage& storage, const char* name, StoredFileCopy& copy)

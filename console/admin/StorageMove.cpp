@@ -1,7 +1,7 @@
 #include "console/admin/StorageMove.h"
 
-#include "console/admin/OwnedCom.h"
 #include "console/app/AppSeams.h"
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 
@@ -51,15 +51,15 @@ private:
     bool CheckUserThere(DWORD type, const std::string& location, const SignedInUser& user)
     {
         const std::string bound = BoundLocationText(type, location);
-        OwnedCom<IFileObjects> files;
-        HRESULT hr = CreateFileObjectsServer(files.out());
+        handles::ComPtr<IFileObjects> files;
+        HRESULT hr = CreateFileObjectsServer(files.receive());
         if (SUCCEEDED(hr) && !files)
             hr = E_POINTER;
         if (!Step(StorageMoveStep::UserCheck, hr) ||
             !Step(StorageMoveStep::UserCheck, files->Initialize(bound.c_str(), static_cast<DWORD>(bound.size()))))
             return false;
-        OwnedCom<IPrivilegeObject> privileges;
-        if (!Step(StorageMoveStep::PrivilegeData, OpenPasswordFile(files.get(), privileges.out())))
+        handles::ComPtr<IPrivilegeObject> privileges;
+        if (!Step(StorageMoveStep::PrivilegeData, OpenPasswordFile(files.get(), privileges.receive())))
             return false;
         return Step(StorageMoveStep::SignedInUser,
                     privileges->SetSignedInUser(user.userName, user.password, kSignedInUserFlags));

@@ -2,26 +2,11 @@
 
 #include "console/admin/SafeFileNames.h"
 #include "console/app/StringResources.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 
 namespace {
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
-    ~FindHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            FindClose(m_handle);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 void AddExportRow(std::vector<TransferRow>& rows, IFileStorage* storage, const std::string& name,
                   const std::string& component)
@@ -62,8 +47,8 @@ void AddMatches(std::vector<TransferRow>& rows, const std::string& folder, const
     if (search.size() >= MAX_PATH)
         return;
     WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA(search.c_str(), &found));
-    if (find.Get() == INVALID_HANDLE_VALUE)
+    const handles::FindHandle find(FindFirstFileA(search.c_str(), &found));
+    if (!find)
         return;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -72,7 +57,7 @@ void AddMatches(std::vector<TransferRow>& rows, const std::string& folder, const
         row.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         row.sizeKnown = true;
         rows.push_back(std::move(row));
-    } while (FindNextFileA(find.Get(), &found));
+    } while (FindNextFileA(find.get(), &found));
 }
 
 void Add(CopyListBuild& build, const std::string& source, const std::string& destination,

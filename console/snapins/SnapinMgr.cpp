@@ -9,6 +9,8 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/InvokeData.h"
 #include "console/app/SEHGuard.h"
+#include "handles/ComPtr.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 
@@ -33,24 +35,6 @@ std::string Format(const char* format, int number, const char* text)
     return result;
 }
 
-// Keeps the registry key closed on every path.
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    ~RegistryKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    HKEY* receive() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 // Counts the requests in progress, however the request ends.
 class RequestDepth {
 public:
@@ -61,24 +45,6 @@ public:
 
 private:
     int& m_depth;
-};
-
-template <typename T> class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T** receive() { return &m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
 };
 
 } // namespace
@@ -105,7 +71,7 @@ bool CSnapinMgr::LoadSnapins()
 
     char keyName[MAX_PATH];
     std::snprintf(keyName, sizeof keyName, kSnapinKeyFormat, kSnapinKeyOwner);
-    RegistryKey key;
+    handles::RegKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
         return false;
 
@@ -127,7 +93,7 @@ bool CSnapinMgr::LoadSnapins()
         auto record = std::make_unique<SnapinRecord>();
         Site().DebugOutput(("Trying to load " + std::string(path) + "\n").c_str());
 
-        HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        handles::Module module(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
         if (!module) {
             const int error = static_cast<int>(GetLastError());
             Site().ShowMessageBox(nullptr, Format(kSnapinLoadErrorFormat, error, path).c_str(), kSnapinErrorCaption,
@@ -135,16 +101,17 @@ bool CSnapinMgr::LoadSnapins()
             continue;
         }
         lstrcpynA(record->path, path, sizeof record->path);
-        record->module = module;
 
-        FARPROC callback = GetProcAddress(module, kSnapinCallbackName);
+        FARPROC callback = GetProcAddress(module.get(), kSnapinCallbackName);
         if (!callback) {
             const int error = static_cast<int>(GetLastError());
             Site().ShowMessageBox(nullptr, Format(kSnapinBindErrorFormat, error, path).c_str(), kSnapinErrorCaption,
                                   MB_OK);
-            FreeLibrary(module);
             continue;
         }
+        // From here the record is the snap-in's cookie and the host frees its module
+        // when it unloads the snap-in.
+        record->module = module.release();
         record->callback = reinterpret_cast<KRCDMCALLBACK>(reinterpret_cast<void*>(callback));
 
         SnapinRecord* listed = record.release();
@@ -445,7 +412,7 @@ bool CSnapinMgr::NotifySecurityChanged(bool enabled)
 
 bool CSnapinMgr::NotifyRuntimeService()
 {
-    ComPtr<IFileObjects> service;
+    handles::ComPtr<IFileObjects> service;
     if (FAILED(Site().CreateFileObjects(service.receive())) || !service)
         return true;
     if (FAILED(service->Initialize(kLocalRuntimeServiceLocation, sizeof kLocalRuntimeServiceLocation - 1)))
