@@ -56,8 +56,6 @@ CommandBar::~CommandBar()
     if (m_hWnd != nullptr && IsWindow(m_hWnd))
         DestroyWindow(m_hWnd);
     restoreConvertedMenus();
-    if (m_menuFont != nullptr)
-        DeleteObject(m_menuFont);
 }
 
 HWND CommandBar::create(const char* className, HWND parent, const RECT* rect, DWORD style, UINT id)
@@ -76,9 +74,9 @@ HWND CommandBar::create(const char* className, HWND parent, const RECT* rect, DW
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof(metrics);
     if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
-        m_menuFont = CreateFontIndirectA(&metrics.lfMenuFont);
-    if (m_menuFont != nullptr)
-        setFont(m_menuFont, false);
+        m_menuFont.reset(CreateFontIndirectA(&metrics.lfMenuFont));
+    if (m_menuFont)
+        setFont(m_menuFont.get(), false);
     BOOL cues = TRUE;
     if (SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &cues, 0))
         m_keyboardCues = cues != FALSE;
@@ -350,12 +348,15 @@ void CommandBar::measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& r
         measure->itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU) / 2);
         return;
     }
-    HDC dc = GetDC(m_hWnd);
-    HGDIOBJ oldFont = SelectObject(dc, m_menuFont != nullptr ? m_menuFont : GetStockObject(DEFAULT_GUI_FONT));
     RECT rect{};
-    DrawTextA(dc, record.text, -1, &rect, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT | DT_EXPANDTABS);
-    SelectObject(dc, oldFont);
-    ReleaseDC(m_hWnd, dc);
+    {
+        const handles::WindowDC dc(m_hWnd);
+        HGDIOBJ oldFont =
+            SelectObject(dc.get(), m_menuFont ? m_menuFont.get() : GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextA(dc.get(), record.text, -1, &rect, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT |
+                                                         DT_EXPANDTABS);
+        SelectObject(dc.get(), oldFont);
+    }
     measure->itemWidth = static_cast<UINT>(rect.right - rect.left + 2 * m_buttonSize.cx);
     measure->itemHeight = static_cast<UINT>(std::max<LONG>(rect.bottom - rect.top + 6, m_buttonSize.cy));
 }
@@ -377,7 +378,7 @@ void CommandBar::drawItem(DRAWITEMSTRUCT* draw, const MenuItemRecord& record)
         RECT box{rect.left, rect.top, rect.left + m_buttonSize.cx, rect.bottom};
         DrawFrameControl(dc, &box, DFC_MENU, (record.savedType & MFT_RADIOCHECK) ? DFCS_MENUBULLET : DFCS_MENUCHECK);
     }
-    HGDIOBJ oldFont = SelectObject(dc, m_menuFont != nullptr ? m_menuFont : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, m_menuFont ? m_menuFont.get() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     RECT textRect = rect;

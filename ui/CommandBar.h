@@ -8,6 +8,7 @@
 // notifications through onParentNotify.
 #pragma once
 
+#include "handles/GdiHandles.h"
 #include "ui/WindowImpl.h"
 
 #include <commctrl.h>
@@ -53,7 +54,7 @@ public:
     int openButton() const { return m_openButton; }
     bool isContextMenu() const { return m_contextMenu; }
     bool isMenuActive() const { return m_menuActive; }
-    HFONT menuFont() const { return m_menuFont; }
+    HFONT menuFont() const { return m_menuFont.get(); }
     SIZE buttonSize() const { return m_buttonSize; }
     SIZE imageSize() const { return m_imageSize; }
     HIMAGELIST imageList() const { return m_images; }
@@ -111,7 +112,7 @@ private:
     bool onArrowKey(UINT key);
 
     HMENU m_menu = nullptr;
-    HFONT m_menuFont = nullptr;
+    handles::Font m_menuFont;
     SIZE m_buttonSize{22, 21};
     SIZE m_imageSize{16, 15};
     HIMAGELIST m_images = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/CommandBarLocks.h"
 #include "ui/DrawGradient.h"
 #include "ui/FlatMenuWindow.h"
+#include "handles/GdiHandles.h"
 
 #include <commctrl.h>
 
@@ -33,21 +34,7 @@ bool IsMenuWindow(HWND wnd)
     return GetClassNameA(wnd, name, sizeof(name)) > 0 && std::strcmp(name, kMenuWindowClass) == 0;
 }
 
-class GdiObject {
-public:
-    explicit GdiObject(HGDIOBJ object) : m_object(object) {}
-    ~GdiObject()
-    {
-        if (m_object != nullptr)
-            DeleteObject(m_object);
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    HGDIOBJ get() const { return m_object; }
-
-private:
-    HGDIOBJ m_object;
-};
+using GdiObject = handles::GdiObject<HGDIOBJ>;
 
 class Selection {
 public:
@@ -84,13 +71,12 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour)
 // The image as a one-colour silhouette, for disabled buttons and hot buttons' shadows.
 void DrawSilhouette(HDC dc, HIMAGELIST images, int index, int x, int y, COLORREF colour)
 {
-    HICON icon = ImageList_GetIcon(images, index, ILD_NORMAL);
-    if (icon == nullptr)
+    const handles::Icon icon(ImageList_GetIcon(images, index, ILD_NORMAL));
+    if (!icon)
         return;
     GdiObject brush(CreateSolidBrush(colour));
-    DrawStateA(dc, static_cast<HBRUSH>(brush.get()), nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, 0, 0,
+    DrawStateA(dc, static_cast<HBRUSH>(brush.get()), nullptr, reinterpret_cast<LPARAM>(icon.get()), 0, x, y, 0, 0,
                DST_ICON | DSS_MONO);
-    DestroyIcon(icon);
 }
 
 HFONT FontOr(HFONT font)
@@ -109,10 +95,8 @@ void CCommandBarXPCtrl::UpdateXPColors()
 {
     CModuleLockGuard guard(StaticDataLock());
     XPSystemColors colors = XPSystemColors::Current();
-    HDC screen = GetDC(nullptr);
-    int bits = screen != nullptr ? GetDeviceCaps(screen, BITSPIXEL) : 32;
-    if (screen != nullptr)
-        ReleaseDC(nullptr, screen);
+    const handles::WindowDC screen(nullptr);
+    const int bits = screen ? GetDeviceCaps(screen.get(), BITSPIXEL) : 32;
     g_palette = ComputeXPPalette(colors, bits);
 }
 
@@ -321,23 +305,18 @@ void CCommandBarXPCtrl::measureItem(MEASUREITEMSTRUCT* measure, const ui::MenuIt
     HFONT menuFontHandle = FontOr(menuFont());
     LOGFONTA logFont{};
     GetObjectA(menuFontHandle, sizeof(logFont), &logFont);
-    HFONT boldFont = nullptr;
+    handles::Font boldFont;
     if ((record.savedState & MFS_DEFAULT) != 0) {
         LOGFONTA bold = logFont;
         bold.lfWeight += 200;
-        boldFont = CreateFontIndirectA(&bold);
+        boldFont.reset(CreateFontIndirectA(&bold));
     }
     RECT textRect{};
-    HDC dc = GetDC(m_hWnd);
-    if (dc != nullptr) {
-        Selection font(dc, boldFont != nullptr ? boldFont : menuFontHandle);
-        DrawTextA(dc, record.text != nullptr ? record.text : "", -1, &textRect,
+    if (const handles::WindowDC dc(m_hWnd); dc) {
+        Selection font(dc.get(), boldFont ? boldFont.get() : menuFontHandle);
+        DrawTextA(dc.get(), record.text != nullptr ? record.text : "", -1, &textRect,
                   DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT);
     }
-    if (dc != nullptr)
-        ReleaseDC(m_hWnd, dc);
-    if (boldFont != nullptr)
-        DeleteObject(boldFont);
 
     const SIZE button = buttonSize();
     measure->itemHeight = static_cast<UINT>(std::max<LONG>(std::labs(logFont.lfHeight) + 10, button.cy + 2));
@@ -355,19 +334,19 @@ void CCommandBarXPCtrl::DrawCheckBox(HDC dc, const RECT& buttonBox, bool selecte
     FramedRectangle(dc, inset, palette[kXPSelectBorder], fill);
     if (!checked)
         return;
-    HBITMAP check = LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_CHECK));
-    if (check == nullptr)
+    const handles::Bitmap check(LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_CHECK)));
+    if (!check)
         return;
     BITMAP bits{};
-    GetObjectA(check, sizeof(bits), &bits);
+    GetObjectA(check.get(), sizeof(bits), &bits);
     int insetWidth = inset.right - inset.left;
     int insetHeight = inset.bottom - inset.top;
     int x = inset.left + (insetWidth - bits.bmWidth) / 2 + 1;
     int y = inset.top + (insetHeight - bits.bmHeight) / 2;
     COLORREF oldBack = SetBkColor(dc, fill);
-    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(check), 0, x, y, insetWidth, insetHeight, DST_BITMAP);
+    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(check.get()), 0, x, y, insetWidth, insetHeight,
+               DST_BITMAP);
     SetBkColor(dc, oldBack);
-    DeleteObject(check);
 }
 
 void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord& record)
@@ -429,20 +408,18 @@ void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord&
         format |= DT_HIDEPREFIX;
     std::string text = record.text != nullptr ? record.text : "";
     size_t tab = text.find('\t');
-    HFONT boldFont = nullptr;
+    handles::Font boldFont;
     HFONT font = FontOr(menuFont());
     if ((record.savedState & MFS_DEFAULT) != 0) {
         LOGFONTA bold{};
         GetObjectA(font, sizeof(bold), &bold);
         bold.lfWeight += 200;
-        boldFont = CreateFontIndirectA(&bold);
+        boldFont.reset(CreateFontIndirectA(&bold));
     }
     {
-        Selection fontIn(dc, boldFont != nullptr ? boldFont : font);
+        Selection fontIn(dc, boldFont ? boldFont.get() : font);
         DrawTextA(dc, text.substr(0, tab).c_str(), -1, &textRect, format | DT_LEFT);
         if (tab != std::string::npos)
             DrawTextA(dc, text.substr(tab + 1).c_str(), -1, &textRect, format | DT_RIGHT);
     }
-    if (boldFont != nullptr)
-        DeleteObject(boldFont);
 }

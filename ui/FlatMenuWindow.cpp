@@ -1,5 +1,7 @@
 #include "ui/FlatMenuWindow.h"
 
+#include "handles/GdiHandles.h"
+
 namespace {
 
 // Takes the window's class and window styles into account; not in the SDK headers.
@@ -19,29 +21,24 @@ void CFlatMenuWindow::DrawFrame(HDC dc) const
     GetWindowRect(m_hWnd, &rect);
     OffsetRect(&rect, -rect.left, -rect.top);
 
-    HPEN framePen = CreatePen(PS_SOLID, 1, m_frameColor);
-    HBRUSH backBrush = CreateSolidBrush(m_backColor);
-    HGDIOBJ oldPen = SelectObject(dc, framePen);
-    HGDIOBJ oldBrush = SelectObject(dc, backBrush);
+    const handles::Pen framePen(CreatePen(PS_SOLID, 1, m_frameColor));
+    const handles::Brush backBrush(CreateSolidBrush(m_backColor));
+    HGDIOBJ oldPen = SelectObject(dc, framePen.get());
+    HGDIOBJ oldBrush = SelectObject(dc, backBrush.get());
     Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
-    DeleteObject(backBrush);
-    DeleteObject(framePen);
 
     // The left strip continues the items' icon margin into the frame.
     RECT strip{rect.left + 1, rect.top + m_dlgFrameY, rect.left + m_dlgFrameX, rect.bottom - m_dlgFrameY};
-    HBRUSH marginBrush = CreateSolidBrush(m_marginColor);
-    FillRect(dc, &strip, marginBrush);
-    DeleteObject(marginBrush);
+    FillRect(dc, &strip, handles::Brush(CreateSolidBrush(m_marginColor)).get());
 
     if (m_gapWidth > 0) {
-        HPEN marginPen = CreatePen(PS_SOLID, 1, m_marginColor);
-        oldPen = SelectObject(dc, marginPen);
+        const handles::Pen marginPen(CreatePen(PS_SOLID, 1, m_marginColor));
+        oldPen = SelectObject(dc, marginPen.get());
         MoveToEx(dc, rect.left + 1, rect.top, nullptr);
         LineTo(dc, rect.left + m_gapWidth, rect.top);
         SelectObject(dc, oldPen);
-        DeleteObject(marginPen);
     }
 }
 
@@ -55,8 +52,8 @@ void CFlatMenuWindow::OnNcPaint(HRGN region)
         dc = GetWindowDC(m_hWnd);
     if (dc == nullptr)
         return;
+    const handles::WindowDC held(m_hWnd, dc);
     DrawFrame(dc);
-    ReleaseDC(m_hWnd, dc);
 }
 
 void CFlatMenuWindow::OnPrint(HDC dc, LPARAM options)
@@ -71,20 +68,16 @@ void CFlatMenuWindow::OnPrint(HDC dc, LPARAM options)
     GetClientRect(m_hWnd, &client);
     int windowWidth = window.right - window.left;
     int windowHeight = window.bottom - window.top;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-    if (memory != nullptr && bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
+    const handles::MemoryDC memory(CreateCompatibleDC(dc));
+    const handles::Bitmap bitmap(CreateCompatibleBitmap(dc, client.right, client.bottom));
+    if (memory && bitmap) {
+        HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
         // The menu's own procedure renders the items; this object only frames them.
-        defaultProc(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        defaultProc(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
         BitBlt(dc, (windowWidth - client.right) / 2, (windowHeight - client.bottom) / 2, client.right,
-               client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
+               client.bottom, memory.get(), 0, 0, SRCCOPY);
+        SelectObject(memory.get(), old);
     }
-    if (bitmap != nullptr)
-        DeleteObject(bitmap);
-    if (memory != nullptr)
-        DeleteDC(memory);
 }
 
 bool CFlatMenuWindow::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)

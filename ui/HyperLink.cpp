@@ -13,8 +13,6 @@ HyperLink::~HyperLink()
 {
     if (isSubclassing())
         unsubclass();
-    if (m_font != nullptr)
-        DeleteObject(m_font);
 }
 
 bool HyperLink::attach(HWND control, const std::string& target)
@@ -29,7 +27,7 @@ bool HyperLink::attach(HWND control, const std::string& target)
     HGDIOBJ base = font() != nullptr ? static_cast<HGDIOBJ>(font()) : GetStockObject(DEFAULT_GUI_FONT);
     GetObjectA(base, sizeof(face), &face);
     face.lfUnderline = TRUE;
-    m_font = CreateFontIndirectA(&face);
+    m_font.reset(CreateFontIndirectA(&face));
     invalidate();
     return true;
 }
@@ -43,7 +41,7 @@ bool HyperLink::navigate()
 void HyperLink::paint(HDC dc)
 {
     RECT rect = clientRect();
-    HGDIOBJ oldFont = SelectObject(dc, m_font);
+    HGDIOBJ oldFont = SelectObject(dc, m_font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kLinkColour);
     std::string shown = text();

@@ -2,6 +2,7 @@
 // text in the link colour, the hand cursor, and a click opens the link's target.
 #pragma once
 
+#include "handles/GdiHandles.h"
 #include "ui/WindowImpl.h"
 
 #include <string>
@@ -25,7 +26,7 @@ private:
     void paint(HDC dc);
 
     std::string m_target;
-    HFONT m_font = nullptr;
+    handles::Font m_font;
 };
 
 } // namespace ui

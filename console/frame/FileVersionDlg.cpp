@@ -8,6 +8,7 @@
 #include "console/frame/FileGroupCopy.h"
 #include "console/frame/FileVersionInfo.h"
 #include "console/snapins/SnapinMgr.h"
+#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "ui/RedrawHeld.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr char kAllFilesPattern[] = "*.*";
 
-struct FindCloser {
-    void operator()(HANDLE search) const { FindClose(search); }
-};
-using FindHandle = std::unique_ptr<void, FindCloser>;
 
 } // namespace
 
@@ -160,12 +157,12 @@ void CFileVersionDlg::ShowFolder(HTREEITEM item)
     // has none.
     const std::string folder = entry->folder.substr(0, entry->folder.find_last_of("\\/:") + 1);
     WIN32_FIND_DATAA found{};
-    HANDLE first = FindFirstFileA(pattern.c_str(), &found);
-    if (first == INVALID_HANDLE_VALUE)
-        return;
     std::vector<std::string> names;
     {
-        const FindHandle search(first);
+        // Closed before the rows go in.
+        const handles::FindHandle search(FindFirstFileA(pattern.c_str(), &found));
+        if (!search)
+            return;
         do {
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
                 names.emplace_back(found.cFileName);

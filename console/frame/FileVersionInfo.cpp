@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "handles/WinHandles.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr char kTimeStampFormat[] = "%.2d/%.2d/%.4d %.2d:%.2d:%.2d";
 constexpr char kFileVersionQuery[] = "\\StringFileInfo\\%04X%04X\\FileVersion";
 constexpr WORD kCodePageWindowsLatin1 = 1252;
 constexpr WORD kCodePageUnicode = 1200;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 bool QueryFileVersion(const std::vector<char>& block, WORD language, WORD codePage, std::string& text)
 {
@@ -44,11 +40,10 @@ bool JoinFolderAndName(const std::string& folder, const std::string& name, std::
 
 std::string FileTimeStampText(const std::string& path)
 {
-    HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return kFileNotFoundText;
-    const FileHandle file(opened);
 
     FILETIME written{};
     FILETIME local{};

@@ -20,13 +20,9 @@ CKRCBarImpl::~CKRCBarImpl()
 {
     if (m_parentHook.isSubclassing())
         m_parentHook.unsubclass();
-    // The window goes before the font and brush it uses.
+    // The window goes before the font and brush it uses (members go after this body).
     if (m_hWnd != nullptr && IsWindow(m_hWnd))
         DestroyWindow(m_hWnd);
-    if (m_boldFont != nullptr)
-        DeleteObject(m_boldFont);
-    if (m_frameBrush != nullptr)
-        DeleteObject(m_frameBrush);
 }
 
 HWND CKRCBarImpl::Create(HWND parent, const RECT& rect, const char* name, DWORD style, DWORD exStyle, UINT id,
@@ -69,12 +65,8 @@ void CKRCBarImpl::SetColors(COLORREF gradientStart, COLORREF gradientEnd, COLORR
     m_gradientStart = gradientStart;
     m_gradientEnd = gradientEnd;
     m_frameColor = frame;
-    HBRUSH brush = CreateSolidBrush(frame);
-    if (brush != nullptr) {
-        if (m_frameBrush != nullptr)
-            DeleteObject(m_frameBrush);
-        m_frameBrush = brush;
-    }
+    if (HBRUSH brush = CreateSolidBrush(frame))
+        m_frameBrush.reset(brush);
     m_useSysColors = false;
 }
 
@@ -105,9 +97,7 @@ void CKRCBarImpl::InitBar()
     HFONT bold = CreateBoldFont(font());
     if (bold != nullptr) {
         setFont(bold, true);
-        if (m_boldFont != nullptr)
-            DeleteObject(m_boldFont);
-        m_boldFont = bold;
+        m_boldFont.reset(bold);
     }
 
     if (m_parentHook.isSubclassing())
@@ -149,7 +139,7 @@ void CKRCBarImpl::DrawBand(NMCUSTOMDRAW* draw)
     HDC dc = draw->hdc;
     RECT rect = draw->rc;
     DrawGradient(dc, m_gradientStart, m_gradientEnd, rect, false);
-    FrameRect(dc, &rect, m_frameBrush);
+    FrameRect(dc, &rect, m_frameBrush.get());
 
     int index = static_cast<int>(send(RB_IDTOINDEX, draw->dwItemSpec));
     if (index < 0)

@@ -3,6 +3,7 @@
 // Each snap-in that offers one gets a band; the band's lParam is the snap-in's record.
 #pragma once
 
+#include "handles/GdiHandles.h"
 #include "ui/WindowImpl.h"
 
 #include <commctrl.h>
@@ -72,10 +73,10 @@ private:
     COLORREF m_gradientEnd;
     COLORREF m_frameColor;
     COLORREF m_textColor;
-    HBRUSH m_frameBrush = nullptr;
+    handles::Brush m_frameBrush;
     bool m_useSysColors = true;
     UINT m_textFormat = 0;
     bool m_allowBandDrag = false;
-    HFONT m_boldFont = nullptr;
+    handles::Font m_boldFont;
     ParentHook m_parentHook;
 };

@@ -75,12 +75,9 @@ CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper
 
 CVOSFrameWnd::~CVOSFrameWnd()
 {
+    // The window goes before the images and bitmap it shows (members go after this body).
     if (isWindow())
         DestroyWindow(m_hWnd);
-    if (m_images)
-        ImageList_Destroy(m_images);
-    if (m_shield)
-        DeleteObject(m_shield);
 }
 
 std::string CVOSFrameWnd::String(int id) const
@@ -95,12 +92,13 @@ HWND CVOSFrameWnd::CreateFrame()
     if (cls == nullptr)
         return nullptr;
     HINSTANCE module = ui::resourceModule();
-    HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(kMenuId));
+    handles::Menu menu(LoadMenuA(module, MAKEINTRESOURCEA(kMenuId)));
     m_accelerators = LoadAcceleratorsA(module, MAKEINTRESOURCEA(kMenuId));
     const std::string caption = ui::loadString(module, kMenuId);
-    HWND wnd = create(*cls, nullptr, nullptr, caption.c_str(), kStyle, kExStyle, menu);
-    if (wnd == nullptr && menu != nullptr)
-        DestroyMenu(menu);
+    HWND wnd = create(*cls, nullptr, nullptr, caption.c_str(), kStyle, kExStyle, menu.get());
+    // The window holds its menu from here on and destroys it with itself.
+    if (wnd != nullptr)
+        menu.release();
     return wnd;
 }
 
@@ -156,16 +154,15 @@ void CVOSFrameWnd::OnCreate()
     barRect.right = (client.right - client.left) / 4;
     m_sideBar.Create(m_hWnd, barRect, nullptr, kSideBarStyle, WS_EX_CLIENTEDGE, 0);
 
-    m_images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, kImageListGrow);
+    m_images.reset(ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, kImageListGrow));
     for (int icon : {kIconListFirst, kIconListSecond}) {
-        if (HICON handle = static_cast<HICON>(
-                LoadImageA(module, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
-            ImageList_AddIcon(m_images, handle);
-            DestroyIcon(handle);
-        }
+        const handles::Icon loaded(
+            static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
+        if (loaded)
+            ImageList_AddIcon(m_images.get(), loaded.get());
     }
-    m_shield = static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(kShieldBitmap), IMAGE_BITMAP, 0, 0,
-                                               LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
+    m_shield.reset(static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(kShieldBitmap), IMAGE_BITMAP, 0, 0,
+                                                   LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)));
 
     const std::string idle = String(kIdsIdleStatus);
     m_statusBar = CreateStatusWindowA(static_cast<LONG>(kStatusBarStyle), idle.c_str(), m_hWnd, kStatusBarId);
@@ -205,7 +202,7 @@ void CVOSFrameWnd::OnCreate()
     m_hostData.treeWindow = nullptr;
     m_hostData.mdiClient = client2;
     m_hostData.statusBar = m_statusBar;
-    m_hostData.smallIcons = m_images;
+    m_hostData.smallIcons = m_images.get();
 
     m_app.Log("Loading Snapins");
     SetSplashText(kIdsLoadingSnapins);
@@ -313,10 +310,13 @@ void CVOSFrameWnd::UpdateStatusPanes()
         return;
     const std::string server = std::string(kServerLabel) + " " + m_app.m_storageText;
     const std::string group = String(kIdsGroupLabel) + " " + m_app.m_currentGroup + "  ";
-    HDC dc = GetDC(m_hWnd);
-    const int serverWidth = TextWidth(dc, server);
-    const int groupWidth = TextWidth(dc, group);
-    ReleaseDC(m_hWnd, dc);
+    int serverWidth = 0;
+    int groupWidth = 0;
+    {
+        const handles::WindowDC dc(m_hWnd);
+        serverWidth = TextWidth(dc.get(), server);
+        groupWidth = TextWidth(dc.get(), group);
+    }
     const int right = clientRect().right;
     ui::StatusBarCtrl bar(m_statusBar);
     bar.setParts({right - groupWidth - serverWidth, right - groupWidth, right});
@@ -379,7 +379,7 @@ void CVOSFrameWnd::RefreshHelpMenu(HMENU menu)
     const DWORD version = GetVersion();
     const bool nt = (version & 0x80000000u) == 0;
     if (!IsUserAnAdmin() && nt && LOBYTE(LOWORD(version)) >= 6 && m_shield)
-        SetMenuItemBitmaps(menu, 1, MF_BYPOSITION, m_shield, m_shield);
+        SetMenuItemBitmaps(menu, 1, MF_BYPOSITION, m_shield.get(), m_shield.get());
     while (GetMenuItemCount(menu) > kHelpFixedItems)
         DeleteMenu(menu, kHelpFixedItems, MF_BYPOSITION);
 

@@ -16,6 +16,7 @@
 #include "console/frame/KRCBarImpl.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/VOSHelper.h"
+#include "handles/GdiHandles.h"
 #include "ui/MdiFrame.h"
 #include "ui/MessageLoop.h"
 #include "ui/Splitter.h"
@@ -81,7 +82,7 @@ public:
     ui::Splitter& SplitterWindow() { return m_splitter; }
     HWND StatusBar() const { return m_statusBar; }
     HMENU PopupMenu(Popup popup) const { return m_popups[popup]; }
-    HIMAGELIST SmallIcons() const { return m_images; }
+    HIMAGELIST SmallIcons() const { return m_images.get(); }
     bool IsCreated() const { return m_created; }
 
     // ui::MessageFilter, ui::IdleHandler.
@@ -131,8 +132,8 @@ private:
     CVOSHelper& m_helper;
     CKRCBarImpl m_sideBar;
     ui::Splitter m_splitter{true};
-    HIMAGELIST m_images = nullptr;
-    HBITMAP m_shield = nullptr;
+    handles::ImageList m_images;
+    handles::Bitmap m_shield;
     HWND m_statusBar = nullptr;
     HACCEL m_accelerators = nullptr;
     HMENU m_popups[kPopupCount] = {};
