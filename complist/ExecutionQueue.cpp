@@ -136,8 +136,6 @@ ExecutionQueue::Shared::Shared(IComputerList& store)
 ExecutionQueue::Shared::~Shared() {
   m_timer.reset();
   DeleteCriticalSection(&m_runLock);
-  if (m_idle != nullptr) CloseHandle(m_idle);
-  if (m_mutex != nullptr) CloseHandle(m_mutex);
 }
 
 void ExecutionQueue::Shared::AddRef() {
@@ -149,12 +147,12 @@ void ExecutionQueue::Shared::Release() {
 }
 
 bool ExecutionQueue::Shared::LockQueue(DWORD waitMs) {
-  if (m_mutex == nullptr) return false;
-  switch (WaitForSingleObject(m_mutex, waitMs)) {
+  if (!m_mutex) return false;
+  switch (WaitForSingleObject(m_mutex.get(), waitMs)) {
     case WAIT_OBJECT_0:
       return true;
     case WAIT_ABANDONED:
-      ReleaseMutex(m_mutex);
+      ReleaseMutex(m_mutex.get());
       return false;
     default:
       return false;
@@ -162,7 +160,7 @@ bool ExecutionQueue::Shared::LockQueue(DWORD waitMs) {
 }
 
 void ExecutionQueue::Shared::UnlockQueue() {
-  ReleaseMutex(m_mutex);
+  ReleaseMutex(m_mutex.get());
 }
 
 bool ExecutionQueue::Shared::BeginStoreUse() {
@@ -248,7 +246,7 @@ void ExecutionQueue::Shared::ReleaseDueEntries() {
 
 bool ExecutionQueue::Shared::Submit() {
   EnterCriticalSection(&m_runLock);
-  if (m_runs++ == 0) ResetEvent(m_idle);
+  if (m_runs++ == 0) ResetEvent(m_idle.get());
   const bool toPool = m_inPool < kMaxConcurrentRuns;
   if (toPool) ++m_inPool;
   else ++m_owed;
@@ -260,7 +258,7 @@ bool ExecutionQueue::Shared::Submit() {
   // Not accepted: the entry stays queued for the next run that comes.
   EnterCriticalSection(&m_runLock);
   --m_inPool;
-  if (--m_runs == 0) SetEvent(m_idle);
+  if (--m_runs == 0) SetEvent(m_idle.get());
   LeaveCriticalSection(&m_runLock);
   Release();
   return false;
@@ -268,7 +266,7 @@ bool ExecutionQueue::Shared::Submit() {
 
 bool ExecutionQueue::Shared::NextRun() {
   EnterCriticalSection(&m_runLock);
-  if (--m_runs == 0) SetEvent(m_idle);
+  if (--m_runs == 0) SetEvent(m_idle.get());
   const bool more = m_owed > 0;
   if (more) --m_owed;
   else --m_inPool;
@@ -293,7 +291,7 @@ void ExecutionQueue::Shared::Close() {
 }
 
 bool ExecutionQueue::Shared::WaitIdle(DWORD waitMs) {
-  return WaitForSingleObject(m_idle, waitMs) == WAIT_OBJECT_0;
+  return WaitForSingleObject(m_idle.get(), waitMs) == WAIT_OBJECT_0;
 }
 
 // --- ExecutionQueue -------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "handles/WinHandles.h"
 #include "outside/RuntimeService.h"
 
 class IFileObjects;
@@ -186,7 +187,7 @@ class ExecutionQueue::Shared {
 
   LONG m_refs = 1;
   IComputerList& m_store;
-  HANDLE m_mutex;
+  handles::KernelHandle m_mutex;
   using ReadyQueue = std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLess>;
   ReadyQueue m_queue;    // new entries
   ReadyQueue m_retries;  // failed entries whose 30 seconds are over
@@ -200,5 +201,5 @@ class ExecutionQueue::Shared {
   LONG m_runs = 0;    // runs asked for and not yet done
   LONG m_inPool = 0;  // runs handed to the thread pool and not yet back
   LONG m_owed = 0;    // runs asked for that wait for a run in the pool
-  HANDLE m_idle;      // manual reset; signalled while no run is asked for or running
+  handles::KernelHandle m_idle;  // manual reset; signalled while no run is asked for or running
 };

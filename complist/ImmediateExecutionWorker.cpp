@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "complist/ExecutionQueue.h"
+#include "handles/ComPtr.h"
 #include "outside/InvokeData.h"
 #include "outside/IFileObjects.h"
 
@@ -53,21 +54,6 @@ class QueueLock {
   bool m_ok;
 };
 
-class FileObjectsRef {
- public:
-  FileObjectsRef() = default;
-  ~FileObjectsRef() {
-    if (m_object != nullptr) m_object->Release();
-  }
-  FileObjectsRef(const FileObjectsRef&) = delete;
-  FileObjectsRef& operator=(const FileObjectsRef&) = delete;
-  IFileObjects** Out() { return &m_object; }
-  IFileObjects* operator->() const { return m_object; }
-  explicit operator bool() const { return m_object != nullptr; }
-
- private:
-  IFileObjects* m_object = nullptr;
-};
 
 FILETIME ToFileTime(ULONGLONG value) {
   FILETIME ft;
@@ -112,8 +98,8 @@ Lookup FindOperationAndAddress(ExecutionQueue::Shared& shared, const ExecutionWo
 HRESULT SendExecuteCommand(const ExecutionWorkItem& item, const std::string& address) {
   if (!IsValidServerName(address)) return E_INVALIDARG;
 
-  FileObjectsRef fileObjects;
-  HRESULT hr = CurrentExecutionEnvironment().CreateFileObjects(fileObjects.Out());
+  handles::ComPtr<IFileObjects> fileObjects;
+  HRESULT hr = CurrentExecutionEnvironment().CreateFileObjects(fileObjects.receive());
   if (FAILED(hr)) return hr;
   if (!fileObjects) return E_POINTER;
 
@@ -232,14 +218,15 @@ DWORD WINAPI ImmediateExecutionWorker(LPVOID context) {
   auto* shared = static_cast<ExecutionQueue::Shared*>(context);
   // Only a successful initialisation (S_OK or S_FALSE) is balanced: a thread-pool
   // thread left in another apartment answers RPC_E_CHANGED_MODE and must keep it.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   HRESULT result = E_FAIL;
-  // Runs asked for while the pool already held its share are served here, one
-  // after another.
-  do {
-    result = RunOnce(*shared);
-  } while (shared->NextRun());
-  if (SUCCEEDED(com)) CoUninitialize();
+  {
+    const handles::ComApartment com(COINIT_APARTMENTTHREADED);
+    // Runs asked for while the pool already held its share are served here, one
+    // after another.
+    do {
+      result = RunOnce(*shared);
+    } while (shared->NextRun());
+  }
   shared->Release();
   return static_cast<DWORD>(result);
 }

@@ -3,6 +3,7 @@
 // and the queue mutex, and reads that share a read transaction beside writers.
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
+#include "handles/WinHandles.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,23 +20,7 @@ constexpr char kDatabaseName[] = "complist.db";
 constexpr char kCopyName[] = "snapshot.db";
 constexpr DWORD kThreadWaitMs = 60000;
 
-// A kernel handle for one scope.
-class Handle {
-public:
-    explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~Handle()
-    {
-        if (handle_ != nullptr) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using Handle = handles::KernelHandle;
 
 HANDLE ManualEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
