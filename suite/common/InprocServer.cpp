@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "handles/WinHandles.h"
+
 namespace inproc {
 namespace {
 
 HRESULT SetValue(const std::string& subkey, const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr);
+  handles::RegKey key;
+  LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            key.receive(), nullptr);
   if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
-  rc = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  rc = RegSetValueExA(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                       static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
   return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
 }
 
@@ -25,24 +26,19 @@ std::string ModulePath(HMODULE module) {
   return n == 0 || n >= sizeof path ? std::string() : std::string(path, n);
 }
 
-// Closes a file handle on every path.
+// A file opened only to learn which file it is.
 class File {
  public:
   explicit File(const std::string& path)
       : handle_(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr)) {}
-  ~File() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
   // The file's identity: its volume and its index there.
   bool Identity(BY_HANDLE_FILE_INFORMATION& info) const {
-    return handle_ != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle_, &info);
+    return handle_ && GetFileInformationByHandle(handle_.get(), &info);
   }
 
  private:
-  HANDLE handle_;
+  handles::FileHandle handle_;
 };
 
 // Whether two paths name the same file, whatever way each spells it.

@@ -8,6 +8,8 @@
 
 #include <new>
 
+#include "handles/ComPtr.h"
+
 namespace inproc {
 
 // Registers module as the in-process server (threading model Apartment) of the class
@@ -56,11 +58,10 @@ class ClassFactory final : public IClassFactory {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* created = new (std::nothrow) Object();
+    // The creation reference goes once the caller's own is taken (or refused).
+    const handles::ComPtr<Object> created(new (std::nothrow) Object());
     if (!created) return E_OUTOFMEMORY;
-    const HRESULT hr = created->QueryInterface(iid, object);
-    created->Release();
-    return hr;
+    return created->QueryInterface(iid, object);
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
     Lock(lock != FALSE);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
@@ -49,15 +50,14 @@ std::string WithSeparator(std::string folder) {
 std::string DefaultLocalFolder() {
   if (auto folder = StandInSettings::ReadText(kValueDefaultFolder); folder && !folder->empty())
     return WithSeparator(*folder);
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrane\\VTRN", 0, KEY_READ, &key) !=
+  handles::RegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrane\\VTRN", 0, KEY_READ, key.receive()) !=
       ERROR_SUCCESS)
     return "";
   char path[MAX_PATH] = {};
   DWORD size = sizeof path - 1;
   DWORD type = 0;
-  const LONG rc = RegQueryValueExA(key, "Path", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
-  RegCloseKey(key);
+  const LONG rc = RegQueryValueExA(key.get(), "Path", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
   if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || !path[0]) return "";
   return WithSeparator(path) + "settings\\";
 }
@@ -245,13 +245,16 @@ HRESULT FileObjects::TestFolder(const std::string& folder) const {
   // Writable means a file can be made and removed again.
   const std::string probe = folder + kProbePrefix + std::to_string(GetCurrentProcessId()) + "-" +
                             std::to_string(++g_probeCounter) + ".tmp";
-  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, "probe", 5, &written, nullptr);
-  const DWORD error = GetLastError();
-  CloseHandle(file);
+  BOOL ok = FALSE;
+  DWORD error = ERROR_SUCCESS;
+  {
+    const handles::FileHandle file(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) return HRESULT_FROM_WIN32(GetLastError());
+    ok = WriteFile(file.get(), "probe", 5, &written, nullptr);
+    error = GetLastError();
+  }
   DeleteFileA(probe.c_str());
   return ok && written == 5 ? S_OK : HRESULT_FROM_WIN32(error ? error : ERROR_WRITE_FAULT);
 }

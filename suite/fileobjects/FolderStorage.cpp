@@ -22,12 +22,10 @@ std::string FinalPath(HANDLE handle) {
 }
 
 std::string FinalPathOf(const std::string& path) {
-  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  std::string final = FinalPath(handle);
-  CloseHandle(handle);
-  return final;
+  const handles::FileHandle handle(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return {};
+  return FinalPath(handle.get());
 }
 
 // Whether a final path lies inside the storage folder's final path.
@@ -56,7 +54,7 @@ bool PassesThroughReparsePoint(const std::string& folder, const std::string& pat
 }  // namespace
 
 FolderStorage::OpenFile::~OpenFile() {
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  file.reset();  // before the delete: an open file cannot be deleted
   if (!temporary.empty()) DeleteFileA(temporary.c_str());
 }
 
@@ -103,9 +101,9 @@ HRESULT FolderStorage::CreateTemporary(OpenFile& open) const {
   HRESULT hr = E_FAIL;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     open.temporary = prefix + std::to_string(++g_temporaryCounter) + ".tmp";
-    open.file = CreateFileA(open.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-    if (open.file != INVALID_HANDLE_VALUE) return S_OK;
+    open.file.reset(CreateFileA(open.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (open.file) return S_OK;
     const DWORD error = GetLastError();
     hr = HRESULT_FROM_WIN32(error);
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -134,14 +132,14 @@ HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle) {
   if (access == GENERIC_READ) {
     // Others may read, replace or delete the file meanwhile: a move deletes its
     // source while it is still open.
-    open->file = CreateFileA(path->c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (open->file == INVALID_HANDLE_VALUE) return LastError();
+    open->file.reset(CreateFileA(path->c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!open->file) return LastError();
     if (GetFileAttributesA(path->c_str()) & FILE_ATTRIBUTE_DIRECTORY) return E_ACCESSDENIED;
     // The file that was opened, not the one that was checked: a link put in its place
     // meanwhile is caught here.
-    if (!LeadsInside(FinalPath(open->file))) return E_ACCESSDENIED;
+    if (!LeadsInside(FinalPath(open->file.get()))) return E_ACCESSDENIED;
   } else {
     // A read-only file is refused as opening it for writing would be: the rename at
     // Close would replace it under Wine and fail on Windows only after the write.
@@ -172,7 +170,7 @@ HRESULT FolderStorage::Read(HANDLE handle, void* buffer, DWORD size, DWORD* coun
   DWORD total = 0;
   while (total < size) {
     DWORD got = 0;
-    if (!ReadFile(open->file, out + total, size - total, &got, nullptr)) return LastError();
+    if (!ReadFile(open->file.get(), out + total, size - total, &got, nullptr)) return LastError();
     if (got == 0) break;
     total += got;
   }
@@ -194,7 +192,7 @@ HRESULT FolderStorage::Write(HANDLE handle, const void* data, DWORD size) {
   DWORD total = 0;
   while (total < size) {
     DWORD put = 0;
-    if (!WriteFile(open->file, in + total, size - total, &put, nullptr) || put == 0) {
+    if (!WriteFile(open->file.get(), in + total, size - total, &put, nullptr) || put == 0) {
       open->failed = true;
       return LastError();
     }
@@ -215,9 +213,8 @@ HRESULT FolderStorage::Close(HANDLE handle) {
   if (!open->writing) return S_OK;  // the destructor closes it
 
   HRESULT hr = S_OK;
-  if (!FlushFileBuffers(open->file)) hr = LastError();
-  CloseHandle(open->file);
-  open->file = INVALID_HANDLE_VALUE;
+  if (!FlushFileBuffers(open->file.get())) hr = LastError();
+  open->file.reset();
   if (open->failed) return E_FAIL;  // the destructor drops the temporary file
   if (FAILED(hr)) return hr;
   if (!MoveFileExA(open->temporary.c_str(), open->target.c_str(),

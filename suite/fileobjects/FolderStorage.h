@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "handles/WinHandles.h"
 #include "outside/IFileStorage.h"
 
 namespace fileobjects {
@@ -43,7 +44,7 @@ class FolderStorage final : public IFileStorage {
 
  private:
   struct OpenFile {
-    HANDLE file = INVALID_HANDLE_VALUE;
+    handles::FileHandle file;
     bool writing = false;
     bool failed = false;       // a write failed: Close discards the temporary file
     std::string target;        // the file the name stands for

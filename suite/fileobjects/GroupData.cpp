@@ -189,29 +189,31 @@ GroupDataLock::GroupDataLock(const std::string& folder) {
     hash *= 16777619u;
   }
   const std::string name = "Local\\VOSFileObjectsGroups-" + std::to_string(hash);
-  mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+  mutex_.reset(CreateMutexA(nullptr, FALSE, name.c_str()));
   if (!mutex_) return;
-  const DWORD wait = WaitForSingleObject(mutex_, kLockWaitMs);
+  const DWORD wait = WaitForSingleObject(mutex_.get(), kLockWaitMs);
   held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 }
 
 GroupDataLock::~GroupDataLock() {
-  if (held_) ReleaseMutex(mutex_);
-  if (mutex_) CloseHandle(mutex_);
+  if (held_) ReleaseMutex(mutex_.get());
 }
 
 HRESULT SaveGroupData(const std::string& folder, const GroupData& data) {
   const std::string path = folder + kGroupDataFile;
   const std::string temporary = path + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
   const std::string text = SerializeGroupData(data);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  DWORD put = 0;
-  const BOOL written = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
-                       put == text.size() && FlushFileBuffers(file);
-  HRESULT hr = written ? S_OK : LastError();
-  CloseHandle(file);
+  HRESULT hr = S_OK;
+  {
+    // Closed before the move, which cannot replace the file while it is open.
+    const handles::FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return LastError();
+    DWORD put = 0;
+    const BOOL written = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+                         put == text.size() && FlushFileBuffers(file.get());
+    if (!written) hr = LastError();
+  }
   if (SUCCEEDED(hr) && !MoveFileExA(temporary.c_str(), path.c_str(),
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     hr = LastError();

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "handles/WinHandles.h"
+
 namespace fileobjects {
 
 inline constexpr char kGroupDataFile[] = "fogroups.dat";
@@ -82,7 +84,7 @@ class GroupDataLock {
   bool held() const { return held_; }
 
  private:
-  HANDLE mutex_ = nullptr;
+  handles::KernelHandle mutex_;
   bool held_ = false;
 };
 

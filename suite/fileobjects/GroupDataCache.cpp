@@ -1,24 +1,17 @@
 #include "suite/fileobjects/GroupDataCache.h"
 
 #include <cstring>
-#include <memory>
-#include <type_traits>
 
+#include "handles/WinHandles.h"
 #include "suite/fileobjects/Answers.h"
 
 namespace fileobjects {
 namespace {
 
-struct CloseFile {
-  void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using OwnedFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, CloseFile>;
-
 // The group file opened for reading; null with the error in GetLastError.
-OwnedFile OpenGroupFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return OwnedFile(file == INVALID_HANDLE_VALUE ? nullptr : file);
+handles::FileHandle OpenGroupFile(const std::string& path) {
+  return handles::FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
@@ -50,7 +43,7 @@ void GroupDataCache::Forget() {
 
 HRESULT GroupDataCache::Load(GroupData*& data) {
   data = nullptr;
-  const OwnedFile file = OpenGroupFile(folder_ + kGroupDataFile);
+  const handles::FileHandle file = OpenGroupFile(folder_ + kGroupDataFile);
   if (!file) {
     const DWORD error = GetLastError();
     Forget();
@@ -109,7 +102,7 @@ HRESULT GroupDataCache::Save() {
     Forget();
     return hr;
   }
-  const OwnedFile file = OpenGroupFile(folder_ + kGroupDataFile);
+  const handles::FileHandle file = OpenGroupFile(folder_ + kGroupDataFile);
   Stamp stamp;
   if (file && StampOf(file.get(), stamp)) {
     stamp_ = stamp;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
@@ -297,9 +298,9 @@ HRESULT GroupManager::GetLdapSettings(LdapSettings* settings) {
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                             &out))
       return S_OK;
+    const handles::LocalMemory unprotected(out.pbData);
     std::string password(reinterpret_cast<char*>(out.pbData), out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);
-    LocalFree(out.pbData);
     CopyField(settings->password, password);
     SecureZeroMemory(password.data(), password.size());
   }
@@ -321,9 +322,8 @@ HRESULT GroupManager::SetLdapSettings(const LdapSettings* settings) {
                                    CRYPTPROTECT_UI_FORBIDDEN, &out);
   SecureZeroMemory(password.data(), password.size());
   if (!ok) return HRESULT_FROM_WIN32(GetLastError());
-  hr = StandInSettings::WriteBinary(kValueLdapPassword, out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  return hr;
+  const handles::LocalMemory protectedBlob(out.pbData);
+  return StandInSettings::WriteBinary(kValueLdapPassword, out.pbData, out.cbData);
 }
 
 }  // namespace fileobjects

@@ -2,30 +2,28 @@
 
 #include <vector>
 
+#include "handles/WinHandles.h"
+
 namespace fileobjects {
 namespace {
 
+// A settings key opened (or created, for writing) with the error that stopped it.
 class Key {
  public:
   Key(const std::string& path, bool write) {
     LONG rc = write ? RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
-                                      KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
-                    : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_);
+                                      KEY_READ | KEY_WRITE, nullptr, key_.receive(), nullptr)
+                    : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key_.receive());
     if (rc != ERROR_SUCCESS) {
-      key_ = nullptr;
+      key_.release();
       error_ = rc;
     }
   }
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY get() const { return key_; }
+  HKEY get() const { return key_.get(); }
   LONG error() const { return error_; }
 
  private:
-  HKEY key_ = nullptr;
+  handles::RegKey key_;
   LONG error_ = ERROR_SUCCESS;
 };
 

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "handles/WinHandles.h"
+
 namespace {
 
 std::string OwnPath()
@@ -22,16 +24,14 @@ std::string OwnPath()
 
 bool ReadSmallFile(const std::string& path, std::string& text)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
     char buffer[1024] = {};
     DWORD read = 0;
-    const BOOL ok = ReadFile(file, buffer, sizeof(buffer) - 1, &read, nullptr);
-    CloseHandle(file);
-    if (!ok)
-        return false;
+    {
+        const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || !ReadFile(file.get(), buffer, sizeof(buffer) - 1, &read, nullptr))
+            return false;
+    }
     text.assign(buffer, read);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         text.pop_back();
@@ -48,24 +48,21 @@ std::string ProbeRegistry(const std::string& ownPath)
         return " probe unreadable";
     const std::string keyPath = probe.substr(0, bar);
     const std::string valueName = probe.substr(bar + 1);
-    HKEY key = nullptr;
+    handles::RegKey key;
     bool present = false;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        present = RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-        RegCloseKey(key);
-    }
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.receive()) == ERROR_SUCCESS)
+        present = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     return present ? " value present" : " value absent";
 }
 
 void AppendLine(const std::string& path, const std::string& line)
 {
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return;
     DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void SignalNamedEvent()
@@ -74,11 +71,9 @@ void SignalNamedEvent()
     const DWORD length = GetEnvironmentVariableA("KRC_MARKER_EVENT", name, sizeof(name));
     if (length == 0 || length >= sizeof(name))
         return;
-    HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
-    if (event == nullptr)
-        return;
-    SetEvent(event);
-    CloseHandle(event);
+    const handles::KernelHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name));
+    if (event)
+        SetEvent(event.get());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "handles/ComPtr.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
@@ -25,31 +26,6 @@
 namespace {
 
 constexpr char kPasswordVariable[] = "VOS_FIRST_USER_PASSWORD";
-
-template <typename T>
-class ComPtr {
-public:
-    ~ComPtr() {
-        if (p_) p_->Release();
-    }
-    T** out() { return &p_; }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
-class ComScope {
-public:
-    ComScope() : hr_(CoInitialize(nullptr)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-
-private:
-    HRESULT hr_;
-};
 
 int Fail(const char* step, HRESULT hr) {
     std::fprintf(stderr, "privsetup: %s failed (0x%08lX)\n", step, static_cast<unsigned long>(hr));
@@ -79,10 +55,10 @@ int main(int argc, char** argv) {
     std::vector<char> password(size + 1, '\0');
     GetEnvironmentVariableA(kPasswordVariable, password.data(), size + 1);
 
-    ComScope com;
-    ComPtr<IFileObjects> files;
+    const handles::ComApartment com;
+    handles::ComPtr<IFileObjects> files;
     HRESULT hr = CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                  reinterpret_cast<void**>(files.out()));
+                                  files.receiveVoid());
     if (FAILED(hr)) return Fail("creating the file-objects server", hr);
     hr = location.empty() ? files->Initialize(nullptr, 0)
                           : files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
@@ -91,14 +67,14 @@ int main(int argc, char** argv) {
     hr = files->GetFileStorage(&storage);
     if (FAILED(hr) || !storage) return Fail("opening the storage", FAILED(hr) ? hr : E_FAIL);
 
-    ComPtr<IPrivilegeObject> privileges;
+    handles::ComPtr<IPrivilegeObject> privileges;
     hr = CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                          reinterpret_cast<void**>(privileges.out()));
+                          privileges.receiveVoid());
     if (FAILED(hr)) return Fail("creating the privilege server", hr);
     hr = privileges->Load(storage, kPrivilegeDataFile, 1);
     if (FAILED(hr)) return Fail("reading the console users", hr);
-    ComPtr<IPrivilegeAdmin> admin;
-    hr = privileges->QueryInterface(IID_IPrivilegeAdmin, reinterpret_cast<void**>(admin.out()));
+    handles::ComPtr<IPrivilegeAdmin> admin;
+    hr = privileges->QueryInterface(IID_IPrivilegeAdmin, admin.receiveVoid());
     if (FAILED(hr)) return Fail("reaching the user administration", hr);
     if (admin->HasUsers() == S_OK) {
         SecureZeroMemory(password.data(), password.size());

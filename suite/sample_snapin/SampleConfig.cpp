@@ -38,21 +38,17 @@ bool ReadValue(HKEY key, const char* name, DWORD& type, std::vector<char>& data)
 Config::Config(const std::string& instance)
 {
     const std::string path = ConfigRoot() + "\\" + instance;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &m_key) != ERROR_SUCCESS)
-        m_key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, m_key.receive()) != ERROR_SUCCESS)
+        m_key.release();
 }
 
-Config::~Config()
-{
-    if (m_key)
-        RegCloseKey(m_key);
-}
+Config::~Config() = default;
 
 DWORD Config::Number(const char* name, DWORD fallback) const
 {
     DWORD type = 0;
     std::vector<char> data;
-    if (!ReadValue(m_key, name, type, data) || type != REG_DWORD || data.size() < sizeof(DWORD) + 2)
+    if (!ReadValue(m_key.get(), name, type, data) || type != REG_DWORD || data.size() < sizeof(DWORD) + 2)
         return fallback;
     DWORD value = 0;
     memcpy(&value, data.data(), sizeof value);
@@ -61,14 +57,14 @@ DWORD Config::Number(const char* name, DWORD fallback) const
 
 bool Config::Has(const char* name) const
 {
-    return m_key && RegQueryValueExA(m_key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return m_key && RegQueryValueExA(m_key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 std::string Config::Text(const char* name, const std::string& fallback) const
 {
     DWORD type = 0;
     std::vector<char> data;
-    if (!ReadValue(m_key, name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ))
+    if (!ReadValue(m_key.get(), name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ))
         return fallback;
     return data.data();
 }
@@ -77,7 +73,7 @@ std::vector<std::string> Config::List(const char* name, const std::vector<std::s
 {
     DWORD type = 0;
     std::vector<char> data;
-    if (!ReadValue(m_key, name, type, data) || type != REG_MULTI_SZ)
+    if (!ReadValue(m_key.get(), name, type, data) || type != REG_MULTI_SZ)
         return fallback;
     std::vector<std::string> names;
     for (const char* entry = data.data(); *entry; entry += strlen(entry) + 1)
@@ -101,14 +97,13 @@ std::string LogFilePath()
     const DWORD length = GetEnvironmentVariableA(kLogFileVariable, buffer, sizeof buffer);
     if (length > 0 && length < sizeof buffer)
         return buffer;
-    HKEY key = nullptr;
+    handles::RegKey key;
     std::string path;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, ConfigRoot().c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, ConfigRoot().c_str(), 0, KEY_READ, key.receive()) == ERROR_SUCCESS) {
         DWORD type = 0;
         std::vector<char> data;
-        if (ReadValue(key, kLogFileValue, type, data) && type == REG_SZ)
+        if (ReadValue(key.get(), kLogFileValue, type, data) && type == REG_SZ)
             path = data.data();
-        RegCloseKey(key);
     }
     return path;
 }
@@ -118,14 +113,13 @@ void LogLine(const std::string& instance, const std::string& text)
     const std::string path = LogFilePath();
     if (path.empty())
         return;
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return;
     const std::string line = instance + " " + text + "\r\n";
     DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 } // namespace sample

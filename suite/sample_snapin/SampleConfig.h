@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "handles/WinHandles.h"
+
 namespace sample {
 
 // HKCU key of the configuration: the subkey named by this environment variable,
@@ -40,7 +42,7 @@ public:
     bool ForcedAnswer(UINT code, DWORD& answer) const;
 
 private:
-    HKEY m_key = nullptr;
+    handles::RegKey m_key;
 };
 
 // The file that the log lines go to; empty when there is none.

@@ -1,5 +1,6 @@
 #include "tests/service/ServiceTestSupport.h"
 
+#include "handles/WinHandles.h"
 
 namespace krcrepl_test {
 
@@ -8,22 +9,7 @@ namespace {
 constexpr const char* kServiceName = "krcrepl";
 constexpr const char* kServiceKey = "SYSTEM\\CurrentControlSet\\Services\\krcrepl";
 
-class ScHandle {
-public:
-    explicit ScHandle(SC_HANDLE handle) : handle_(handle) {}
-    ~ScHandle()
-    {
-        if (handle_ != nullptr)
-            CloseServiceHandle(handle_);
-    }
-    ScHandle(const ScHandle&) = delete;
-    ScHandle& operator=(const ScHandle&) = delete;
-    SC_HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    SC_HANDLE handle_;
-};
+using ScHandle = handles::ServiceHandle;
 
 ScHandle OpenManager()
 {

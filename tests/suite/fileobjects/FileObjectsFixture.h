@@ -12,15 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/TestSupport.h"
 
-struct ComRelease {
-  void operator()(IUnknown* p) const {
-    if (p) p->Release();
-  }
-};
-using FileObjectsPtr = std::unique_ptr<IFileObjects, ComRelease>;
+using FileObjectsPtr = handles::ComPtr<IFileObjects>;
 
 // A new server object, not yet bound.
 FileObjectsPtr CreateFileObjects();

@@ -178,7 +178,7 @@ TEST_F(ServerTest, ConnectionTestsOfOneFolderAtTheSameTimeAllSucceed) {
   // Every console on a location tests it when the network status changes, at once.
   BindToFolder();
   FileObjectsPtr other = CreateFileObjects();
-  ASSERT_NE(nullptr, other);
+  ASSERT_NE(nullptr, other.get());
   BindToFolder(other.get());
   constexpr int kTests = 300;
   std::atomic<int> failures{0};

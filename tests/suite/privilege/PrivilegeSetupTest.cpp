@@ -62,7 +62,7 @@ protected:
     // The privilege server loaded from the folder through the file-objects server.
     void LoadThroughFileObjects(ComPtr<IPrivilegeObject>& privileges) {
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(files_.out())));
+                                         files_.receiveVoid()));
         ASSERT_EQ(S_OK, files_->Initialize(location_.c_str(), static_cast<DWORD>(location_.size())));
         IFileStorage* storage = nullptr;
         ASSERT_EQ(S_OK, files_->GetFileStorage(&storage));

@@ -7,33 +7,14 @@
 
 #include <string>
 
+#include "handles/ComPtr.h"
 #include "outside/IPrivilegeObject.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "tests/support/TestSupport.h"
 
 
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() { reset(); }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    void reset() {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-    T** out() {
-        reset();
-        return &p_;
-    }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+using handles::ComApartment;
+using handles::ComPtr;
 
 // Sets the scripted answer for the dialogs of this process; clears it at the end.
 class ScriptedAnswer {
@@ -42,17 +23,6 @@ public:
     ~ScriptedAnswer() { SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr); }
     ScriptedAnswer(const ScriptedAnswer&) = delete;
     ScriptedAnswer& operator=(const ScriptedAnswer&) = delete;
-};
-
-class ComApartment {
-public:
-    ComApartment() { hr_ = CoInitialize(nullptr); }
-    ~ComApartment() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-
-private:
-    HRESULT hr_;
 };
 
 inline void RegisterPrivilegeServer() {
@@ -65,9 +35,9 @@ inline void RegisterPrivilegeServer() {
 
 inline HRESULT CreatePrivilegeObject(ComPtr<IPrivilegeObject>& object) {
     return CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                            reinterpret_cast<void**>(object.out()));
+                            object.receiveVoid());
 }
 
 inline HRESULT AdminOf(IPrivilegeObject* object, ComPtr<IPrivilegeAdmin>& admin) {
-    return object->QueryInterface(IID_IPrivilegeAdmin, reinterpret_cast<void**>(admin.out()));
+    return object->QueryInterface(IID_IPrivilegeAdmin, admin.receiveVoid());
 }
