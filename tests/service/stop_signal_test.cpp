@@ -32,16 +32,22 @@ unsigned __stdcall Signal(void* context)
     return 0;
 }
 
-TEST(StopSignalTest, SignallingWhileTheWorkerEndsNeverUsesAClosedEvent)
+// The race shows only now and then, so it takes thousands of rounds to be seen; the
+// rounds come in batches, each a case of its own, so that no single case runs long.
+constexpr int kBatches = 10;
+constexpr int kRoundsPerBatch = 200;
+
+class StopSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignalTest, SignallingWhileTheWorkerEndsNeverUsesAClosedEvent)
 {
     ASSERT_TRUE(krcrepl::LoadServiceFunctions());
     // Each round: the worker starts, a stream of stop signals wakes it, and the
     // signals keep coming while it closes its event, as a stop control that was
     // already under way when the worker gave up accepting controls.
-    constexpr int kRounds = 2000;
     constexpr int kSignallers = 3;
     Signaller signaller;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRoundsPerBatch; ++round) {
         signaller.worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, RunWorker, nullptr, 0, nullptr));
         ASSERT_NE(signaller.worker, nullptr);
         HANDLE signals[kSignallers] = {};
@@ -59,5 +65,7 @@ TEST(StopSignalTest, SignallingWhileTheWorkerEndsNeverUsesAClosedEvent)
     }
     EXPECT_EQ(signaller.closedHandleUses, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Batches, StopSignalTest, ::testing::Range(0, kBatches));
 
 }  // namespace
