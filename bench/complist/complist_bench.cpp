@@ -11,7 +11,7 @@
 // its own.
 //
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
-#include "bench/support/LoadComputers.h"
+#include "tests/support/LoadComputers.h"
 #include "bench/support/Stopwatch.h"
 #include "complist/FlatLists.h"
 #include "complist/SqlLiteCL.h"

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/LoadComputers.h"
+#include "tests/support/LoadComputers.h"
 #include "bench/support/Stopwatch.h"
 #include "complist/SqlLiteCL.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
-#include "tests/console/computers/UserInput.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"

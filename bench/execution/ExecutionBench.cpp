@@ -26,7 +26,7 @@
 
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
-#include "tests/execution/ExecutionFakes.h"
+#include "tests/support/ExecutionFakes.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 

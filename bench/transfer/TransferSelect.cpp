@@ -27,7 +27,7 @@
 #include "console/app/StringResources.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ResourceModule.h"
 

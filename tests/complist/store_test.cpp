@@ -4,8 +4,8 @@
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
 #include "complist/StoredTimes.h"
-#include "tests/complist/CountingEnvironment.h"
-#include "tests/complist/LocalTimes.h"
+#include "tests/support/CountingEnvironment.h"
+#include "tests/support/LocalTimes.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // a stored time reads back as itself, and the "no date" value as 0.
 #include "complist/ComputerList.h"
 #include "complist/StoredTimes.h"
-#include "tests/complist/LocalTimes.h"
+#include "tests/support/LocalTimes.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "complist/ExecutionQueue.h"
 #include "complist/ImmediateExecutionWorker.h"
-#include "tests/execution/ExecutionFakes.h"
+#include "tests/support/ExecutionFakes.h"
 #include "tests/execution/FakeComputerList.h"
 
 namespace {

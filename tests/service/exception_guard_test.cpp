@@ -1,7 +1,7 @@
 // KRCRepl's whole-program exception guard: a processor fault or a C++ exception on
 // the main thread shows "An Exception Has Occurred." captioned "Pennoral" and the
 // program ends with code 0.
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 

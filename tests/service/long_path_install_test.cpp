@@ -3,7 +3,7 @@
 // the administrator is told and nothing is registered. This program is built into a
 // folder deep enough that its own path is that long.
 #include "service/ServiceStub.h"
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 

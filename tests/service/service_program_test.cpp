@@ -1,7 +1,7 @@
 // KRCRepl.exe run for real under the service control manager: install, remove,
 // service starts with and without an update file, stop controls, the quit option and
 // the companion program. Every test leaves no krcrepl service behind.
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 

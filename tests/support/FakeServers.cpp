@@ -1,4 +1,4 @@
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 #include "console/app/AppSeams.h"
 #include "console/app/VOSApp.h"

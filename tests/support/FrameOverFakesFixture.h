@@ -17,8 +17,8 @@
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
 #include "console/snapins/VOSHelper.h"
-#include "tests/console/app/FakeServers.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/support/FakeServers.h"
+#include "tests/support/SnapinTestSupport.h"
 #include "ui/MessageLoop.h"
 #include "ui/ResourceModule.h"
 

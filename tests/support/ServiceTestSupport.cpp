@@ -1,4 +1,4 @@
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/ServiceTestSupport.h"
 
 #include "handles/WinHandles.h"
 

@@ -8,8 +8,8 @@
 
 #include "console/snapins/SnapinMgr.h"
 #include "console/snapins/VOSHelper.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
-#include "tests/console/snapins/StandInStorageFixture.h"
+#include "tests/support/SnapinTestSupport.h"
+#include "tests/support/StandInStorageFixture.h"
 
 namespace snapin_test {
 

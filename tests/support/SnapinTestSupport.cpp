@@ -1,4 +1,4 @@
-#include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/support/SnapinTestSupport.h"
 
 #include <cstdio>
 #include <fstream>

@@ -11,7 +11,7 @@
 
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/support/SnapinTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace snapin_test {

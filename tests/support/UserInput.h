@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-#include "tests/console/admin/DialogDriver.h"
+#include "tests/support/DialogDriver.h"
 #include "ui/ListViewCtrl.h"
 
 namespace computers_test {

@@ -2,7 +2,7 @@
 // old form back, arrow keys moving between popups, commands and popup updates reaching
 // the parent. The menu loop is driven from WM_ENTERIDLE, which the bar (the popup's
 // owner) gets whenever the loop waits.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "tests/ui/ui_test_resources.h"
 #include "ui/CommandBar.h"
 

@@ -1,5 +1,5 @@
 // The typed wrappers of the common controls do what their messages do.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/CommonControls.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ProgressCtrl.h"

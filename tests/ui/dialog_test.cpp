@@ -1,5 +1,5 @@
 // Dialogs from templates of a module, modal and modeless.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "tests/ui/ui_test_resources.h"
 #include "ui/CommonControls.h"
 #include "ui/Dialog.h"

@@ -1,5 +1,5 @@
 // A hyperlink over someone else's static control.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/HyperLink.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // MDI frame and child: the client, children made through it, the frame's layout and
 // the menu prompts in the status bar.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "tests/ui/ui_test_resources.h"
 #include "ui/CommonControls.h"
 #include "ui/MdiChild.h"

@@ -1,6 +1,6 @@
 // The message loop: filters before dispatch, idle handlers when the queue is empty.
 // Each loop runs on a thread of its own, so its queue holds only what the test puts in.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/MessageLoop.h"
 
 #include <gtest/gtest.h>

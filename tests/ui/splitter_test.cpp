@@ -1,6 +1,6 @@
 // The splitter: pane rectangles, clamping, single-pane mode, proportional resize, drag,
 // and the panes' notifications going on to the splitter's parent.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/Splitter.h"
 
 #include <gtest/gtest.h>

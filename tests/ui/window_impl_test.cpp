@@ -1,6 +1,6 @@
 // Window objects: class registration, superclasses, hooks on windows made by others,
 // final message, reflection.
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/Reflection.h"
 
 #include <gtest/gtest.h>

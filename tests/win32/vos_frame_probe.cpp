@@ -22,7 +22,7 @@
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
 #include "outside/FileObjectsClsid.h"
 #include "outside/IPrivilegeObject.h"
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/ServiceTestSupport.h"
 #include "tests/win32/CheckReport.h"
 #include "tests/win32/DebuggedProcess.h"
 

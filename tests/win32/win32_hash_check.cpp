@@ -5,7 +5,7 @@
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
 #include "suite/privilege/Pbkdf2.h"
 #include "suite/privilege/Sha256.h"
-#include "tests/suite/privilege/PublishedHashVectors.h"
+#include "tests/support/PublishedHashVectors.h"
 #include "tests/win32/CheckReport.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // records each run. The folder of the 32-bit build comes in VOS_WIN32_BIN, and the
 // bound of each 32-bit process in seconds in VOS_WIN32_BOUND.
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/ServiceTestSupport.h"
 #include "tests/win32/CheckReport.h"
 
 #include <windows.h>

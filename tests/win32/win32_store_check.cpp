@@ -9,7 +9,7 @@
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
-#include "tests/complist/CountingEnvironment.h"
+#include "tests/support/CountingEnvironment.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/win32/CheckReport.h"
 

@@ -25,7 +25,7 @@
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 
 namespace admin_test {
 

@@ -9,8 +9,8 @@
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 #include "suite/fileobjects/StandInSettings.h"
-#include "tests/console/admin/FileObjectsWithoutGroups.h"
-#include "tests/ui/PrintedClient.h"
+#include "tests/support/FileObjectsWithoutGroups.h"
+#include "tests/support/PrintedClient.h"
 
 namespace {
 

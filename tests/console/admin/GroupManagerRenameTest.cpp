@@ -5,7 +5,7 @@
 
 #include "console/admin/GroupNames.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
-#include "tests/console/admin/DialogDriver.h"
+#include "tests/support/DialogDriver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/NetworkSettingsIds.h"
-#include "tests/console/admin/DialogDriver.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/console/admin/RecordingServers.h"
 #include "tests/console/admin/SettingsFixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "outside/language/dialogs/ProgressDialogIds.h"
 #include "tests/console/admin/LanguageModuleFixture.h"
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 

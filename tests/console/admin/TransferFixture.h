@@ -23,8 +23,8 @@
 #include "outside/IPrivilegeObject.h"
 #include "suite/privilege/ScriptedAnswers.h"
 #include "tests/console/admin/RecordedBoxes.h"
-#include "tests/console/app/FakeServers.h"
-#include "tests/console/snapins/StandInStorageFixture.h"
+#include "tests/support/FakeServers.h"
+#include "tests/support/StandInStorageFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ResourceModule.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/app/AclGrants.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

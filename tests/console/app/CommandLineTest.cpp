@@ -9,7 +9,7 @@
 #include "console/app/AclGrants.h"
 #include "console/app/CommandLine.h"
 #include "console/app/VOSApp.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/app/VOSApp.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/app/LanguageModule.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 namespace {
 

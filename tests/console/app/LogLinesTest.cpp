@@ -13,7 +13,7 @@
 #include "console/admin/GroupSettingsFiles.h"
 #include "console/app/VOSApp.h"
 #include "tests/console/admin/MemoryStorage.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 namespace {
 

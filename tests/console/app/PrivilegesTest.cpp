@@ -8,7 +8,7 @@
 
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/VOSApp.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 namespace {
 

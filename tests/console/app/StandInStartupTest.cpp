@@ -12,7 +12,7 @@
 #include "console/app/VOSApp.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 
 namespace {
 

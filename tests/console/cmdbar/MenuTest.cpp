@@ -3,7 +3,7 @@
 // its gap under the button, the arrow keys between the bar's popups, and the item
 // painting.
 #include "ui/CommandBarXP.h"
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "console/admin/FileTransfer.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "tests/console/admin/MemoryStorage.h"
-#include "tests/console/app/FakeServers.h"
-#include "tests/console/frame/FrameOverFakesFixture.h"
+#include "tests/support/FakeServers.h"
+#include "tests/support/FrameOverFakesFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

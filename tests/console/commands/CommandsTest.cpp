@@ -19,7 +19,7 @@
 #include "suite/peers/RuntimeServicePeer.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
-#include "tests/console/snapins/SnapinHostFixture.h"
+#include "tests/support/SnapinHostFixture.h"
 #include "tests/support/PrivilegeObjectStub.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
 #include "console/frame/VOSFrameWnd.h"
-#include "tests/console/app/FakeServers.h"
-#include "tests/console/frame/FrameOverFakesFixture.h"
+#include "tests/support/FakeServers.h"
+#include "tests/support/FrameOverFakesFixture.h"
 #include "ui/StatusBarCtrl.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
-#include "tests/console/computers/UserInput.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "console/computers/BuiltInSchemaItems.h"
-#include "tests/console/admin/FileObjectsWithoutGroups.h"
+#include "tests/support/FileObjectsWithoutGroups.h"
 #include "tests/console/computers/ForwardingComputerList.h"
-#include "tests/ui/PrintedClient.h"
+#include "tests/support/PrintedClient.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {

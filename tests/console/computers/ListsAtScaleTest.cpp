@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "bench/support/LoadComputers.h"
+#include "tests/support/LoadComputers.h"
 #include "console/computers/BuiltInSchemaItems.h"
 #include "ui/ToolBarCtrl.h"
 

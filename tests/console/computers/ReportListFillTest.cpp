@@ -12,7 +12,7 @@
 
 #include "console/computers/ListViewRows.h"
 #include "console/computers/ReportListFill.h"
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/CommonControls.h"
 #include "ui/ListViewCtrl.h"
 

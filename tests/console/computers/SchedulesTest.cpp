@@ -9,7 +9,7 @@
 
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/ScheduleFormat.h"
-#include "tests/complist/LocalTimes.h"
+#include "tests/support/LocalTimes.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {

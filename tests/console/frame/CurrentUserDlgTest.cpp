@@ -10,9 +10,9 @@
 #include "outside/IGroupManager.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/CurrentUserDialog.h"
-#include "tests/console/app/FakeServers.h"
+#include "tests/support/FakeServers.h"
 #include "tests/console/frame/InfoDialogFixture.h"
-#include "tests/console/snapins/StandInStorageFixture.h"
+#include "tests/support/StandInStorageFixture.h"
 #include "ui/ResourceModule.h"
 
 namespace info_test {

@@ -15,7 +15,7 @@
 
 #include "console/snapins/SnapinMgr.h"
 #include "tests/console/frame/FileGroupSnapin.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
+#include "tests/support/SnapinTestSupport.h"
 
 namespace info_test {
 

@@ -13,9 +13,9 @@
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/VOSFrameWnd.h"
-#include "tests/console/app/FakeServers.h"
-#include "tests/console/frame/FrameOverFakesFixture.h"
 #include "outside/language/ResourceIds.h"
+#include "tests/support/FakeServers.h"
+#include "tests/support/FrameOverFakesFixture.h"
 #include "ui/MessageLoop.h"
 #include "ui/StatusBarCtrl.h"
 

@@ -1,7 +1,7 @@
 // The side bar: its class and styles, bands, the parent hook (drag refusal, reflection),
 // caption painting, and the bold font.
 #include "console/frame/KRCBarView.h"
-#include "tests/ui/TestWindows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/Reflection.h"
 #include "ui/Splitter.h"
 

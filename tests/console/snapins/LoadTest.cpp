@@ -1,6 +1,6 @@
 // Loading: registry enumeration, load and bind failures with their messages,
 // declining snap-ins, names in the title, the version flag.
-#include "tests/console/snapins/SnapinHostFixture.h"
+#include "tests/support/SnapinHostFixture.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The notice to the local runtime service after a save and after security was
 // switched: command 918 through a fresh file-objects server to a peer listening on
 // the runtime service's port.
-#include "tests/console/snapins/SnapinHostFixture.h"
+#include "tests/support/SnapinHostFixture.h"
 
 #include "outside/InvokeData.h"
 #include "outside/RuntimeService.h"

@@ -1,7 +1,7 @@
 // Initialisation, requests to one snap-in, broadcasts and walks, saving, failures
 // inside a snap-in's callback, calls back into the console during a request, and
 // unloading.
-#include "tests/console/snapins/SnapinHostFixture.h"
+#include "tests/support/SnapinHostFixture.h"
 
 #include <cstring>
 #include <string>

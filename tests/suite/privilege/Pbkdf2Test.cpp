@@ -15,7 +15,7 @@
 
 #include "suite/privilege/Pbkdf2.h"
 #include "suite/privilege/Sha256.h"
-#include "tests/suite/privilege/PublishedHashVectors.h"
+#include "tests/support/PublishedHashVectors.h"
 
 namespace sha256 = privilege::sha256;
 using hash_vectors::Hex;

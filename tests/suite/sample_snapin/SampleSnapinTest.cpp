@@ -14,8 +14,8 @@
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/SnapinCallback.h"
-#include "tests/console/snapins/SnapinTestSupport.h"
-#include "tests/console/snapins/StandInStorageFixture.h"
+#include "tests/support/SnapinTestSupport.h"
+#include "tests/support/StandInStorageFixture.h"
 
 namespace {
 
