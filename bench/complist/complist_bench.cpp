@@ -11,8 +11,8 @@
 // its own.
 //
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
-#include "tests/support/LoadComputers.h"
 #include "bench/support/Stopwatch.h"
+#include "tests/support/LoadComputers.h"
 #include "complist/FlatLists.h"
 #include "complist/SqlLiteCL.h"
 #include "tests/support/DataFolderHost.h"

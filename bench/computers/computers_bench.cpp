@@ -21,17 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LoadComputers.h"
 #include "bench/support/Stopwatch.h"
+#include "tests/support/LoadComputers.h"
 #include "complist/SqlLiteCL.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
-#include "tests/support/UserInput.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserInput.h"
 #include "ui/CommonControls.h"
 #include "ui/MdiFrame.h"
 #include "ui/ResourceModule.h"

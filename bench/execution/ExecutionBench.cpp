@@ -26,8 +26,8 @@
 
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
-#include "tests/support/ExecutionFakes.h"
 #include "tests/support/DataFolderHost.h"
+#include "tests/support/ExecutionFakes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

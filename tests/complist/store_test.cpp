@@ -5,8 +5,8 @@
 #include "complist/FlatLists.h"
 #include "complist/StoredTimes.h"
 #include "tests/support/CountingEnvironment.h"
-#include "tests/support/LocalTimes.h"
 #include "tests/support/DataFolderHost.h"
+#include "tests/support/LocalTimes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

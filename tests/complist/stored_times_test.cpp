@@ -2,8 +2,8 @@
 // a stored time reads back as itself, and the "no date" value as 0.
 #include "complist/ComputerList.h"
 #include "complist/StoredTimes.h"
-#include "tests/support/LocalTimes.h"
 #include "tests/support/DataFolderHost.h"
+#include "tests/support/LocalTimes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
 #include "suite/peers/RuntimeServicePeer.h"
-#include "tests/support/ExecutionFakes.h"
 #include "tests/support/DataFolderHost.h"
+#include "tests/support/ExecutionFakes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

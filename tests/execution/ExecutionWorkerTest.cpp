@@ -9,8 +9,8 @@
 
 #include "complist/ExecutionQueue.h"
 #include "complist/ImmediateExecutionWorker.h"
-#include "tests/support/ExecutionFakes.h"
 #include "tests/execution/FakeComputerList.h"
+#include "tests/support/ExecutionFakes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Duplicate Group dialog's checks and question, and the LDAP server properties
 // dialog's rights, defaults and limits, opened modeless and driven as a user would.
-#include "tests/console/admin/GroupsFixture.h"
+#include "tests/console/admin/ThreeGroupsFixture.h"
 
 #include "console/admin/DuplicateGroupDlg.h"
 #include "console/admin/GroupNames.h"

@@ -1,7 +1,7 @@
 // Group changes whose settings files cannot follow, driven through the window: a
 // read-only, locked or otherwise unwritable file takes the change back or is named
 // to the user, and a new group never starts on a file an earlier group left behind.
-#include "tests/console/admin/GroupsFixture.h"
+#include "tests/console/admin/ThreeGroupsFixture.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // the trees as they load, the toolbar by selection, new, rename, delete, set
 // default and duplicate with their settings files, and a file-objects object that
 // hands out no group manager.
-#include "tests/console/admin/GroupsFixture.h"
+#include "tests/console/admin/ThreeGroupsFixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Label edits of the Group Manager's groups: new groups start one, renames check the
 // name before the server sees it. The edit ends when its control loses the focus,
 // so this program runs alone (another program's window could take the focus).
-#include "tests/console/admin/GroupsFixture.h"
+#include "tests/console/admin/ThreeGroupsFixture.h"
 
 #include "console/admin/GroupNames.h"
 #include "outside/language/dialogs/GroupManagerIds.h"

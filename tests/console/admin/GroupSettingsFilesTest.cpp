@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/admin/MemoryStorage.h"
+#include "tests/support/MemoryStorage.h"
 
 namespace {
 
-using admin_test::MemoryStorage;
+using vos_test::MemoryStorage;
 
 class GroupSettingsFilesTest : public ::testing::Test {
 protected:

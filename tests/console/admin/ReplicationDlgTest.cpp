@@ -10,9 +10,9 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ReplicationIds.h"
-#include "tests/support/DialogDriver.h"
-#include "tests/console/admin/RecordingServers.h"
 #include "tests/console/admin/SettingsFixture.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/RecordingServers.h"
 
 namespace admin_test {
 namespace {

@@ -2,8 +2,8 @@
 // and every failing step leaving the console whole on its old location.
 #include "console/admin/StorageMove.h"
 
-#include "tests/console/admin/RecordingServers.h"
 #include "tests/console/admin/SettingsFixture.h"
+#include "tests/support/RecordingServers.h"
 
 namespace admin_test {
 namespace {

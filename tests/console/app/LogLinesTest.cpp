@@ -12,8 +12,8 @@
 
 #include "console/admin/GroupSettingsFiles.h"
 #include "console/app/VOSApp.h"
-#include "tests/console/admin/MemoryStorage.h"
 #include "tests/support/FakeServers.h"
+#include "tests/support/MemoryStorage.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST_F(LogLinesTest, RunningCopyIsTraced)
 
 TEST_F(LogLinesTest, GroupSettingsFileStepsAreTracedWithTheNumberZero)
 {
-    admin_test::MemoryStorage storage;
+    vos_test::MemoryStorage storage;
     GroupSettingsFiles steps(&storage, nullptr, [] { return std::vector<std::string>{"Global.dat", ".fw"}; },
                              [this](const char* line) { app.Log(line); });
     steps.DoFileOp(kFileOpSetDefault, "Sales");

@@ -10,14 +10,14 @@
 #include "console/admin/FileCopyDlg.h"
 #include "console/admin/FileTransfer.h"
 #include "console/frame/VOSFrameWnd.h"
-#include "tests/console/admin/MemoryStorage.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/FrameOverFakesFixture.h"
+#include "tests/support/MemoryStorage.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class HookedStorage : public admin_test::MemoryStorage {
+class HookedStorage : public vos_test::MemoryStorage {
 public:
     std::function<void()> onRead;
     HRESULT STDMETHODCALLTYPE Read(HANDLE handle, void* buffer, DWORD size, DWORD* count) override

@@ -19,8 +19,8 @@
 #include "suite/peers/RuntimeServicePeer.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
-#include "tests/support/SnapinHostFixture.h"
 #include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/SnapinHostFixture.h"
 
 namespace {
 

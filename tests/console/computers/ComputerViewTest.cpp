@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "console/computers/BuiltInSchemaItems.h"
-#include "tests/support/FileObjectsWithoutGroups.h"
 #include "tests/console/computers/ForwardingComputerList.h"
+#include "tests/support/FileObjectsWithoutGroups.h"
 #include "tests/support/PrintedClient.h"
 #include "ui/ToolBarCtrl.h"
 

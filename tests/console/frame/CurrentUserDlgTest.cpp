@@ -10,8 +10,8 @@
 #include "outside/IGroupManager.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/CurrentUserDialog.h"
-#include "tests/support/FakeServers.h"
 #include "tests/console/frame/InfoDialogFixture.h"
+#include "tests/support/FakeServers.h"
 #include "tests/support/StandInStorageFixture.h"
 #include "ui/ResourceModule.h"
 

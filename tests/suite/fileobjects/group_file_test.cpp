@@ -1,7 +1,7 @@
 // The group file under a group manager that keeps what it read: lines that repeat
 // a group or a member, and the file changed by another server object, replaced or
 // removed from outside, or impossible to write.
-#include "tests/suite/fileobjects/GroupsFixture.h"
+#include "tests/suite/fileobjects/GroupListingsFixture.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // IGroupManager of a folder location: group names, members, default group,
 // resolution order, directory and LDAP settings.
-#include "tests/suite/fileobjects/GroupsFixture.h"
+#include "tests/suite/fileobjects/GroupListingsFixture.h"
 
 #include <cstring>
 #include <vector>

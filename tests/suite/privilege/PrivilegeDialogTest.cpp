@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "suite/privilege/PrivilegeResources.h"
-#include "tests/suite/privilege/MemoryStorage.h"
 #include "tests/suite/privilege/PrivilegeTestSupport.h"
+#include "tests/support/MemoryStorage.h"
 
 namespace {
+
+using vos_test::MemoryStorage;
 
 // What to do with each dialog that opens, in order; anything beyond is cancelled.
 std::vector<std::function<void(HWND)>> g_actions;

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/suite/privilege/MemoryStorage.h"
 #include "tests/suite/privilege/PrivilegeTestSupport.h"
+#include "tests/support/MemoryStorage.h"
 
 namespace {
+
+using vos_test::MemoryStorage;
 
 constexpr char kOwner[] = "Admin";
 constexpr char kOwnerPassword[] = "Owner-Secret-41";
@@ -108,7 +110,7 @@ TEST_F(PrivilegeServerTest, FirstSignIn_MakesTheOwnerAndWritesTheFileAtOnce) {
 
 TEST_F(PrivilegeServerTest, FirstSignIn_ThatCannotBeWrittenMakesNoUser) {
     ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
-    storage_.failWrites = true;
+    storage_.failing = "close-write";
     ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
     char user[260] = {};
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_DISK_FULL), object_->SignIn(user, nullptr, "", nullptr));

@@ -1,6 +1,7 @@
-// An IFileStorage over a map of names to contents, for the settings-file tests:
-// records every call and fails the one named by `failing`. Like the suite's
-// storage, a written file replaces the old one only when its handle is closed.
+// An IFileStorage over a map of names to contents, so a test reads exactly what was
+// written and hands over damaged files: records every call and fails the one named
+// by `failing`. Like the suite's storage, a name without a file answers "not found",
+// and a written file replaces the old one only when its handle is closed.
 #pragma once
 
 #include "outside/IFileStorage.h"
@@ -11,21 +12,25 @@
 #include <string>
 #include <vector>
 
-namespace admin_test {
+namespace vos_test {
 
 class MemoryStorage : public IFileStorage {
 public:
     std::map<std::string, std::string> files;
     std::vector<std::string> calls;
-    std::string failing; // "open-read", "size", "read", "short-read", "open-write", "write", "close-write", "delete"
-    // Like the suite's storage, a name without a file answers "not found".
+    // "open-read", "size", "read", "short-read", "open-write", "write", "close-write", "delete"
+    std::string failing;
     static constexpr HRESULT kNoFile = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    // What a failing close of a written file answers: the disk was full, the old file stays.
+    static constexpr HRESULT kDiskFull = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
 
     int OpenHandles() const { return static_cast<int>(m_open.size()); }
 
     HRESULT STDMETHODCALLTYPE Reserved0() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Open(const char* name, DWORD access, HANDLE* handle) override
     {
+        if (handle == nullptr)
+            return E_POINTER;
         *handle = INVALID_HANDLE_VALUE;
         const bool write = access == GENERIC_WRITE;
         calls.push_back(std::string(write ? "open-write " : "open-read ") + name);
@@ -77,8 +82,10 @@ public:
         m_handles.erase(m_handles.begin() + static_cast<std::ptrdiff_t>(index));
         if (!closed.write)
             return S_OK;
-        if (closed.spoiled || failing == "close-write")
+        if (closed.spoiled)
             return E_FAIL;
+        if (failing == "close-write")
+            return kDiskFull;
         files[closed.name] = closed.data;
         return S_OK;
     }
@@ -93,8 +100,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetFileSize(const char* name, DWORD* size) override
     {
         calls.push_back(std::string("size ") + name);
-        if (failing == "size" || files.count(name) == 0)
+        if (failing == "size")
             return E_FAIL;
+        if (files.count(name) == 0)
+            return kNoFile;
         *size = static_cast<DWORD>(files[name].size());
         return S_OK;
     }
@@ -122,4 +131,4 @@ private:
     int m_next = 0;
 };
 
-} // namespace admin_test
+} // namespace vos_test
