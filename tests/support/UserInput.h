@@ -1,6 +1,6 @@
 // What a user does to the Computer Manager's lists and toolbars, for its tests and its
-// benchmark: keys pressed on a list with other keys held, clicks on a column heading
-// or a toolbar button, and the turn of the message loop that follows an action.
+// benchmark: keys pressed on a list with other keys held, clicks on a column heading,
+// a toolbar button or a dialog's button, and the turn of the message loop that follows an action.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +38,21 @@ inline void ClickAt(HWND target, const RECT& rect)
     const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(target, WM_LBUTTONUP, 0, at);
+}
+
+// A click on a dialog's button through the button's own click handling: an automatic
+// radio button takes the tick from the others of its group, and the dialog hears of
+// the click as it would from the mouse.
+inline void ClickButton(HWND dialog, int id)
+{
+    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// A check box clicked only when it does not already show the wanted state.
+inline void ChooseCheck(HWND dialog, int id, bool ticked)
+{
+    if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) != ticked)
+        ClickButton(dialog, id);
 }
 
 inline void ClickHeading(const ui::ListViewCtrl& list, int column)

@@ -277,8 +277,8 @@ TEST_F(OperationsTest, TextMessageCarriesTheDialogsTextKindAndOption)
     Select(wnd.ComputersList(), {0});
     site.dialogScript = [](HWND dialog) {
         SetDlgItemTextA(dialog, CTextMsgDlg::kMessageEdit, "Back at 5");
-        CheckRadioButton(dialog, CTextMsgDlg::kKind1Radio, CTextMsgDlg::kKind4Radio, CTextMsgDlg::kKind2Radio);
-        CheckDlgButton(dialog, CTextMsgDlg::kOptionCheck, BST_CHECKED);
+        ClickButton(dialog, CTextMsgDlg::kKind2Radio);
+        ChooseCheck(dialog, CTextMsgDlg::kOptionCheck, true);
     };
     wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
     const auto ops = Stored("WKS-1");

@@ -130,14 +130,14 @@ TEST_F(SchedulesTest, CreateForTwoComputersAddsTheSameScheduleToBoth)
     CComputerMgrWnd& wnd = OpenSchedules();
     Select(wnd.SchedulesList(), {0, 1, 3});
     site.dialogScript = [](HWND dialog) {
-        CheckDlgButton(dialog, Dlg::kInEffectCheck, BST_UNCHECKED);
+        ChooseCheck(dialog, Dlg::kInEffectCheck, false);
         SetPicker(dialog, Dlg::kDisableTimePicker, Time(2026, 5, 1, 8, 15));
         SetPicker(dialog, Dlg::kEnableTimePicker, Time(2026, 5, 1, 6, 0));
-        CheckRadioButton(dialog, Dlg::kDailyRadio, Dlg::kWeeklyRadio, Dlg::kWeeklyRadio);
-        CheckDlgButton(dialog, Dlg::kSundayCheck, BST_CHECKED);
-        CheckDlgButton(dialog, Dlg::DayCheck(5), BST_CHECKED);
+        ClickButton(dialog, Dlg::kWeeklyRadio);
+        ChooseCheck(dialog, Dlg::kSundayCheck, true);
+        ChooseCheck(dialog, Dlg::DayCheck(5), true);
         SetPicker(dialog, Dlg::kStartDatePicker, Time(2026, 6, 1, 0, 0));
-        CheckRadioButton(dialog, Dlg::kNoEndRadio, Dlg::kEndByRadio, Dlg::kEndByRadio);
+        ClickButton(dialog, Dlg::kEndByRadio);
         SetPicker(dialog, Dlg::kEndDatePicker, Time(2026, 5, 1, 0, 0));
         SetDlgItemTextA(dialog, Dlg::kCommentEdit, "Weekend");
     };
