@@ -68,7 +68,7 @@ HRESULT ReadSysInfo(IComputerList& list, const char* computer, const SchemaItem&
 
 void CComputerMgrWnd::CreateComputersList()
 {
-    m_computersList.attach(CreateReportList(kComputersListId, true));
+    m_computersList.attach(CreateReportList(m_hWnd, kComputersListId, true));
     InsertListColumn(m_computersList, 0, kComputerColumnName);
 }
 
@@ -318,6 +318,6 @@ void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)
     RefreshComputers();
     if (m_operationsList.itemCount() > 0)
         RefreshOperations();
-    if (m_schedulesList.itemCount() > 0)
+    if (SchedulesList().itemCount() > 0)
         RefreshSchedules();
 }

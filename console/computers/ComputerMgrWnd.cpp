@@ -36,8 +36,6 @@ constexpr int kButtonImageSize = 16;
 // Images of the button image list, in the order they are added.
 enum ButtonImage : int { kImageRefresh = 0, kImageDelete = 1, kImageAssign = 2, kImageCreate = 3 };
 
-constexpr DWORD kListStyle = WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
-constexpr DWORD kListExStyle = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
 constexpr DWORD kReBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
                               RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
 constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_FLAT |
@@ -144,7 +142,7 @@ void CComputerMgrWnd::OnCreate()
 
     CreateOperationsList();
     CreateComputersList();
-    CreateSchedulesList();
+    m_schedules.Create(m_hWnd, m_headingFont.get(), m_canManageSchedules);
     CreateTabControl();
     m_rebar.create(m_hWnd, RECT{}, kReBarStyle, 0, kReBarId);
     CreateToolbarBands();
@@ -191,29 +189,11 @@ void CComputerMgrWnd::CheckPrivileges()
     m_canManageSchedules = granted(kPrivilegeSchedules);
 }
 
-HWND CComputerMgrWnd::CreateReportList(UINT id, bool visible)
-{
-    ui::ListViewCtrl list;
-    list.create(m_hWnd, RECT{}, kListStyle | (visible ? WS_VISIBLE : 0u), WS_EX_CLIENTEDGE, id);
-    list.setExtendedStyle(kListExStyle);
-    // The header measures its headings in this font when columns are fitted.
-    list.setFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false);
-    return list;
-}
-
 void CComputerMgrWnd::CreateOperationsList()
 {
-    m_operationsList.attach(CreateReportList(kOperationsListId, false));
+    m_operationsList.attach(CreateReportList(m_hWnd, kOperationsListId, false));
     InsertListColumns(m_operationsList, {"Computer", "Description", "Application", "Status", "Comments"});
     m_operationsList.enable(m_canManageOperations);
-}
-
-void CComputerMgrWnd::CreateSchedulesList()
-{
-    m_schedulesList.attach(CreateReportList(kSchedulesListId, false));
-    InsertListColumns(m_schedulesList, {"Computer", "Status", "Disable Time", "Enable Time", "Recurrence Pattern",
-                                        "Recurrence Range", "Comments"});
-    m_schedulesList.enable(m_canManageSchedules);
 }
 
 void CComputerMgrWnd::CreateTabControl()
@@ -294,7 +274,9 @@ bool CComputerMgrWnd::AddToolbarBand(int view, UINT toolbarId, const char* title
 
 HRESULT CComputerMgrWnd::ReadFailure(int view) const
 {
-    return view >= kComputersView && view <= kSchedulesView ? m_readFailures[view] : S_OK;
+    if (view == kSchedulesView)
+        return m_schedules.ReadFailure();
+    return view >= kComputersView && view <= kOperationsView ? m_readFailures[view] : S_OK;
 }
 
 void CComputerMgrWnd::NoteReadFailure(int view, HRESULT hr)
@@ -352,7 +334,7 @@ void CComputerMgrWnd::OnSize()
         lists.bottom = lists.top;
     m_computersList.move(lists);
     m_operationsList.move(lists);
-    m_schedulesList.move(lists);
+    m_schedules.List().move(lists);
 }
 
 void CComputerMgrWnd::OnDestroy()
@@ -367,7 +349,6 @@ void CComputerMgrWnd::OnDestroy()
     m_computerRows.clear();
     m_computerColumns.clear();
     m_operationRows.clear();
-    m_scheduleRows.clear();
     m_list = nullptr;
     ++m_bindCount;
     for (HRESULT& failure : m_readFailures)
@@ -377,7 +358,7 @@ void CComputerMgrWnd::OnDestroy()
     m_rebar.detach();
     m_computersList.detach();
     m_operationsList.detach();
-    m_schedulesList.detach();
+    m_schedules.OnDestroy();
 }
 
 void CComputerMgrWnd::OnSettingChange(const char* text)
@@ -398,7 +379,7 @@ const ui::ListViewCtrl* CComputerMgrWnd::ListOfView(int view) const
     case kOperationsView:
         return &m_operationsList;
     case kSchedulesView:
-        return &m_schedulesList;
+        return &m_schedules.List();
     default:
         return nullptr;
     }
@@ -497,9 +478,7 @@ void CComputerMgrWnd::UpdateBandButtons(int view)
         toolbar.enableButton(kCmdAssignOperation, selected);
         break;
     case kSchedulesView:
-        toolbar.enableButton(kCmdCreateSchedule, selected);
-        toolbar.enableButton(kCmdModifySchedule, EverySelectedRow(list, CarriesRecordId));
-        toolbar.enableButton(kCmdDeleteSchedule, AnySelectedRow(list, CarriesRecordId));
+        m_schedules.UpdateButtons(toolbar);
         break;
     default:
         break;
@@ -597,7 +576,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
     // notification of each row it deletes (thousands of them).
     if (header->code == LVN_DELETEALLITEMS &&
         (header->hwndFrom == m_computersList.handle() || header->hwndFrom == m_operationsList.handle() ||
-         header->hwndFrom == m_schedulesList.handle())) {
+         header->hwndFrom == SchedulesList().handle())) {
         result = TRUE;
         return true;
     }
@@ -634,23 +613,12 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
             return false;
         }
     }
-    if (header->hwndFrom == m_schedulesList.handle()) {
-        switch (header->code) {
-        case NM_CUSTOMDRAW:
-            result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont.get());
-            return true;
-        case NM_RCLICK:
-            OnSchedulesRClick();
-            return true;
-        case LVN_ITEMACTIVATE:
-            OnScheduleActivate();
-            return true;
-        case LVN_ITEMCHANGED:
+    if (header->hwndFrom == SchedulesList().handle()) {
+        if (header->code == LVN_ITEMCHANGED) {
             UpdateBandButtonsLater(kSchedulesView);
             return true;
-        default:
-            return false;
         }
+        return m_schedules.OnNotify(header, result);
     }
     if (header->code == TBN_DROPDOWN && from == kOperationsToolbarId && ViewOfToolbar(header->hwndFrom) >= 0) {
         OnToolbarDropDown(reinterpret_cast<NMTOOLBARA*>(header));
@@ -672,11 +640,4 @@ const SchemaItem* CComputerMgrWnd::FindSchemaItem(long schemaId) const
 bool CComputerMgrWnd::StillBound(unsigned binding) const
 {
     return isWindow() && m_bindCount == binding;
-}
-
-POINT CComputerMgrWnd::CursorPos() const
-{
-    POINT point{};
-    GetCursorPos(&point);
-    return point;
 }

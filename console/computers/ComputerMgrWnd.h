@@ -18,58 +18,24 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "console/computers/ComputerMgrHost.h"
+#include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/GdiHandles.h"
 #include "console/computers/ManagerRows.h"
 #include "console/computers/ReportListFill.h"
+#include "console/computers/ScheduleView.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/MdiChild.h"
 #include "ui/ReBarCtrl.h"
 #include "ui/TabCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
-class CComputerMgrWnd : public ui::MdiChild {
+class CComputerMgrWnd : public ui::MdiChild, public ComputerMgrIds, private ComputerMgrHost {
 public:
     static constexpr const char* kClassName = "KRC_ComputerManager";
     static constexpr const char* kTitle = "Computer Manager";
     static constexpr DWORD kStyle = WS_VISIBLE | WS_MAXIMIZE | WS_OVERLAPPEDWINDOW;
-
-    // Views: also the tab indexes and the keys of the band and toolbar maps.
-    enum View : int { kComputersView = 0, kOperationsView = 1, kSchedulesView = 2, kNoListView = 3 };
-
-    // Control ids.
-    static constexpr UINT kComputersListId = 1;
-    static constexpr UINT kOperationsListId = 2;
-    static constexpr UINT kSchedulesListId = 3;
-    static constexpr UINT kTabId = 5;
-    static constexpr UINT kReBarId = 0xE800;
-    static constexpr UINT kPlainComputersToolbarId = 123;
-    static constexpr UINT kOperationsToolbarId = 124;
-    static constexpr UINT kSchedulesToolbarId = 125;
-
-    // Toolbar commands.
-    static constexpr WORD kCmdDeleteComputer = 123;
-    static constexpr WORD kCmdRefresh = 125;
-    static constexpr WORD kCmdAssignOperation = 127;
-    static constexpr WORD kCmdDeleteOperation = 129;
-    static constexpr WORD kCmdCreateSchedule = 131;
-    static constexpr WORD kCmdDeleteSchedule = 133;
-    static constexpr WORD kCmdModifySchedule = 135;
-
-    // Context-menu commands.
-    static constexpr UINT kMenuRefreshOperations = 1131;
-    static constexpr UINT kMenuDeleteOperations = 1132;
-    static constexpr UINT kMenuRunWizard = 1133;
-    static constexpr UINT kMenuDeleteComputers = 1134;
-    static constexpr UINT kMenuRefreshComputers = 1135;
-
-    // Posted to itself when a cell read on demand failed: the status line says so.
-    static constexpr UINT kStatusChangedMessage = WM_APP + 1;
-
-    // Privileges of the console (application 10) that the window checks.
-    static constexpr LONG kPrivilegeDeleteComputers = 12;
-    static constexpr LONG kPrivilegeRemoteOperations = 13;
-    static constexpr LONG kPrivilegeSchedules = 14;
 
     explicit CComputerMgrWnd(ComputerMgrSite& site);
     ~CComputerMgrWnd() override;
@@ -85,7 +51,7 @@ public:
     void ShowView(int view, bool selectTab);
     void RefreshComputers();
     void RefreshOperations();
-    void RefreshSchedules();
+    void RefreshSchedules() { m_schedules.Refresh(); }
 
     // Runs one toolbar command as if its button was pressed.
     void RunToolbarCommand(WORD command, HWND toolbar = nullptr);
@@ -94,25 +60,25 @@ public:
     void DeleteSelectedComputers(const ui::ListViewCtrl& view);
     void AssignOperation(const ui::ListViewCtrl& view, UINT command);
     void DeleteSelectedOperations();
-    void CreateSchedule();
-    void ModifySchedule();
-    void DeleteSelectedSchedules();
+    void CreateSchedule() { m_schedules.CreateSchedule(); }
+    void ModifySchedule() { m_schedules.ModifySchedule(); }
+    void DeleteSelectedSchedules() { m_schedules.DeleteSelectedSchedules(); }
     // The "Assign Operation" sub-menus: one per application, in name order.
     HMENU BuildAssignOperationMenu() const;
     // The context menus' contents (for the right-click handlers and for tests).
     HMENU BuildComputersMenu() const;
     HMENU BuildOperationsMenu(const ui::ListViewCtrl& clicked) const;
-    HMENU BuildScheduleMenu() const;
+    HMENU BuildScheduleMenu() const { return m_schedules.BuildMenu(); }
     // What a context-menu command does on the view that was right-clicked.
     void RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, UINT command);
-    void RunScheduleMenuCommand(UINT command);
+    void RunScheduleMenuCommand(UINT command) { m_schedules.RunMenuCommand(command); }
     // The "Assign Operation" drop-down's command.
     void RunDropDownCommand(UINT command);
 
     // For the frame and for tests.
     const ui::ListViewCtrl& ComputersList() const { return m_computersList; }
     const ui::ListViewCtrl& OperationsList() const { return m_operationsList; }
-    const ui::ListViewCtrl& SchedulesList() const { return m_schedulesList; }
+    const ui::ListViewCtrl& SchedulesList() const { return m_schedules.List(); }
     const ui::TabCtrl& Tabs() const { return m_tab; }
     const ui::ReBarCtrl& ReBar() const { return m_rebar; }
     HWND Toolbar(int view) const;
@@ -141,20 +107,18 @@ private:
     void CheckPrivileges();
     void CreateComputersList();
     void CreateOperationsList();
-    void CreateSchedulesList();
-    HWND CreateReportList(UINT id, bool visible);
     void CreateTabControl();
     void CreateToolbarBands();
     bool AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
                         const char* texts);
-    void UpdateBandButtons(int view);
+    void UpdateBandButtons(int view) override;
     void UpdateBandButtonsLater(int view);
     void UpdateDueBandButtons();
     // Shows why the computer list could not be bound, or else why the shown view's
     // last refresh stopped short; hidden when neither happened.
-    void UpdateStatusLine();
+    void UpdateStatusLine() override;
     void NoteReadFailure(int view, HRESULT hr);
-    void BindAgainIfUnbound();
+    void BindAgainIfUnbound() override;
     const ui::ListViewCtrl* ListOfView(int view) const;
     int ViewOfToolbar(HWND toolbar) const;
     int ShownBandView() const;
@@ -176,18 +140,13 @@ private:
     bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
                            std::vector<BYTE>& data);
     void ReportUnstoredOperation(const std::string& description, size_t stored, size_t computers, HRESULT failure);
-    // Schedule view.
-    HRESULT LoadDowntimeSchedules();
-    void OnSchedulesRClick();
-    void OnScheduleActivate();
-    bool OneScheduleSelected() const;
-    bool EditSchedule(DowntimeScheduleRow& row);
     const SchemaItem* FindSchemaItem(long schemaId) const;
-    POINT CursorPos() const;
-    // A modal step lets messages through, so the window may close or bind another
-    // store under it: what began under one binding goes on only while it holds.
-    unsigned Binding() const { return m_bindCount; }
-    bool StillBound(unsigned binding) const;
+    // What the views ask of the window.
+    HWND Window() const override { return m_hWnd; }
+    ComputerMgrSite& Site() const override { return m_site; }
+    IComputerList* BoundList() const override { return m_list; }
+    unsigned Binding() const override { return m_bindCount; }
+    bool StillBound(unsigned binding) const override;
 
     ComputerMgrSite& m_site;
     int m_sortColumn = 0;
@@ -195,7 +154,6 @@ private:
     ui::TabCtrl m_tab;
     ui::ListViewCtrl m_computersList;
     ui::ListViewCtrl m_operationsList;
-    ui::ListViewCtrl m_schedulesList;
     HWND m_status = nullptr;
     IComputerList* m_list = nullptr;
     unsigned m_bindCount = 0;
@@ -203,7 +161,7 @@ private:
     // Per view. Once a read fails, the rest of that refresh asks the store nothing
     // more: a file another program holds answers each read only after its busy
     // timeout, and a damaged one fails them all.
-    HRESULT m_readFailures[kSchedulesView + 1] = {S_OK, S_OK, S_OK};
+    HRESULT m_readFailures[kOperationsView + 1] = {S_OK, S_OK};
     std::vector<SchemaItem> m_schemaItems;
     bool m_canDeleteComputers = false;
     bool m_canManageOperations = false;
@@ -219,5 +177,5 @@ private:
     std::vector<ListRow> m_computerRows;
     std::vector<SchemaItem> m_computerColumns;
     std::vector<PendingOperationRow> m_operationRows;
-    std::vector<DowntimeScheduleRow> m_scheduleRows;
+    CScheduleView m_schedules{*this};
 };

@@ -48,7 +48,20 @@ LRESULT FittedWidthLimit(HWND list, int column, LRESULT headingText)
     return headingText > limit ? headingText : limit;
 }
 
+constexpr DWORD kListStyle = WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
+constexpr DWORD kListExStyle = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
+
 } // namespace
+
+HWND CreateReportList(HWND parent, UINT id, bool visible)
+{
+    ui::ListViewCtrl list;
+    list.create(parent, RECT{}, kListStyle | (visible ? WS_VISIBLE : 0u), WS_EX_CLIENTEDGE, id);
+    list.setExtendedStyle(kListExStyle);
+    // The header measures its headings in this font when columns are fitted.
+    list.setFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false);
+    return list;
+}
 
 void InsertListColumn(const ui::ListViewCtrl& list, int index, const char* heading)
 {

@@ -1,5 +1,5 @@
 // List-view chores the Computer Manager's three views share: columns sized to their
-// headings, fitting every column, and walking the rows with the computer each one
+// headings, fitting every column, making a report list, and walking the rows with the computer each one
 // belongs to.
 #pragma once
 
@@ -12,6 +12,9 @@
 
 #include "ui/ListViewCtrl.h"
 
+// A report list of the window parent, hidden unless visible: full-row selection,
+// info tips, the default GUI font.
+HWND CreateReportList(HWND parent, UINT id, bool visible);
 // Inserts a left-aligned column as wide as its heading's text plus 15 pixels.
 void InsertListColumn(const ui::ListViewCtrl& list, int index, const char* heading);
 // Appends one such column per heading.

@@ -1,6 +1,4 @@
-// The disabled-security schedule view: every computer's schedules grouped under its
-// name, and creating, modifying and deleting schedules through the schedule dialog.
-#include "console/computers/ComputerMgrWnd.h"
+#include "console/computers/ScheduleView.h"
 
 #include "console/computers/ComputerNames.h"
 #include "console/computers/ComputerRecords.h"
@@ -8,6 +6,8 @@
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/ScheduleFormat.h"
+#include "complist/ComputerList.h"
+#include "console/computers/GdiHandles.h"
 
 namespace {
 
@@ -19,28 +19,48 @@ enum ScheduleMenuCommand : UINT { kMenuCreate = 1, kMenuModify = 2, kMenuDelete 
 
 } // namespace
 
-HRESULT CComputerMgrWnd::LoadDowntimeSchedules()
+void CScheduleView::Create(HWND parent, HFONT headingFont, bool enabled)
 {
-    m_scheduleRows.clear();
-    if (m_list == nullptr)
+    m_headingFont = headingFont;
+    m_list.attach(CreateReportList(parent, kSchedulesListId, false));
+    InsertListColumns(m_list, {"Computer", "Status", "Disable Time", "Enable Time", "Recurrence Pattern",
+                               "Recurrence Range", "Comments"});
+    m_list.enable(enabled);
+}
+
+void CScheduleView::OnDestroy()
+{
+    m_rows.clear();
+    m_readFailure = S_OK;
+    m_headingFont = nullptr;
+    m_list.detach();
+}
+
+HRESULT CScheduleView::LoadDowntimeSchedules()
+{
+    m_rows.clear();
+    IComputerList* bound = m_host.BoundList();
+    if (bound == nullptr)
         return S_OK;
-    IComputerList& list = *m_list;
+    IComputerList& list = *bound;
     const RecordEnumeration<DowntimeSchedule> schedules{
         [&list](const char* computer, long* handle) { return list.BeginDowntimeSchedules(computer, handle); },
         &IComputerList::FirstDowntimeSchedule, &IComputerList::NextDowntimeSchedule,
         &IComputerList::EndDowntimeSchedules};
     return LoadComputerRecords<DowntimeSchedule, DowntimeScheduleRow>(
-        list, schedules, m_scheduleRows, DowntimeScheduleRow::New, DowntimeScheduleRow::Copy);
+        list, schedules, m_rows, DowntimeScheduleRow::New, DowntimeScheduleRow::Copy);
 }
 
-void CComputerMgrWnd::RefreshSchedules()
+void CScheduleView::Refresh()
 {
-    if (!m_schedulesList.isWindow())
+    if (!m_list.isWindow())
         return;
-    NoteReadFailure(kSchedulesView, LoadDowntimeSchedules());
+    const HRESULT hr = LoadDowntimeSchedules();
+    m_readFailure = FAILED(hr) ? hr : S_OK;
+    m_host.UpdateStatusLine();
     std::vector<GroupedRow> rows;
-    rows.reserve(m_scheduleRows.size());
-    for (const DowntimeScheduleRow& entry : m_scheduleRows) {
+    rows.reserve(m_rows.size());
+    for (const DowntimeScheduleRow& entry : m_rows) {
         GroupedRow row{entry.computer, {}, kPlaceholderRowData};
         if (entry.isNew) {
             row.texts = {kNoSchedules};
@@ -56,20 +76,20 @@ void CComputerMgrWnd::RefreshSchedules()
         }
         rows.push_back(std::move(row));
     }
-    FillGroupedList(m_schedulesList, rows);
-    UpdateBandButtons(kSchedulesView);
+    FillGroupedList(m_list, rows);
+    m_host.UpdateBandButtons(kSchedulesView);
 }
 
-bool CComputerMgrWnd::EditSchedule(DowntimeScheduleRow& row)
+bool CScheduleView::EditSchedule(DowntimeScheduleRow& row)
 {
     CDowntimeInfoDlg dialog(&row);
-    return m_site.RunDialog(dialog, CDowntimeInfoDlg::kTemplateId, GetActiveWindow()) == IDOK;
+    return m_host.Site().RunDialog(dialog, CDowntimeInfoDlg::kTemplateId, GetActiveWindow()) == IDOK;
 }
 
-void CComputerMgrWnd::CreateSchedule()
+void CScheduleView::CreateSchedule()
 {
     std::vector<std::string> computers;
-    WalkRowsWithComputer(m_schedulesList, [&](int, const std::string& computer, LPARAM, bool selected) {
+    WalkRowsWithComputer(m_list, [&](int, const std::string& computer, LPARAM, bool selected) {
         if (selected && !computer.empty() && (computers.empty() || computers.back() != computer))
             computers.push_back(computer);
     });
@@ -77,26 +97,26 @@ void CComputerMgrWnd::CreateSchedule()
                              : computers.empty()   ? std::string(kUnknownComputer)
                                                    : std::string(kMultipleComputers);
     DowntimeScheduleRow row = DowntimeScheduleRow::New(name);
-    const unsigned binding = Binding();
-    if (!EditSchedule(row) || !StillBound(binding))
+    const unsigned binding = m_host.Binding();
+    if (!EditSchedule(row) || !m_host.StillBound(binding))
         return;
-    if (m_list != nullptr) {
+    if (IComputerList* list = m_host.BoundList()) {
         const DowntimeSchedule record = row.Record();
         for (const std::string& computer : computers) {
             DowntimeSchedule copy = record;
             long downId = 0;
-            m_list->AddDowntimeSchedule(computer.c_str(), &copy, &downId);
+            list->AddDowntimeSchedule(computer.c_str(), &copy, &downId);
         }
     }
-    RefreshSchedules();
+    Refresh();
 }
 
-void CComputerMgrWnd::ModifySchedule()
+void CScheduleView::ModifySchedule()
 {
     std::string computer;
     LPARAM id = 0;
     bool found = false;
-    WalkRowsWithComputer(m_schedulesList, [&](int, const std::string& current, LPARAM data, bool selected) {
+    WalkRowsWithComputer(m_list, [&](int, const std::string& current, LPARAM data, bool selected) {
         if (selected && !found) {
             found = true;
             computer = current;
@@ -106,43 +126,44 @@ void CComputerMgrWnd::ModifySchedule()
     if (!found || !CarriesRecordId(id))
         return;
     DowntimeScheduleRow row = DowntimeScheduleRow::New(computer);
-    for (const DowntimeScheduleRow& stored : m_scheduleRows) {
+    for (const DowntimeScheduleRow& stored : m_rows) {
         if (!stored.isNew && stored.schedule.down_id == static_cast<long>(id)) {
             row = stored;
             break;
         }
     }
-    const unsigned binding = Binding();
-    if (!EditSchedule(row) || !StillBound(binding))
+    const unsigned binding = m_host.Binding();
+    if (!EditSchedule(row) || !m_host.StillBound(binding))
         return;
-    if (m_list != nullptr) {
+    if (IComputerList* list = m_host.BoundList()) {
         // The edited copy goes in first: a failed add leaves the old schedule in place.
         DowntimeSchedule record = row.Record();
         long downId = 0;
-        if (SUCCEEDED(m_list->AddDowntimeSchedule(computer.c_str(), &record, &downId)))
-            m_list->DeleteDowntimeSchedule(computer.c_str(), static_cast<long>(id));
+        if (SUCCEEDED(list->AddDowntimeSchedule(computer.c_str(), &record, &downId)))
+            list->DeleteDowntimeSchedule(computer.c_str(), static_cast<long>(id));
     }
-    RefreshSchedules();
+    Refresh();
 }
 
-void CComputerMgrWnd::DeleteSelectedSchedules()
+void CScheduleView::DeleteSelectedSchedules()
 {
-    if (m_list == nullptr)
+    IComputerList* list = m_host.BoundList();
+    if (list == nullptr)
         return;
-    WalkRowsWithComputer(m_schedulesList, [&](int, const std::string& computer, LPARAM data, bool selected) {
+    WalkRowsWithComputer(m_list, [&](int, const std::string& computer, LPARAM data, bool selected) {
         if (selected && CarriesRecordId(data))
-            m_list->DeleteDowntimeSchedule(computer.c_str(), static_cast<long>(data));
+            list->DeleteDowntimeSchedule(computer.c_str(), static_cast<long>(data));
     });
 }
 
-bool CComputerMgrWnd::OneScheduleSelected() const
+bool CScheduleView::OneScheduleSelected() const
 {
-    if (m_schedulesList.selectedCount() != 1)
+    if (m_list.selectedCount() != 1)
         return false;
-    return CarriesRecordId(m_schedulesList.itemData(m_schedulesList.nextItem(-1, LVNI_SELECTED)));
+    return CarriesRecordId(m_list.itemData(m_list.nextItem(-1, LVNI_SELECTED)));
 }
 
-HMENU CComputerMgrWnd::BuildScheduleMenu() const
+HMENU CScheduleView::BuildMenu() const
 {
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, kMenuCreate, "Create Disabled Security Schedule...");
@@ -155,16 +176,17 @@ HMENU CComputerMgrWnd::BuildScheduleMenu() const
     return menu;
 }
 
-void CComputerMgrWnd::OnSchedulesRClick()
+void CScheduleView::OnRClick()
 {
-    MenuHandle menu(BuildScheduleMenu());
+    MenuHandle menu(BuildMenu());
     const POINT at = CursorPos();
-    const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
-    if (isWindow())
-        RunScheduleMenuCommand(static_cast<UINT>(command));
+    HWND window = m_host.Window();
+    const int command = m_host.Site().TrackPopupMenu(window, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
+    if (IsWindow(window))
+        RunMenuCommand(static_cast<UINT>(command));
 }
 
-void CComputerMgrWnd::RunScheduleMenuCommand(UINT command)
+void CScheduleView::RunMenuCommand(UINT command)
 {
     switch (command) {
     case kMenuCreate:
@@ -175,19 +197,43 @@ void CComputerMgrWnd::RunScheduleMenuCommand(UINT command)
         break;
     case kMenuDelete:
         DeleteSelectedSchedules();
-        RefreshSchedules();
+        Refresh();
         break;
     case kMenuRefresh:
-        BindAgainIfUnbound();
-        RefreshSchedules();
+        m_host.BindAgainIfUnbound();
+        Refresh();
         break;
     default:
         break;
     }
 }
 
-void CComputerMgrWnd::OnScheduleActivate()
+void CScheduleView::OnActivate()
 {
     if (OneScheduleSelected())
         ModifySchedule();
+}
+
+void CScheduleView::UpdateButtons(const ui::ToolBarCtrl& toolbar) const
+{
+    toolbar.enableButton(kCmdCreateSchedule, m_list.selectedCount() > 0);
+    toolbar.enableButton(kCmdModifySchedule, EverySelectedRow(m_list, CarriesRecordId));
+    toolbar.enableButton(kCmdDeleteSchedule, AnySelectedRow(m_list, CarriesRecordId));
+}
+
+bool CScheduleView::OnNotify(NMHDR* header, LRESULT& result)
+{
+    switch (header->code) {
+    case NM_CUSTOMDRAW:
+        result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont);
+        return true;
+    case NM_RCLICK:
+        OnRClick();
+        return true;
+    case LVN_ITEMACTIVATE:
+        OnActivate();
+        return true;
+    default:
+        return false;
+    }
 }

@@ -1,0 +1,50 @@
+// The disabled-security schedule view: every computer's schedules grouped under its
+// name, and creating, modifying and deleting schedules through the schedule dialog.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "console/computers/ComputerMgrHost.h"
+#include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ManagerRows.h"
+#include "ui/ListViewCtrl.h"
+#include "ui/ToolBarCtrl.h"
+
+class CScheduleView : public ComputerMgrIds {
+public:
+    explicit CScheduleView(ComputerMgrHost& host) : m_host(host) {}
+
+    // The list, hidden, in parent; the grouped rows' headings drawn in headingFont.
+    void Create(HWND parent, HFONT headingFont, bool enabled);
+    void OnDestroy();
+    const ui::ListViewCtrl& List() const { return m_list; }
+    // Why the last refresh stopped short (S_OK when it read everything).
+    HRESULT ReadFailure() const { return m_readFailure; }
+
+    void Refresh();
+    void CreateSchedule();
+    void ModifySchedule();
+    void DeleteSelectedSchedules();
+    HMENU BuildMenu() const;
+    void RunMenuCommand(UINT command);
+    void UpdateButtons(const ui::ToolBarCtrl& toolbar) const;
+    // The list's notifications that the view answers itself.
+    bool OnNotify(NMHDR* header, LRESULT& result);
+
+private:
+    HRESULT LoadDowntimeSchedules();
+    void OnRClick();
+    void OnActivate();
+    bool OneScheduleSelected() const;
+    bool EditSchedule(DowntimeScheduleRow& row);
+
+    ComputerMgrHost& m_host;
+    ui::ListViewCtrl m_list;
+    HFONT m_headingFont = nullptr;
+    // Once a read fails, the rest of that refresh asks the store nothing more.
+    HRESULT m_readFailure = S_OK;
+    std::vector<DowntimeScheduleRow> m_rows;
+};
