@@ -76,7 +76,7 @@ void CComputerMgrWnd::RefreshComputers()
 {
     if (!m_computersList.isWindow())
         return;
-    m_readFailures[kComputersView] = S_OK;
+    m_computersReadFailure = S_OK;
     if (m_site.SnapinMode())
         FillComputersVirtual();
     else
@@ -137,7 +137,7 @@ void CComputerMgrWnd::FillComputersPlain()
     const ui::RedrawHeld held(m_computersList.handle());
     m_computersList.deleteAllItems();
     DeleteAllListColumns(m_computersList);
-    m_readFailures[kComputersView] = LoadComputersTable();
+    m_computersReadFailure = LoadComputersTable();
     for (size_t column = 0; column < m_computerColumns.size(); ++column)
         InsertListColumn(m_computersList, static_cast<int>(column), m_computerColumns[column].name);
     FillReportList(m_computersList, m_computerRows);
@@ -172,13 +172,13 @@ std::string CComputerMgrWnd::ComputerCellText(const ListRow& row, int column)
 bool CComputerMgrWnd::ReadComputerValue(const std::string& computer, int column, std::string& text)
 {
     auto item = m_columnItems.find(column);
-    if (item == m_columnItems.end() || m_list == nullptr || FAILED(m_readFailures[kComputersView]))
+    if (item == m_columnItems.end() || m_list == nullptr || FAILED(m_computersReadFailure))
         return false;
     const HRESULT hr = ReadSysInfo(*m_list, computer.c_str(), item->second, text);
     if (SUCCEEDED(hr))
         return true;
     // The status line is changed once the list has drawn: it moves the list.
-    m_readFailures[kComputersView] = hr;
+    m_computersReadFailure = hr;
     PostMessageA(m_hWnd, kStatusChangedMessage, 0, 0);
     return false;
 }
@@ -213,7 +213,7 @@ void CComputerMgrWnd::FillComputersVirtual()
     std::vector<std::string> names;
     if (SUCCEEDED(failure))
         failure = ReadComputerNames(*m_list, names);
-    m_readFailures[kComputersView] = FAILED(failure) ? failure : S_OK;
+    m_computersReadFailure = FAILED(failure) ? failure : S_OK;
     if (SUCCEEDED(failure)) {
         m_computersList.send(LVM_SETITEMCOUNT, names.size(), LVSICF_NOINVALIDATEALL);
         for (const std::string& name : names) {
@@ -316,7 +316,7 @@ void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)
     }
     // Both views list the computers.
     RefreshComputers();
-    if (m_operationsList.itemCount() > 0)
+    if (OperationsList().itemCount() > 0)
         RefreshOperations();
     if (SchedulesList().itemCount() > 0)
         RefreshSchedules();

@@ -20,9 +20,7 @@
 
 namespace {
 
-constexpr long kAllStatuses = PendingOpPending | PendingOpExecuting | PendingOpCompleted | PendingOpCancelled;
 constexpr long kAssignPriority = 1;
-constexpr char kNoOperations[] = "(No Pending Operations)";
 constexpr char kAssignOperationItem[] = "Assign Operation";
 constexpr char kDeleteOperationsItem[] = "Delete Operation(s)";
 constexpr char kDeleteComputersItem[] = "Delete Selected Computers...";
@@ -81,7 +79,7 @@ HMENU CComputerMgrWnd::BuildOperationsMenu(const ui::ListViewCtrl& clicked) cons
                     reinterpret_cast<UINT_PTR>(BuildAssignOperationMenu()), kAssignOperationItem);
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         // Operations are deleted only where their rows are.
-        const bool operationRows = clicked.handle() == m_operationsList.handle();
+        const bool operationRows = clicked.handle() == OperationsList().handle();
         AppendMenuA(menu, MF_STRING | (operationRows ? 0u : MF_GRAYED), kMenuDeleteOperations, kDeleteOperationsItem);
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
@@ -164,7 +162,7 @@ void CComputerMgrWnd::RunDropDownCommand(UINT command)
     default:
         if (!m_canManageOperations)
             return;
-        AssignOperation(computersShown ? m_computersList : m_operationsList, command);
+        AssignOperation(computersShown ? m_computersList : OperationsList(), command);
         computersShown ? RefreshComputers() : RefreshOperations();
         return;
     }
@@ -269,54 +267,4 @@ void CComputerMgrWnd::ReportUnstoredOperation(const std::string& description, si
         std::snprintf(text.data(), text.size(), kPartlyStoredFormat, description.c_str(), stored, computers,
                       static_cast<unsigned long>(failure));
     m_site.ShowMessageBox(m_hWnd, text.data(), kUploadFailedCaption, MB_OK | MB_ICONEXCLAMATION);
-}
-
-HRESULT CComputerMgrWnd::LoadPendingOperations()
-{
-    m_operationRows.clear();
-    if (m_list == nullptr)
-        return S_OK;
-    IComputerList& list = *m_list;
-    const RecordEnumeration<PendingOperation> operations{
-        [&list](const char* computer, long* handle) {
-            return list.BeginPendingOperations(computer, kAllStatuses, handle);
-        },
-        &IComputerList::FirstPendingOperation, &IComputerList::NextPendingOperation,
-        &IComputerList::EndPendingOperations};
-    return LoadComputerRecords<PendingOperation, PendingOperationRow>(
-        list, operations, m_operationRows, PendingOperationRow::Placeholder, PendingOperationRow::Copy);
-}
-
-void CComputerMgrWnd::RefreshOperations()
-{
-    if (!m_operationsList.isWindow())
-        return;
-    NoteReadFailure(kOperationsView, LoadPendingOperations());
-    std::vector<GroupedRow> rows;
-    rows.reserve(m_operationRows.size());
-    for (const PendingOperationRow& operation : m_operationRows) {
-        GroupedRow row{operation.computer, {}, kPlaceholderRowData};
-        if (operation.placeholder) {
-            row.texts = {kNoOperations};
-        } else {
-            std::string application;
-            GetApplicationName(operation.op.app_id, application);
-            row.texts = {operation.description, application, GetOperationStatusText(operation.op.status),
-                         operation.remarks};
-            row.data = operation.op.op_id;
-        }
-        rows.push_back(std::move(row));
-    }
-    FillGroupedList(m_operationsList, rows);
-    UpdateBandButtons(kOperationsView);
-}
-
-void CComputerMgrWnd::DeleteSelectedOperations()
-{
-    if (m_list == nullptr)
-        return;
-    WalkRowsWithComputer(m_operationsList, [&](int, const std::string& computer, LPARAM data, bool selected) {
-        if (selected && CarriesRecordId(data))
-            m_list->DeletePendingOperation(computer.c_str(), static_cast<long>(data));
-    });
 }

@@ -140,7 +140,7 @@ void CComputerMgrWnd::OnCreate()
     face.lfWeight = FW_BOLD;
     m_headingFont.reset(CreateFontIndirectA(&face));
 
-    CreateOperationsList();
+    m_operations.Create(m_hWnd, m_headingFont.get(), m_canManageOperations);
     CreateComputersList();
     m_schedules.Create(m_hWnd, m_headingFont.get(), m_canManageSchedules);
     CreateTabControl();
@@ -187,13 +187,6 @@ void CComputerMgrWnd::CheckPrivileges()
     m_canDeleteComputers = granted(kPrivilegeDeleteComputers);
     m_canManageOperations = granted(kPrivilegeRemoteOperations);
     m_canManageSchedules = granted(kPrivilegeSchedules);
-}
-
-void CComputerMgrWnd::CreateOperationsList()
-{
-    m_operationsList.attach(CreateReportList(m_hWnd, kOperationsListId, false));
-    InsertListColumns(m_operationsList, {"Computer", "Description", "Application", "Status", "Comments"});
-    m_operationsList.enable(m_canManageOperations);
 }
 
 void CComputerMgrWnd::CreateTabControl()
@@ -274,15 +267,16 @@ bool CComputerMgrWnd::AddToolbarBand(int view, UINT toolbarId, const char* title
 
 HRESULT CComputerMgrWnd::ReadFailure(int view) const
 {
-    if (view == kSchedulesView)
+    switch (view) {
+    case kComputersView:
+        return m_computersReadFailure;
+    case kOperationsView:
+        return m_operations.ReadFailure();
+    case kSchedulesView:
         return m_schedules.ReadFailure();
-    return view >= kComputersView && view <= kOperationsView ? m_readFailures[view] : S_OK;
-}
-
-void CComputerMgrWnd::NoteReadFailure(int view, HRESULT hr)
-{
-    m_readFailures[view] = FAILED(hr) ? hr : S_OK;
-    UpdateStatusLine();
+    default:
+        return S_OK;
+    }
 }
 
 void CComputerMgrWnd::UpdateStatusLine()
@@ -333,7 +327,7 @@ void CComputerMgrWnd::OnSize()
     if (lists.bottom < lists.top)
         lists.bottom = lists.top;
     m_computersList.move(lists);
-    m_operationsList.move(lists);
+    m_operations.List().move(lists);
     m_schedules.List().move(lists);
 }
 
@@ -348,16 +342,14 @@ void CComputerMgrWnd::OnDestroy()
     m_columnItems.clear();
     m_computerRows.clear();
     m_computerColumns.clear();
-    m_operationRows.clear();
     m_list = nullptr;
     ++m_bindCount;
-    for (HRESULT& failure : m_readFailures)
-        failure = S_OK;
+    m_computersReadFailure = S_OK;
     m_status = nullptr;
     m_tab.detach();
     m_rebar.detach();
     m_computersList.detach();
-    m_operationsList.detach();
+    m_operations.OnDestroy();
     m_schedules.OnDestroy();
 }
 
@@ -377,7 +369,7 @@ const ui::ListViewCtrl* CComputerMgrWnd::ListOfView(int view) const
     case kComputersView:
         return &m_computersList;
     case kOperationsView:
-        return &m_operationsList;
+        return &m_operations.List();
     case kSchedulesView:
         return &m_schedules.List();
     default:
@@ -473,9 +465,7 @@ void CComputerMgrWnd::UpdateBandButtons(int view)
             toolbar.enableButton(kCmdAssignOperation, selected);
         break;
     case kOperationsView:
-        toolbar.enableButton(kCmdDeleteOperation,
-                             AnySelectedRow(list, [](LPARAM data) { return data != kHeadingRowData; }));
-        toolbar.enableButton(kCmdAssignOperation, selected);
+        m_operations.UpdateButtons(toolbar);
         break;
     case kSchedulesView:
         m_schedules.UpdateButtons(toolbar);
@@ -575,7 +565,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
     // No view keeps anything of its own per row: a refresh spares itself the
     // notification of each row it deletes (thousands of them).
     if (header->code == LVN_DELETEALLITEMS &&
-        (header->hwndFrom == m_computersList.handle() || header->hwndFrom == m_operationsList.handle() ||
+        (header->hwndFrom == m_computersList.handle() || header->hwndFrom == OperationsList().handle() ||
          header->hwndFrom == SchedulesList().handle())) {
         result = TRUE;
         return true;
@@ -598,19 +588,16 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
             return false;
         }
     }
-    if (header->hwndFrom == m_operationsList.handle()) {
+    if (header->hwndFrom == OperationsList().handle()) {
         switch (header->code) {
         case NM_RCLICK:
-            OnOperationsRClick(m_operationsList);
-            return true;
-        case NM_CUSTOMDRAW:
-            result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont.get());
+            OnOperationsRClick(OperationsList());
             return true;
         case LVN_ITEMCHANGED:
             UpdateBandButtonsLater(kOperationsView);
             return true;
         default:
-            return false;
+            return m_operations.OnNotify(header, result);
         }
     }
     if (header->hwndFrom == SchedulesList().handle()) {

@@ -23,6 +23,7 @@
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/GdiHandles.h"
 #include "console/computers/ManagerRows.h"
+#include "console/computers/OperationView.h"
 #include "console/computers/ReportListFill.h"
 #include "console/computers/ScheduleView.h"
 #include "ui/ListViewCtrl.h"
@@ -50,7 +51,7 @@ public:
     bool IsBound() const { return m_list != nullptr; }
     void ShowView(int view, bool selectTab);
     void RefreshComputers();
-    void RefreshOperations();
+    void RefreshOperations() { m_operations.Refresh(); }
     void RefreshSchedules() { m_schedules.Refresh(); }
 
     // Runs one toolbar command as if its button was pressed.
@@ -59,7 +60,7 @@ public:
     // The commands behind the menus, on the selection of the given view.
     void DeleteSelectedComputers(const ui::ListViewCtrl& view);
     void AssignOperation(const ui::ListViewCtrl& view, UINT command);
-    void DeleteSelectedOperations();
+    void DeleteSelectedOperations() { m_operations.DeleteSelectedOperations(); }
     void CreateSchedule() { m_schedules.CreateSchedule(); }
     void ModifySchedule() { m_schedules.ModifySchedule(); }
     void DeleteSelectedSchedules() { m_schedules.DeleteSelectedSchedules(); }
@@ -77,7 +78,7 @@ public:
 
     // For the frame and for tests.
     const ui::ListViewCtrl& ComputersList() const { return m_computersList; }
-    const ui::ListViewCtrl& OperationsList() const { return m_operationsList; }
+    const ui::ListViewCtrl& OperationsList() const { return m_operations.List(); }
     const ui::ListViewCtrl& SchedulesList() const { return m_schedules.List(); }
     const ui::TabCtrl& Tabs() const { return m_tab; }
     const ui::ReBarCtrl& ReBar() const { return m_rebar; }
@@ -106,7 +107,6 @@ private:
     void OnSettingChange(const char* text);
     void CheckPrivileges();
     void CreateComputersList();
-    void CreateOperationsList();
     void CreateTabControl();
     void CreateToolbarBands();
     bool AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
@@ -117,7 +117,6 @@ private:
     // Shows why the computer list could not be bound, or else why the shown view's
     // last refresh stopped short; hidden when neither happened.
     void UpdateStatusLine() override;
-    void NoteReadFailure(int view, HRESULT hr);
     void BindAgainIfUnbound() override;
     const ui::ListViewCtrl* ListOfView(int view) const;
     int ViewOfToolbar(HWND toolbar) const;
@@ -134,7 +133,6 @@ private:
     void OnComputersColumnClick(int column);
     void OnComputersRClick();
     // Operations view.
-    HRESULT LoadPendingOperations();
     void OnOperationsRClick(const ui::ListViewCtrl& clicked);
     void OnToolbarDropDown(NMTOOLBARA* info);
     bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
@@ -153,15 +151,14 @@ private:
     bool m_sortDescending = false;
     ui::TabCtrl m_tab;
     ui::ListViewCtrl m_computersList;
-    ui::ListViewCtrl m_operationsList;
     HWND m_status = nullptr;
     IComputerList* m_list = nullptr;
     unsigned m_bindCount = 0;
     HRESULT m_bindResult = S_OK;
-    // Per view. Once a read fails, the rest of that refresh asks the store nothing
-    // more: a file another program holds answers each read only after its busy
-    // timeout, and a damaged one fails them all.
-    HRESULT m_readFailures[kOperationsView + 1] = {S_OK, S_OK};
+    // Once a read fails, the rest of that refresh asks the store nothing more: a file
+    // another program holds answers each read only after its busy timeout, and a
+    // damaged one fails them all.
+    HRESULT m_computersReadFailure = S_OK;
     std::vector<SchemaItem> m_schemaItems;
     bool m_canDeleteComputers = false;
     bool m_canManageOperations = false;
@@ -176,6 +173,6 @@ private:
     // Plain mode: every text of every row; snap-in mode: the names. In the view's order.
     std::vector<ListRow> m_computerRows;
     std::vector<SchemaItem> m_computerColumns;
-    std::vector<PendingOperationRow> m_operationRows;
+    COperationView m_operations{*this};
     CScheduleView m_schedules{*this};
 };

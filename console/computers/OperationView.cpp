@@ -1,0 +1,100 @@
+#include "console/computers/OperationView.h"
+
+#include "complist/ComputerList.h"
+#include "console/computers/BuiltInSchemaItems.h"
+#include "console/computers/ComputerRecords.h"
+#include "console/computers/GroupedList.h"
+#include "console/computers/ListViewRows.h"
+#include "console/computers/OperationStatus.h"
+
+namespace {
+
+constexpr long kAllStatuses = PendingOpPending | PendingOpExecuting | PendingOpCompleted | PendingOpCancelled;
+constexpr char kNoOperations[] = "(No Pending Operations)";
+
+} // namespace
+
+void COperationView::Create(HWND parent, HFONT headingFont, bool enabled)
+{
+    m_headingFont = headingFont;
+    m_list.attach(CreateReportList(parent, kOperationsListId, false));
+    InsertListColumns(m_list, {"Computer", "Description", "Application", "Status", "Comments"});
+    m_list.enable(enabled);
+}
+
+void COperationView::OnDestroy()
+{
+    m_rows.clear();
+    m_readFailure = S_OK;
+    m_headingFont = nullptr;
+    m_list.detach();
+}
+
+HRESULT COperationView::LoadPendingOperations()
+{
+    m_rows.clear();
+    IComputerList* bound = m_host.BoundList();
+    if (bound == nullptr)
+        return S_OK;
+    IComputerList& list = *bound;
+    const RecordEnumeration<PendingOperation> operations{
+        [&list](const char* computer, long* handle) {
+            return list.BeginPendingOperations(computer, kAllStatuses, handle);
+        },
+        &IComputerList::FirstPendingOperation, &IComputerList::NextPendingOperation,
+        &IComputerList::EndPendingOperations};
+    return LoadComputerRecords<PendingOperation, PendingOperationRow>(
+        list, operations, m_rows, PendingOperationRow::Placeholder, PendingOperationRow::Copy);
+}
+
+void COperationView::Refresh()
+{
+    if (!m_list.isWindow())
+        return;
+    const HRESULT hr = LoadPendingOperations();
+    m_readFailure = FAILED(hr) ? hr : S_OK;
+    m_host.UpdateStatusLine();
+    std::vector<GroupedRow> rows;
+    rows.reserve(m_rows.size());
+    for (const PendingOperationRow& operation : m_rows) {
+        GroupedRow row{operation.computer, {}, kPlaceholderRowData};
+        if (operation.placeholder) {
+            row.texts = {kNoOperations};
+        } else {
+            std::string application;
+            GetApplicationName(operation.op.app_id, application);
+            row.texts = {operation.description, application, GetOperationStatusText(operation.op.status),
+                         operation.remarks};
+            row.data = operation.op.op_id;
+        }
+        rows.push_back(std::move(row));
+    }
+    FillGroupedList(m_list, rows);
+    m_host.UpdateBandButtons(kOperationsView);
+}
+
+void COperationView::DeleteSelectedOperations()
+{
+    IComputerList* list = m_host.BoundList();
+    if (list == nullptr)
+        return;
+    WalkRowsWithComputer(m_list, [&](int, const std::string& computer, LPARAM data, bool selected) {
+        if (selected && CarriesRecordId(data))
+            list->DeletePendingOperation(computer.c_str(), static_cast<long>(data));
+    });
+}
+
+void COperationView::UpdateButtons(const ui::ToolBarCtrl& toolbar) const
+{
+    toolbar.enableButton(kCmdDeleteOperation,
+                         AnySelectedRow(m_list, [](LPARAM data) { return data != kHeadingRowData; }));
+    toolbar.enableButton(kCmdAssignOperation, m_list.selectedCount() > 0);
+}
+
+bool COperationView::OnNotify(NMHDR* header, LRESULT& result)
+{
+    if (header->code != NM_CUSTOMDRAW)
+        return false;
+    result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont);
+    return true;
+}

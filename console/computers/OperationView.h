@@ -1,0 +1,44 @@
+// The remote-operations view's list: the pending operations of every computer
+// grouped under its name, read whole on each refresh, and deleting the selected
+// ones. Assigning operations, which the computer view does too, stays with the
+// window.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "console/computers/ComputerMgrHost.h"
+#include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ManagerRows.h"
+#include "ui/ListViewCtrl.h"
+#include "ui/ToolBarCtrl.h"
+
+class COperationView : public ComputerMgrIds {
+public:
+    explicit COperationView(ComputerMgrHost& host) : m_host(host) {}
+
+    // The list, hidden, in parent; the grouped rows' headings drawn in headingFont.
+    void Create(HWND parent, HFONT headingFont, bool enabled);
+    void OnDestroy();
+    const ui::ListViewCtrl& List() const { return m_list; }
+    // Why the last refresh stopped short (S_OK when it read everything).
+    HRESULT ReadFailure() const { return m_readFailure; }
+
+    void Refresh();
+    void DeleteSelectedOperations();
+    void UpdateButtons(const ui::ToolBarCtrl& toolbar) const;
+    // Draws the grouped rows: the other notifications are the window's.
+    bool OnNotify(NMHDR* header, LRESULT& result);
+
+private:
+    HRESULT LoadPendingOperations();
+
+    ComputerMgrHost& m_host;
+    ui::ListViewCtrl m_list;
+    HFONT m_headingFont = nullptr;
+    // Once a read fails, the rest of that refresh asks the store nothing more.
+    HRESULT m_readFailure = S_OK;
+    std::vector<PendingOperationRow> m_rows;
+};
