@@ -100,7 +100,7 @@ void CComputerMgrWnd::OnOperationsRClick(const ui::ListViewCtrl& clicked)
 
 void CComputerMgrWnd::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, UINT command)
 {
-    const bool fromComputers = clicked.handle() == m_computersList.handle();
+    const bool fromComputers = clicked.handle() == ComputersList().handle();
     switch (command) {
     case 0:
         return;
@@ -162,7 +162,7 @@ void CComputerMgrWnd::RunDropDownCommand(UINT command)
     default:
         if (!m_canManageOperations)
             return;
-        AssignOperation(computersShown ? m_computersList : OperationsList(), command);
+        AssignOperation(computersShown ? ComputersList() : OperationsList(), command);
         computersShown ? RefreshComputers() : RefreshOperations();
         return;
     }

@@ -141,7 +141,7 @@ void CComputerMgrWnd::OnCreate()
     m_headingFont.reset(CreateFontIndirectA(&face));
 
     m_operations.Create(m_hWnd, m_headingFont.get(), m_canManageOperations);
-    CreateComputersList();
+    m_computers.Create(m_hWnd);
     m_schedules.Create(m_hWnd, m_headingFont.get(), m_canManageSchedules);
     CreateTabControl();
     m_rebar.create(m_hWnd, RECT{}, kReBarStyle, 0, kReBarId);
@@ -194,7 +194,7 @@ void CComputerMgrWnd::CreateTabControl()
     m_tab.create(m_hWnd, RECT{}, WS_CHILD | WS_VISIBLE | TCS_TOOLTIPS, 0, kTabId);
     for (int view = kComputersView; view <= kSchedulesView; ++view)
         m_tab.insertItem(view, kTabTitles[view]);
-    m_tab.setFont(m_computersList.font());
+    m_tab.setFont(ComputersList().font());
 }
 
 void CComputerMgrWnd::CreateToolbarBands()
@@ -269,7 +269,7 @@ HRESULT CComputerMgrWnd::ReadFailure(int view) const
 {
     switch (view) {
     case kComputersView:
-        return m_computersReadFailure;
+        return m_computers.ReadFailure();
     case kOperationsView:
         return m_operations.ReadFailure();
     case kSchedulesView:
@@ -326,7 +326,7 @@ void CComputerMgrWnd::OnSize()
     RECT lists{client.left, tab.bottom, client.right, bottom};
     if (lists.bottom < lists.top)
         lists.bottom = lists.top;
-    m_computersList.move(lists);
+    m_computers.List().move(lists);
     m_operations.List().move(lists);
     m_schedules.List().move(lists);
 }
@@ -339,16 +339,12 @@ void CComputerMgrWnd::OnDestroy()
     m_toolbars.clear();
     m_bands.clear();
     m_bandUpdatesDue = 0;
-    m_columnItems.clear();
-    m_computerRows.clear();
-    m_computerColumns.clear();
     m_list = nullptr;
     ++m_bindCount;
-    m_computersReadFailure = S_OK;
     m_status = nullptr;
     m_tab.detach();
     m_rebar.detach();
-    m_computersList.detach();
+    m_computers.OnDestroy();
     m_operations.OnDestroy();
     m_schedules.OnDestroy();
 }
@@ -367,7 +363,7 @@ const ui::ListViewCtrl* CComputerMgrWnd::ListOfView(int view) const
 {
     switch (view) {
     case kComputersView:
-        return &m_computersList;
+        return &m_computers.List();
     case kOperationsView:
         return &m_operations.List();
     case kSchedulesView:
@@ -524,7 +520,7 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
 {
     switch (command) {
     case kCmdDeleteComputer:
-        DeleteSelectedComputers(m_computersList);
+        DeleteSelectedComputers(ComputersList());
         break;
     case kCmdRefresh: {
         BindAgainIfUnbound();
@@ -565,27 +561,21 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
     // No view keeps anything of its own per row: a refresh spares itself the
     // notification of each row it deletes (thousands of them).
     if (header->code == LVN_DELETEALLITEMS &&
-        (header->hwndFrom == m_computersList.handle() || header->hwndFrom == OperationsList().handle() ||
+        (header->hwndFrom == ComputersList().handle() || header->hwndFrom == OperationsList().handle() ||
          header->hwndFrom == SchedulesList().handle())) {
         result = TRUE;
         return true;
     }
-    if (header->hwndFrom == m_computersList.handle() && from == kComputersListId) {
+    if (header->hwndFrom == ComputersList().handle() && from == kComputersListId) {
         switch (header->code) {
-        case LVN_GETDISPINFOA:
-            OnComputersGetDispInfo(reinterpret_cast<NMLVDISPINFOA*>(header));
-            return true;
         case NM_RCLICK:
             OnComputersRClick();
             return true;
         case LVN_ITEMCHANGED:
             UpdateBandButtonsLater(kComputersView);
             return true;
-        case LVN_COLUMNCLICK:
-            OnComputersColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-            return true;
         default:
-            return false;
+            return m_computers.OnNotify(header, result);
         }
     }
     if (header->hwndFrom == OperationsList().handle()) {

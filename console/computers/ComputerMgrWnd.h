@@ -21,6 +21,7 @@
 #include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrSite.h"
+#include "console/computers/ComputerView.h"
 #include "console/computers/GdiHandles.h"
 #include "console/computers/ManagerRows.h"
 #include "console/computers/OperationView.h"
@@ -50,7 +51,7 @@ public:
     HRESULT BindComputerList();
     bool IsBound() const { return m_list != nullptr; }
     void ShowView(int view, bool selectTab);
-    void RefreshComputers();
+    void RefreshComputers() { m_computers.Refresh(); }
     void RefreshOperations() { m_operations.Refresh(); }
     void RefreshSchedules() { m_schedules.Refresh(); }
 
@@ -77,7 +78,7 @@ public:
     void RunDropDownCommand(UINT command);
 
     // For the frame and for tests.
-    const ui::ListViewCtrl& ComputersList() const { return m_computersList; }
+    const ui::ListViewCtrl& ComputersList() const { return m_computers.List(); }
     const ui::ListViewCtrl& OperationsList() const { return m_operations.List(); }
     const ui::ListViewCtrl& SchedulesList() const { return m_schedules.List(); }
     const ui::TabCtrl& Tabs() const { return m_tab; }
@@ -91,9 +92,9 @@ public:
     bool CanDeleteComputers() const { return m_canDeleteComputers; }
     bool CanManageOperations() const { return m_canManageOperations; }
     bool CanManageSchedules() const { return m_canManageSchedules; }
-    int SortColumn() const { return m_sortColumn; }
-    bool SortDescending() const { return m_sortDescending; }
-    void SortComputers(int column);
+    int SortColumn() const { return m_computers.SortColumn(); }
+    bool SortDescending() const { return m_computers.SortDescending(); }
+    void SortComputers(int column) { m_computers.Sort(column); }
 
 protected:
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -106,7 +107,6 @@ private:
     void OnDestroy();
     void OnSettingChange(const char* text);
     void CheckPrivileges();
-    void CreateComputersList();
     void CreateTabControl();
     void CreateToolbarBands();
     bool AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
@@ -124,13 +124,6 @@ private:
     void RefreshView(int view);
 
     // Computer view.
-    HRESULT LoadComputersTable();
-    void FillComputersPlain();
-    void FillComputersVirtual();
-    void OnComputersGetDispInfo(NMLVDISPINFOA* info);
-    std::string ComputerCellText(const ListRow& row, int column);
-    bool ReadComputerValue(const std::string& computer, int column, std::string& text);
-    void OnComputersColumnClick(int column);
     void OnComputersRClick();
     // Operations view.
     void OnOperationsRClick(const ui::ListViewCtrl& clicked);
@@ -147,18 +140,11 @@ private:
     bool StillBound(unsigned binding) const override;
 
     ComputerMgrSite& m_site;
-    int m_sortColumn = 0;
-    bool m_sortDescending = false;
     ui::TabCtrl m_tab;
-    ui::ListViewCtrl m_computersList;
     HWND m_status = nullptr;
     IComputerList* m_list = nullptr;
     unsigned m_bindCount = 0;
     HRESULT m_bindResult = S_OK;
-    // Once a read fails, the rest of that refresh asks the store nothing more: a file
-    // another program holds answers each read only after its busy timeout, and a
-    // damaged one fails them all.
-    HRESULT m_computersReadFailure = S_OK;
     std::vector<SchemaItem> m_schemaItems;
     bool m_canDeleteComputers = false;
     bool m_canManageOperations = false;
@@ -169,10 +155,7 @@ private:
     unsigned m_bandUpdatesDue = 0;  // one bit per view
     ImageListHandle m_buttonImages;
     FontHandle m_headingFont;
-    std::map<int, SchemaItem> m_columnItems;
-    // Plain mode: every text of every row; snap-in mode: the names. In the view's order.
-    std::vector<ListRow> m_computerRows;
-    std::vector<SchemaItem> m_computerColumns;
+    CComputerView m_computers{*this};
     COperationView m_operations{*this};
     CScheduleView m_schedules{*this};
 };

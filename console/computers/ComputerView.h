@@ -1,0 +1,60 @@
+// The computer view's list: one row per computer with one column per
+// system-information item, read whole in the plain mode and cell by cell in the
+// snap-in mode, and its sorting. Its context menu and the deletion of computers,
+// which every view that lists computers shares, stay with the window.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "complist/ComputerList.h"
+#include "console/computers/ComputerMgrHost.h"
+#include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ReportListFill.h"
+#include "ui/ListViewCtrl.h"
+
+class CComputerView : public ComputerMgrIds {
+public:
+    explicit CComputerView(ComputerMgrHost& host) : m_host(host) {}
+
+    // The list, shown, in parent.
+    void Create(HWND parent);
+    void OnDestroy();
+    const ui::ListViewCtrl& List() const { return m_list; }
+    // Why the last refresh, or a read on demand since, stopped short.
+    HRESULT ReadFailure() const { return m_readFailure; }
+
+    void Refresh();
+    int SortColumn() const { return m_sortColumn; }
+    bool SortDescending() const { return m_sortDescending; }
+    void Sort(int column);
+    // The list's notifications that the view answers itself.
+    bool OnNotify(NMHDR* header, LRESULT& result);
+
+private:
+    HRESULT LoadComputersTable();
+    void FillPlain();
+    void FillVirtual();
+    void OnGetDispInfo(NMLVDISPINFOA* info);
+    std::string CellText(const ListRow& row, int column);
+    bool ReadValue(const std::string& computer, int column, std::string& text);
+    void OnColumnClick(int column);
+
+    ComputerMgrHost& m_host;
+    ui::ListViewCtrl m_list;
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
+    // Once a read fails, the rest of that refresh asks the store nothing more: a file
+    // another program holds answers each read only after its busy timeout, and a
+    // damaged one fails them all.
+    HRESULT m_readFailure = S_OK;
+    // Snap-in mode: the item of each column, whose values are read on demand.
+    std::map<int, SchemaItem> m_columnItems;
+    // Plain mode: every text of every row; snap-in mode: the names. In the view's order.
+    std::vector<ListRow> m_rows;
+    std::vector<SchemaItem> m_columns;
+};
