@@ -22,45 +22,12 @@ constexpr char kReadFailedFormat[] =
     "Only what was read before is shown; refresh to try again.";
 
 constexpr char kTabTitles[3][32] = {"System Information", "Remote Operations", "Disabled Security Schedule"};
-constexpr char kComputersBandTitle[] = "System Information:";
-constexpr char kOperationsBandTitle[] = "Remote Operations:";
-constexpr char kSchedulesBandTitle[] = "Disabled Security Schedule:";
 
 // Posted to the window itself: the selection of a view changed, its buttons are due.
 // One past the window's status message (kStatusChangedMessage).
 constexpr UINT kUpdateBandsMessage = WM_APP + 2;
 
 constexpr int kTabHeight = 25;
-constexpr int kButtonImageSize = 16;
-
-// Images of the button image list, in the order they are added.
-enum ButtonImage : int { kImageRefresh = 0, kImageDelete = 1, kImageAssign = 2, kImageCreate = 3 };
-
-constexpr DWORD kReBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
-                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
-constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_FLAT |
-                                TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
-
-TBBUTTON Button(int image, WORD command, INT_PTR text, BYTE extraStyle = 0)
-{
-    TBBUTTON button{};
-    button.iBitmap = image;
-    button.idCommand = command;
-    button.fsState = command == CComputerMgrWnd::kCmdRefresh ? TBSTATE_ENABLED : 0;
-    button.fsStyle = static_cast<BYTE>(BTNS_AUTOSIZE | extraStyle);
-    button.iString = text;
-    return button;
-}
-
-void AddIcon(HIMAGELIST images, UINT id)
-{
-    HICON icon = static_cast<HICON>(
-        LoadImageA(ui::resourceModule(), MAKEINTRESOURCEA(id), IMAGE_ICON, kButtonImageSize, kButtonImageSize, 0));
-    if (icon == nullptr)
-        return;
-    ImageList_AddIcon(images, icon);
-    DestroyIcon(icon);
-}
 
 } // namespace
 
@@ -144,7 +111,7 @@ void CComputerMgrWnd::OnCreate()
     m_computers.Create(m_hWnd);
     m_schedules.Create(m_hWnd, m_headingFont.get(), m_canManageSchedules);
     CreateTabControl();
-    m_rebar.create(m_hWnd, RECT{}, kReBarStyle, 0, kReBarId);
+    m_bar.Create(m_hWnd);
     CreateToolbarBands();
     UpdateStatusLine();
     ShowView(kComputersView, true);
@@ -199,70 +166,8 @@ void CComputerMgrWnd::CreateTabControl()
 
 void CComputerMgrWnd::CreateToolbarBands()
 {
-    if (!m_rebar.isWindow() || !m_tab.isWindow())
-        return;
-    m_toolbars.clear();
-    m_bands.clear();
-    m_buttonImages.reset(ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR32 | ILC_MASK, 4, 1));
-    AddIcon(m_buttonImages.get(), IDI_CM_REFRESH);
-    AddIcon(m_buttonImages.get(), IDI_CM_DELETE);
-    AddIcon(m_buttonImages.get(), IDI_CM_ASSIGN);
-
-    if (m_site.SnapinMode()) {
-        const TBBUTTON buttons[] = {Button(kImageAssign, kCmdAssignOperation, 0, BTNS_WHOLEDROPDOWN),
-                                    Button(kImageRefresh, kCmdRefresh, 1), Button(kImageDelete, kCmdDeleteComputer, 2)};
-        AddToolbarBand(kComputersView, kOperationsToolbarId, kComputersBandTitle, buttons, 3,
-                       "Assign Operation\0Refresh\0Delete Computer\0");
-    } else {
-        const TBBUTTON buttons[] = {Button(kImageRefresh, kCmdRefresh, 0), Button(kImageDelete, kCmdDeleteComputer, 1)};
-        AddToolbarBand(kComputersView, kPlainComputersToolbarId, kComputersBandTitle, buttons, 2,
-                       "Refresh\0Delete Computer\0");
-    }
-    {
-        const TBBUTTON buttons[] = {Button(kImageAssign, kCmdAssignOperation, 0, BTNS_WHOLEDROPDOWN),
-                                    Button(kImageRefresh, kCmdRefresh, 1), Button(kImageDelete, kCmdDeleteOperation, 2)};
-        AddToolbarBand(kOperationsView, kOperationsToolbarId, kOperationsBandTitle, buttons, 3,
-                       "Assign Operation\0Refresh\0Delete Operation\0");
-    }
-    AddIcon(m_buttonImages.get(), IDI_CM_CREATE);
-    const TBBUTTON buttons[] = {Button(kImageCreate, kCmdCreateSchedule, 0), Button(kImageAssign, kCmdModifySchedule, 1),
-                                Button(kImageRefresh, kCmdRefresh, 2), Button(kImageDelete, kCmdDeleteSchedule, 3)};
-    AddToolbarBand(kSchedulesView, kSchedulesToolbarId, kSchedulesBandTitle, buttons, 4,
-                   "Create\0Modify\0Refresh\0Delete Schedule\0");
-}
-
-bool CComputerMgrWnd::AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
-                                     const char* texts)
-{
-    ui::ToolBarCtrl toolbar;
-    if (toolbar.create(m_hWnd, RECT{}, kToolbarStyle, 0, toolbarId) == nullptr)
-        return false;
-    toolbar.setExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
-    toolbar.send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(texts));
-    toolbar.setImageList(m_buttonImages.get());
-    toolbar.addButtons(buttons, static_cast<UINT>(count));
-    toolbar.autoSize();
-    SIZE size{};
-    toolbar.send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
-
-    REBARBANDINFOA band{};
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_TEXT | RBBIM_SIZE | RBBIM_ID;
-    band.fStyle = RBBS_CHILDEDGE;
-    band.lpText = const_cast<char*>(title);
-    band.hwndChild = toolbar;
-    band.cxMinChild = size.cx;
-    band.cyMinChild = size.cy;
-    band.cx = clientRect().right;
-    band.wID = static_cast<UINT>(view);
-    if (!m_rebar.insertBand(-1, band)) {
-        toolbar.destroy();
-        return false;
-    }
-    const int index = static_cast<int>(m_rebar.bandCount()) - 1;
-    m_bands[view] = index;
-    m_toolbars[view] = toolbar;
-    m_rebar.send(RB_SHOWBAND, static_cast<WPARAM>(index), FALSE);
-    return true;
+    if (m_tab.isWindow())
+        m_bar.CreateBands(m_hWnd, m_site.SnapinMode(), clientRect().right);
 }
 
 HRESULT CComputerMgrWnd::ReadFailure(int view) const
@@ -308,12 +213,10 @@ void CComputerMgrWnd::BindAgainIfUnbound()
 
 void CComputerMgrWnd::OnSize()
 {
-    if (!m_rebar.isWindow())
+    if (!m_bar.ReBar().isWindow())
         return;
     const RECT client = clientRect();
-    m_rebar.move(client);
-    const RECT bar = m_rebar.windowRect();
-    const int barHeight = m_rebar.bandCount() > 0 ? bar.bottom - bar.top : 0;
+    const int barHeight = m_bar.Place(client);
     int bottom = client.bottom;
     if (m_status != nullptr && IsWindowVisible(m_status)) {
         SendMessageA(m_status, WM_SIZE, 0, 0);
@@ -333,17 +236,14 @@ void CComputerMgrWnd::OnSize()
 
 void CComputerMgrWnd::OnDestroy()
 {
-    m_buttonImages.reset();
+    m_bar.OnDestroy();
     m_headingFont.reset();
     m_schemaItems.clear();
-    m_toolbars.clear();
-    m_bands.clear();
     m_bandUpdatesDue = 0;
     m_list = nullptr;
     ++m_bindCount;
     m_status = nullptr;
     m_tab.detach();
-    m_rebar.detach();
     m_computers.OnDestroy();
     m_operations.OnDestroy();
     m_schedules.OnDestroy();
@@ -373,21 +273,6 @@ const ui::ListViewCtrl* CComputerMgrWnd::ListOfView(int view) const
     }
 }
 
-HWND CComputerMgrWnd::Toolbar(int view) const
-{
-    auto found = m_toolbars.find(view);
-    return found != m_toolbars.end() ? found->second : nullptr;
-}
-
-int CComputerMgrWnd::ViewOfToolbar(HWND toolbar) const
-{
-    for (const auto& [view, wnd] : m_toolbars) {
-        if (wnd == toolbar)
-            return view;
-    }
-    return -1;
-}
-
 int CComputerMgrWnd::VisibleView() const
 {
     for (int view = kComputersView; view <= kSchedulesView; ++view) {
@@ -398,27 +283,11 @@ int CComputerMgrWnd::VisibleView() const
     return kNoListView;
 }
 
-int CComputerMgrWnd::ShownBandView() const
-{
-    for (const auto& [view, index] : m_bands) {
-        REBARBANDINFOA band{};
-        band.fMask = RBBIM_STYLE;
-        if (m_rebar.bandInfo(static_cast<UINT>(index), band) && (band.fStyle & RBBS_HIDDEN) == 0)
-            return view;
-    }
-    return kNoListView;
-}
-
 void CComputerMgrWnd::ShowView(int view, bool selectTab)
 {
     if (selectTab)
         m_tab.setCurrentSelection(view);
-    const UINT bands = m_rebar.bandCount();
-    for (UINT index = 0; index < bands; ++index)
-        m_rebar.send(RB_SHOWBAND, index, FALSE);
-    auto band = m_bands.find(view);
-    if (band != m_bands.end())
-        m_rebar.send(RB_SHOWBAND, static_cast<WPARAM>(band->second), TRUE);
+    m_bar.Show(view);
 
     if (view >= kComputersView && view <= kNoListView) {
         for (int other = kComputersView; other <= kSchedulesView; ++other)
@@ -507,7 +376,7 @@ bool CComputerMgrWnd::onCommand(WORD id, WORD, HWND control)
     case kCmdCreateSchedule:
     case kCmdDeleteSchedule:
     case kCmdModifySchedule:
-        if (control != nullptr && ViewOfToolbar(control) < 0)
+        if (control != nullptr && m_bar.ViewOfToolbar(control) < 0)
             return false;
         RunToolbarCommand(id, control);
         return true;
@@ -524,7 +393,7 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
         break;
     case kCmdRefresh: {
         BindAgainIfUnbound();
-        const int view = toolbar != nullptr ? ViewOfToolbar(toolbar) : ShownBandView();
+        const int view = toolbar != nullptr ? m_bar.ViewOfToolbar(toolbar) : m_bar.ShownView();
         RefreshView(view);
         break;
     }
@@ -597,7 +466,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
         }
         return m_schedules.OnNotify(header, result);
     }
-    if (header->code == TBN_DROPDOWN && from == kOperationsToolbarId && ViewOfToolbar(header->hwndFrom) >= 0) {
+    if (header->code == TBN_DROPDOWN && from == kOperationsToolbarId && m_bar.ViewOfToolbar(header->hwndFrom) >= 0) {
         OnToolbarDropDown(reinterpret_cast<NMTOOLBARA*>(header));
         result = TBDDRET_DEFAULT;
         return true;

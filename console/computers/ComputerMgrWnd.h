@@ -4,9 +4,11 @@
 // It stores nothing itself: it reads from and writes to the IComputerList that the
 // file-objects server hands out.
 //
-// The shell (tabs, rebar with one toolbar band per view, binding, commands) lives in
-// ComputerMgrWnd.cpp; each view's rows and commands in ComputerMgrComputers.cpp,
-// ComputerMgrOperations.cpp and ComputerMgrSchedules.cpp.
+// The window keeps the layout, the tabs, the binding, the status line and the routing
+// of notifications and commands; each view (CComputerView, COperationView,
+// CScheduleView) owns its list, rows, read failure and refresh, and the rebar of
+// toolbar bands is CComputerMgrBands. Assigning operations (ComputerMgrOperations.cpp)
+// and deleting computers (ComputerMgrComputers.cpp) span views and stay here.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "console/computers/ComputerMgrBands.h"
 #include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrSite.h"
@@ -82,8 +85,8 @@ public:
     const ui::ListViewCtrl& OperationsList() const { return m_operations.List(); }
     const ui::ListViewCtrl& SchedulesList() const { return m_schedules.List(); }
     const ui::TabCtrl& Tabs() const { return m_tab; }
-    const ui::ReBarCtrl& ReBar() const { return m_rebar; }
-    HWND Toolbar(int view) const;
+    const ui::ReBarCtrl& ReBar() const { return m_bar.ReBar(); }
+    HWND Toolbar(int view) const { return m_bar.Toolbar(view); }
     HWND StatusLine() const { return m_status; }
     // Why the last refresh of a view stopped short (S_OK when it read everything).
     HRESULT ReadFailure(int view) const;
@@ -109,8 +112,6 @@ private:
     void CheckPrivileges();
     void CreateTabControl();
     void CreateToolbarBands();
-    bool AddToolbarBand(int view, UINT toolbarId, const char* title, const TBBUTTON* buttons, int count,
-                        const char* texts);
     void UpdateBandButtons(int view) override;
     void UpdateBandButtonsLater(int view);
     void UpdateDueBandButtons();
@@ -119,8 +120,6 @@ private:
     void UpdateStatusLine() override;
     void BindAgainIfUnbound() override;
     const ui::ListViewCtrl* ListOfView(int view) const;
-    int ViewOfToolbar(HWND toolbar) const;
-    int ShownBandView() const;
     void RefreshView(int view);
 
     // Computer view.
@@ -149,11 +148,8 @@ private:
     bool m_canDeleteComputers = false;
     bool m_canManageOperations = false;
     bool m_canManageSchedules = false;
-    ui::ReBarCtrl m_rebar;
-    std::map<int, HWND> m_toolbars;
-    std::map<int, int> m_bands;
+    CComputerMgrBands m_bar;
     unsigned m_bandUpdatesDue = 0;  // one bit per view
-    ImageListHandle m_buttonImages;
     FontHandle m_headingFont;
     CComputerView m_computers{*this};
     COperationView m_operations{*this};
