@@ -13,11 +13,11 @@
 
 // One system-information item or one remote operation that the console knows.
 struct SchemaItem {
-    long type;       // 0 system-information item, 1 remote operation
-    long schema_id;  // the store's key; ignored on input
-    long id;         // number of the item within its application
+    long type;      // 0 system-information item, 1 remote operation
+    long schema_id; // the store's key; ignored on input
+    long id;        // number of the item within its application
     long app_id;
-    long flags;      // remote operations: 1 program file, 2 program path, 8 text message
+    long flags; // remote operations: 1 program file, 2 program path, 8 text message
     char name[50];
     char description[300];
     char reserved[2];
@@ -34,14 +34,14 @@ struct PendingOperation {
     long op_id;
     long app_id;
     long id;
-    FILETIME expire_date;  // never stored: zero in every record the store hands out
+    FILETIME expire_date; // never stored: zero in every record the store hands out
     BYTE* data;
     long data_size;
     char* description;
     long description_size;
-    long status;           // one of the PendingOperationStatus bits
-    long result;           // HRESULT last reported for the operation
-    FILETIME last_update;  // UTC
+    long status;          // one of the PendingOperationStatus bits
+    long result;          // HRESULT last reported for the operation
+    FILETIME last_update; // UTC
     char* remarks;
     long remarks_size;
 };
@@ -57,13 +57,13 @@ enum PendingOperationStatus : long {
 // wall-clock values as the editor's pickers give them, with no time-zone shift.
 struct DowntimeSchedule {
     long down_id;
-    long status;           // 1 in effect, 0 not
+    long status; // 1 in effect, 0 not
     FILETIME start_date;
-    FILETIME expire_date;  // all zero: no end
+    FILETIME expire_date; // all zero: no end
     FILETIME disable_time;
     FILETIME enable_time;
-    long recurrence;       // 1 daily, 2 weekly
-    long recurrence_info;  // weekly: bit 0 Monday ... bit 6 Sunday; daily: 0
+    long recurrence;      // 1 daily, 2 weekly
+    long recurrence_info; // weekly: bit 0 Monday ... bit 6 Sunday; daily: 0
     char* remarks;
     long remarks_size;
 };

@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename Interface>
-HRESULT CreateStore(Interface** list, IComputerListHost* host)
+template <typename Interface> HRESULT CreateStore(Interface** list, IComputerListHost* host)
 {
     if (list == nullptr) {
         return E_POINTER;

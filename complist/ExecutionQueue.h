@@ -39,12 +39,12 @@
 class IFileObjects;
 
 struct ExecutionWorkItem {
-  char computer[50];       // at most 49 characters and a NUL
-  DWORD op_id;
-  DWORD app_id;
-  LONG priority;
-  DWORD attempts;          // failed sends so far
-  FILETIME last_attempt;   // UTC of the last failed send; 0 for a new entry
+    char computer[50]; // at most 49 characters and a NUL
+    DWORD op_id;
+    DWORD app_id;
+    LONG priority;
+    DWORD attempts;        // failed sends so far
+    FILETIME last_attempt; // UTC of the last failed send; 0 for a new entry
 };
 
 static_assert(sizeof(ExecutionWorkItem{}.computer) == 50);
@@ -52,42 +52,40 @@ static_assert(sizeof(ExecutionWorkItem{}.computer) == 50);
 // Max-heap order: the entry with the greatest priority leaves first; equal
 // priorities in no fixed order.
 struct ExecutionWorkItemLess {
-  bool operator()(const ExecutionWorkItem& a, const ExecutionWorkItem& b) const {
-    return a.priority < b.priority;
-  }
+    bool operator()(const ExecutionWorkItem& a, const ExecutionWorkItem& b) const { return a.priority < b.priority; }
 };
 
 // Entries waiting for their retry leave in the order of their last failure.
 struct ExecutionWorkItemLaterFailure {
-  bool operator()(const ExecutionWorkItem& a, const ExecutionWorkItem& b) const;
+    bool operator()(const ExecutionWorkItem& a, const ExecutionWorkItem& b) const;
 };
 
 // A one-shot timer: calls back once, about ms milliseconds after Arm, on a thread of
 // the system's. Arming again replaces the call still to come. After Stop returns no
 // call is running or comes any more, and Arm does nothing.
 class RetryTimer {
- public:
-  using Callback = void (*)(void* context);
-  virtual ~RetryTimer() = default;
-  virtual void Arm(DWORD ms) = 0;
-  virtual void Stop() = 0;
+public:
+    using Callback = void (*)(void* context);
+    virtual ~RetryTimer() = default;
+    virtual void Arm(DWORD ms) = 0;
+    virtual void Stop() = 0;
 };
 
 // What the runs take from the system. Tests replace it to drive retries on a clock
 // of their own, to hold submitted runs back, or to stand a recording object in for
 // the file-objects server.
 class ExecutionEnvironment {
- public:
-  virtual ~ExecutionEnvironment() = default;
-  // Current UTC time as a FILETIME count of 100-ns units.
-  virtual ULONGLONG NowUtc();
-  // The timer that wakes a queue when its waiting entries are due; null when the
-  // system has none to give.
-  virtual std::unique_ptr<RetryTimer> CreateRetryTimer(RetryTimer::Callback callback, void* context);
-  // Hands one run to the thread pool; false when it was not accepted.
-  virtual bool Submit(LPTHREAD_START_ROUTINE run, void* context);
-  // A fresh file-objects object for one send.
-  virtual HRESULT CreateFileObjects(IFileObjects** object);
+public:
+    virtual ~ExecutionEnvironment() = default;
+    // Current UTC time as a FILETIME count of 100-ns units.
+    virtual ULONGLONG NowUtc();
+    // The timer that wakes a queue when its waiting entries are due; null when the
+    // system has none to give.
+    virtual std::unique_ptr<RetryTimer> CreateRetryTimer(RetryTimer::Callback callback, void* context);
+    // Hands one run to the thread pool; false when it was not accepted.
+    virtual bool Submit(LPTHREAD_START_ROUTINE run, void* context);
+    // A fresh file-objects object for one send.
+    virtual HRESULT CreateFileObjects(IFileObjects** object);
 };
 
 // Installs the environment of every queue in the process; nullptr restores the
@@ -96,31 +94,31 @@ void SetExecutionEnvironment(ExecutionEnvironment* environment);
 ExecutionEnvironment& CurrentExecutionEnvironment();
 
 class ExecutionQueue {
- public:
-  explicit ExecutionQueue(IComputerList& store);
-  ~ExecutionQueue();
+public:
+    explicit ExecutionQueue(IComputerList& store);
+    ~ExecutionQueue();
 
-  ExecutionQueue(const ExecutionQueue&) = delete;
-  ExecutionQueue& operator=(const ExecutionQueue&) = delete;
+    ExecutionQueue(const ExecutionQueue&) = delete;
+    ExecutionQueue& operator=(const ExecutionQueue&) = delete;
 
-  // Waits at most waitMs for the queue mutex, pushes the item, releases the mutex
-  // and submits one run. False when the mutex was not obtained (or was found
-  // abandoned) or the queue is shut down: then nothing is queued or submitted.
-  bool PushAndSubmit(const ExecutionWorkItem& item, DWORD waitMs);
+    // Waits at most waitMs for the queue mutex, pushes the item, releases the mutex
+    // and submits one run. False when the mutex was not obtained (or was found
+    // abandoned) or the queue is shut down: then nothing is queued or submitted.
+    bool PushAndSubmit(const ExecutionWorkItem& item, DWORD waitMs);
 
-  // Idempotent; see the lifetime note above.
-  void Shutdown();
+    // Idempotent; see the lifetime note above.
+    void Shutdown();
 
-  // Entries waiting for a retry, for tests and measurements.
-  size_t WaitingCount();
+    // Entries waiting for a retry, for tests and measurements.
+    size_t WaitingCount();
 
-  // The part that runs share with the queue. It stays alive, reference-counted,
-  // until the last run that holds it is done, so a run left behind after Shutdown
-  // never reaches freed memory.
-  class Shared;
+    // The part that runs share with the queue. It stays alive, reference-counted,
+    // until the last run that holds it is done, so a run left behind after Shutdown
+    // never reaches freed memory.
+    class Shared;
 
- private:
-  Shared* m_shared;
+private:
+    Shared* m_shared;
 };
 
 // The thread-pool work procedure: takes the highest-priority entry and sends it.
@@ -130,7 +128,7 @@ DWORD WINAPI ImmediateExecutionWorker(LPVOID context);
 // Fixed values of immediate execution.
 inline constexpr DWORD kExecutionPushWaitMs = 3000;
 inline constexpr DWORD kExecutionWorkerWaitMs = 5000;
-inline constexpr ULONGLONG kExecutionRetrySpacing = 300000000ULL;  // 30 s in 100 ns
+inline constexpr ULONGLONG kExecutionRetrySpacing = 300000000ULL; // 30 s in 100 ns
 inline constexpr DWORD kExecutionMaxSends = 5;
 inline constexpr long kAddressAppId = 4;
 inline constexpr long kAddressItemId = 4;
@@ -140,66 +138,66 @@ inline constexpr LONG kMaxConcurrentRuns = 16;
 inline constexpr DWORD kRetryTimerBusyMs = 1000;
 
 class ExecutionQueue::Shared {
- public:
-  explicit Shared(IComputerList& store);
+public:
+    explicit Shared(IComputerList& store);
 
-  void AddRef();
-  void Release();
+    void AddRef();
+    void Release();
 
-  // Queue mutex with the worker's rules: WAIT_ABANDONED hands over ownership of a
-  // mutex whose guarded queue may be half-changed, so it is released again and
-  // counted as not obtained.
-  bool LockQueue(DWORD waitMs);
-  void UnlockQueue();
+    // Queue mutex with the worker's rules: WAIT_ABANDONED hands over ownership of a
+    // mutex whose guarded queue may be half-changed, so it is released again and
+    // counted as not obtained.
+    bool LockQueue(DWORD waitMs);
+    void UnlockQueue();
 
-  // Store access of a run: false once the queue is shut down. Between a true
-  // BeginStoreUse and EndStoreUse, Shutdown waits.
-  bool BeginStoreUse();
-  void EndStoreUse();
+    // Store access of a run: false once the queue is shut down. Between a true
+    // BeginStoreUse and EndStoreUse, Shutdown waits.
+    bool BeginStoreUse();
+    void EndStoreUse();
 
-  // Under the queue mutex.
-  void Push(const ExecutionWorkItem& item) { m_queue.push(item); }
-  bool Pop(ExecutionWorkItem* item);
-  // Puts a failed entry aside until 30 seconds after its last_attempt.
-  void Defer(const ExecutionWorkItem& item);
-  size_t WaitingCount() const { return m_waiting.size(); }
-  void DropAll();
+    // Under the queue mutex.
+    void Push(const ExecutionWorkItem& item) { m_queue.push(item); }
+    bool Pop(ExecutionWorkItem* item);
+    // Puts a failed entry aside until 30 seconds after its last_attempt.
+    void Defer(const ExecutionWorkItem& item);
+    size_t WaitingCount() const { return m_waiting.size(); }
+    void DropAll();
 
-  // Asks for one run: handed to the thread pool, or served by a run already there.
-  bool Submit();
-  // After a run's send: true when the run is to serve one more asked-for run.
-  bool NextRun();
+    // Asks for one run: handed to the thread pool, or served by a run already there.
+    bool Submit();
+    // After a run's send: true when the run is to serve one more asked-for run.
+    bool NextRun();
 
-  bool Closing();
-  void Close();
-  bool WaitIdle(DWORD waitMs);
+    bool Closing();
+    void Close();
+    bool WaitIdle(DWORD waitMs);
 
-  IComputerList& Store() { return m_store; }
+    IComputerList& Store() { return m_store; }
 
- private:
-  ~Shared();
+private:
+    ~Shared();
 
-  static void OnRetryTimer(void* context);
-  // Moves the waiting entries that are due into the queue and asks for their runs.
-  void ReleaseDueEntries();
-  // Under the queue mutex: the timer is set for the earliest waiting entry.
-  void ArmForEarliest();
+    static void OnRetryTimer(void* context);
+    // Moves the waiting entries that are due into the queue and asks for their runs.
+    void ReleaseDueEntries();
+    // Under the queue mutex: the timer is set for the earliest waiting entry.
+    void ArmForEarliest();
 
-  LONG m_refs = 1;
-  IComputerList& m_store;
-  handles::KernelHandle m_mutex;
-  using ReadyQueue = std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLess>;
-  ReadyQueue m_queue;    // new entries
-  ReadyQueue m_retries;  // failed entries whose 30 seconds are over
-  std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLaterFailure> m_waiting;
-  std::unique_ptr<RetryTimer> m_timer;
-  bool m_timerArmed = false;  // under the queue mutex
-  ULONGLONG m_timerDue = 0;   // UTC the timer is armed for
-  SRWLOCK m_storeGuard = SRWLOCK_INIT;
-  bool m_closing = false;
-  CRITICAL_SECTION m_runLock;
-  LONG m_runs = 0;    // runs asked for and not yet done
-  LONG m_inPool = 0;  // runs handed to the thread pool and not yet back
-  LONG m_owed = 0;    // runs asked for that wait for a run in the pool
-  handles::KernelHandle m_idle;  // manual reset; signalled while no run is asked for or running
+    LONG m_refs = 1;
+    IComputerList& m_store;
+    handles::KernelHandle m_mutex;
+    using ReadyQueue = std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLess>;
+    ReadyQueue m_queue;   // new entries
+    ReadyQueue m_retries; // failed entries whose 30 seconds are over
+    std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLaterFailure> m_waiting;
+    std::unique_ptr<RetryTimer> m_timer;
+    bool m_timerArmed = false; // under the queue mutex
+    ULONGLONG m_timerDue = 0;  // UTC the timer is armed for
+    SRWLOCK m_storeGuard = SRWLOCK_INIT;
+    bool m_closing = false;
+    CRITICAL_SECTION m_runLock;
+    LONG m_runs = 0;              // runs asked for and not yet done
+    LONG m_inPool = 0;            // runs handed to the thread pool and not yet back
+    LONG m_owed = 0;              // runs asked for that wait for a run in the pool
+    handles::KernelHandle m_idle; // manual reset; signalled while no run is asked for or running
 };

@@ -16,14 +16,8 @@ class FlatWriter {
 public:
     FlatWriter(BYTE* buffer, size_t size) : buffer_(buffer), size_(size) {}
 
-    void Word(uint32_t value)
-    {
-        Bytes(&value, sizeof value);
-    }
-    void Long(long value)
-    {
-        Word(static_cast<uint32_t>(value));
-    }
+    void Word(uint32_t value) { Bytes(&value, sizeof value); }
+    void Long(long value) { Word(static_cast<uint32_t>(value)); }
     void Time(const FILETIME& time)
     {
         Word(time.dwLowDateTime);
@@ -59,10 +53,7 @@ class FlatReader {
 public:
     FlatReader(const BYTE* buffer, long size) : buffer_(buffer), size_(size) {}
 
-    int64_t Remaining() const
-    {
-        return size_ - position_;
-    }
+    int64_t Remaining() const { return size_ - position_; }
     bool Word(uint32_t& value)
     {
         if (Remaining() < 4) {
@@ -121,8 +112,7 @@ bool ValidCountedPart(const void* pointer, long size)
     return size >= 0 && (pointer != nullptr || size == 0);
 }
 
-template <typename Fill>
-HRESULT PackInto(int64_t size, BYTE** buffer, long* outSize, Fill fill)
+template <typename Fill> HRESULT PackInto(int64_t size, BYTE** buffer, long* outSize, Fill fill)
 {
     if (buffer == nullptr || outSize == nullptr) {
         return E_POINTER;
@@ -148,8 +138,7 @@ HRESULT PackInto(int64_t size, BYTE** buffer, long* outSize, Fill fill)
 }
 
 // A copy of count bytes with extra zero bytes behind them (a text always ends in NUL).
-template <typename T>
-T* CopyCounted(const BYTE* source, long count, long extra)
+template <typename T> T* CopyCounted(const BYTE* source, long count, long extra)
 {
     BYTE* copy = new BYTE[static_cast<size_t>(count) + static_cast<size_t>(extra)]();
     std::memcpy(copy, source, static_cast<size_t>(count));
@@ -162,14 +151,14 @@ void WritePendingOperationHeader(FlatWriter& writer, const PendingOperation& op)
     writer.Long(op.app_id);
     writer.Long(op.id);
     writer.Time(op.expire_date);
-    writer.Word(0);  // data
+    writer.Word(0); // data
     writer.Long(op.data_size);
-    writer.Word(0);  // description
+    writer.Word(0); // description
     writer.Long(op.description_size);
     writer.Long(op.status);
     writer.Long(op.result);
     writer.Time(op.last_update);
-    writer.Word(0);  // remarks
+    writer.Word(0); // remarks
     writer.Long(op.remarks_size);
 }
 
@@ -178,9 +167,9 @@ bool ReadPendingOperationHeader(FlatReader& reader, PendingOperation& op)
     uint32_t pointer = 0;
     op = PendingOperation{};
     return reader.Long(op.op_id) && reader.Long(op.app_id) && reader.Long(op.id) && reader.Time(op.expire_date) &&
-           reader.Word(pointer) && reader.Long(op.data_size) && reader.Word(pointer) &&
-           reader.Long(op.description_size) && reader.Long(op.status) && reader.Long(op.result) &&
-           reader.Time(op.last_update) && reader.Word(pointer) && reader.Long(op.remarks_size);
+        reader.Word(pointer) && reader.Long(op.data_size) && reader.Word(pointer) && reader.Long(op.description_size) &&
+        reader.Long(op.status) && reader.Long(op.result) && reader.Time(op.last_update) && reader.Word(pointer) &&
+        reader.Long(op.remarks_size);
 }
 
 void WriteDowntimeScheduleHeader(FlatWriter& writer, const DowntimeSchedule& schedule)
@@ -193,7 +182,7 @@ void WriteDowntimeScheduleHeader(FlatWriter& writer, const DowntimeSchedule& sch
     writer.Time(schedule.enable_time);
     writer.Long(schedule.recurrence);
     writer.Long(schedule.recurrence_info);
-    writer.Word(0);  // remarks
+    writer.Word(0); // remarks
     writer.Long(schedule.remarks_size);
 }
 
@@ -202,9 +191,9 @@ bool ReadDowntimeScheduleHeader(FlatReader& reader, DowntimeSchedule& schedule)
     uint32_t pointer = 0;
     schedule = DowntimeSchedule{};
     return reader.Long(schedule.down_id) && reader.Long(schedule.status) && reader.Time(schedule.start_date) &&
-           reader.Time(schedule.expire_date) && reader.Time(schedule.disable_time) &&
-           reader.Time(schedule.enable_time) && reader.Long(schedule.recurrence) &&
-           reader.Long(schedule.recurrence_info) && reader.Word(pointer) && reader.Long(schedule.remarks_size);
+        reader.Time(schedule.expire_date) && reader.Time(schedule.disable_time) && reader.Time(schedule.enable_time) &&
+        reader.Long(schedule.recurrence) && reader.Long(schedule.recurrence_info) && reader.Word(pointer) &&
+        reader.Long(schedule.remarks_size);
 }
 
 // A text counted in the buffer, followed by its one-byte gap: null when either does
@@ -226,7 +215,7 @@ bool TakeCountedText(FlatReader& reader, long count, char*& text)
 bool TakePendingOperation(FlatReader& reader, PendingOperation& op)
 {
     bool fits = ReadPendingOperationHeader(reader, op) && op.description_size >= 0 && op.remarks_size >= 0 &&
-                op.data_size >= 0;
+        op.data_size >= 0;
     if (fits) {
         fits = TakeCountedText(reader, op.description_size, op.description);
     }
@@ -244,7 +233,7 @@ bool TakePendingOperation(FlatReader& reader, PendingOperation& op)
 bool TakeDowntimeSchedule(FlatReader& reader, DowntimeSchedule& schedule)
 {
     return ReadDowntimeScheduleHeader(reader, schedule) && schedule.remarks_size >= 0 &&
-           TakeCountedText(reader, schedule.remarks_size, schedule.remarks);
+        TakeCountedText(reader, schedule.remarks_size, schedule.remarks);
 }
 
 // Count word of a counted format and the check that the fixed parts fit.
@@ -261,8 +250,7 @@ HRESULT ReadRecordCount(FlatReader& reader, long size, long headerBytes, long& c
 
 // A record being read owns what it has taken so far until it is in the list; on any
 // way out before that (a part that does not fit, memory running out) it frees it.
-template <typename Record>
-class RecordInTheMaking {
+template <typename Record> class RecordInTheMaking {
 public:
     RecordInTheMaking(Record& record, void (*freeFields)(Record&)) : record_(record), freeFields_(freeFields) {}
     ~RecordInTheMaking()
@@ -417,7 +405,7 @@ HRESULT PackPendingOperationList(const std::vector<PendingOperation>& ops, BYTE*
             return E_INVALIDARG;
         }
         total += kPendingOperationBytes + static_cast<int64_t>(op.description_size) + 1 + op.remarks_size + 1 +
-                 op.data_size;
+            op.data_size;
     }
     return PackInto(total, buffer, size, [&](FlatWriter& writer) {
         writer.Word(static_cast<uint32_t>(ops.size()));

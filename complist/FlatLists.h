@@ -54,8 +54,7 @@ void FreePendingOperationFields(PendingOperation& op);
 void FreeDowntimeScheduleFields(DowntimeSchedule& schedule);
 
 // Frees what the records of a list own when the list goes, on every path.
-template <typename List, void (*Clear)(List&)>
-class OwnedRecords {
+template <typename List, void (*Clear)(List&)> class OwnedRecords {
 public:
     OwnedRecords() = default;
     ~OwnedRecords() { Clear(list_); }

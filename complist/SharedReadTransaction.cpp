@@ -149,7 +149,7 @@ void SharedReadTransaction::Begin(int64_t now)
     if (timer_ == nullptr) {
         timer_ = CreateThreadpoolTimer(&SharedReadTransaction::OnTimer, this, nullptr);
         if (timer_ == nullptr) {
-            return;  // without a timer nothing would end it: read statement by statement
+            return; // without a timer nothing would end it: read statement by statement
         }
     }
     if (!Run(handle_, kBegin)) {

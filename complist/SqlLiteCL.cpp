@@ -19,29 +19,34 @@ namespace {
 struct TableDefinition {
     const char* name;
     const char* createStatement;
-    const char* indexColumn;  // null: no index of its own
+    const char* indexColumn; // null: no index of its own
 };
 
 constexpr TableDefinition kTables[] = {
-    {"cl_computers", "create table cl_computers (cpu_id integer primary key autoincrement,cpu_name text not null "
-                     "collate nocase)",
+    {"cl_computers",
+     "create table cl_computers (cpu_id integer primary key autoincrement,cpu_name text not null "
+     "collate nocase)",
      "cpu_name"},
-    {"cl_sysinfo", "create table cl_sysinfo (sysinfo_id integer primary key autoincrement,cpu_id integer not "
-                   "null,app_id integer not null,id integer not null,data blob)",
+    {"cl_sysinfo",
+     "create table cl_sysinfo (sysinfo_id integer primary key autoincrement,cpu_id integer not "
+     "null,app_id integer not null,id integer not null,data blob)",
      nullptr},
-    {"cl_schema", "create table cl_schema (schema_id integer primary key autoincrement,type integer not null,app_id "
-                  "integer not null,id integer not null,flags int,name text not null collate nocase,description "
-                  "text collate nocase)",
+    {"cl_schema",
+     "create table cl_schema (schema_id integer primary key autoincrement,type integer not null,app_id "
+     "integer not null,id integer not null,flags int,name text not null collate nocase,description "
+     "text collate nocase)",
      nullptr},
-    {"cl_pendingops", "create table cl_pendingops (op_id integer primary key autoincrement,cpu_id integer not "
-                      "null,app_id integer not null,id integer not null,status integer not null,result integer not "
-                      "null,description text collate nocase,expire_date datetime,data blob,last_update "
-                      "datetime,remarks text collate nocase)",
+    {"cl_pendingops",
+     "create table cl_pendingops (op_id integer primary key autoincrement,cpu_id integer not "
+     "null,app_id integer not null,id integer not null,status integer not null,result integer not "
+     "null,description text collate nocase,expire_date datetime,data blob,last_update "
+     "datetime,remarks text collate nocase)",
      nullptr},
-    {"cl_downtime", "create table cl_downtime (down_id integer primary key autoincrement,cpu_id integer not "
-                    "null,status integer not null,start_date datetime not null,expire_date datetime,disable_time "
-                    "datetime not null,enable_time datetime not null,recurrence integer not null,recurrence_info "
-                    "integer,remarks text collate nocase)",
+    {"cl_downtime",
+     "create table cl_downtime (down_id integer primary key autoincrement,cpu_id integer not "
+     "null,status integer not null,start_date datetime not null,expire_date datetime,disable_time "
+     "datetime not null,enable_time datetime not null,recurrence integer not null,recurrence_info "
+     "integer,remarks text collate nocase)",
      nullptr},
 };
 
@@ -77,7 +82,9 @@ bool IsPlainFileName(const char* name)
 
 } // namespace
 
-CSqlLiteCL::CSqlLiteCL(IComputerListHost* host) : host_(host), queue_(*this) {}
+CSqlLiteCL::CSqlLiteCL(IComputerListHost* host) : host_(host), queue_(*this)
+{
+}
 
 CSqlLiteCL::~CSqlLiteCL()
 {
@@ -102,36 +109,35 @@ HRESULT CSqlLiteCL::FreeHandedOutList(BYTE* buffer)
 
 HRESULT CSqlLiteCL::Open(const char* fileName)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (host_ == nullptr) {
-                return E_POINTER;
-            }
-            if (fileName == nullptr) {
-                return E_INVALIDARG;
-            }
-            char folder[MAX_PATH] = {};
-            host_->GetDataFolder(folder, MAX_PATH);
-            folder[MAX_PATH - 1] = '\0';
-            databasePath_ = folder;
-            databasePath_ += fileName;
+    return StoreAnswer([&]() -> HRESULT {
+        if (host_ == nullptr) {
+            return E_POINTER;
+        }
+        if (fileName == nullptr) {
+            return E_INVALIDARG;
+        }
+        char folder[MAX_PATH] = {};
+        host_->GetDataFolder(folder, MAX_PATH);
+        folder[MAX_PATH - 1] = '\0';
+        databasePath_ = folder;
+        databasePath_ += fileName;
 
-            if (!connection_.Open(databasePath_.c_str(), 0)) {
-                return E_FAIL;
-            }
-            if (!EnsureTables(nullptr)) {
-                return E_FAIL;
-            }
-            SchemaItem lastCheckin{};
-            lastCheckin.type = SchemaItemSysInfo;
-            lastCheckin.id = kLastCheckinId;
-            lastCheckin.app_id = kLastCheckinAppId;
-            lstrcpynA(lastCheckin.name, kLastCheckinName, sizeof lastCheckin.name);
-            lstrcpynA(lastCheckin.description, kLastCheckinDescription, sizeof lastCheckin.description);
-            long schemaId = 0;
-            SetSchemaItem(&lastCheckin, &schemaId);
-            return S_OK;
-        });
+        if (!connection_.Open(databasePath_.c_str(), 0)) {
+            return E_FAIL;
+        }
+        if (!EnsureTables(nullptr)) {
+            return E_FAIL;
+        }
+        SchemaItem lastCheckin{};
+        lastCheckin.type = SchemaItemSysInfo;
+        lastCheckin.id = kLastCheckinId;
+        lastCheckin.app_id = kLastCheckinAppId;
+        lstrcpynA(lastCheckin.name, kLastCheckinName, sizeof lastCheckin.name);
+        lstrcpynA(lastCheckin.description, kLastCheckinDescription, sizeof lastCheckin.description);
+        long schemaId = 0;
+        SetSchemaItem(&lastCheckin, &schemaId);
+        return S_OK;
+    });
 }
 
 bool CSqlLiteCL::EnsureTables(const char* schema)
@@ -202,40 +208,39 @@ CSqlLiteCL::TableCheck CSqlLiteCL::CheckTable(const char* schema, const char* ta
 
 HRESULT CSqlLiteCL::CopyDatabase(const char* fileName)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsPlainFileName(fileName) || !IsOpen()) {
-                return E_INVALIDARG;
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsPlainFileName(fileName) || !IsOpen()) {
+            return E_INVALIDARG;
+        }
+        if (StrStrIA(databasePath_.c_str(), fileName) != nullptr) {
+            return S_OK;
+        }
+        char target[MAX_PATH] = {};
+        lstrcpynA(target, databasePath_.c_str(), MAX_PATH);
+        if (!PathRemoveFileSpecA(target) || !PathAppendA(target, fileName)) {
+            return E_FAIL;
+        }
+        // With the lock held no statement of this store is in flight, and the file's
+        // shared lock keeps the commits of other connections (other consoles on the
+        // same file) out of it while it is copied: the copy is a committed state, not one
+        // torn by a write. When the shared lock cannot be had, nothing is copied.
+        StoreLockScope scope(lock_);
+        if (!connection_.BeginTransaction()) {
+            return E_FAIL;
+        }
+        bool copied = false;
+        {
+            CSqlite3Command command(connection_);
+            CSqlite3Recordset rows(connection_);
+            if (PrepareLocked(command, kTakeReadLock) && command.Execute(&rows)) {
+                copied = CopyFileA(databasePath_.c_str(), target, FALSE) != FALSE;
             }
-            if (StrStrIA(databasePath_.c_str(), fileName) != nullptr) {
-                return S_OK;
-            }
-            char target[MAX_PATH] = {};
-            lstrcpynA(target, databasePath_.c_str(), MAX_PATH);
-            if (!PathRemoveFileSpecA(target) || !PathAppendA(target, fileName)) {
-                return E_FAIL;
-            }
-            // With the lock held no statement of this store is in flight, and the file's
-            // shared lock keeps the commits of other connections (other consoles on the
-            // same file) out of it while it is copied: the copy is a committed state, not one
-            // torn by a write. When the shared lock cannot be had, nothing is copied.
-            StoreLockScope scope(lock_);
-            if (!connection_.BeginTransaction()) {
-                return E_FAIL;
-            }
-            bool copied = false;
-            {
-                CSqlite3Command command(connection_);
-                CSqlite3Recordset rows(connection_);
-                if (PrepareLocked(command, kTakeReadLock) && command.Execute(&rows)) {
-                    copied = CopyFileA(databasePath_.c_str(), target, FALSE) != FALSE;
-                }
-            }
-            if (!connection_.CommitTransaction()) {
-                connection_.RollbackTransaction();
-            }
-            return copied ? S_OK : E_FAIL;
-        });
+        }
+        if (!connection_.CommitTransaction()) {
+            connection_.RollbackTransaction();
+        }
+        return copied ? S_OK : E_FAIL;
+    });
 }
 
 CSqlLiteCL::Lookup CSqlLiteCL::FindComputer(const char* name, long& cpuId)

@@ -87,8 +87,8 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
                 return transaction.Commit() ? S_OK : E_FAIL;
             }
             if (!PrepareLocked(command, kInsertSchemaItem) || !command.BindLong(0, item->type) ||
-                !command.BindLong(1, item->app_id) || !command.BindLong(2, item->id) || !command.BindLong(3, item->flags) ||
-                !command.BindString(4, item->name, nameLength) ||
+                !command.BindLong(1, item->app_id) || !command.BindLong(2, item->id) ||
+                !command.BindLong(3, item->flags) || !command.BindString(4, item->name, nameLength) ||
                 !command.BindString(5, item->description, descriptionLength) || !command.Execute() ||
                 command.GetChanges() < 1) {
                 return E_FAIL;
@@ -100,45 +100,44 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
             }
             *schemaId = newId;
             return S_OK;
-        }, schemaId);
+        },
+        schemaId);
 }
 
 HRESULT CSqlLiteCL::GetSchemaItem(long schemaId, SchemaItem* item)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || item == nullptr) {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            CSqlite3Recordset rows(connection_);
-            if (!PrepareLocked(command, kGetSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute(&rows) ||
-                rows.IsEOF()) {
-                return E_FAIL;
-            }
-            rows.GetLong(0, &item->type);
-            rows.GetLong(1, &item->app_id);
-            rows.GetLong(2, &item->id);
-            rows.GetLong(3, &item->flags);
-            ReadSchemaTexts(rows, 4, *item);
-            item->schema_id = schemaId;
-            return S_OK;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || item == nullptr) {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kGetSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute(&rows) ||
+            rows.IsEOF()) {
+            return E_FAIL;
+        }
+        rows.GetLong(0, &item->type);
+        rows.GetLong(1, &item->app_id);
+        rows.GetLong(2, &item->id);
+        rows.GetLong(3, &item->flags);
+        ReadSchemaTexts(rows, 4, *item);
+        item->schema_id = schemaId;
+        return S_OK;
+    });
 }
 
 HRESULT CSqlLiteCL::DeleteSchemaItem(long schemaId)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen()) {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kDeleteSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute()) {
-                return E_FAIL;
-            }
-            return command.GetChanges() == 1 ? S_OK : S_FALSE;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen()) {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kDeleteSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute()) {
+            return E_FAIL;
+        }
+        return command.GetChanges() == 1 ? S_OK : S_FALSE;
+    });
 }
 
 HRESULT CSqlLiteCL::GetSchemaItemList(BYTE** buffer, long* size)
@@ -170,97 +169,93 @@ HRESULT CSqlLiteCL::GetSchemaItemList(BYTE** buffer, long* size)
                 }
             }
             return PackSchemaItemList(items, buffer, size);
-        }, buffer, size);
+        },
+        buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreeSchemaItemList(BYTE* buffer)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            return FreeHandedOutList(buffer);
-        });
+    return StoreAnswer([&]() -> HRESULT { return FreeHandedOutList(buffer); });
 }
 
 HRESULT CSqlLiteCL::AddComputer(const char* name)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || !IsValidComputerName(name)) {
-                return E_INVALIDARG;
-            }
-            // The lookup and the insert are one step, for this store's threads and for other
-            // stores on the same file: a name is never stored twice.
-            StoreLockScope scope(lock_);
-            WriteTransaction transaction(connection_);
-            if (!transaction.Started()) {
-                return E_FAIL;
-            }
-            {
-                CSqlite3Command command(connection_);
-                CSqlite3Recordset rows(connection_);
-                if (PrepareLocked(command, kFindComputer) && command.BindString(0, name) && command.Execute(&rows) &&
-                    !rows.IsEOF()) {
-                    return S_FALSE;
-                }
-            }
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || !IsValidComputerName(name)) {
+            return E_INVALIDARG;
+        }
+        // The lookup and the insert are one step, for this store's threads and for other
+        // stores on the same file: a name is never stored twice.
+        StoreLockScope scope(lock_);
+        WriteTransaction transaction(connection_);
+        if (!transaction.Started()) {
+            return E_FAIL;
+        }
+        {
             CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kInsertComputer) || !command.BindString(0, name) || !command.Execute() ||
-                command.GetChanges() < 1) {
-                return E_FAIL;
+            CSqlite3Recordset rows(connection_);
+            if (PrepareLocked(command, kFindComputer) && command.BindString(0, name) && command.Execute(&rows) &&
+                !rows.IsEOF()) {
+                return S_FALSE;
             }
-            command.Close();
-            // The callers read the new key as the last insert row id; a commit keeps it.
-            return transaction.Commit() ? S_OK : E_FAIL;
-        });
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kInsertComputer) || !command.BindString(0, name) || !command.Execute() ||
+            command.GetChanges() < 1) {
+            return E_FAIL;
+        }
+        command.Close();
+        // The callers read the new key as the last insert row id; a commit keeps it.
+        return transaction.Commit() ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::DeleteComputer(const char* name)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || name == nullptr) {
-                return E_INVALIDARG;
-            }
-            // The whole transaction under the lock: no other thread's statement may run
-            // inside it.
-            StoreLockScope scope(lock_);
-            long cpuId = 0;
-            switch (FindComputer(name, cpuId)) {
-            case Lookup::Failed:
-                return E_UNEXPECTED;
-            case Lookup::Missing:
-                return S_FALSE;
-            case Lookup::Found:
-                break;
-            }
-            if (!connection_.BeginTransaction()) {
-                return E_UNEXPECTED;
-            }
-            {
-                CSqlite3Command command(connection_);
-                if (!PrepareLocked(command, kDeleteComputer) || !command.BindLong(0, cpuId) || !command.Execute() ||
-                    command.GetChanges() < 1) {
-                    command.Close();
-                    connection_.RollbackTransaction();
-                    return E_UNEXPECTED;
-                }
-            }
-            char sql[128];
-            for (const char* table : kComputerChildTables) {
-                std::snprintf(sql, sizeof sql, kDeleteComputerRowsPattern, table);
-                CSqlite3Command command(connection_);
-                if (!PrepareLocked(command, sql) || !command.BindLong(0, cpuId) || !command.Execute()) {
-                    command.Close();
-                    connection_.RollbackTransaction();
-                    return E_UNEXPECTED;
-                }
-            }
-            if (!connection_.CommitTransaction()) {
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || name == nullptr) {
+            return E_INVALIDARG;
+        }
+        // The whole transaction under the lock: no other thread's statement may run
+        // inside it.
+        StoreLockScope scope(lock_);
+        long cpuId = 0;
+        switch (FindComputer(name, cpuId)) {
+        case Lookup::Failed:
+            return E_UNEXPECTED;
+        case Lookup::Missing:
+            return S_FALSE;
+        case Lookup::Found:
+            break;
+        }
+        if (!connection_.BeginTransaction()) {
+            return E_UNEXPECTED;
+        }
+        {
+            CSqlite3Command command(connection_);
+            if (!PrepareLocked(command, kDeleteComputer) || !command.BindLong(0, cpuId) || !command.Execute() ||
+                command.GetChanges() < 1) {
+                command.Close();
                 connection_.RollbackTransaction();
                 return E_UNEXPECTED;
             }
-            return S_OK;
-        });
+        }
+        char sql[128];
+        for (const char* table : kComputerChildTables) {
+            std::snprintf(sql, sizeof sql, kDeleteComputerRowsPattern, table);
+            CSqlite3Command command(connection_);
+            if (!PrepareLocked(command, sql) || !command.BindLong(0, cpuId) || !command.Execute()) {
+                command.Close();
+                connection_.RollbackTransaction();
+                return E_UNEXPECTED;
+            }
+        }
+        if (!connection_.CommitTransaction()) {
+            connection_.RollbackTransaction();
+            return E_UNEXPECTED;
+        }
+        return S_OK;
+    });
 }
 
 HRESULT CSqlLiteCL::GetComputerList(BYTE** buffer, long* size)
@@ -288,13 +283,11 @@ HRESULT CSqlLiteCL::GetComputerList(BYTE** buffer, long* size)
                 }
             }
             return PackComputerNameList(names, buffer, size);
-        }, buffer, size);
+        },
+        buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreeComputerList(BYTE* buffer)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            return FreeHandedOutList(buffer);
-        });
+    return StoreAnswer([&]() -> HRESULT { return FreeHandedOutList(buffer); });
 }

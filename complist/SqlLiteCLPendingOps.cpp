@@ -115,9 +115,8 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
                     return E_UNEXPECTED;
                 }
                 op->status = PendingOpPending;
-                const bool ran =
-                    command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) && command.BindLong(2, op->id) &&
-                    command.BindLong(3, op->status) && command.BindLong(4, op->result) &&
+                const bool ran = command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) &&
+                    command.BindLong(2, op->id) && command.BindLong(3, op->status) && command.BindLong(4, op->result) &&
                     command.BindString(5, op->description_size != 0 ? op->description : "",
                                        CountedTextLength(op->description, op->description_size)) &&
                     command.BindBlob(6, op->data, op->data_size) &&
@@ -146,60 +145,58 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
             }
             queue_.PushAndSubmit(item, kExecutionPushWaitMs);
             return S_OK;
-        }, opId);
+        },
+        opId);
 }
 
 HRESULT CSqlLiteCL::UpdatePendingOperation(const char*, long opId, long status, HRESULT result, const char* remarks)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen()) {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kUpdateOperation) || !command.BindLong(0, status) || !command.BindLong(1, result) ||
-                !command.BindString(2, remarks != nullptr ? remarks : "") || !command.BindLong(3, opId) ||
-                !command.Execute()) {
-                return E_UNEXPECTED;
-            }
-            return command.GetChanges() == 1 ? S_OK : E_FAIL;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen()) {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kUpdateOperation) || !command.BindLong(0, status) || !command.BindLong(1, result) ||
+            !command.BindString(2, remarks != nullptr ? remarks : "") || !command.BindLong(3, opId) ||
+            !command.Execute()) {
+            return E_UNEXPECTED;
+        }
+        return command.GetChanges() == 1 ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::DeletePendingOperation(const char*, long opId)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen()) {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kDeleteOperation) || !command.BindLong(0, opId) || !command.Execute()) {
-                return E_FAIL;
-            }
-            return command.GetChanges() >= 1 ? S_OK : E_FAIL;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen()) {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kDeleteOperation) || !command.BindLong(0, opId) || !command.Execute()) {
+            return E_FAIL;
+        }
+        return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::DeletePendingOperations(const char* name, long statusMask)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || name == nullptr || name[0] == '\0') {
-                return E_INVALIDARG;
-            }
-            StoreLockScope scope(lock_);
-            long cpuId = 0;
-            if (FindComputer(name, cpuId) != Lookup::Found) {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kDeleteOperations) || !command.BindLong(0, cpuId) ||
-                !command.BindLong(1, statusMask) || !command.Execute()) {
-                return E_UNEXPECTED;
-            }
-            return command.GetChanges() >= 1 ? S_OK : E_FAIL;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || name == nullptr || name[0] == '\0') {
+            return E_INVALIDARG;
+        }
+        StoreLockScope scope(lock_);
+        long cpuId = 0;
+        if (FindComputer(name, cpuId) != Lookup::Found) {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kDeleteOperations) || !command.BindLong(0, cpuId) ||
+            !command.BindLong(1, statusMask) || !command.Execute()) {
+            return E_UNEXPECTED;
+        }
+        return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::GetPendingOperation(const char*, long opId, PendingOperation** op)
@@ -224,20 +221,20 @@ HRESULT CSqlLiteCL::GetPendingOperation(const char*, long opId, PendingOperation
             ReadOperationParts(rows, 4, *record);
             *op = record.release();
             return S_OK;
-        }, op);
+        },
+        op);
 }
 
 HRESULT CSqlLiteCL::FreePendingOperation(PendingOperation* op)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (op == nullptr) {
-                return E_INVALIDARG;
-            }
-            FreePendingOperationFields(*op);
-            delete op;
-            return S_OK;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (op == nullptr) {
+            return E_INVALIDARG;
+        }
+        FreePendingOperationFields(*op);
+        delete op;
+        return S_OK;
+    });
 }
 
 HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffer, long* size)
@@ -249,27 +246,26 @@ HRESULT CSqlLiteCL::GetPendingOperationList(const char* name, long, BYTE** buffe
             }
             OwnedPendingOperations owned;
             std::vector<PendingOperation>& ops = owned.get();
-            const HRESULT read = ReadComputerRows(name, kListOperations, E_UNEXPECTED, [&ops](const CSqlite3Recordset& rows) {
-                ops.push_back(PendingOperation{});
-                PendingOperation& op = ops.back();
-                rows.GetLong(0, &op.op_id);
-                rows.GetLong(1, &op.app_id);
-                rows.GetLong(2, &op.id);
-                rows.GetLong(3, &op.status);
-                rows.GetLong(4, &op.result);
-                ReadOperationParts(rows, 5, op);
-            });
+            const HRESULT read = ReadComputerRows(name, kListOperations, E_UNEXPECTED,
+                                                  [&ops](const CSqlite3Recordset& rows) {
+                                                      ops.push_back(PendingOperation{});
+                                                      PendingOperation& op = ops.back();
+                                                      rows.GetLong(0, &op.op_id);
+                                                      rows.GetLong(1, &op.app_id);
+                                                      rows.GetLong(2, &op.id);
+                                                      rows.GetLong(3, &op.status);
+                                                      rows.GetLong(4, &op.result);
+                                                      ReadOperationParts(rows, 5, op);
+                                                  });
             if (FAILED(read)) {
                 return read;
             }
             return PackPendingOperationList(ops, buffer, size);
-        }, buffer, size);
+        },
+        buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreePendingOperationList(BYTE* buffer)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            return FreeHandedOutList(buffer);
-        });
+    return StoreAnswer([&]() -> HRESULT { return FreeHandedOutList(buffer); });
 }

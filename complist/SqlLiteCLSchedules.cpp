@@ -74,7 +74,8 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
             std::string enable;
             // A time with no calendar date cannot be stored so that it reads back; an end date
             // without one means no end.
-            if (!FileTimeToStoredText(schedule->start_date, start) || !FileTimeToStoredText(schedule->disable_time, disable) ||
+            if (!FileTimeToStoredText(schedule->start_date, start) ||
+                !FileTimeToStoredText(schedule->disable_time, disable) ||
                 !FileTimeToStoredText(schedule->enable_time, enable)) {
                 return E_INVALIDARG;
             }
@@ -85,8 +86,9 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
             // of 0 means none, whatever the pointer holds.
             const bool hasRemarks = schedule->remarks != nullptr && schedule->remarks_size > 0;
             const char* remarks = hasRemarks ? schedule->remarks : "";
-            const long remarksLength =
-                hasRemarks ? static_cast<long>(strnlen(remarks, static_cast<size_t>(schedule->remarks_size))) : 0;
+            const long remarksLength = hasRemarks
+                ? static_cast<long>(strnlen(remarks, static_cast<size_t>(schedule->remarks_size)))
+                : 0;
 
             StoreLockScope scope(lock_);
             WriteTransaction transaction(connection_);
@@ -100,11 +102,11 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
             }
             CSqlite3Command command(connection_);
             const bool ran = PrepareLocked(command, kInsertSchedule) && command.BindLong(0, cpuId) &&
-                             command.BindLong(1, schedule->status) && command.BindStdString(2, start) &&
-                             command.BindStdString(3, expire) && command.BindStdString(4, disable) &&
-                             command.BindStdString(5, enable) && command.BindLong(6, schedule->recurrence) &&
-                             command.BindLong(7, schedule->recurrence_info) &&
-                             command.BindString(8, remarks, remarksLength) && command.Execute();
+                command.BindLong(1, schedule->status) && command.BindStdString(2, start) &&
+                command.BindStdString(3, expire) && command.BindStdString(4, disable) &&
+                command.BindStdString(5, enable) && command.BindLong(6, schedule->recurrence) &&
+                command.BindLong(7, schedule->recurrence_info) && command.BindString(8, remarks, remarksLength) &&
+                command.Execute();
             if (!ran || command.GetChanges() < 1) {
                 return E_FAIL;
             }
@@ -116,37 +118,36 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
             *downId = newId;
             schedule->down_id = newId;
             return S_OK;
-        }, downId);
+        },
+        downId);
 }
 
 HRESULT CSqlLiteCL::DeleteDowntimeSchedule(const char*, long downId)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen()) {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kDeleteSchedule) || !command.BindLong(0, downId) || !command.Execute()) {
-                return E_FAIL;
-            }
-            return command.GetChanges() >= 1 ? S_OK : E_FAIL;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen()) {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kDeleteSchedule) || !command.BindLong(0, downId) || !command.Execute()) {
+            return E_FAIL;
+        }
+        return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::DeleteDowntimeSchedules(const char* name)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || name == nullptr || name[0] == '\0') {
-                return E_INVALIDARG;
-            }
-            CSqlite3Command command(connection_);
-            if (!PrepareLocked(command, kDeleteSchedules) || !command.BindString(0, name) || !command.Execute()) {
-                return E_FAIL;
-            }
-            return command.GetChanges() >= 1 ? S_OK : E_FAIL;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || name == nullptr || name[0] == '\0') {
+            return E_INVALIDARG;
+        }
+        CSqlite3Command command(connection_);
+        if (!PrepareLocked(command, kDeleteSchedules) || !command.BindString(0, name) || !command.Execute()) {
+            return E_FAIL;
+        }
+        return command.GetChanges() >= 1 ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::GetDowntimeSchedule(const char*, long downId, DowntimeSchedule** schedule)
@@ -169,20 +170,20 @@ HRESULT CSqlLiteCL::GetDowntimeSchedule(const char*, long downId, DowntimeSchedu
             record->down_id = downId;
             *schedule = record.release();
             return S_OK;
-        }, schedule);
+        },
+        schedule);
 }
 
 HRESULT CSqlLiteCL::FreeDowntimeSchedule(DowntimeSchedule* schedule)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (schedule == nullptr) {
-                return E_INVALIDARG;
-            }
-            FreeDowntimeScheduleFields(*schedule);
-            delete schedule;
-            return S_OK;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (schedule == nullptr) {
+            return E_INVALIDARG;
+        }
+        FreeDowntimeScheduleFields(*schedule);
+        delete schedule;
+        return S_OK;
+    });
 }
 
 HRESULT CSqlLiteCL::GetDowntimeScheduleList(const char* name, BYTE** buffer, long* size)
@@ -194,23 +195,24 @@ HRESULT CSqlLiteCL::GetDowntimeScheduleList(const char* name, BYTE** buffer, lon
             }
             OwnedDowntimeSchedules owned;
             std::vector<DowntimeSchedule>& schedules = owned.get();
-            const HRESULT read = ReadComputerRows(name, kListSchedules, E_FAIL, [&schedules](const CSqlite3Recordset& rows) {
-                schedules.push_back(DowntimeSchedule{});
-                rows.GetLong(0, &schedules.back().down_id);
-                ReadScheduleColumns(rows, 1, schedules.back());
-            });
+            const HRESULT read = ReadComputerRows(name, kListSchedules, E_FAIL,
+                                                  [&schedules](const CSqlite3Recordset& rows) {
+                                                      schedules.push_back(DowntimeSchedule{});
+                                                      rows.GetLong(0, &schedules.back().down_id);
+                                                      ReadScheduleColumns(rows, 1, schedules.back());
+                                                  });
             if (FAILED(read)) {
                 return read;
             }
             return PackDowntimeScheduleList(schedules, buffer, size);
-        }, buffer, size);
+        },
+        buffer, size);
 }
 
 HRESULT CSqlLiteCL::FreeDowntimeScheduleList(BYTE* buffer)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            FreeFlatListBuffer(buffer);
-            return S_OK;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        FreeFlatListBuffer(buffer);
+        return S_OK;
+    });
 }

@@ -28,52 +28,51 @@ constexpr long kLargestValue = 1000000000;
 
 HRESULT CSqlLiteCL::SetSysInfo(const char* name, long appId, long id, const BYTE* data, long size)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || name == nullptr || name[0] == '\0' || !IsPrintableName(name) || size < 0 ||
-                size > kLargestValue) {
-                return E_INVALIDARG;
-            }
-            StoreLockScope scope(lock_);
-            WriteTransaction transaction(connection_);
-            if (!transaction.Started()) {
-                return E_FAIL;
-            }
-            long cpuId = 0;
-            const HRESULT found = FindOrAddComputer(name, cpuId);
-            if (FAILED(found)) {
-                return found;
-            }
-            long sysinfoId = 0;
-            bool exists = false;
-            {
-                CSqlite3Command command(connection_);
-                CSqlite3Recordset rows(connection_);
-                if (PrepareLocked(command, kFindValue) && command.BindLong(0, appId) && command.BindLong(1, id) &&
-                    command.BindLong(2, cpuId) && command.Execute(&rows) && !rows.IsEOF()) {
-                    exists = rows.GetLong(0, &sysinfoId);
-                }
-            }
-            const bool hasValue = data != nullptr || size != 0;
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || name == nullptr || name[0] == '\0' || !IsPrintableName(name) || size < 0 ||
+            size > kLargestValue) {
+            return E_INVALIDARG;
+        }
+        StoreLockScope scope(lock_);
+        WriteTransaction transaction(connection_);
+        if (!transaction.Started()) {
+            return E_FAIL;
+        }
+        long cpuId = 0;
+        const HRESULT found = FindOrAddComputer(name, cpuId);
+        if (FAILED(found)) {
+            return found;
+        }
+        long sysinfoId = 0;
+        bool exists = false;
+        {
             CSqlite3Command command(connection_);
-            bool ran = false;
-            if (exists && hasValue) {
-                ran = PrepareLocked(command, kUpdateValue) && command.BindBlob(0, data, size) &&
-                      command.BindLong(1, sysinfoId) && command.Execute();
-            } else if (exists) {
-                ran = PrepareLocked(command, kDeleteValue) && command.BindLong(0, sysinfoId) && command.Execute();
-            } else if (hasValue) {
-                ran = PrepareLocked(command, kInsertValue) && command.BindLong(0, cpuId) && command.BindLong(1, appId) &&
-                      command.BindLong(2, id) && command.BindBlob(3, data, size) && command.Execute();
-            } else {
-                return transaction.Commit() ? S_OK : E_FAIL;
+            CSqlite3Recordset rows(connection_);
+            if (PrepareLocked(command, kFindValue) && command.BindLong(0, appId) && command.BindLong(1, id) &&
+                command.BindLong(2, cpuId) && command.Execute(&rows) && !rows.IsEOF()) {
+                exists = rows.GetLong(0, &sysinfoId);
             }
-            if (!ran || command.GetChanges() < 1) {
-                return E_FAIL;
-            }
-            command.Close();
+        }
+        const bool hasValue = data != nullptr || size != 0;
+        CSqlite3Command command(connection_);
+        bool ran = false;
+        if (exists && hasValue) {
+            ran = PrepareLocked(command, kUpdateValue) && command.BindBlob(0, data, size) &&
+                command.BindLong(1, sysinfoId) && command.Execute();
+        } else if (exists) {
+            ran = PrepareLocked(command, kDeleteValue) && command.BindLong(0, sysinfoId) && command.Execute();
+        } else if (hasValue) {
+            ran = PrepareLocked(command, kInsertValue) && command.BindLong(0, cpuId) && command.BindLong(1, appId) &&
+                command.BindLong(2, id) && command.BindBlob(3, data, size) && command.Execute();
+        } else {
             return transaction.Commit() ? S_OK : E_FAIL;
-        });
+        }
+        if (!ran || command.GetChanges() < 1) {
+            return E_FAIL;
+        }
+        command.Close();
+        return transaction.Commit() ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CSqlLiteCL::GetSysInfo(const char* name, long appId, long id, BYTE** data, long* size)
@@ -113,47 +112,46 @@ HRESULT CSqlLiteCL::GetSysInfo(const char* name, long appId, long id, BYTE** dat
             *data = new BYTE[1]();
             *size = 1;
             return S_FALSE;
-        }, data, size);
+        },
+        data, size);
 }
 
 HRESULT CSqlLiteCL::FreeSysInfo(BYTE* data)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (data == nullptr) {
-                return E_INVALIDARG;
-            }
-            delete[] data;
-            return S_OK;
-        });
+    return StoreAnswer([&]() -> HRESULT {
+        if (data == nullptr) {
+            return E_INVALIDARG;
+        }
+        delete[] data;
+        return S_OK;
+    });
 }
 
 HRESULT CSqlLiteCL::QuerySysInfo(const char* name, SysInfoValues& values)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!IsOpen() || name == nullptr || name[0] == '\0') {
-                return E_INVALIDARG;
-            }
-            values.clear();
-            CSqlite3Command command(connection_);
-            CSqlite3Recordset rows(connection_);
-            if (!PrepareLocked(command, kGetValues) || !command.BindString(0, name) || !command.Execute(&rows)) {
-                return E_UNEXPECTED;
-            }
-            std::string text;
-            const bool whole = ReadEveryRow(rows, [&values, &text](const CSqlite3Recordset& row) {
-                long rowId = 0;
-                row.GetLong(0, &rowId);
-                row.GetStdString(1, &text);
-                values[static_cast<unsigned long>(rowId)] = text;
-            });
-            if (!whole) {
-                values.clear();
-                return E_UNEXPECTED;
-            }
-            return S_OK;
+    return StoreAnswer([&]() -> HRESULT {
+        if (!IsOpen() || name == nullptr || name[0] == '\0') {
+            return E_INVALIDARG;
+        }
+        values.clear();
+        CSqlite3Command command(connection_);
+        CSqlite3Recordset rows(connection_);
+        if (!PrepareLocked(command, kGetValues) || !command.BindString(0, name) || !command.Execute(&rows)) {
+            return E_UNEXPECTED;
+        }
+        std::string text;
+        const bool whole = ReadEveryRow(rows, [&values, &text](const CSqlite3Recordset& row) {
+            long rowId = 0;
+            row.GetLong(0, &rowId);
+            row.GetStdString(1, &text);
+            values[static_cast<unsigned long>(rowId)] = text;
         });
+        if (!whole) {
+            values.clear();
+            return E_UNEXPECTED;
+        }
+        return S_OK;
+    });
 }
 
 HRESULT CSqlLiteCL::GetSysInfoMap(const char* name, BYTE** buffer, long* size)
@@ -169,5 +167,6 @@ HRESULT CSqlLiteCL::GetSysInfoMap(const char* name, BYTE** buffer, long* size)
                 map[name] = std::move(values);
             }
             return PackSysInfoMap(map, buffer, size);
-        }, buffer, size);
+        },
+        buffer, size);
 }

@@ -15,7 +15,9 @@ constexpr long kLargestValue = 1000000000;
 
 } // namespace
 
-CSqlite3Command::CSqlite3Command(CSqlite3Connection& connection) : connection_(&connection) {}
+CSqlite3Command::CSqlite3Command(CSqlite3Connection& connection) : connection_(&connection)
+{
+}
 
 CSqlite3Command::~CSqlite3Command()
 {
@@ -106,7 +108,7 @@ bool CSqlite3Command::BindParameter(int position, const Parameter& parameter)
                                        static_cast<int>(parameter.bytes.size()), SQLITE_TRANSIENT);
             break;
         default:
-            return true;  // an unused slot stays NULL
+            return true; // an unused slot stays NULL
         }
     }
     return result == SQLITE_OK || SetError(result);

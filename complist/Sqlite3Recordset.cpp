@@ -31,7 +31,9 @@ WORD NumberAt(const char* text, size_t length, size_t position)
 
 } // namespace
 
-CSqlite3Recordset::CSqlite3Recordset(CSqlite3Connection& connection) : connection_(&connection) {}
+CSqlite3Recordset::CSqlite3Recordset(CSqlite3Connection& connection) : connection_(&connection)
+{
+}
 
 CSqlite3Recordset::~CSqlite3Recordset()
 {
@@ -294,8 +296,8 @@ int CSqlite3Recordset::GetColumnType(short index) const
         int code;
     };
     static constexpr Prefix kPrefixes[] = {
-        {"INT", 1},   {"DATE", 5},   {"TIMESTAMP", 7}, {"TIME", 6},    {"BOOL", 8},     {"TEXT", 4},
-        {"CHAR", 4},  {"FLOAT", 3},  {"DOUBLE", 3},    {"VARCHAR", 4}, {"NUMERIC", 3}, {"SMALLINT", 1},
+        {"INT", 1},  {"DATE", 5},  {"TIMESTAMP", 7}, {"TIME", 6},    {"BOOL", 8},    {"TEXT", 4},
+        {"CHAR", 4}, {"FLOAT", 3}, {"DOUBLE", 3},    {"VARCHAR", 4}, {"NUMERIC", 3}, {"SMALLINT", 1},
     };
     for (const Prefix& prefix : kPrefixes) {
         if (StartsWithNoCase(declared, prefix.text)) {

@@ -10,8 +10,7 @@
 // Runs work and answers its HRESULT: E_OUTOFMEMORY for std::bad_alloc, E_FAIL for
 // anything else thrown. On any failure each given out-parameter that the caller
 // passed is cleared, so a caller never reads a value it was not given.
-template <class Work, class... Out>
-HRESULT StoreAnswer(Work&& work, Out*... outs) noexcept
+template <class Work, class... Out> HRESULT StoreAnswer(Work&& work, Out*... outs) noexcept
 {
     HRESULT result = E_FAIL;
     try {

@@ -77,8 +77,8 @@ std::string FourDigitYearFormat()
 // it out: the date on day zero, the time at midnight.
 bool FormatLocalText(const SYSTEMTIME& calendar, std::string& text)
 {
-    const bool hasDate =
-        !(calendar.wYear == kDayZeroYear && calendar.wMonth == kDayZeroMonth && calendar.wDay == kDayZeroDay);
+    const bool hasDate = !(calendar.wYear == kDayZeroYear && calendar.wMonth == kDayZeroMonth &&
+                           calendar.wDay == kDayZeroDay);
     const bool hasTime = calendar.wHour != 0 || calendar.wMinute != 0 || calendar.wSecond != 0;
     char part[128];
     if (hasDate || !hasTime) {
@@ -109,13 +109,13 @@ bool ParseLocalText(const char* text, SYSTEMTIME& calendar)
     MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
     DATE date = 0;
     return SUCCEEDED(VarDateFromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &date)) &&
-           VariantTimeToSystemTime(date, &calendar);
+        VariantTimeToSystemTime(date, &calendar);
 }
 
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+        a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
 bool ToFileTime(const SYSTEMTIME& calendar, FILETIME& time)
@@ -149,8 +149,8 @@ bool FileTimeToStoredText(const FILETIME& time, std::string& text)
     SYSTEMTIME back{};
     if (!ParseLocalText(text.c_str(), back) || !SameSecond(calendar, back)) {
         char sqliteText[32];
-        std::snprintf(sqliteText, sizeof sqliteText, kSqliteTimeFormat, calendar.wYear, calendar.wMonth,
-                      calendar.wDay, calendar.wHour, calendar.wMinute, calendar.wSecond);
+        std::snprintf(sqliteText, sizeof sqliteText, kSqliteTimeFormat, calendar.wYear, calendar.wMonth, calendar.wDay,
+                      calendar.wHour, calendar.wMinute, calendar.wSecond);
         text = sqliteText;
     }
     return true;
@@ -163,8 +163,7 @@ bool StoredTextToFileTime(const char* text, FILETIME& time)
         return false;
     }
     SYSTEMTIME calendar{};
-    if (!ParseSqliteTime(text, calendar, true) && !ParseLocalText(text, calendar) &&
-        !ParseSqliteTime(text, calendar)) {
+    if (!ParseSqliteTime(text, calendar, true) && !ParseLocalText(text, calendar) && !ParseSqliteTime(text, calendar)) {
         return false;
     }
     return ToFileTime(calendar, time);

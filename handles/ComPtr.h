@@ -9,8 +9,7 @@
 
 namespace handles {
 
-template <class T>
-class ComPtr {
+template <class T> class ComPtr {
 public:
     ComPtr() = default;
     // Takes over a reference the caller already holds (no AddRef).

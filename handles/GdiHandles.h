@@ -11,8 +11,7 @@
 
 namespace handles {
 
-template <class Object>
-struct GdiTraits {
+template <class Object> struct GdiTraits {
     using Handle = Object;
     static constexpr Handle empty() { return nullptr; }
     static void close(Handle object) { DeleteObject(object); }
@@ -39,8 +38,7 @@ struct MemoryDCTraits {
     static void close(Handle dc) { DeleteDC(dc); }
 };
 
-template <class Object>
-using GdiObject = Owned<GdiTraits<Object>>;
+template <class Object> using GdiObject = Owned<GdiTraits<Object>>;
 using Font = GdiObject<HFONT>;
 using Brush = GdiObject<HBRUSH>;
 using Pen = GdiObject<HPEN>;

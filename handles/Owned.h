@@ -9,8 +9,7 @@
 
 namespace handles {
 
-template <class Traits>
-class Owned {
+template <class Traits> class Owned {
 public:
     using Handle = typename Traits::Handle;
 

@@ -67,7 +67,8 @@ struct IPrivilegeObject : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Unused23() = 0;
     // 24: modal sign-in. userBuffer (260 bytes) comes pre-filled with the last
     // user; owner may be null; signedIn, when given, receives name and password.
-    virtual HRESULT STDMETHODCALLTYPE SignIn(char* userBuffer, HWND owner, const char* prompt, SignedInUser* signedIn) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SignIn(char* userBuffer, HWND owner, const char* prompt,
+                                             SignedInUser* signedIn) = 0;
 };
 
 __CRT_UUID_DECL(IPrivilegeObject, 0x3742a3ac, 0xaa21, 0x4f73, 0xb3, 0x0c, 0x7b, 0xce, 0xed, 0x4b, 0x10, 0xa3)

@@ -7,10 +7,10 @@
 inline constexpr std::size_t kLdapTextSize = 260;
 
 struct LdapSettings {
-  char server[kLdapTextSize];
-  char account[kLdapTextSize];
-  char password[kLdapTextSize];
-  char rootObject[kLdapTextSize];
+    char server[kLdapTextSize];
+    char account[kLdapTextSize];
+    char password[kLdapTextSize];
+    char rootObject[kLdapTextSize];
 };
 
 static_assert(sizeof(LdapSettings) == 1040, "LdapSettings is four texts of 260 bytes");

@@ -11,17 +11,17 @@
 enum PrivilegeLevel : LONG {
     PrivilegeView = 1,
     PrivilegeModify = 2,
-    PrivilegeUse = 4,  // privileges that stand for one action
+    PrivilegeUse = 4, // privileges that stand for one action
 };
 
 // One row of an application's privilege table (320 bytes, little-endian).
 struct PrivilegeDefinition {
-    char name[51];          // NUL-terminated, NUL-padded
-    char description[253];  // NUL-terminated, NUL-padded
+    char name[51];         // NUL-terminated, NUL-padded
+    char description[253]; // NUL-terminated, NUL-padded
     LONG application;
     LONG privilegeId;
-    LONG firstLevels;       // PrivilegeLevel bits
-    LONG secondLevels;      // PrivilegeLevel bits
+    LONG firstLevels;  // PrivilegeLevel bits
+    LONG secondLevels; // PrivilegeLevel bits
 };
 
 static_assert(sizeof(PrivilegeDefinition) == 320);
@@ -35,9 +35,9 @@ static_assert(offsetof(PrivilegeDefinition, secondLevels) == 316);
 // handed to IPrivilegeObject::SetSignedInUser of another instance. It carries the
 // password in the clear: whoever holds one zeroes all 48 bytes when done.
 struct SignedInUser {
-    BYTE reserved[4];   // the server's own
-    char userName[21];  // NUL-terminated
-    char password[23];  // NUL-terminated
+    BYTE reserved[4];  // the server's own
+    char userName[21]; // NUL-terminated
+    char password[23]; // NUL-terminated
 };
 
 static_assert(sizeof(SignedInUser) == 48);

@@ -12,13 +12,15 @@ inline constexpr char kLocalRuntimeServiceLocation[] = "WINSERVER:127.0.0.1:3434
 
 namespace runtime_service_detail {
 // True when text ends with ":" and the decimal port.
-constexpr bool EndsWithPort(const char* text, std::size_t length, unsigned port) {
-  for (; port != 0; port /= 10) {
-    if (length == 0 || text[--length] != static_cast<char>('0' + port % 10)) return false;
-  }
-  return length != 0 && text[length - 1] == ':';
+constexpr bool EndsWithPort(const char* text, std::size_t length, unsigned port)
+{
+    for (; port != 0; port /= 10) {
+        if (length == 0 || text[--length] != static_cast<char>('0' + port % 10))
+            return false;
+    }
+    return length != 0 && text[length - 1] == ':';
 }
-}  // namespace runtime_service_detail
+} // namespace runtime_service_detail
 
 static_assert(runtime_service_detail::EndsWithPort(kLocalRuntimeServiceLocation,
                                                    sizeof kLocalRuntimeServiceLocation - 1, kRuntimeServicePort),

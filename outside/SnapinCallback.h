@@ -24,34 +24,34 @@ using KRCDMCALLBACK = UINT_PTR(__cdecl*)(UINT code, UINT_PTR param);
 
 // The requests of the console; it sends no other code.
 enum SnapinCallbackCode : UINT {
-    SNAPIN_GET_NAME = 1,               // char buffer, zeroed (100 bytes at load, 260 later)
-    SNAPIN_SET_COOKIE = 2,             // the record's cookie
-    SNAPIN_UNLOAD = 3,                 // 0; right before the DLL is freed
-    SNAPIN_GET_HELP_ITEM1 = 6,         // char buffer[260], zeroed
-    SNAPIN_INVOKE_HELP_ITEM1 = 7,      // 0
-    SNAPIN_GET_HELP_ITEM2 = 8,         // char buffer[260], zeroed
-    SNAPIN_INVOKE_HELP_ITEM2 = 9,      // 0
-    SNAPIN_QUERY_GROUP_CHANGE = 10,    // 0; non-zero vetoes the switch
-    SNAPIN_SET_GROUP = 11,             // const char* group name; non-zero = loaded
-    SNAPIN_SAVE = 12,                  // 0; non-zero = saved
-    SNAPIN_GET_FILE_SPECS = 14,        // char buffer[1000], zeroed, for a FileSpecList; 0 = no list
-    SNAPIN_GET_VERSION = 15,           // SnapinVersion*, zeroed; 0 = no version
-    SNAPIN_QUERY_CLOSE = 16,           // 0; non-zero keeps the console open
-    SNAPIN_SECURITY_CHANGED = 19,      // 1 security switched on, 0 off
-    SNAPIN_QUERY_MODIFIED = 20,        // 0; non-zero = unsaved changes
-    SNAPIN_QUERY_DECLINE = 21,         // 0; non-zero = do not stay loaded
-    SNAPIN_GET_FILE_GROUP = 23,        // SnapinFileGroup*; non-zero = filled, more may follow
-    SNAPIN_FREE_FILE_GROUP = 24,       // the same SnapinFileGroup*
-    SNAPIN_SET_PRIVILEGE_OBJECT = 26,  // IPrivilegeObject*
-    SNAPIN_SET_FILE_OBJECTS = 28,      // IFileObjects*; 0 = failed
-    SNAPIN_SET_HELPER = 29,            // IVOSHelper*; 0 = not taken
-    SNAPIN_CREATE_BAND = 30,           // HWND* holding the side bar; non-zero = band window now held
+    SNAPIN_GET_NAME = 1,              // char buffer, zeroed (100 bytes at load, 260 later)
+    SNAPIN_SET_COOKIE = 2,            // the record's cookie
+    SNAPIN_UNLOAD = 3,                // 0; right before the DLL is freed
+    SNAPIN_GET_HELP_ITEM1 = 6,        // char buffer[260], zeroed
+    SNAPIN_INVOKE_HELP_ITEM1 = 7,     // 0
+    SNAPIN_GET_HELP_ITEM2 = 8,        // char buffer[260], zeroed
+    SNAPIN_INVOKE_HELP_ITEM2 = 9,     // 0
+    SNAPIN_QUERY_GROUP_CHANGE = 10,   // 0; non-zero vetoes the switch
+    SNAPIN_SET_GROUP = 11,            // const char* group name; non-zero = loaded
+    SNAPIN_SAVE = 12,                 // 0; non-zero = saved
+    SNAPIN_GET_FILE_SPECS = 14,       // char buffer[1000], zeroed, for a FileSpecList; 0 = no list
+    SNAPIN_GET_VERSION = 15,          // SnapinVersion*, zeroed; 0 = no version
+    SNAPIN_QUERY_CLOSE = 16,          // 0; non-zero keeps the console open
+    SNAPIN_SECURITY_CHANGED = 19,     // 1 security switched on, 0 off
+    SNAPIN_QUERY_MODIFIED = 20,       // 0; non-zero = unsaved changes
+    SNAPIN_QUERY_DECLINE = 21,        // 0; non-zero = do not stay loaded
+    SNAPIN_GET_FILE_GROUP = 23,       // SnapinFileGroup*; non-zero = filled, more may follow
+    SNAPIN_FREE_FILE_GROUP = 24,      // the same SnapinFileGroup*
+    SNAPIN_SET_PRIVILEGE_OBJECT = 26, // IPrivilegeObject*
+    SNAPIN_SET_FILE_OBJECTS = 28,     // IFileObjects*; 0 = failed
+    SNAPIN_SET_HELPER = 29,           // IVOSHelper*; 0 = not taken
+    SNAPIN_CREATE_BAND = 30,          // HWND* holding the side bar; non-zero = band window now held
 };
 
 // Buffer sizes of the text requests.
-inline constexpr std::size_t kSnapinLoadNameSize = 100;   // SNAPIN_GET_NAME at load
-inline constexpr std::size_t kSnapinTextSize = 260;       // SNAPIN_GET_NAME later, help items
-inline constexpr std::size_t kFileSpecListSize = 1000;    // SNAPIN_GET_FILE_SPECS
+inline constexpr std::size_t kSnapinLoadNameSize = 100; // SNAPIN_GET_NAME at load
+inline constexpr std::size_t kSnapinTextSize = 260;     // SNAPIN_GET_NAME later, help items
+inline constexpr std::size_t kFileSpecListSize = 1000;  // SNAPIN_GET_FILE_SPECS
 
 // The answer to SNAPIN_GET_VERSION; zeroed by the console before each request.
 struct SnapinVersion {

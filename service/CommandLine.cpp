@@ -13,7 +13,7 @@ constexpr const char* kInstallOption = "-INSTALL";
 constexpr const char* kRemoveOption = "-REMOVE";
 constexpr const char* kProgramFileName = "KRCREPL.EXE";
 constexpr const char* kCompanionProgram = "TRWN\\KRCPROX2.EXE";
-}  // namespace
+} // namespace
 
 Action ChooseAction(const char* upperCommandLine)
 {
@@ -41,4 +41,4 @@ bool BuildCompanionCommandLine(const char* upperProgramPath, std::string& comman
     return true;
 }
 
-}  // namespace krcrepl
+} // namespace krcrepl

@@ -6,10 +6,10 @@
 namespace krcrepl {
 
 enum class Action {
-    Quit,        // ask the replication-manager window to close
-    Install,     // register the service
-    Remove,      // stop and delete the service
-    RunService,  // start the companion program, then serve
+    Quit,       // ask the replication-manager window to close
+    Install,    // register the service
+    Remove,     // stop and delete the service
+    RunService, // start the companion program, then serve
 };
 
 // The command line must already be upper-cased; options are found as substrings, the
@@ -22,4 +22,4 @@ Action ChooseAction(const char* upperCommandLine);
 // is not in the path, or when the companion's path would not fit in MAX_PATH.
 bool BuildCompanionCommandLine(const char* upperProgramPath, std::string& commandLine);
 
-}  // namespace krcrepl
+} // namespace krcrepl

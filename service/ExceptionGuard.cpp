@@ -27,7 +27,7 @@ LONG WINAPI GuardFilter(EXCEPTION_POINTERS*)
     ExitProcess(0);
 }
 
-}  // namespace
+} // namespace
 
 int RunWithExceptionMessage(ProgramBody body, char* commandLine)
 {
@@ -41,4 +41,4 @@ int RunWithExceptionMessage(ProgramBody body, char* commandLine)
     }
 }
 
-}  // namespace krcrepl
+} // namespace krcrepl

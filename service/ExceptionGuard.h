@@ -12,4 +12,4 @@ using ProgramBody = int (*)(char* commandLine);
 // to the system, as they would be without this guard.
 int RunWithExceptionMessage(ProgramBody body, char* commandLine);
 
-}  // namespace krcrepl
+} // namespace krcrepl

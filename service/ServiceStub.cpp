@@ -44,8 +44,7 @@ const SERVICE_TABLE_ENTRYA serviceTable[] = {
     {nullptr, nullptr},
 };
 
-template <typename Fn>
-Fn BindFunction(HMODULE module, const char* name)
+template <typename Fn> Fn BindFunction(HMODULE module, const char* name)
 {
     // Through the generic function type, which the compiler accepts as a bridge.
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
@@ -70,8 +69,7 @@ bool ReadUpdateFile(HKEY key, char (&file)[MAX_PATH])
     DWORD type = 0;
     DWORD size = sizeof(file);
     std::memset(file, 0, sizeof(file));
-    if (RegQueryValueExA(key, kUpdateFileValue, nullptr, &type, reinterpret_cast<BYTE*>(file), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExA(key, kUpdateFileValue, nullptr, &type, reinterpret_cast<BYTE*>(file), &size) != ERROR_SUCCESS)
         return false;
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return false;
@@ -79,7 +77,7 @@ bool ReadUpdateFile(HKEY key, char (&file)[MAX_PATH])
     return size < sizeof(file) || file[sizeof(file) - 1] == '\0';
 }
 
-}  // namespace
+} // namespace
 
 void TraceServiceMessage(const char* format, long value)
 {
@@ -131,10 +129,9 @@ void InstallService()
     // Quoted, so that a folder with blanks cannot make the service manager start
     // some other program.
     const std::string imagePath = std::string("\"") + programPath + "\"";
-    handles::ServiceHandle service(CreateServiceA(manager.get(), kServiceName, kServiceDisplayName,
-                                         GENERIC_EXECUTE | STANDARD_RIGHTS_REQUIRED, kServiceType,
-                                         SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr,
-                                         nullptr, nullptr, nullptr, nullptr));
+    handles::ServiceHandle service(CreateServiceA(
+        manager.get(), kServiceName, kServiceDisplayName, GENERIC_EXECUTE | STANDARD_RIGHTS_REQUIRED, kServiceType,
+        SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     if (!service)
         MessageBoxA(GetDesktopWindow(), kInstallErrorText, kInstallErrorCaption, MB_SETFOREGROUND);
 }
@@ -191,8 +188,7 @@ void WINAPI ServiceControlHandler(DWORD control)
     if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
         SetStopPending();
         if (!ReportStatus())
-            TraceServiceMessage(" [KRCRepl_SERVICE] SetServiceStatus 1 error %ld\n",
-                                static_cast<long>(GetLastError()));
+            TraceServiceMessage(" [KRCRepl_SERVICE] SetServiceStatus 1 error %ld\n", static_cast<long>(GetLastError()));
         SignalStopEvent();
         return;
     }
@@ -235,4 +231,4 @@ void SignalStopEvent()
     ReleaseSRWLockShared(&stopEventLock);
 }
 
-}  // namespace krcrepl
+} // namespace krcrepl

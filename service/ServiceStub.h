@@ -31,4 +31,4 @@ DWORD ServiceWorker();
 void SignalStopEvent();
 void TraceServiceMessage(const char* format, long value);
 
-}  // namespace krcrepl
+} // namespace krcrepl

@@ -42,8 +42,7 @@ void StartCompanionProgram()
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         handles::KernelHandle processHandle(process.hProcess);
         handles::KernelHandle threadHandle(process.hThread);
     }
@@ -81,8 +80,8 @@ int ProgramMain(char* commandLine)
     return 0;
 }
 
-}  // namespace
-}  // namespace krcrepl
+} // namespace
+} // namespace krcrepl
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {

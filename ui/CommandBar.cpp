@@ -46,7 +46,9 @@ std::string menuItemText(HMENU menu, UINT position)
 
 } // namespace
 
-CommandBar::CommandBar() : m_parentHook(*this) {}
+CommandBar::CommandBar() : m_parentHook(*this)
+{
+}
 
 CommandBar::~CommandBar()
 {
@@ -94,7 +96,8 @@ void CommandBar::watchKeyboard(bool on)
     if (on) {
         t_bars.push_back(this);
         if (t_keyboardHook == nullptr)
-            t_keyboardHook = SetWindowsHookExA(WH_GETMESSAGE, &CommandBar::keyboardWatch, nullptr, GetCurrentThreadId());
+            t_keyboardHook = SetWindowsHookExA(WH_GETMESSAGE, &CommandBar::keyboardWatch, nullptr,
+                                               GetCurrentThreadId());
         return;
     }
     t_bars.erase(std::remove(t_bars.begin(), t_bars.end(), this), t_bars.end());
@@ -113,7 +116,8 @@ LRESULT CALLBACK CommandBar::keyboardWatch(int code, WPARAM wParam, LPARAM lPara
             HWND root = GetAncestor(msg->hwnd, GA_ROOT);
             for (CommandBar* bar : t_bars) {
                 HWND wnd = bar->handle();
-                if (wnd == nullptr || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd) || GetAncestor(wnd, GA_ROOT) != root)
+                if (wnd == nullptr || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd) ||
+                    GetAncestor(wnd, GA_ROOT) != root)
                     continue;
                 int index = bar->mnemonicButton(static_cast<char>(msg->wParam));
                 if (index < 0)
@@ -351,10 +355,8 @@ void CommandBar::measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& r
     RECT rect{};
     {
         const handles::WindowDC dc(m_hWnd);
-        HGDIOBJ oldFont =
-            SelectObject(dc.get(), m_menuFont ? m_menuFont.get() : GetStockObject(DEFAULT_GUI_FONT));
-        DrawTextA(dc.get(), record.text, -1, &rect, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT |
-                                                         DT_EXPANDTABS);
+        HGDIOBJ oldFont = SelectObject(dc.get(), m_menuFont ? m_menuFont.get() : GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextA(dc.get(), record.text, -1, &rect, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT | DT_EXPANDTABS);
         SelectObject(dc.get(), oldFont);
     }
     measure->itemWidth = static_cast<UINT>(rect.right - rect.left + 2 * m_buttonSize.cx);

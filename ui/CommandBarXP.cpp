@@ -401,7 +401,10 @@ void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord&
 
     textRect.left += 5;
     textRect.right -= button.cx;
-    SetTextColor(dc, grayed ? palette[kXPDisabledText] : selected ? palette[kXPSelectedItemText] : palette[kXPItemText]);
+    SetTextColor(dc,
+                 grayed         ? palette[kXPDisabledText]
+                     : selected ? palette[kXPSelectedItemText]
+                                : palette[kXPItemText]);
     SetBkMode(dc, TRANSPARENT);
     UINT format = DT_SINGLELINE | DT_VCENTER;
     if (!showsKeyboardCues())

@@ -170,6 +170,8 @@ bool Dialog::onMessage(UINT, WPARAM, LPARAM, INT_PTR&)
     return false;
 }
 
-void Dialog::onDestroyed() {}
+void Dialog::onDestroyed()
+{
+}
 
 } // namespace ui

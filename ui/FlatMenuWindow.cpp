@@ -74,8 +74,8 @@ void CFlatMenuWindow::OnPrint(HDC dc, LPARAM options)
         HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
         // The menu's own procedure renders the items; this object only frames them.
         defaultProc(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
-        BitBlt(dc, (windowWidth - client.right) / 2, (windowHeight - client.bottom) / 2, client.right,
-               client.bottom, memory.get(), 0, 0, SRCCOPY);
+        BitBlt(dc, (windowWidth - client.right) / 2, (windowHeight - client.bottom) / 2, client.right, client.bottom,
+               memory.get(), 0, 0, SRCCOPY);
         SelectObject(memory.get(), old);
     }
 }

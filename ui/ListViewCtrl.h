@@ -82,12 +82,15 @@ public:
     {
         return static_cast<UINT>(send(LVM_GETITEMSTATE, static_cast<WPARAM>(index), mask));
     }
-    void setCheck(int index, bool on) const { setItemState(index, INDEXTOSTATEIMAGEMASK(on ? 2 : 1), LVIS_STATEIMAGEMASK); }
+    void setCheck(int index, bool on) const
+    {
+        setItemState(index, INDEXTOSTATEIMAGEMASK(on ? 2 : 1), LVIS_STATEIMAGEMASK);
+    }
     bool isChecked(int index) const { return ((itemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
     HIMAGELIST setImageList(HIMAGELIST images, int which) const
     {
-        return reinterpret_cast<HIMAGELIST>(send(LVM_SETIMAGELIST, static_cast<WPARAM>(which),
-                                                 reinterpret_cast<LPARAM>(images)));
+        return reinterpret_cast<HIMAGELIST>(
+            send(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
     }
 };
 

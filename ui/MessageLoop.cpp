@@ -9,8 +9,7 @@ thread_local MessageLoop* t_loop = nullptr;
 
 constexpr UINT kCaretBlinkTimer = 0x0118;
 
-template <typename T>
-bool removeFrom(std::vector<T*>& list, T* item)
+template <typename T> bool removeFrom(std::vector<T*>& list, T* item)
 {
     auto found = std::find(list.begin(), list.end(), item);
     if (found == list.end())

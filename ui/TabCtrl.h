@@ -24,7 +24,10 @@ public:
     }
     int itemCount() const { return static_cast<int>(send(TCM_GETITEMCOUNT)); }
     int currentSelection() const { return static_cast<int>(send(TCM_GETCURSEL)); }
-    int setCurrentSelection(int index) const { return static_cast<int>(send(TCM_SETCURSEL, static_cast<WPARAM>(index))); }
+    int setCurrentSelection(int index) const
+    {
+        return static_cast<int>(send(TCM_SETCURSEL, static_cast<WPARAM>(index)));
+    }
     // The display area inside the tabs for a window rectangle (or the reverse).
     RECT adjustRect(RECT rect, bool larger = false) const
     {

@@ -84,17 +84,14 @@ public:
         return (hit.flags & TVHT_ONITEM) != 0 ? item : nullptr;
     }
     // The item's children in the order an insertion with TVI_SORT gives.
-    bool sortChildren(HTREEITEM item) const
-    {
-        return send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item)) != 0;
-    }
+    bool sortChildren(HTREEITEM item) const { return send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     UINT count() const { return static_cast<UINT>(send(TVM_GETCOUNT)); }
     bool deleteItem(HTREEITEM item) const { return send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     bool deleteAllItems() const { return deleteItem(TVI_ROOT); }
     HIMAGELIST setImageList(HIMAGELIST images, int which = TVSIL_NORMAL) const
     {
-        return reinterpret_cast<HIMAGELIST>(send(TVM_SETIMAGELIST, static_cast<WPARAM>(which),
-                                                 reinterpret_cast<LPARAM>(images)));
+        return reinterpret_cast<HIMAGELIST>(
+            send(TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
     }
 };
 

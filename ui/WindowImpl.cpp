@@ -170,7 +170,9 @@ bool WindowImpl::onNotify(NMHDR*, LRESULT&)
     return false;
 }
 
-void WindowImpl::onFinalMessage(HWND) {}
+void WindowImpl::onFinalMessage(HWND)
+{
+}
 
 LRESULT WindowImpl::defaultProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {

@@ -24,8 +24,8 @@ public:
     virtual ~WindowImpl();
 
     // rect nullptr: CW_USEDEFAULT for a top-level window, empty for a child.
-    HWND create(const WindowClass& cls, HWND parent, const RECT* rect, const char* text, DWORD style,
-                DWORD exStyle = 0, HMENU menuOrId = nullptr, void* param = nullptr);
+    HWND create(const WindowClass& cls, HWND parent, const RECT* rect, const char* text, DWORD style, DWORD exStyle = 0,
+                HMENU menuOrId = nullptr, void* param = nullptr);
 
     bool subclass(HWND wnd);
     bool unsubclass();
@@ -59,8 +59,7 @@ protected:
     void forgetExpectedWindow();
 
 private:
-    static LRESULT CALLBACK subclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
+    static LRESULT CALLBACK subclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
     LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     void bind(HWND wnd);
 

@@ -84,7 +84,7 @@ RefreshTimes Refresh(IComputerList& store, const std::vector<std::string>& names
                 BYTE* data = nullptr;
                 long size = 0;
                 times.ok = store.GetSysInfo(name.c_str(), kAppId, id, &data, &size) == S_OK && times.ok &&
-                           ValueText(name, id) == reinterpret_cast<const char*>(data);
+                    ValueText(name, id) == reinterpret_cast<const char*>(data);
                 store.FreeSysInfo(data);
             }
         }
@@ -144,7 +144,8 @@ bool MeasureWritesDuringRefresh(CSqlLiteCL& store, IComputerListHost& host, cons
         const std::string value = "written " + std::to_string(waits.size());
         Stopwatch watch;
         ok = other.SetSysInfo(names.front().c_str(), kAppId, 99, reinterpret_cast<const BYTE*>(value.c_str()),
-                              static_cast<long>(value.size() + 1)) == S_OK && ok;
+                              static_cast<long>(value.size() + 1)) == S_OK &&
+            ok;
         waits.push_back(watch.Seconds());
     }
     WaitForSingleObject(thread, INFINITE);
@@ -168,8 +169,8 @@ bool Run(long computers)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string folder =
-        std::string(temp) + "complist_bench_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(computers);
+    const std::string folder = std::string(temp) + "complist_bench_" + std::to_string(GetCurrentProcessId()) + "_" +
+        std::to_string(computers);
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string database = folder + "\\" + kDatabaseName;
     vos_test::DataFolderHost host(folder + "\\");

@@ -59,7 +59,8 @@ bool MakeFiles(const std::string& folder, int count)
 HTREEITEM FirstChildOf(HWND tree, const char* text)
 {
     for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
-         item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+         item = reinterpret_cast<HTREEITEM>(
+             SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
         char buffer[260] = {};
         TVITEMA tvItem{};
         tvItem.mask = TVIF_TEXT;
@@ -68,7 +69,8 @@ HTREEITEM FirstChildOf(HWND tree, const char* text)
         tvItem.cchTextMax = sizeof buffer;
         SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
         if (std::string(buffer) == text)
-            return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+            return reinterpret_cast<HTREEITEM>(
+                SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
     }
     return nullptr;
 }
@@ -103,8 +105,9 @@ double DialogFill(HWND dialog, int count)
     HWND tree = GetDlgItem(dialog, IDC_FILE_VERSIONS_FOLDERS);
     HTREEITEM folder = FirstChildOf(tree, kRuntimeHeading);
     HTREEITEM other = FirstChildOf(tree, kConsoleHeading);
-    return TimedFill(GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES), count, [&] { Select(tree, other); },
-                     [&] { Select(tree, folder); });
+    return TimedFill(
+        GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES), count, [&] { Select(tree, other); },
+        [&] { Select(tree, folder); });
 }
 
 // Every file of the folder with the texts File Versions shows for it, in the order
@@ -136,17 +139,20 @@ void SetCell(HWND list, int row, int column, const std::string& text)
 double PlainFill(HWND dialog, const std::string& folder, int count)
 {
     HWND list = GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES);
-    return TimedFill(list, count, [list] { SendMessageA(list, LVM_DELETEALLITEMS, 0, 0); }, [&] {
-        ForEachFile(folder, [list](char* name, const std::string& stamp, const std::string& version) {
-            LVITEMA item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-            item.pszText = name;
-            const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-            SetCell(list, row, 1, stamp);
-            SetCell(list, row, 2, version);
+    return TimedFill(
+        list, count, [list] { SendMessageA(list, LVM_DELETEALLITEMS, 0, 0); },
+        [&] {
+            ForEachFile(folder, [list](char* name, const std::string& stamp, const std::string& version) {
+                LVITEMA item{};
+                item.mask = LVIF_TEXT;
+                item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+                item.pszText = name;
+                const int row = static_cast<int>(
+                    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+                SetCell(list, row, 1, stamp);
+                SetCell(list, row, 2, version);
+            });
         });
-    });
 }
 
 // The file calls alone, for every file of the folder: what no fill can go below.

@@ -119,7 +119,7 @@ double TimeToFrame(const Program& program, const std::string& folder, LARGE_INTE
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
-                          static_cast<double>(frequency.QuadPart);
+            static_cast<double>(frequency.QuadPart);
         if (search.found != nullptr) {
             elapsed = ms;
             break;
@@ -204,7 +204,7 @@ private:
                     QueryPerformanceCounter(&now);
                     std::string text(line);
                     const double ms = 1000.0 * static_cast<double>(now.QuadPart - listener->start_.QuadPart) /
-                                      static_cast<double>(listener->frequency_.QuadPart);
+                        static_cast<double>(listener->frequency_.QuadPart);
                     listener->lines_.emplace_back(ms, text.substr(0, text.find('|')));
                 }
             }
@@ -262,8 +262,8 @@ int main(int argc, char** argv)
         LogListener listener(start);
         const double c = TimeToFrame(kConsole, folder);
         listener.Stop();
-        std::printf("one more start of %s, reading its log pipe (not counted): main frame at %.0f ms\n",
-                    kConsole.name, c);
+        std::printf("one more start of %s, reading its log pipe (not counted): main frame at %.0f ms\n", kConsole.name,
+                    c);
         listener.Print();
     }
     const double signedInMedian = Median(signedIn);

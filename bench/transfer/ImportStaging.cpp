@@ -51,12 +51,12 @@ int main(int argc, char** argv)
     bool allCopied = true;
     for (int round = 0; round < rounds; ++round) {
         Stopwatch first;
-        allCopied = allCopied && CopyToStorage(*storage, abort, source.c_str(), "large.dat", {}) ==
-                                     TransferResult::Copied;
+        allCopied = allCopied &&
+            CopyToStorage(*storage, abort, source.c_str(), "large.dat", {}) == TransferResult::Copied;
         direct.push_back(first.Seconds());
         Stopwatch second;
-        allCopied = allCopied && CopyToStorage(*storage, nullptr, source.c_str(), "large.dat", {}) ==
-                                     TransferResult::Copied;
+        allCopied = allCopied &&
+            CopyToStorage(*storage, nullptr, source.c_str(), "large.dat", {}) == TransferResult::Copied;
         staged.push_back(second.Seconds());
         Stopwatch third;
         allCopied = allCopied && CopyFileA(source.c_str(), storageFolder.file("plain.dat").c_str(), FALSE);

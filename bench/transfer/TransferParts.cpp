@@ -49,7 +49,6 @@ std::size_t WriteInPieces(HANDLE file, std::size_t size, DWORD piece)
     return calls;
 }
 
-
 // Reads a storage file to its end in 8 KB blocks; the number of Read calls.
 std::size_t ReadWhole(IFileStorage& storage, const std::string& name)
 {
@@ -220,7 +219,7 @@ void SmallFiles(IFileObjects& files, IFileStorage& storage, const vos_test::Temp
     std::size_t copied = 0;
     for (const std::string& each : names)
         copied += CopyFromStorage(storage, each.c_str(), local.file(each + ".old").c_str(), nullptr) ==
-                  TransferResult::Copied;
+            TransferResult::Copied;
     Row(copied == n ? "CopyFromStorage over old files" : "CopyFromStorage FAILED", copy.Seconds(), n);
     Stopwatch plain;
     for (const std::string& each : names)

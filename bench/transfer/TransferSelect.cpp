@@ -77,8 +77,8 @@ std::string Text(HWND window, int id)
 }
 
 struct ClickTimes {
-    double click = 0;  // the button's work, up to the end of its message
-    double paint = 0;  // painting what it changed
+    double click = 0; // the button's work, up to the end of its message
+    double paint = 0; // painting what it changed
 };
 
 // Clicks the button and lets the window paint what it changed.
@@ -123,14 +123,14 @@ template <typename Dialog> void Clicks(const char* what, Dialog& dialog, int lis
     Stopwatch refill;
     dialog.OnBrowse();
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    std::printf("  %-12s %8.3f s   %d rows, %d ticked\n", "folder again", refill.Seconds(),
-                ListView_GetItemCount(list), CheckedCount(list));
+    std::printf("  %-12s %8.3f s   %d rows, %d ticked\n", "folder again", refill.Seconds(), ListView_GetItemCount(list),
+                CheckedCount(list));
 }
 
 // Opens the window as the frame would, modeless, and clicks in it.
 template <typename Dialog>
-bool OpenAndClick(const char* what, const TransferServices& services, const int& browses, UINT templateId,
-                  int listId, int startId, int required)
+bool OpenAndClick(const char* what, const TransferServices& services, const int& browses, UINT templateId, int listId,
+                  int startId, int required)
 {
     Dialog dialog(services);
     const int browsesBefore = browses;

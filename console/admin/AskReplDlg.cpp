@@ -4,7 +4,9 @@
 #include "outside/language/dialogs/ReplicationIds.h"
 #include "ui/ResourceModule.h"
 
-CAskReplDlg::CAskReplDlg(const SettingsServices& services) : m_services(services) {}
+CAskReplDlg::CAskReplDlg(const SettingsServices& services) : m_services(services)
+{
+}
 
 INT_PTR CAskReplDlg::DoModal(HWND owner)
 {

@@ -12,14 +12,9 @@
 
 namespace {
 
-constexpr CTransferDlg::Layout kExportLayout = {IDD_EXPORT,
-                                                kPrivExportFiles,
-                                                kExportReadOnlyNoteText,
-                                                kExportBrowseInstruction,
-                                                kExportNameHeading,
-                                                IDC_EXPORT_FOLDER,
-                                                IDC_EXPORT_LIST,
-                                                IDC_EXPORT_START};
+constexpr CTransferDlg::Layout kExportLayout = {
+    IDD_EXPORT,         kPrivExportFiles,  kExportReadOnlyNoteText, kExportBrowseInstruction,
+    kExportNameHeading, IDC_EXPORT_FOLDER, IDC_EXPORT_LIST,         IDC_EXPORT_START};
 
 // Shows the wait cursor while it lives.
 class WaitCursor {
@@ -44,7 +39,9 @@ bool DiskFreeSpace(const std::string& folder, ULONGLONG& free)
 
 } // namespace
 
-CExportDlg::CExportDlg(TransferServices services) : CTransferDlg(std::move(services), kExportLayout) {}
+CExportDlg::CExportDlg(TransferServices services) : CTransferDlg(std::move(services), kExportLayout)
+{
+}
 
 void CExportDlg::OnFolderChosen()
 {

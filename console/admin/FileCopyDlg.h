@@ -26,11 +26,11 @@ struct FileCopyProblem {
 };
 
 struct FileCopyOutcome {
-    std::vector<std::string> copiedNames;  // storage-side names, in list order
+    std::vector<std::string> copiedNames; // storage-side names, in list order
     bool cancelled = false;
     bool windowFailed = false;
-    bool busy = false;  // another copy was running: nothing was copied
-    std::vector<FileCopyProblem> problems;  // files that exist but failed, in list order
+    bool busy = false;                     // another copy was running: nothing was copied
+    std::vector<FileCopyProblem> problems; // files that exist but failed, in list order
 };
 
 class CFileCopyDlg : public ui::Dialog {

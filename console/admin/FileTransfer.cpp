@@ -84,8 +84,7 @@ TransferResult Stage(HANDLE source, StagingFile& staged, const BlockPause& pause
 
 } // namespace
 
-TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath,
-                               const BlockPause& pause)
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause)
 {
     StorageFile source(storage, name, GENERIC_READ);
     if (!source.IsOpen())
@@ -119,11 +118,11 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
         return TransferResult::Copied;
     // Without an old file (its folder gone meanwhile, say) nothing was there to replace.
     return GetFileAttributesA(localPath) == INVALID_FILE_ATTRIBUTES ? TransferResult::DestinationFailed
-                                                                     : TransferResult::ReplaceFailed;
+                                                                    : TransferResult::ReplaceFailed;
 }
 
-TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
-                             const char* name, const BlockPause& pause, const ContentCheck& check)
+TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath, const char* name,
+                             const BlockPause& pause, const ContentCheck& check)
 {
     LocalFile source(CreateFileA(localPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!source.IsOpen())
@@ -179,7 +178,7 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
 bool IsMissingStorageFile(HRESULT openResult)
 {
     return openResult == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
-           openResult == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+        openResult == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
 const char* TransferResultText(TransferResult result)

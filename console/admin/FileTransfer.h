@@ -25,15 +25,15 @@ inline constexpr DWORD kLocalWriteSize = 8 * kCopyBlockSize;
 
 enum class TransferResult {
     Copied,
-    SourceMissing,      // nothing to copy: the file does not exist
-    SourceFailed,       // the source exists but does not open
-    DestinationFailed,  // the destination (or its temporary file) does not open
+    SourceMissing,     // nothing to copy: the file does not exist
+    SourceFailed,      // the source exists but does not open
+    DestinationFailed, // the destination (or its temporary file) does not open
     ReadFailed,
     WriteFailed,
-    ReplaceFailed,      // all was written, but the old file could not be replaced
-    StagingFailed,      // the temporary file that takes the source whole failed
-    ContentRefused,     // the source's content did not pass the caller's check
-    ReadFailedAfterWrite,  // a read failed once the write had begun, and it could not be abandoned
+    ReplaceFailed,        // all was written, but the old file could not be replaced
+    StagingFailed,        // the temporary file that takes the source whole failed
+    ContentRefused,       // the source's content did not pass the caller's check
+    ReadFailedAfterWrite, // a read failed once the write had begun, and it could not be abandoned
 };
 
 using BlockPause = std::function<void()>;
@@ -41,10 +41,9 @@ using BlockPause = std::function<void()>;
 // positioned at its start. False keeps the stored file as it was.
 using ContentCheck = std::function<bool(HANDLE file)>;
 
-TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath,
-                               const BlockPause& pause);
-TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath,
-                             const char* name, const BlockPause& pause, const ContentCheck& check = {});
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause);
+TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath, const char* name,
+                             const BlockPause& pause, const ContentCheck& check = {});
 
 // True when a storage Open failed because no file of that name is there.
 bool IsMissingStorageFile(HRESULT openResult);

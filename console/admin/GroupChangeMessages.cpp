@@ -63,8 +63,8 @@ std::string SystemErrorText(HRESULT hr)
     std::string result = text != nullptr ? text : "";
     if (text != nullptr)
         LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' ||
-                               result.back() == '.'))
+    while (!result.empty() &&
+           (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' || result.back() == '.'))
         result.pop_back();
     if (result.empty()) {
         char number[32];

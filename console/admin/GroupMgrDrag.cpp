@@ -131,8 +131,7 @@ void CGroupMgrDrag::Move(POINT point)
         TVHITTESTINFO hit{};
         hit.pt = point;
         MapWindowPoints(m_window, m_groupsTree.handle(), &hit.pt, 1);
-        HTREEITEM item =
-            reinterpret_cast<HTREEITEM>(m_groupsTree.send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        HTREEITEM item = reinterpret_cast<HTREEITEM>(m_groupsTree.send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         if (item != nullptr) {
             HTREEITEM target = DropTarget(item);
             if (target != nullptr) {

@@ -42,10 +42,9 @@ HTREEITEM CGroupMgrGroupsTree::AddGroupItem(const std::string& name, HTREEITEM a
     HTREEITEM group = m_tree.insertItem(m_tree.root(), after, name.c_str(), kind, kImageGroup);
     if (group == nullptr)
         return nullptr;
-    HTREEITEM users = m_tree.insertItem(group, TVI_FIRST, kUsersFolderText, kGroupTreeUsersFolder,
-                                              kImageUsersFolder);
+    HTREEITEM users = m_tree.insertItem(group, TVI_FIRST, kUsersFolderText, kGroupTreeUsersFolder, kImageUsersFolder);
     HTREEITEM computers = m_tree.insertItem(group, TVI_LAST, kComputersFolderText, kGroupTreeComputersFolder,
-                                                  kImageComputersFolder);
+                                            kImageComputersFolder);
     SetTreeItemHasChildren(m_tree, users, 1);
     SetTreeItemHasChildren(m_tree, computers, 1);
     return group;
@@ -56,8 +55,7 @@ void CGroupMgrGroupsTree::Load()
     {
         const ui::RedrawHeld held(m_tree.handle());
         m_tree.deleteAllItems();
-        HTREEITEM root =
-            m_tree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
+        HTREEITEM root = m_tree.insertItem(TVI_ROOT, TVI_LAST, kGroupsRootText, kGroupTreeRoot, kImageGroupsRoot);
         GroupList list;
         if (m_groups != nullptr && SUCCEEDED(m_groups->EnumGroups(&list))) {
             // One look at the default and at the names seen so far, not one per group,

@@ -69,8 +69,8 @@ void CGroupMgrDlg::MoveMember(HTREEITEM member, DWORD kind)
     HTREEITEM oldGroup = GroupOfItem(member);
     HTREEITEM target = GroupsTree().selection();
     // Only a group can take a member; a drop on anything else moves nothing.
-    if (member == nullptr || oldGroup == nullptr || target == nullptr ||
-        (ItemKind(target) & kAnyGroupKinds) == 0 || target == oldGroup)
+    if (member == nullptr || oldGroup == nullptr || target == nullptr || (ItemKind(target) & kAnyGroupKinds) == 0 ||
+        target == oldGroup)
         return;
     const std::string name = GroupsTree().itemText(member);
     const std::string from = GroupsTree().itemText(oldGroup);

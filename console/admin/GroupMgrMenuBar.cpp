@@ -9,7 +9,7 @@
 namespace {
 
 constexpr DWORD kRebarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER | RBS_VARHEIGHT |
-                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
+    RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
 
 } // namespace
 

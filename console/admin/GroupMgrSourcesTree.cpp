@@ -81,8 +81,7 @@ void CGroupMgrSourcesTree::Load()
         char location[kNameSize] = "Unknown";
         if (settings.server[0] != '\0') {
             text = settings.server;
-        } else if (m_fileObjects == nullptr ||
-                   (m_fileObjects->GetStorageType(&type), type == kStorageLocalFolder)) {
+        } else if (m_fileObjects == nullptr || (m_fileObjects->GetStorageType(&type), type == kStorageLocalFolder)) {
             text = kLocalComputerText;
         } else {
             m_fileObjects->GetLocation(location, kNameSize);
@@ -93,8 +92,7 @@ void CGroupMgrSourcesTree::Load()
         HTREEITEM root = m_tree.insertItem(TVI_ROOT, TVI_LAST, text.c_str(), 0, kImageDirectoryRoot);
         SetTreeItemHasChildren(m_tree, root, 1);
     }
-    HTREEITEM computers =
-        m_tree.insertItem(TVI_ROOT, TVI_LAST, kComputerListRootText, 0, kImageComputerListRoot);
+    HTREEITEM computers = m_tree.insertItem(TVI_ROOT, TVI_LAST, kComputerListRootText, 0, kImageComputerListRoot);
     SetTreeItemHasChildren(m_tree, computers, 1);
 }
 
@@ -179,8 +177,7 @@ void CGroupMgrSourcesTree::FillDirectoryItem(HTREEITEM item, const char* path)
 void CGroupMgrSourcesTree::FillComputerList(HTREEITEM item)
 {
     IComputerList* computers = nullptr;
-    if (m_fileObjects == nullptr || FAILED(m_fileObjects->GetComputerList(&computers)) ||
-        computers == nullptr) {
+    if (m_fileObjects == nullptr || FAILED(m_fileObjects->GetComputerList(&computers)) || computers == nullptr) {
         SetTreeItemHasChildren(m_tree, item, 0);
         return;
     }

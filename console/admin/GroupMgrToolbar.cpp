@@ -29,7 +29,7 @@ constexpr ToolbarButton kToolbarButtons[] = {
 constexpr char kToolbarTexts[] = "New\0Move To\0Delete\0Duplicate\0Set Default \0";
 
 constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TBSTYLE_FLAT |
-                                TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
+    TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
 
 } // namespace
 

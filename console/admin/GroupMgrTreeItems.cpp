@@ -48,8 +48,7 @@ int TreeItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item)
 
 HTREEITEM FindGroupItemIn(const ui::TreeViewCtrl& groupsTree, const std::string& name)
 {
-    for (HTREEITEM item = groupsTree.child(groupsTree.root()); item != nullptr;
-         item = groupsTree.nextSibling(item)) {
+    for (HTREEITEM item = groupsTree.child(groupsTree.root()); item != nullptr; item = groupsTree.nextSibling(item)) {
         if (SameGroupName(groupsTree.itemText(item), name))
             return item;
     }

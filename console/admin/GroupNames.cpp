@@ -77,7 +77,7 @@ bool WindowTextFitsCodePage(HWND window)
     if (got <= 0)
         return true;
     BOOL usedDefault = FALSE;
-    const int size =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), got, nullptr, 0, nullptr, &usedDefault);
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), got, nullptr, 0, nullptr,
+                                         &usedDefault);
     return size > 0 && usedDefault == FALSE;
 }

@@ -16,14 +16,9 @@ namespace {
 
 constexpr char kGroupNameForbidden[] = "\\/:*?\"<>|";
 
-constexpr CTransferDlg::Layout kImportLayout = {IDD_IMPORT,
-                                                kPrivImportFiles,
-                                                kImportReadOnlyNoteText,
-                                                kImportBrowseInstruction,
-                                                kImportNameHeading,
-                                                IDC_IMPORT_FOLDER,
-                                                IDC_IMPORT_LIST,
-                                                IDC_IMPORT_START};
+constexpr CTransferDlg::Layout kImportLayout = {
+    IDD_IMPORT,         kPrivImportFiles,  kImportReadOnlyNoteText, kImportBrowseInstruction,
+    kImportNameHeading, IDC_IMPORT_FOLDER, IDC_IMPORT_LIST,         IDC_IMPORT_START};
 
 } // namespace
 
@@ -32,7 +27,9 @@ bool IsValidGroupName(const std::string& name)
     return name.find_first_of(kGroupNameForbidden) == std::string::npos;
 }
 
-CImportDlg::CImportDlg(TransferServices services) : CTransferDlg(std::move(services), kImportLayout) {}
+CImportDlg::CImportDlg(TransferServices services) : CTransferDlg(std::move(services), kImportLayout)
+{
+}
 
 void CImportDlg::ScanFolder()
 {

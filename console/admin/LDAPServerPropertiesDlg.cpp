@@ -42,7 +42,9 @@ void Wipe(std::string& text)
 
 } // namespace
 
-CLDAPServerPropertiesDlg::CLDAPServerPropertiesDlg(IPrivilegeObject* privileges) : m_privileges(privileges) {}
+CLDAPServerPropertiesDlg::CLDAPServerPropertiesDlg(IPrivilegeObject* privileges) : m_privileges(privileges)
+{
+}
 
 CLDAPServerPropertiesDlg::~CLDAPServerPropertiesDlg()
 {

@@ -76,8 +76,8 @@ std::string ErrorText(HRESULT error)
 std::string SystemErrorText(DWORD error)
 {
     char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     const handles::LocalMemory block(text);
     std::string result = text != nullptr ? text : "";
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
@@ -127,7 +127,9 @@ void ShowArrowCursor()
 
 } // namespace
 
-CNetworkSettingsDlg::CNetworkSettingsDlg(const SettingsServices& services) : m_services(services) {}
+CNetworkSettingsDlg::CNetworkSettingsDlg(const SettingsServices& services) : m_services(services)
+{
+}
 
 CNetworkSettingsDlg::~CNetworkSettingsDlg()
 {
@@ -449,8 +451,8 @@ void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, 
 
 bool CNetworkSettingsDlg::ApplyAttachedLocation()
 {
-    const StorageMoveResult moved = MoveToStorageLocation(m_services.fileObjects, m_services.privileges,
-                                                          m_attachedType, m_attachedLocation, m_signedInUser);
+    const StorageMoveResult moved = MoveToStorageLocation(m_services.fileObjects, m_services.privileges, m_attachedType,
+                                                          m_attachedLocation, m_signedInUser);
     // The user's password is needed no longer, whatever happened.
     ForgetSignedInUser();
     m_attached = false;
@@ -459,7 +461,7 @@ bool CNetworkSettingsDlg::ApplyAttachedLocation()
 
     m_services.Log("Changing the storage location failed");
     std::string text = std::string(kMoveRefusedText) + "\n\n" + MoveFailureText(moved.failedStep) +
-                       ErrorText(moved.error);
+        ErrorText(moved.error);
     if (!moved.restored)
         text += std::string("\n\n") + kMoveNotRestoredText;
     if (moved.signInLost)

@@ -14,7 +14,7 @@
 // Opening arguments.
 enum ReplicationOpening : int {
     kShowStoredReplication = 0,
-    kProposeReplication = 1,  // after Yes in "Enable Replication?": the network-wide box starts ticked
+    kProposeReplication = 1, // after Yes in "Enable Replication?": the network-wide box starts ticked
 };
 
 class CReplicationDlg : public ui::Dialog {

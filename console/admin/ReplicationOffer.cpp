@@ -13,8 +13,8 @@ bool ShouldOfferReplication(const SettingsServices& services)
     DWORD type = 0;
     BOOL replicating = FALSE;
     return files != nullptr && SUCCEEDED(files->GetStorageType(&type)) && type != kStorageLocalFolder &&
-           SUCCEEDED(files->GetReplicationEnabled(&replicating)) && !replicating &&
-           services.ReadUserNumber(kDontAskReplValue) == 0;
+        SUCCEEDED(files->GetReplicationEnabled(&replicating)) && !replicating &&
+        services.ReadUserNumber(kDontAskReplValue) == 0;
 }
 
 void RunReplicationOffer(const SettingsServices& services, HWND owner)

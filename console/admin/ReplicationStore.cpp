@@ -66,7 +66,7 @@ private:
         previous.name = name;
         previous.data.assign(kPreviousTextSize, '\0');
         previous.existed = m_services.readUserValue &&
-                           m_services.readUserValue(name, previous.data.data(), kPreviousTextSize);
+            m_services.readUserValue(name, previous.data.data(), kPreviousTextSize);
         return previous;
     }
 

@@ -30,8 +30,7 @@ bool IsDeviceName(const std::string& name)
     for (std::string_view device : kDevices)
         if (base == device)
             return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
-           base[3] <= '9';
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' && base[3] <= '9';
 }
 
 // Windows drops trailing dots and blanks from a file name, so the storage would open

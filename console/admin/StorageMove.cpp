@@ -35,8 +35,7 @@ public:
             !Step(StorageMoveStep::Location, m_files->SetLocation(location.c_str())) ||
             !Step(StorageMoveStep::Rebind, m_files->Initialize(nullptr, 0)) ||
             !Step(StorageMoveStep::FileStorage, StorageOf(&storage)) ||
-            !Step(StorageMoveStep::PrivilegeData,
-                  m_privileges->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing)))
+            !Step(StorageMoveStep::PrivilegeData, m_privileges->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing)))
             return Restore();
         m_privilegeDataReplaced = true;
         if (!Step(StorageMoveStep::SignedInUser,
@@ -86,12 +85,11 @@ private:
     StorageMoveResult Restore()
     {
         bool restored = SUCCEEDED(m_files->SetStorageType(m_oldType)) &&
-                        SUCCEEDED(m_files->SetLocation(m_oldLocation.c_str())) &&
-                        SUCCEEDED(m_files->Initialize(nullptr, 0));
+            SUCCEEDED(m_files->SetLocation(m_oldLocation.c_str())) && SUCCEEDED(m_files->Initialize(nullptr, 0));
         if (m_privilegeDataReplaced) {
             IFileStorage* storage = nullptr;
             restored = restored && SUCCEEDED(StorageOf(&storage)) &&
-                       SUCCEEDED(m_privileges->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing));
+                SUCCEEDED(m_privileges->Load(storage, kPrivilegeDataFile, kLoadMayBeMissing));
             m_result.signInLost = true;
         }
         m_result.restored = restored;

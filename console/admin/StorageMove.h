@@ -13,17 +13,16 @@ struct IFileObjects;
 struct IPrivilegeObject;
 struct SignedInUser;
 
-
 enum class StorageMoveStep {
-    None,            // moved
-    UserCheck,       // the new location could not be opened to check the user: nothing was changed
-    ReadCurrent,     // the current settings could not be read: nothing was changed
+    None,        // moved
+    UserCheck,   // the new location could not be opened to check the user: nothing was changed
+    ReadCurrent, // the current settings could not be read: nothing was changed
     StorageType,
     Location,
     Rebind,
     FileStorage,
-    PrivilegeData,   // "dunmgr.ad" of the new location did not load
-    SignedInUser,    // the new location's data refused the signed-in user
+    PrivilegeData, // "dunmgr.ad" of the new location did not load
+    SignedInUser,  // the new location's data refused the signed-in user
 };
 
 struct StorageMoveResult {

@@ -36,10 +36,7 @@ public:
     void OnSelectNone();
 
 protected:
-    CTransferDlg(TransferServices services, const Layout& layout)
-        : m_services(std::move(services)), m_layout(layout)
-    {
-    }
+    CTransferDlg(TransferServices services, const Layout& layout) : m_services(std::move(services)), m_layout(layout) {}
 
     // A folder was chosen and is in the folder edit.
     virtual void OnFolderChosen() = 0;

@@ -11,8 +11,8 @@
 #include "ui/ListViewCtrl.h"
 
 enum TransferColumn : int {
-    kColumnName = 0,  // the storage name (editable in the import window)
-    kColumnFile = 1,  // the local file name
+    kColumnName = 0, // the storage name (editable in the import window)
+    kColumnFile = 1, // the local file name
     kColumnComponent = 2,
     kColumnSize = 3,
 };

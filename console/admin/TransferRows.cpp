@@ -60,8 +60,7 @@ void AddMatches(std::vector<TransferRow>& rows, const std::string& folder, const
     } while (FindNextFileA(find.get(), &found));
 }
 
-void Add(CopyListBuild& build, const std::string& source, const std::string& destination,
-         const std::string& shownName)
+void Add(CopyListBuild& build, const std::string& source, const std::string& destination, const std::string& shownName)
 {
     FileCopyPair pair;
     if (!SetCopyText(pair.source, source) || !SetCopyText(pair.destination, destination)) {

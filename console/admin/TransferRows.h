@@ -21,8 +21,8 @@ struct SnapinFiles {
 };
 
 struct TransferRow {
-    std::string name;       // export: the storage name; import: the found file name
-    std::string component;  // "Global Settings", "Global User List" or the snap-in
+    std::string name;      // export: the storage name; import: the found file name
+    std::string component; // "Global Settings", "Global User List" or the snap-in
     ULONGLONG size = 0;
     bool sizeKnown = false;
 };

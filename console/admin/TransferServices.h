@@ -17,7 +17,7 @@ struct IPrivilegeObject;
 struct TransferServices {
     IFileObjects* files = nullptr;
     IPrivilegeObject* privileges = nullptr;
-    std::string title;  // the application's title: caption of the name checks
+    std::string title; // the application's title: caption of the name checks
     // Asked again each time the rows are built.
     std::function<std::vector<SnapinFiles>()> snapinFiles;
     // The chosen folder, or empty when the user cancelled; unset: the shell's

@@ -15,8 +15,8 @@ std::string IntervalText(DWORD milliseconds);
 
 struct IntervalEntry {
     bool accepted = false;
-    DWORD milliseconds = 0;   // when accepted
-    const char* resetText = nullptr;  // when refused: "60" above the range, else "1"
+    DWORD milliseconds = 0;          // when accepted
+    const char* resetText = nullptr; // when refused: "60" above the range, else "1"
 };
 
 // A typed interval, read as the C library's atoi reads a number (leading blanks, a

@@ -10,11 +10,10 @@
 
 namespace {
 
-using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*,
-                                              PACL*, PSECURITY_DESCRIPTOR*);
+using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
+                                              PSECURITY_DESCRIPTOR*);
 using SetEntriesInAclFn = DWORD(WINAPI*)(ULONG, PEXPLICIT_ACCESS_A, PACL, PACL*);
-using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL,
-                                              PACL);
+using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL);
 using BuildTrusteeWithSidFn = VOID(WINAPI*)(PTRUSTEE_A, PSID);
 
 struct AclFunctions {
@@ -51,8 +50,8 @@ struct GrantStart {
     bool Read(const char* objectName, SE_OBJECT_TYPE type)
     {
         return g_acl.library && objectName && everyone.valid &&
-               g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl,
-                                          nullptr, descriptor.receive()) == ERROR_SUCCESS;
+            g_acl.getNamedSecurityInfo(objectName, type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldDacl, nullptr,
+                                       descriptor.receive()) == ERROR_SUCCESS;
     }
 };
 
@@ -60,8 +59,7 @@ struct GrantStart {
 bool WriteDacl(const char* objectName, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PACL dacl)
 {
     std::string name = objectName;
-    return g_acl.setNamedSecurityInfo(name.data(), type, information, nullptr, nullptr, dacl, nullptr) ==
-           ERROR_SUCCESS;
+    return g_acl.setNamedSecurityInfo(name.data(), type, information, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
 }
 
 // The registry keys, relative to the root, in the order they are granted.
@@ -101,8 +99,8 @@ bool CreateNamedKey(const std::string& name)
         if (name.compare(0, length, root.prefix) != 0)
             continue;
         handles::RegKey key;
-        return RegCreateKeyExA(root.key, name.c_str() + length, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
-                               nullptr, key.receive(), nullptr) == ERROR_SUCCESS;
+        return RegCreateKeyExA(root.key, name.c_str() + length, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
+                               key.receive(), nullptr) == ERROR_SUCCESS;
     }
     return false;
 }

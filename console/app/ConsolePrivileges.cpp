@@ -21,8 +21,7 @@ const PrivilegeDefinition kConsolePrivileges[kConsolePrivilegeCount] = {
      kConsoleApplicationId, kPrivExportFiles, 4, 4},
     {"Configure Quorvane", "Users with this privilege attach to and detach from Quorvane.", kConsoleApplicationId,
      kPrivConfigureServer, 3, 3},
-    {"Change LDAP Server",
-     "Users with this privilege change the LDAP server from which groups and users are queried.",
+    {"Change LDAP Server", "Users with this privilege change the LDAP server from which groups and users are queried.",
      kConsoleApplicationId, kPrivChangeLdapServer, 3, 4},
     {"Kestrane Groups",
      "Users with this privilege can use the Group Manager window to manage Velmora users and groups.",
@@ -57,8 +56,7 @@ bool HasPrivilege(IPrivilegeObject* privileges, LONG privilegeId, PrivilegeLevel
     return SUCCEEDED(privileges->CheckPrivilege(kConsoleApplicationId, privilegeId, level, 0));
 }
 
-WindowAccess CheckWindowPrivilege(IPrivilegeObject* privileges, HWND window, LONG privilegeId,
-                                  const char* readOnlyNote)
+WindowAccess CheckWindowPrivilege(IPrivilegeObject* privileges, HWND window, LONG privilegeId, const char* readOnlyNote)
 {
     if (!HasPrivilege(privileges, privilegeId, PrivilegeView)) {
         AppMessageBox(window, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);

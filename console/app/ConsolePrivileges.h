@@ -16,7 +16,7 @@ enum ConsolePrivilege : LONG {
     kPrivExportFiles = 3,
     kPrivConfigureServer = 4,
     kPrivGroups = 5,
-    kPrivReplication = 6,  // asked for, but the table has no row for it
+    kPrivReplication = 6, // asked for, but the table has no row for it
     kPrivManageUsers = 7,
     kPrivOnlineUpdates = 8,
     kPrivDisableAllSecurity = 9,

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr char kLoadFailureText[] = "Failure Loading The Required Language Dll.\n\nPlease Contact Kestrane For Support.";
+constexpr char kLoadFailureText[] =
+    "Failure Loading The Required Language Dll.\n\nPlease Contact Kestrane For Support.";
 constexpr char kLoadFailureCaption[] = "Dunmgr -- Dll Load Error --2";
 constexpr char kExceptionCaption[] = "Error...";
 constexpr int kIdsTitle = 13;

@@ -122,4 +122,3 @@ HANDLE NetworkStatusPendingEvent()
 {
     return PendingEvent();
 }
-

@@ -46,8 +46,7 @@ bool ReadRegistryRecord(HKEY root, const char* subKey, const char* name, void* b
     return true;
 }
 
-bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buffer, DWORD size,
-                      bool textTypesOnly)
+bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buffer, DWORD size, bool textTypesOnly)
 {
     if (size == 0)
         return false;

@@ -35,15 +35,15 @@ struct CodeDescription {
 };
 
 constexpr CodeDescription kDescriptions[] = {
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 27},   {EXCEPTION_BREAKPOINT, 28},
-    {EXCEPTION_DATATYPE_MISALIGNMENT, 29},   {EXCEPTION_FLT_DENORMAL_OPERAND, 30},
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO, 31},      {EXCEPTION_FLT_INEXACT_RESULT, 32},
-    {EXCEPTION_FLT_INVALID_OPERATION, 33},   {EXCEPTION_FLT_OVERFLOW, 34},
-    {EXCEPTION_FLT_STACK_CHECK, 35},         {EXCEPTION_FLT_UNDERFLOW, 36},
-    {EXCEPTION_ILLEGAL_INSTRUCTION, 37},     {EXCEPTION_IN_PAGE_ERROR, 38},
-    {EXCEPTION_INT_DIVIDE_BY_ZERO, 39},      {EXCEPTION_INT_OVERFLOW, 40},
-    {EXCEPTION_INVALID_DISPOSITION, 41},     {EXCEPTION_NONCONTINUABLE_EXCEPTION, 42},
-    {EXCEPTION_PRIV_INSTRUCTION, 43},        {EXCEPTION_SINGLE_STEP, 44},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 27}, {EXCEPTION_BREAKPOINT, 28},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, 29}, {EXCEPTION_FLT_DENORMAL_OPERAND, 30},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, 31},    {EXCEPTION_FLT_INEXACT_RESULT, 32},
+    {EXCEPTION_FLT_INVALID_OPERATION, 33}, {EXCEPTION_FLT_OVERFLOW, 34},
+    {EXCEPTION_FLT_STACK_CHECK, 35},       {EXCEPTION_FLT_UNDERFLOW, 36},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, 37},   {EXCEPTION_IN_PAGE_ERROR, 38},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, 39},    {EXCEPTION_INT_OVERFLOW, 40},
+    {EXCEPTION_INVALID_DISPOSITION, 41},   {EXCEPTION_NONCONTINUABLE_EXCEPTION, 42},
+    {EXCEPTION_PRIV_INSTRUCTION, 43},      {EXCEPTION_SINGLE_STEP, 44},
     {EXCEPTION_STACK_OVERFLOW, 45},
 };
 
@@ -203,8 +203,8 @@ ModuleSearch FindModuleByToolHelp(ULONG_PTR address, std::string& name, ULONG_PT
     return ModuleSearch::NotFound;
 }
 
-int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize,
-                          char* message, int messageSize, const string_resources& strings)
+int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize, char* message, int messageSize,
+                          const string_resources& strings)
 {
     CopyCut(module, moduleSize, Text(strings, kIdsUnknownModule));
     CopyCut(message, messageSize, Text(strings, kIdsErrorOccurred));
@@ -213,8 +213,8 @@ int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int modul
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
     const auto address = reinterpret_cast<ULONG_PTR>(record.ExceptionAddress);
 
-    std::string report = Text(strings, kIdsInstructionInModule) + " " + Text(strings, kIdsUnknownModule) +
-                         " " + Text(strings, kIdsAtRaw) + Hex(address);
+    std::string report = Text(strings, kIdsInstructionInModule) + " " + Text(strings, kIdsUnknownModule) + " " +
+        Text(strings, kIdsAtRaw) + Hex(address);
 
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
@@ -232,8 +232,7 @@ int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int modul
     if (search == ModuleSearch::Unavailable)
         return 0;
     if (search == ModuleSearch::Found) {
-        report = Text(strings, kIdsInstructionInModule) + " " + name + " " + Text(strings, kIdsAtAddress) +
-                 Hex(offset);
+        report = Text(strings, kIdsInstructionInModule) + " " + name + " " + Text(strings, kIdsAtAddress) + Hex(offset);
         CopyCut(module, moduleSize, name);
     }
 
@@ -244,8 +243,7 @@ int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int modul
     return 1;
 }
 
-int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize,
-                          char* message, int messageSize)
+int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize, char* message, int messageSize)
 {
     return FormatExceptionReport(exception, module, moduleSize, message, messageSize, StringSource());
 }

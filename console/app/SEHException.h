@@ -35,11 +35,10 @@ private:
 // Fills the two buffers with the report of the exception and the module it was
 // attributed to, texts from the program's string source. 1 when the report was
 // completed, 0 when it stopped early (the buffers then hold the defaults).
-int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize,
-                          char* message, int messageSize);
+int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize, char* message, int messageSize);
 // The same with texts from the given string source.
-int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize,
-                          char* message, int messageSize, const string_resources& strings);
+int FormatExceptionReport(EXCEPTION_POINTERS* exception, char* module, int moduleSize, char* message, int messageSize,
+                          const string_resources& strings);
 
 // Builds the exception that stands for the processor exception.
 CSEHException MakeSEHException(unsigned int code, EXCEPTION_POINTERS* exception);

@@ -118,8 +118,7 @@ LONG CALLBACK GuardVectoredHandler(EXCEPTION_POINTERS* exception)
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-EXCEPTION_DISPOSITION NTAPI GuardFrameHandler(EXCEPTION_RECORD* record, void* establisher,
-                                              CONTEXT* context, void*)
+EXCEPTION_DISPOSITION NTAPI GuardFrameHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT* context, void*)
 {
     if (!record || !context || !establisher)
         return ExceptionContinueSearch;

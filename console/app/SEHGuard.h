@@ -31,8 +31,7 @@
 // the compiler keeps the call's exception region whatever it knows of the callee.
 void CallGuarded(void (*thunk)(void* context), void* context);
 
-template <class Fn>
-auto GuardedCall(Fn&& fn) -> std::invoke_result_t<Fn&>
+template <class Fn> auto GuardedCall(Fn&& fn) -> std::invoke_result_t<Fn&>
 {
     using Result = std::invoke_result_t<Fn&>;
     static_assert(!std::is_reference_v<Result>, "a guarded call returns its result by value");
@@ -47,10 +46,12 @@ auto GuardedCall(Fn&& fn) -> std::invoke_result_t<Fn&>
             Callable& fn;
             std::optional<Result> result;
         } call{fn, std::nullopt};
-        CallGuarded([](void* context) {
-            auto& self = *static_cast<Call*>(context);
-            self.result.emplace(self.fn());
-        }, &call);
+        CallGuarded(
+            [](void* context) {
+                auto& self = *static_cast<Call*>(context);
+                self.result.emplace(self.fn());
+            },
+            &call);
         return std::move(*call.result);
     }
 }

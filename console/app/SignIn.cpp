@@ -149,8 +149,8 @@ void CVOSApp::UpdateStorageText()
         char info[kTextBufferSize] = {};
         m_storageText = ReadRegistryText(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, "StorageInfo", info, sizeof info,
                                          true)
-                            ? info
-                            : "";
+            ? info
+            : "";
     } else {
         m_storageText = AppText(kIdsUnknown);
     }

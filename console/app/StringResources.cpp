@@ -42,8 +42,7 @@ using HeapText = std::unique_ptr<char[], HeapTextDeleter>;
 // empty or does not convert.
 HeapText LoadEntry(HMODULE module, int id)
 {
-    HRSRC info = FindResourceExA(module, RT_STRING,
-                                 MAKEINTRESOURCEA(id / kStringsPerBlock + 1), kStringLanguage);
+    HRSRC info = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(id / kStringsPerBlock + 1), kStringLanguage);
     if (!info)
         return nullptr;
     HGLOBAL block = LoadResource(module, info);
@@ -142,8 +141,7 @@ void auto_string_resources::Load(const char* path)
     // A bare name is looked for beside the program and among the system's modules,
     // never in the current folder, where anybody could have put a module of that
     // name.
-    HMODULE module = LoadLibraryExA(path, nullptr,
-                                    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) {
         // Callers show what() of this exception; std::bad_alloc carries no text of
         // its own, so the text rides on a derived class.

@@ -37,8 +37,7 @@ constexpr DWORD kWatcherStopWaitMs = 2000;
 
 } // namespace
 
-CVOSApp::CVOSApp()
-    : m_runningCopyClass(kRunningCopyClass)
+CVOSApp::CVOSApp() : m_runningCopyClass(kRunningCopyClass)
 {
     m_hStopEvent.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
 }

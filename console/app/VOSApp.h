@@ -97,11 +97,11 @@ public:
     // Fields read and written by the main frame, the dialogs and the watcher.
     HWND m_hSplash = nullptr;
     std::string m_title;
-    std::string m_appName;            // also the single-instance mutex's name
-    std::string m_runningCopyClass;   // main-frame class of a running copy
+    std::string m_appName;          // also the single-instance mutex's name
+    std::string m_runningCopyClass; // main-frame class of a running copy
     std::string m_currentGroup;
-    std::string m_storageText;        // storage description of the status bar
-    std::string m_userName;           // the signed-in console user
+    std::string m_storageText; // storage description of the status bar
+    std::string m_userName;    // the signed-in console user
     IPrivilegeObject* m_pPrivilege = nullptr;
     IFileObjects* m_pFileObjects = nullptr;
     HWND m_hMainFrame = nullptr;

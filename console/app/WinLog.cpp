@@ -86,11 +86,12 @@ void WriteLogLine(const char* pipeName, const char* line)
         ReportToDebugger("Error %d writing message into pipe:", GetLastError(), line);
 }
 
-CWinLogImpl::CWinLogImpl() : CWinLogImpl(kLogInfoPipe, kLogEventPipe) {}
+CWinLogImpl::CWinLogImpl() : CWinLogImpl(kLogInfoPipe, kLogEventPipe)
+{
+}
 
 CWinLogImpl::CWinLogImpl(const char* infoPipe, const char* eventPipe)
-    : m_eventSource(RegisterEventSourceA(nullptr, kEventSourceName)), m_infoPipe(infoPipe),
-      m_eventPipe(eventPipe)
+    : m_eventSource(RegisterEventSourceA(nullptr, kEventSourceName)), m_infoPipe(infoPipe), m_eventPipe(eventPipe)
 {
 }
 
@@ -100,31 +101,30 @@ CWinLogImpl::~CWinLogImpl()
         DeregisterEventSource(m_eventSource);
 }
 
-void CWinLogImpl::Reserved(void*) {}
+void CWinLogImpl::Reserved(void*)
+{
+}
 
-BOOL CWinLogImpl::ReportEvent(WORD type, WORD category, DWORD eventId, WORD stringCount,
-                              const char** strings, DWORD dataSize, void* data)
+BOOL CWinLogImpl::ReportEvent(WORD type, WORD category, DWORD eventId, WORD stringCount, const char** strings,
+                              DWORD dataSize, void* data)
 {
     if (!m_eventSource)
         return FALSE;
-    return ::ReportEventA(m_eventSource, type, category, eventId, nullptr, stringCount, dataSize,
-                          strings, data);
+    return ::ReportEventA(m_eventSource, type, category, eventId, nullptr, stringCount, dataSize, strings, data);
 }
 
-void CWinLogImpl::LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3,
-                           const char* s4, int d)
+void CWinLogImpl::LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3, const char* s4, int d)
 {
     std::string line = std::to_string(a) + '|' + std::to_string(b) + '|' + std::to_string(c) + '|' +
-                       OrNotAvailable(s1) + '|' + OrNotAvailable(s2) + '|' + OrNotAvailable(s3) +
-                       '|' + OrNotAvailable(s4) + '|' + std::to_string(d) + '|' +
-                       std::to_string(static_cast<int>(GetCurrentThreadId()));
+        OrNotAvailable(s1) + '|' + OrNotAvailable(s2) + '|' + OrNotAvailable(s3) + '|' + OrNotAvailable(s4) + '|' +
+        std::to_string(d) + '|' + std::to_string(static_cast<int>(GetCurrentThreadId()));
     WriteLogLine(m_eventPipe, line.c_str());
 }
 
 void CWinLogImpl::LogInfo(const char* text)
 {
-    std::string line = std::string(text ? text : "") + '|' +
-                       std::to_string(static_cast<int>(GetCurrentThreadId())) + '|' + ProgramPath();
+    std::string line = std::string(text ? text : "") + '|' + std::to_string(static_cast<int>(GetCurrentThreadId())) +
+        '|' + ProgramPath();
     WriteLogLine(m_infoPipe, line.c_str());
 }
 

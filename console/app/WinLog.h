@@ -12,10 +12,10 @@ class IKRLog {
 public:
     // Kept for its slot; the console has no use for it.
     virtual void Reserved(void* unused) = 0;
-    virtual BOOL ReportEvent(WORD type, WORD category, DWORD eventId, WORD stringCount,
-                             const char** strings, DWORD dataSize, void* data) = 0;
-    virtual void LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3,
-                          const char* s4, int d) = 0;
+    virtual BOOL ReportEvent(WORD type, WORD category, DWORD eventId, WORD stringCount, const char** strings,
+                             DWORD dataSize, void* data) = 0;
+    virtual void LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3, const char* s4,
+                          int d) = 0;
     virtual void LogInfo(const char* text) = 0;
     virtual ~IKRLog() = default;
 };
@@ -32,11 +32,10 @@ public:
     CWinLogImpl& operator=(const CWinLogImpl&) = delete;
 
     void Reserved(void* unused) override;
-    BOOL ReportEvent(WORD type, WORD category, DWORD eventId, WORD stringCount, const char** strings,
-                     DWORD dataSize, void* data) override;
+    BOOL ReportEvent(WORD type, WORD category, DWORD eventId, WORD stringCount, const char** strings, DWORD dataSize,
+                     void* data) override;
     // "a|b|c|s1|s2|s3|s4|d|thread" to the event pipe; a null text is written "N/A".
-    void LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3,
-                  const char* s4, int d) override;
+    void LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3, const char* s4, int d) override;
     // "text|thread|program path" to the information pipe.
     void LogInfo(const char* text) override;
 

@@ -59,9 +59,8 @@ struct ApplicationName {
 };
 
 constexpr ApplicationName kApplicationNames[] = {
-    {1, "Tarrowen"},          {2, "Astelline"},        {3, "Pennoral"},      {4, "Quorvane"},
-    {6, "Moravik"},           {7, "Zentrivo"},         {8, "Cadreth"},       {9, "Lumbrick"},
-    {10, "Velmora Ostrelle"}, {11, "Velmora Tervane"},
+    {1, "Tarrowen"}, {2, "Astelline"}, {3, "Pennoral"}, {4, "Quorvane"},          {6, "Moravik"},
+    {7, "Zentrivo"}, {8, "Cadreth"},   {9, "Lumbrick"}, {10, "Velmora Ostrelle"}, {11, "Velmora Tervane"},
 };
 
 constexpr char kUnknownApplication[] = "Unknown";

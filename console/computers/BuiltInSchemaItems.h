@@ -5,7 +5,7 @@
 #include <string>
 
 #include "complist/ComputerList.h"
-#include "outside/IPrivilegeObject.h"  // kConsoleApplicationId: the computer-name column
+#include "outside/IPrivilegeObject.h" // kConsoleApplicationId: the computer-name column
 
 // Applications that own schema items.
 inline constexpr long kServerApplicationId = 4;   // the central server: built-in system information
@@ -13,8 +13,8 @@ inline constexpr long kRuntimeApplicationId = 11; // the client runtime: built-i
 
 // What a remote operation asks for before it is added (SchemaItem::flags).
 enum OperationInputFlag : long {
-    kInputProgramFile = 1,  // a program file, first copied into the storage location
-    kInputProgramPath = 2,  // the path of a program already on the remote computer
+    kInputProgramFile = 1, // a program file, first copied into the storage location
+    kInputProgramPath = 2, // the path of a program already on the remote computer
     kInputTextMessage = 8,
 };
 

@@ -16,9 +16,9 @@ constexpr int kButtonImageSize = 16;
 enum ButtonImage : int { kImageRefresh = 0, kImageDelete = 1, kImageAssign = 2, kImageCreate = 3 };
 
 constexpr DWORD kReBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
-                              RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
+    RBS_BANDBORDERS | RBS_AUTOSIZE | CCS_NODIVIDER;
 constexpr DWORD kToolbarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_FLAT |
-                                TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
+    TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
 
 TBBUTTON Button(int image, WORD command, INT_PTR text, BYTE extraStyle = 0)
 {
@@ -71,13 +71,15 @@ void CComputerMgrBands::CreateBands(HWND parent, bool snapinMode, int width)
     }
     {
         const TBBUTTON buttons[] = {Button(kImageAssign, kCmdAssignOperation, 0, BTNS_WHOLEDROPDOWN),
-                                    Button(kImageRefresh, kCmdRefresh, 1), Button(kImageDelete, kCmdDeleteOperation, 2)};
+                                    Button(kImageRefresh, kCmdRefresh, 1),
+                                    Button(kImageDelete, kCmdDeleteOperation, 2)};
         AddBand(parent, kOperationsView, kOperationsToolbarId, kOperationsBandTitle, buttons, 3,
                 "Assign Operation\0Refresh\0Delete Operation\0", width);
     }
     AddIcon(m_buttonImages.get(), IDI_CM_CREATE);
-    const TBBUTTON buttons[] = {Button(kImageCreate, kCmdCreateSchedule, 0), Button(kImageAssign, kCmdModifySchedule, 1),
-                                Button(kImageRefresh, kCmdRefresh, 2), Button(kImageDelete, kCmdDeleteSchedule, 3)};
+    const TBBUTTON buttons[] = {Button(kImageCreate, kCmdCreateSchedule, 0),
+                                Button(kImageAssign, kCmdModifySchedule, 1), Button(kImageRefresh, kCmdRefresh, 2),
+                                Button(kImageDelete, kCmdDeleteSchedule, 3)};
     AddBand(parent, kSchedulesView, kSchedulesToolbarId, kSchedulesBandTitle, buttons, 4,
             "Create\0Modify\0Refresh\0Delete Schedule\0", width);
 }

@@ -26,8 +26,7 @@ constexpr char kRefreshItem[] = "Refresh";
 HMENU CComputerMgrWnd::BuildComputersMenu() const
 {
     HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_STRING | (m_canDeleteComputers ? 0u : MF_GRAYED), kMenuDeleteComputers,
-                kDeleteComputersItem);
+    AppendMenuA(menu, MF_STRING | (m_canDeleteComputers ? 0u : MF_GRAYED), kMenuDeleteComputers, kDeleteComputersItem);
     AppendMenuA(menu, MF_STRING, kMenuRefreshComputers, kRefreshItem);
     return menu;
 }
@@ -69,8 +68,7 @@ void CComputerMgrWnd::DeleteSelectedComputers(const ui::ListViewCtrl& view)
         joined += (i == 0 ? "" : ", ") + names[i];
     if (named < names.size()) {
         char more[64];
-        std::snprintf(more, sizeof(more), kMoreComputersFormat,
-                      static_cast<unsigned long>(names.size() - named));
+        std::snprintf(more, sizeof(more), kMoreComputersFormat, static_cast<unsigned long>(names.size() - named));
         joined += more;
     }
     const std::string text = kDeleteComputersBefore + joined + kDeleteComputersAfter;

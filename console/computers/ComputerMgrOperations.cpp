@@ -83,8 +83,7 @@ HMENU CComputerMgrWnd::BuildOperationsMenu(const ui::ListViewCtrl& clicked) cons
         AppendMenuA(menu, MF_STRING | (operationRows ? 0u : MF_GRAYED), kMenuDeleteOperations, kDeleteOperationsItem);
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuA(menu, MF_STRING | (m_canDeleteComputers ? 0u : MF_GRAYED), kMenuDeleteComputers,
-                kDeleteComputersItem);
+    AppendMenuA(menu, MF_STRING | (m_canDeleteComputers ? 0u : MF_GRAYED), kMenuDeleteComputers, kDeleteComputersItem);
     AppendMenuA(menu, MF_STRING, kMenuRefreshOperations, kRefreshItem);
     return menu;
 }
@@ -113,7 +112,7 @@ void CComputerMgrWnd::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, 
         break;
     case kMenuDeleteComputers:
         DeleteSelectedComputers(clicked);
-        return;  // it refreshes every view that lists computers
+        return; // it refreshes every view that lists computers
     default:
         if (m_canManageOperations)
             AssignOperation(clicked, command);

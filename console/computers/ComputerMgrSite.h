@@ -17,7 +17,7 @@ struct IPrivilegeObject;
 namespace ui {
 class Dialog;
 class PropSheet;
-}
+} // namespace ui
 
 class ComputerMgrSite {
 public:

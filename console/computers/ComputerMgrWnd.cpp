@@ -31,7 +31,9 @@ constexpr int kTabHeight = 25;
 
 } // namespace
 
-CComputerMgrWnd::CComputerMgrWnd(ComputerMgrSite& site) : m_site(site) {}
+CComputerMgrWnd::CComputerMgrWnd(ComputerMgrSite& site) : m_site(site)
+{
+}
 
 CComputerMgrWnd::~CComputerMgrWnd()
 {
@@ -73,10 +75,10 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
     case WM_CREATE:
         OnCreate();
         result = 0;
-        return false;  // the MDI child's own creation goes on
+        return false; // the MDI child's own creation goes on
     case WM_SIZE:
         OnSize();
-        return false;  // then the default MDI child processing
+        return false; // then the default MDI child processing
     case WM_DESTROY:
         OnDestroy();
         return false;
@@ -412,7 +414,7 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
         ModifySchedule();
         break;
     default:
-        break;  // Assign Operation works through its drop-down
+        break; // Assign Operation works through its drop-down
     }
 }
 

@@ -127,8 +127,7 @@ private:
     // Operations view.
     void OnOperationsRClick(const ui::ListViewCtrl& clicked);
     void OnToolbarDropDown(NMTOOLBARA* info);
-    bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description,
-                           std::vector<BYTE>& data);
+    bool AskOperationInput(const SchemaItem& item, unsigned binding, std::string& description, std::vector<BYTE>& data);
     void ReportUnstoredOperation(const std::string& description, size_t stored, size_t computers, HRESULT failure);
     const SchemaItem* FindSchemaItem(long schemaId) const;
     // What the views ask of the window.
@@ -149,7 +148,7 @@ private:
     bool m_canManageOperations = false;
     bool m_canManageSchedules = false;
     CComputerMgrBands m_bar;
-    unsigned m_bandUpdatesDue = 0;  // one bit per view
+    unsigned m_bandUpdatesDue = 0; // one bit per view
     FontHandle m_headingFont;
     CComputerView m_computers{*this};
     COperationView m_operations{*this};

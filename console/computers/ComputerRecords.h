@@ -11,8 +11,7 @@
 
 // The enumeration of one kind of record through the list: begin opens one
 // computer's, first and next fill a record, end closes it.
-template <class Record>
-struct RecordEnumeration {
+template <class Record> struct RecordEnumeration {
     std::function<HRESULT(const char* computer, long* handle)> begin;
     HRESULT (IComputerList::*first)(long handle, Record* record);
     HRESULT (IComputerList::*next)(long handle, Record* record);

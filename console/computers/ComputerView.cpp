@@ -197,8 +197,7 @@ void CComputerView::FillVirtual()
         InsertListColumn(m_list, 0, nameColumn.description);
         m_columnItems[0] = nameColumn;
         SchemaItem item{};
-        for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr);
-             hr = list->NextSchemaItem(items, &item)) {
+        for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = list->NextSchemaItem(items, &item)) {
             TerminateTexts(item);
             if (item.type != SchemaItemSysInfo)
                 continue;

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-
 namespace {
 
 constexpr long kDaily = 1;

@@ -17,7 +17,7 @@ public:
     static constexpr int kDailyRadio = IDC_SCHEDULE_DAILY;
     static constexpr int kWeeklyRadio = IDC_SCHEDULE_WEEKLY;
     static constexpr int kSundayCheck = IDC_SCHEDULE_SUNDAY;
-    static constexpr int kMondayCheck = IDC_SCHEDULE_MONDAY;  // up to Saturday, one id a day
+    static constexpr int kMondayCheck = IDC_SCHEDULE_MONDAY; // up to Saturday, one id a day
     static constexpr int kStartDatePicker = IDC_SCHEDULE_START_DATE;
     static constexpr int kEndDatePicker = IDC_SCHEDULE_END_DATE;
     static constexpr int kNoEndRadio = IDC_SCHEDULE_NO_END;

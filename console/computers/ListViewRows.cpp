@@ -78,8 +78,7 @@ void InsertListColumns(const ui::ListViewCtrl& list, std::initializer_list<const
 
 void DeleteAllListColumns(const ui::ListViewCtrl& list)
 {
-    while (list.send(LVM_DELETECOLUMN, 0) != 0) {
-    }
+    while (list.send(LVM_DELETECOLUMN, 0) != 0) {}
 }
 
 int FitColumnToContents(HWND list, int column)

@@ -14,7 +14,7 @@
 std::string CountedText(const char* text, long size);
 
 struct PendingOperationRow {
-    PendingOperation op{};  // the fixed fields; the pointers stay null
+    PendingOperation op{}; // the fixed fields; the pointers stay null
     std::string description;
     std::string remarks;
     std::vector<BYTE> data;
@@ -26,7 +26,7 @@ struct PendingOperationRow {
 };
 
 struct DowntimeScheduleRow {
-    DowntimeSchedule schedule{};  // the fixed fields; remarks stay null here
+    DowntimeSchedule schedule{}; // the fixed fields; remarks stay null here
     std::string remarks;
     std::string computer;
     // In the view: the placeholder of a computer without schedules. In the dialog: a

@@ -56,7 +56,9 @@ int COpSelOperationPage::onWizardNext()
     return 0;
 }
 
-COpSetExeOptionsPage::COpSetExeOptionsPage() : ui::PropertyPage(ui::resourceModule(), kTemplateId) {}
+COpSetExeOptionsPage::COpSetExeOptionsPage() : ui::PropertyPage(ui::resourceModule(), kTemplateId)
+{
+}
 
 bool COpSetExeOptionsPage::onSetActive()
 {
@@ -64,7 +66,9 @@ bool COpSetExeOptionsPage::onSetActive()
     return true;
 }
 
-COpSummaryPage::COpSummaryPage() : ui::PropertyPage(ui::resourceModule(), kTemplateId) {}
+COpSummaryPage::COpSummaryPage() : ui::PropertyPage(ui::resourceModule(), kTemplateId)
+{
+}
 
 bool COpSummaryPage::onSetActive()
 {

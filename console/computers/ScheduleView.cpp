@@ -23,8 +23,9 @@ void CScheduleView::Create(HWND parent, HFONT headingFont, bool enabled)
 {
     m_headingFont = headingFont;
     m_list.attach(CreateReportList(parent, kSchedulesListId, false));
-    InsertListColumns(m_list, {"Computer", "Status", "Disable Time", "Enable Time", "Recurrence Pattern",
-                               "Recurrence Range", "Comments"});
+    InsertListColumns(
+        m_list,
+        {"Computer", "Status", "Disable Time", "Enable Time", "Recurrence Pattern", "Recurrence Range", "Comments"});
     m_list.enable(enabled);
 }
 
@@ -47,8 +48,8 @@ HRESULT CScheduleView::LoadDowntimeSchedules()
         [&list](const char* computer, long* handle) { return list.BeginDowntimeSchedules(computer, handle); },
         &IComputerList::FirstDowntimeSchedule, &IComputerList::NextDowntimeSchedule,
         &IComputerList::EndDowntimeSchedules};
-    return LoadComputerRecords<DowntimeSchedule, DowntimeScheduleRow>(
-        list, schedules, m_rows, DowntimeScheduleRow::New, DowntimeScheduleRow::Copy);
+    return LoadComputerRecords<DowntimeSchedule, DowntimeScheduleRow>(list, schedules, m_rows, DowntimeScheduleRow::New,
+                                                                      DowntimeScheduleRow::Copy);
 }
 
 void CScheduleView::Refresh()
@@ -94,7 +95,7 @@ void CScheduleView::CreateSchedule()
             computers.push_back(computer);
     });
     const std::string name = computers.size() == 1 ? computers.front()
-                             : computers.empty()   ? std::string(kUnknownComputer)
+        : computers.empty()                        ? std::string(kUnknownComputer)
                                                    : std::string(kMultipleComputers);
     DowntimeScheduleRow row = DowntimeScheduleRow::New(name);
     const unsigned binding = m_host.Binding();

@@ -62,8 +62,8 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
 {
     if (files == nullptr || localPath == nullptr || storedName == nullptr)
         return E_POINTER;
-    FileHandle local(CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle local(
+        CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (local.get() == INVALID_HANDLE_VALUE) {
         local.release();
         return E_HANDLE;
@@ -92,7 +92,7 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
     LONGLONG left = size.QuadPart;
     while (left > 0) {
         const DWORD wanted = left < static_cast<LONGLONG>(kUploadChunkBytes) ? static_cast<DWORD>(left)
-                                                                              : kUploadChunkBytes;
+                                                                             : kUploadChunkBytes;
         DWORD read = 0;
         if (!ReadFile(local.get(), buffer.data(), wanted, &read, nullptr))
             return stored.Abandon(abort.get(), LastErrorResult());

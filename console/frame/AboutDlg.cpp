@@ -12,7 +12,9 @@
 #include "outside/language/dialogs/AboutDialog.h"
 #include "ui/ResourceModule.h"
 
-CAboutDlg::CAboutDlg(CSnapinMgr& snapins) : m_snapins(snapins) {}
+CAboutDlg::CAboutDlg(CSnapinMgr& snapins) : m_snapins(snapins)
+{
+}
 
 INT_PTR CAboutDlg::DoModal(HWND owner)
 {
@@ -44,8 +46,7 @@ void CAboutDlg::AddColumns()
 void CAboutDlg::AddComponents()
 {
     SnapinPosition position = 0;
-    for (SnapinRecord* record = m_snapins.GetFirst(position); record != nullptr;
-         record = m_snapins.GetNext(position)) {
+    for (SnapinRecord* record = m_snapins.GetFirst(position); record != nullptr; record = m_snapins.GetNext(position)) {
         std::string name;
         m_snapins.GetName(record, name);
         // The list keeps itself sorted: the row lands where its name belongs, and
@@ -56,11 +57,12 @@ void CAboutDlg::AddComponents()
         SnapinVersion version = {};
         const bool answered = m_snapins.GetVersion(record, &version);
         // The snap-in's texts are read within their fields, ended or not.
-        const std::string versionText =
-            answered ? std::string(version.version, strnlen(version.version, sizeof version.version))
-                     : kNotAvailableText;
-        const std::string buildText =
-            answered ? std::string(version.build, strnlen(version.build, sizeof version.build)) : kNotAvailableText;
+        const std::string versionText = answered
+            ? std::string(version.version, strnlen(version.version, sizeof version.version))
+            : kNotAvailableText;
+        const std::string buildText = answered
+            ? std::string(version.build, strnlen(version.build, sizeof version.build))
+            : kNotAvailableText;
         m_list.setItemText(row, 1, versionText.c_str());
         m_list.setItemText(row, 2, buildText.c_str());
     }

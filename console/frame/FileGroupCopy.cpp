@@ -14,12 +14,12 @@ constexpr std::size_t kFileListLimit = 1024 * 1024;
 constexpr std::size_t kFolderLimit = 32 * 1024;
 
 constexpr DWORD kReadableProtections = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                                       PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 bool IsReadable(const MEMORY_BASIC_INFORMATION& info)
 {
     return info.State == MEM_COMMIT && (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0 &&
-           (info.Protect & kReadableProtections) != 0;
+        (info.Protect & kReadableProtections) != 0;
 }
 
 } // namespace

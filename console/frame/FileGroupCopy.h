@@ -13,8 +13,8 @@
 #include "outside/SnapinCallback.h"
 
 struct FileGroupCopy {
-    std::string folder;               // always ends with a backslash
-    std::vector<std::string> files;   // in list order
+    std::string folder;             // always ends with a backslash
+    std::vector<std::string> files; // in list order
 };
 
 // False when the group lacks its folder or its file list (it then adds nothing), or

@@ -19,10 +19,11 @@ namespace {
 
 constexpr char kAllFilesPattern[] = "*.*";
 
-
 } // namespace
 
-CFileVersionDlg::CFileVersionDlg(CSnapinMgr& snapins) : m_snapins(snapins) {}
+CFileVersionDlg::CFileVersionDlg(CSnapinMgr& snapins) : m_snapins(snapins)
+{
+}
 
 INT_PTR CFileVersionDlg::DoModal(HWND owner)
 {
@@ -67,8 +68,7 @@ HTREEITEM CFileVersionDlg::AddItem(HTREEITEM parent, const std::string& text, st
 void CFileVersionDlg::AddSnapinFolders()
 {
     SnapinPosition position = 0;
-    for (SnapinRecord* record = m_snapins.GetFirst(position); record != nullptr;
-         record = m_snapins.GetNext(position)) {
+    for (SnapinRecord* record = m_snapins.GetFirst(position); record != nullptr; record = m_snapins.GetNext(position)) {
         std::string name;
         m_snapins.GetName(record, name);
         auto heading = std::make_unique<FolderEntry>();
@@ -176,8 +176,7 @@ void CFileVersionDlg::AddRows(const std::string& folder, std::vector<std::string
     // Sorted once here, in the order the list keeps, so each row lands at the end
     // of the list instead of being moved into place.
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
-               CSTR_LESS_THAN;
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
     });
     for (const std::string& name : names)
         AddRow(folder, name);

@@ -40,8 +40,8 @@ bool JoinFolderAndName(const std::string& folder, const std::string& name, std::
 
 std::string FileTimeStampText(const std::string& path)
 {
-    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return kFileNotFoundText;
 
@@ -53,8 +53,8 @@ std::string FileTimeStampText(const std::string& path)
         return kFileNotFoundText;
 
     char text[32];
-    std::snprintf(text, sizeof text, kTimeStampFormat, time.wMonth, time.wDay, time.wYear, time.wHour,
-                  time.wMinute, time.wSecond);
+    std::snprintf(text, sizeof text, kTimeStampFormat, time.wMonth, time.wDay, time.wYear, time.wHour, time.wMinute,
+                  time.wSecond);
     return text;
 }
 

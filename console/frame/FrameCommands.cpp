@@ -79,7 +79,8 @@ void ManageUsersCommand(const FrameCommandTargets& targets)
         ShowAccessRefusal(targets.frame);
         return;
     }
-    const HRESULT shown = targets.privileges->ShowUserManager(targets.frame, kUserManagerTitle, readOnly ? TRUE : FALSE);
+    const HRESULT shown = targets.privileges->ShowUserManager(targets.frame, kUserManagerTitle,
+                                                              readOnly ? TRUE : FALSE);
     // Only an editable run that reports success can have changed the users; a
     // read-only viewer must not write the storage's user file.
     if (FAILED(shown) || readOnly || targets.fileObjects == nullptr)

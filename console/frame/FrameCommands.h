@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "outside/language/ResourceIds.h"  // ID_NETWORK_SETTINGS: the storage location
+#include "outside/language/ResourceIds.h" // ID_NETWORK_SETTINGS: the storage location
 
 class CSnapinMgr;
 struct IFileObjects;
@@ -61,15 +61,15 @@ inline constexpr char kRestoreWindowsValue[] = "RestoreWindows";
 inline constexpr int kIdsDisableAllSecurity = 69;
 
 struct FrameCommandTargets {
-    HWND frame = nullptr;        // owner of the boxes and of the user manager
+    HWND frame = nullptr; // owner of the boxes and of the user manager
     HWND mdiClient = nullptr;
     HWND sideBar = nullptr;      // its bands carry the snap-ins' records
     HMENU windowPopup = nullptr; // holds the Restore Open Windows check
     CSnapinMgr* snapins = nullptr;
     IPrivilegeObject* privileges = nullptr;
     IFileObjects* fileObjects = nullptr;
-    std::string userName;        // the signed-in console user
-    std::string title;           // caption of the command's boxes
+    std::string userName; // the signed-in console user
+    std::string title;    // caption of the command's boxes
     // Writes the privilege data back to the storage location; true on success.
     std::function<bool()> savePrivilegeData;
     // The console's per-user registry values.

@@ -7,12 +7,9 @@
 static_assert(sizeof(void*) != 4 || sizeof(REBARINFO) == 12, "REBARINFO is 12 bytes on the 32-bit build");
 
 CKRCBarImpl::CKRCBarImpl()
-    : m_gradientStart(GetSysColor(COLOR_GRADIENTACTIVECAPTION)),
-      m_gradientEnd(GetSysColor(COLOR_ACTIVECAPTION)),
-      m_frameColor(GetSysColor(COLOR_ACTIVECAPTION)),
-      m_textColor(GetSysColor(COLOR_CAPTIONTEXT)),
-      m_frameBrush(CreateSolidBrush(m_frameColor)),
-      m_parentHook(*this)
+    : m_gradientStart(GetSysColor(COLOR_GRADIENTACTIVECAPTION)), m_gradientEnd(GetSysColor(COLOR_ACTIVECAPTION)),
+      m_frameColor(GetSysColor(COLOR_ACTIVECAPTION)), m_textColor(GetSysColor(COLOR_CAPTIONTEXT)),
+      m_frameBrush(CreateSolidBrush(m_frameColor)), m_parentHook(*this)
 {
 }
 

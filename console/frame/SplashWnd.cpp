@@ -49,8 +49,8 @@ void CSplashWnd::OnCreate()
     SetTimer(m_hWnd, kCloseTimerId, kCloseTimerMs, nullptr);
 
     const RECT client = clientRect();
-    m_hText = CreateWindowExA(WS_EX_CLIENTEDGE, "STATIC", m_text, WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
-                              0, 0, client.right - client.left, client.bottom - client.top, m_hWnd,
+    m_hText = CreateWindowExA(WS_EX_CLIENTEDGE, "STATIC", m_text, WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0,
+                              0, client.right - client.left, client.bottom - client.top, m_hWnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), ui::resourceModule(), nullptr);
     if (m_hText)
         SendMessageA(m_hText, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_VAR_FONT)), FALSE);

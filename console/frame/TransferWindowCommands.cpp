@@ -37,10 +37,10 @@ void ReloadPrivilegeData(CVOSApp& app, HWND frame, const StoredFileCopy& before)
 {
     if (!app.m_pPrivilege || !app.LoadPrivilegeData()) {
         IFileStorage* storage = nullptr;
-        const bool putBack = app.m_pFileObjects && SUCCEEDED(app.m_pFileObjects->GetFileStorage(&storage)) &&
-                             storage && PutBackStoredFile(*storage, kPrivilegeDataFile, before);
-        AppMessageBox(frame, putBack ? kImportedUsersPutBackText : kImportedUsersNotPutBackText,
-                      app.m_title.c_str(), MB_ICONEXCLAMATION);
+        const bool putBack = app.m_pFileObjects && SUCCEEDED(app.m_pFileObjects->GetFileStorage(&storage)) && storage &&
+            PutBackStoredFile(*storage, kPrivilegeDataFile, before);
+        AppMessageBox(frame, putBack ? kImportedUsersPutBackText : kImportedUsersNotPutBackText, app.m_title.c_str(),
+                      MB_ICONEXCLAMATION);
         return;
     }
     char user[kTextBufferSize] = {};

@@ -69,7 +69,8 @@ bool IsUsableRectangle(const RECT& rect)
 } // namespace
 
 CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
-    : m_app(app), m_snapins(snapins), m_helper(helper), m_computerMgrHost(*this, snapins), m_computerMgr(m_computerMgrHost)
+    : m_app(app), m_snapins(snapins), m_helper(helper), m_computerMgrHost(*this, snapins),
+      m_computerMgr(m_computerMgrHost)
 {
 }
 
@@ -531,8 +532,7 @@ bool CVOSFrameWnd::AskToSave()
     if (!m_snapins.IsModified())
         return true;
     const std::string text = String(kIdsSaveChanges);
-    const int answer =
-        AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)

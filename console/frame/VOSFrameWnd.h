@@ -25,10 +25,7 @@ class CVOSApp;
 class CSnapinMgr;
 class StartupSteps;
 
-class CVOSFrameWnd : public ui::MdiFrame,
-                     public ui::MessageFilter,
-                     public ui::IdleHandler,
-                     public SnapinHostSite {
+class CVOSFrameWnd : public ui::MdiFrame, public ui::MessageFilter, public ui::IdleHandler, public SnapinHostSite {
 public:
     static constexpr const char* kClassName = "Dunmarrow";
     static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;

@@ -38,5 +38,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     }
     if (theApp.m_bNoSEH)
         return theApp.Run();
-    return RunWithLastChanceHandling([] { return theApp.Run(); }, LastChanceReports{ShowCrashReport, ShowInternalError});
+    return RunWithLastChanceHandling([] { return theApp.Run(); },
+                                     LastChanceReports{ShowCrashReport, ShowInternalError});
 }

@@ -84,8 +84,8 @@ bool CSnapinMgr::LoadSnapins()
         char data[kRegistryBufferSize + 1];
         DWORD dataSize = kRegistryBufferSize;
         DWORD type = 0;
-        if (RegEnumValueA(key.get(), index, valueName, &valueNameSize, nullptr, &type,
-                          reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS)
+        if (RegEnumValueA(key.get(), index, valueName, &valueNameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                          &dataSize) != ERROR_SUCCESS)
             break;
         data[std::min(dataSize, kRegistryBufferSize)] = '\0';
         const char* path = data;

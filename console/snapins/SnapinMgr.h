@@ -33,11 +33,11 @@ inline constexpr char kSnapinUnknownName[] = "Unknown";
 // One loaded snap-in, known by its address (the side-bar band carries it as its
 // data). Owned by the host from the moment it is listed until it is unloaded.
 struct SnapinRecord {
-    char path[MAX_PATH] = {};     // as the registry gives it, at most 259 characters
+    char path[MAX_PATH] = {}; // as the registry gives it, at most 259 characters
     HMODULE module = nullptr;
     KRCDMCALLBACK callback = nullptr;
-    DWORD cookie = 0;             // the console assigns no other value
-    std::string name;             // "Unknown" when the snap-in gave none at load
+    DWORD cookie = 0; // the console assigns no other value
+    std::string name; // "Unknown" when the snap-in gave none at load
 };
 
 // Appends the names of a FileSpecList of size bytes to list, in order, up to the
@@ -93,14 +93,14 @@ public:
 
     // Broadcasts: every listed record is asked in load order, also after one has
     // answered against the rule; CanClose alone stops at the first veto.
-    bool CanChangeGroup();                       // true when every answer is 0
-    bool IsModified();                           // true when any answer is non-zero
-    bool SetGroup(const char* group);            // true when no answer is 0
-    bool SaveAll();                              // privilege check, saves, notice
-    bool CanClose();                             // false at the first non-zero answer
-    bool SetFileObjects();                       // true when no answer is 0
-    bool NotifySecurityChanged(bool enabled);    // always true
-    bool NotifyRuntimeService();                 // always true
+    bool CanChangeGroup();                    // true when every answer is 0
+    bool IsModified();                        // true when any answer is non-zero
+    bool SetGroup(const char* group);         // true when no answer is 0
+    bool SaveAll();                           // privilege check, saves, notice
+    bool CanClose();                          // false at the first non-zero answer
+    bool SetFileObjects();                    // true when no answer is 0
+    bool NotifySecurityChanged(bool enabled); // always true
+    bool NotifyRuntimeService();              // always true
 
     // Code 3 to each record, the DLL freed, the record deleted. Asked for during a
     // request, it happens as soon as the outermost request has returned, and no

@@ -29,8 +29,7 @@ HTREEITEM CVOSHelper::AddTreeItem(HTREEITEM parent, const char* text, UINT_PTR d
     insert.item.iImage = image;
     insert.item.iSelectedImage = image;
     insert.item.lParam = static_cast<LPARAM>(data);
-    auto* item = reinterpret_cast<HTREEITEM>(
-        SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    auto* item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     if (item && parent && parent != TVI_ROOT) {
         TVITEMA parentItem = {};
         parentItem.mask = TVIF_CHILDREN;

@@ -15,7 +15,7 @@ class CSnapinMgr;
 // IVOSHelper::AddIcon appends to.
 struct SnapinHostData {
     HWND mainFrame = nullptr;
-    HWND treeWindow = nullptr;  // never created by this console
+    HWND treeWindow = nullptr; // never created by this console
     HWND mdiClient = nullptr;
     HWND statusBar = nullptr;
     HIMAGELIST smallIcons = nullptr;

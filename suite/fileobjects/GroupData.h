@@ -36,27 +36,27 @@ inline constexpr char kGroupDataFile[] = "fogroups.dat";
 inline constexpr char kGroupDataHeader[] = "VOSGROUPS\t1";
 
 struct GroupRecord {
-  std::string name;
-  std::vector<std::string> users;
-  std::vector<std::string> computers;
+    std::string name;
+    std::vector<std::string> users;
+    std::vector<std::string> computers;
 };
 
 struct DirectoryRecord {
-  DWORD kind = 0;
-  std::string parent;
-  std::string name;
-  std::string path() const { return parent.empty() ? name : parent + "/" + name; }
+    DWORD kind = 0;
+    std::string parent;
+    std::string name;
+    std::string path() const { return parent.empty() ? name : parent + "/" + name; }
 };
 
 struct GroupData {
-  std::string defaultGroup;
-  std::vector<GroupRecord> groups;
-  std::vector<DirectoryRecord> directory;
+    std::string defaultGroup;
+    std::vector<GroupRecord> groups;
+    std::vector<DirectoryRecord> directory;
 
-  GroupRecord* FindGroup(const std::string& name);
-  // The group that holds the member, compared without case.
-  GroupRecord* FindUser(const std::string& user);
-  GroupRecord* FindComputer(const std::string& computer);
+    GroupRecord* FindGroup(const std::string& name);
+    // The group that holds the member, compared without case.
+    GroupRecord* FindUser(const std::string& user);
+    GroupRecord* FindComputer(const std::string& computer);
 };
 
 bool EqualNoCase(const std::string& a, const std::string& b);
@@ -76,19 +76,19 @@ GroupData SeedGroupData();
 
 // Holds the location's group-data mutex for its lifetime.
 class GroupDataLock {
- public:
-  explicit GroupDataLock(const std::string& folder);
-  ~GroupDataLock();
-  GroupDataLock(const GroupDataLock&) = delete;
-  GroupDataLock& operator=(const GroupDataLock&) = delete;
-  bool held() const { return held_; }
+public:
+    explicit GroupDataLock(const std::string& folder);
+    ~GroupDataLock();
+    GroupDataLock(const GroupDataLock&) = delete;
+    GroupDataLock& operator=(const GroupDataLock&) = delete;
+    bool held() const { return held_; }
 
- private:
-  handles::KernelHandle mutex_;
-  bool held_ = false;
+private:
+    handles::KernelHandle mutex_;
+    bool held_ = false;
 };
 
 // Writes the file whole; the caller holds the lock. folder ends with '\'.
 HRESULT SaveGroupData(const std::string& folder, const GroupData& data);
 
-}  // namespace fileobjects
+} // namespace fileobjects

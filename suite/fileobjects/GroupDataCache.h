@@ -21,36 +21,36 @@
 namespace fileobjects {
 
 class GroupDataCache {
- public:
-  // folder ends with '\'.
-  explicit GroupDataCache(std::string folder);
+public:
+    // folder ends with '\'.
+    explicit GroupDataCache(std::string folder);
 
-  // The location's current data, read again only when the file changed. A location
-  // without the file gets the seed data, fresh each time until a save writes it.
-  HRESULT Load(GroupData*& data);
-  // Saves the data Load handed out, with the caller's changes, and keeps it as
-  // the file's current contents.
-  HRESULT Save();
-  // Drops what is kept: the next Load reads the file.
-  void Forget();
+    // The location's current data, read again only when the file changed. A location
+    // without the file gets the seed data, fresh each time until a save writes it.
+    HRESULT Load(GroupData*& data);
+    // Saves the data Load handed out, with the caller's changes, and keeps it as
+    // the file's current contents.
+    HRESULT Save();
+    // Drops what is kept: the next Load reads the file.
+    void Forget();
 
- private:
-  struct Stamp {
-    DWORD volume = 0;
-    DWORD indexHigh = 0;
-    DWORD indexLow = 0;
-    DWORD sizeHigh = 0;
-    DWORD sizeLow = 0;
-    FILETIME lastWrite{};
-    bool operator==(const Stamp& other) const;
-  };
-  static bool StampOf(HANDLE file, Stamp& stamp);
-  HRESULT Read(HANDLE file, DWORD size);
+private:
+    struct Stamp {
+        DWORD volume = 0;
+        DWORD indexHigh = 0;
+        DWORD indexLow = 0;
+        DWORD sizeHigh = 0;
+        DWORD sizeLow = 0;
+        FILETIME lastWrite{};
+        bool operator==(const Stamp& other) const;
+    };
+    static bool StampOf(HANDLE file, Stamp& stamp);
+    HRESULT Read(HANDLE file, DWORD size);
 
-  std::string folder_;
-  GroupData data_;
-  Stamp stamp_;
-  bool current_ = false;
+    std::string folder_;
+    GroupData data_;
+    Stamp stamp_;
+    bool current_ = false;
 };
 
-}  // namespace fileobjects
+} // namespace fileobjects

@@ -19,48 +19,71 @@ constexpr char kClassName[] = "VOS file-objects stand-in";
 
 // The factory's references lock the server; AddRef and Release answer as a static
 // object would.
-ULONG FactoryLock(bool lock) {
-  LockServer(lock);
-  return lock ? 2 : 1;
+ULONG FactoryLock(bool lock)
+{
+    LockServer(lock);
+    return lock ? 2 : 1;
 }
 
 inproc::ClassFactory<FileObjects, FactoryLock> g_factory;
 
-}  // namespace
+} // namespace
 
-void ObjectCreated() { InterlockedIncrement(&g_objects); }
-void ObjectDestroyed() { InterlockedDecrement(&g_objects); }
-void LockServer(bool lock) {
-  if (lock)
-    InterlockedIncrement(&g_locks);
-  else
-    InterlockedDecrement(&g_locks);
+void ObjectCreated()
+{
+    InterlockedIncrement(&g_objects);
 }
-bool CanUnload() { return g_objects == 0 && g_locks == 0; }
-HMODULE ThisModule() { return g_module; }
+void ObjectDestroyed()
+{
+    InterlockedDecrement(&g_objects);
+}
+void LockServer(bool lock)
+{
+    if (lock)
+        InterlockedIncrement(&g_locks);
+    else
+        InterlockedDecrement(&g_locks);
+}
+bool CanUnload()
+{
+    return g_objects == 0 && g_locks == 0;
+}
+HMODULE ThisModule()
+{
+    return g_module;
+}
 
-}  // namespace fileobjects
+} // namespace fileobjects
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    fileobjects::g_module = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        fileobjects::g_module = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
 }
 
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  return fileobjects::g_factory.GetClassObject(CLSID_FileObjects, clsid, iid, object);
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    return fileobjects::g_factory.GetClassObject(CLSID_FileObjects, clsid, iid, object);
 }
 
-STDAPI DllCanUnloadNow() { return fileobjects::CanUnload() ? S_OK : S_FALSE; }
-
-STDAPI DllRegisterServer() {
-  return inproc::RegisterServer(fileobjects::g_module, kFileObjectsClsidText, fileobjects::kClassName);
+STDAPI DllCanUnloadNow()
+{
+    return fileobjects::CanUnload() ? S_OK : S_FALSE;
 }
 
-STDAPI DllUnregisterServer() { return inproc::UnregisterServer(fileobjects::g_module, kFileObjectsClsidText); }
+STDAPI DllRegisterServer()
+{
+    return inproc::RegisterServer(fileobjects::g_module, kFileObjectsClsidText, fileobjects::kClassName);
+}
 
-}  // extern "C"
+STDAPI DllUnregisterServer()
+{
+    return inproc::UnregisterServer(fileobjects::g_module, kFileObjectsClsidText);
+}
+
+} // extern "C"

@@ -11,4 +11,4 @@ void LockServer(bool lock);
 bool CanUnload();
 HMODULE ThisModule();
 
-}  // namespace fileobjects
+} // namespace fileobjects

@@ -29,7 +29,7 @@ inline constexpr char kValueSecurityEnabled[] = "SecurityEnabled";
 inline constexpr char kValueLdapServer[] = "LdapServer";
 inline constexpr char kValueLdapAccount[] = "LdapAccount";
 inline constexpr char kValueLdapRootObject[] = "LdapRootObject";
-inline constexpr char kValueLdapPassword[] = "LdapPassword";  // DPAPI blob
+inline constexpr char kValueLdapPassword[] = "LdapPassword"; // DPAPI blob
 inline constexpr char kValueFailConnectionTests[] = "FailConnectionTests";
 inline constexpr char kValueFailFullConnectionTests[] = "FailFullConnectionTests";
 inline constexpr char kValueConnectTimeoutMs[] = "ConnectTimeoutMs";
@@ -38,22 +38,22 @@ inline constexpr char kValueReplyTimeoutMs[] = "ReplyTimeoutMs";
 inline constexpr char kServersSubkey[] = "Servers";
 
 class StandInSettings {
- public:
-  static std::string KeyPath();
+public:
+    static std::string KeyPath();
 
-  static std::optional<DWORD> ReadNumber(const char* name);
-  static HRESULT WriteNumber(const char* name, DWORD value);
-  static std::optional<std::string> ReadText(const char* name);
-  static HRESULT WriteText(const char* name, const std::string& value);
-  static std::optional<std::string> ReadBinary(const char* name);
-  static HRESULT WriteBinary(const char* name, const void* data, DWORD size);
-  static HRESULT DeleteValue(const char* name);
+    static std::optional<DWORD> ReadNumber(const char* name);
+    static HRESULT WriteNumber(const char* name, DWORD value);
+    static std::optional<std::string> ReadText(const char* name);
+    static HRESULT WriteText(const char* name, const std::string& value);
+    static std::optional<std::string> ReadBinary(const char* name);
+    static HRESULT WriteBinary(const char* name, const void* data, DWORD size);
+    static HRESULT DeleteValue(const char* name);
 
-  // The folder a server name maps to, if configured.
-  static std::optional<std::string> ServerFolder(const std::string& server);
+    // The folder a server name maps to, if configured.
+    static std::optional<std::string> ServerFolder(const std::string& server);
 
-  // Test hook: when the counter value is above 0, counts it down and answers true.
-  static bool ConsumeForcedFailure(const char* counterName);
+    // Test hook: when the counter value is above 0, counts it down and answers true.
+    static bool ConsumeForcedFailure(const char* counterName);
 };
 
-}  // namespace fileobjects
+} // namespace fileobjects

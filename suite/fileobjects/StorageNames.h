@@ -16,4 +16,4 @@ namespace fileobjects {
 // refused.
 std::optional<std::string> ResolveStorageName(const std::string& folder, const char* name);
 
-}  // namespace fileobjects
+} // namespace fileobjects

@@ -76,15 +76,15 @@ void SignalNamedEvent()
         SetEvent(event.get());
 }
 
-}  // namespace
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
     const std::string ownPath = OwnPath();
     char head[64];
     std::snprintf(head, sizeof(head), "ran %lu [", GetCurrentProcessId());
-    const std::string line =
-        head + std::string(commandLine != nullptr ? commandLine : "") + "]" + ProbeRegistry(ownPath) + "\r\n";
+    const std::string line = head + std::string(commandLine != nullptr ? commandLine : "") + "]" +
+        ProbeRegistry(ownPath) + "\r\n";
     AppendLine(ownPath + ".runs", line);
     SignalNamedEvent();
     return 0;

@@ -15,242 +15,272 @@ constexpr DWORD kReceiveTimeoutMs = 5000;
 // Requests larger than this are refused: the connection is closed.
 constexpr uint32_t kMaxRequestBytes = 1u << 20;
 
-}  // namespace
+} // namespace
 
 static_assert(sizeof(RuntimeServicePeer::Socket) == sizeof(SOCKET));
 
 struct RuntimeServicePeer::Connection {
-  RuntimeServicePeer* peer;
-  SOCKET socket;
+    RuntimeServicePeer* peer;
+    SOCKET socket;
 };
 
-std::vector<uint8_t> BuildReplyMessage(uint32_t command, HRESULT status) {
-  CInvokeData reply(command);
-  reply.SetResult(status);
-  std::vector<uint8_t> bytes(reply.GetSize(INVOKE_PART_REPLY));
-  reply.Serialize(bytes.data(), static_cast<uint32_t>(bytes.size()), INVOKE_PART_REPLY);
-  return bytes;
+std::vector<uint8_t> BuildReplyMessage(uint32_t command, HRESULT status)
+{
+    CInvokeData reply(command);
+    reply.SetResult(status);
+    std::vector<uint8_t> bytes(reply.GetSize(INVOKE_PART_REPLY));
+    reply.Serialize(bytes.data(), static_cast<uint32_t>(bytes.size()), INVOKE_PART_REPLY);
+    return bytes;
 }
 
 RuntimeServicePeer::RuntimeServicePeer()
-    : m_arrived(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
-      m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_noConnections(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {
-  InitializeCriticalSection(&m_lock);
+    : m_arrived(CreateEventA(nullptr, FALSE, FALSE, nullptr)), m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_noConnections(CreateEventA(nullptr, TRUE, TRUE, nullptr))
+{
+    InitializeCriticalSection(&m_lock);
 }
 
-RuntimeServicePeer::~RuntimeServicePeer() {
-  Stop();
-  CloseHandle(m_noConnections);
-  CloseHandle(m_stop);
-  CloseHandle(m_arrived);
-  DeleteCriticalSection(&m_lock);
+RuntimeServicePeer::~RuntimeServicePeer()
+{
+    Stop();
+    CloseHandle(m_noConnections);
+    CloseHandle(m_stop);
+    CloseHandle(m_arrived);
+    DeleteCriticalSection(&m_lock);
 }
 
-bool RuntimeServicePeer::Start(uint16_t port) {
-  WSADATA wsa;
-  if (!m_wsaStarted) {
-    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
-    m_wsaStarted = true;
-  }
-  m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (m_listener == INVALID_SOCKET) {
-    m_lastError = WSAGetLastError();
-    return false;
-  }
-  // Another listener on the same port must make this one fail, not share it.
-  BOOL exclusive = TRUE;
-  setsockopt(m_listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-             sizeof(exclusive));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  if (bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(m_listener, SOMAXCONN) != 0) {
-    m_lastError = WSAGetLastError();
-    closesocket(m_listener);
-    m_listener = INVALID_SOCKET;
-    return false;
-  }
-  int length = sizeof(address);
-  getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-  m_port = ntohs(address.sin_port);
-  ResetEvent(m_stop);
-  m_thread = CreateThread(nullptr, 0, ListenThread, this, 0, nullptr);
-  if (m_thread == nullptr) {
-    m_lastError = static_cast<int>(GetLastError());
-    closesocket(m_listener);
-    m_listener = INVALID_SOCKET;
-    return false;
-  }
-  return true;
-}
-
-void RuntimeServicePeer::Stop() {
-  if (m_thread != nullptr) {
-    SetEvent(m_stop);
-    // Closing the listener ends the pending accept.
-    closesocket(m_listener);
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
-    m_listener = INVALID_SOCKET;
-
-    EnterCriticalSection(&m_lock);
-    for (SOCKET s : m_clients) shutdown(s, SD_BOTH);
-    LeaveCriticalSection(&m_lock);
-    // No connection starts any more: wait for the ones being served to end.
-    WaitForSingleObject(m_noConnections, INFINITE);
-  }
-  if (m_wsaStarted) {
-    WSACleanup();
-    m_wsaStarted = false;
-  }
-}
-
-void RuntimeServicePeer::SetDefaultAnswer(const PeerAnswer& answer) {
-  EnterCriticalSection(&m_lock);
-  m_default = answer;
-  LeaveCriticalSection(&m_lock);
-}
-
-void RuntimeServicePeer::QueueAnswers(const std::vector<PeerAnswer>& answers) {
-  EnterCriticalSection(&m_lock);
-  m_answers.insert(m_answers.end(), answers.begin(), answers.end());
-  LeaveCriticalSection(&m_lock);
-}
-
-std::vector<ReceivedCommand> RuntimeServicePeer::Received() const {
-  EnterCriticalSection(&m_lock);
-  std::vector<ReceivedCommand> copy(m_received.begin(), m_received.end());
-  LeaveCriticalSection(&m_lock);
-  return copy;
-}
-
-size_t RuntimeServicePeer::ReceivedCount() const {
-  EnterCriticalSection(&m_lock);
-  const size_t n = m_receivedTotal;
-  LeaveCriticalSection(&m_lock);
-  return n;
-}
-
-bool RuntimeServicePeer::WaitForCount(size_t count, DWORD timeoutMs) const {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (ReceivedCount() >= count) return true;
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return false;
-    WaitForSingleObject(m_arrived, static_cast<DWORD>(deadline - now));
-  }
-}
-
-bool RuntimeServicePeer::WaitForNoConnections(DWORD timeoutMs) const {
-  return WaitForSingleObject(m_noConnections, timeoutMs) == WAIT_OBJECT_0;
-}
-
-DWORD WINAPI RuntimeServicePeer::ListenThread(LPVOID self) {
-  static_cast<RuntimeServicePeer*>(self)->Serve();
-  return 0;
-}
-
-DWORD WINAPI RuntimeServicePeer::ConnectionThread(LPVOID context) {
-  Connection* connection = static_cast<Connection*>(context);
-  RuntimeServicePeer* peer = connection->peer;
-  const SOCKET socket = connection->socket;
-  delete connection;
-  peer->ServeConnection(socket);
-  // The last touch of the peer: Stop may return, and the peer go, right after it.
-  peer->ConnectionEnded();
-  return 0;
-}
-
-void RuntimeServicePeer::ConnectionEnded() {
-  if (InterlockedDecrement(&m_connections) == 0) SetEvent(m_noConnections);
-}
-
-void RuntimeServicePeer::Serve() {
-  for (;;) {
-    SOCKET client = accept(m_listener, nullptr, nullptr);
-    if (client == INVALID_SOCKET) {
-      if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0) return;
-      continue;
+bool RuntimeServicePeer::Start(uint16_t port)
+{
+    WSADATA wsa;
+    if (!m_wsaStarted) {
+        if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+            return false;
+        m_wsaStarted = true;
     }
-    DWORD timeout = kReceiveTimeoutMs;
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
-    EnterCriticalSection(&m_lock);
-    m_clients.push_back(client);
-    LeaveCriticalSection(&m_lock);
-    // Counted before the thread runs, so that Stop waits for it; only this thread
-    // starts connections, so the count cannot reach zero in between.
-    if (InterlockedIncrement(&m_connections) == 1) ResetEvent(m_noConnections);
-    Connection* connection = new Connection{this, client};
-    HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, connection, 0, nullptr);
-    if (thread != nullptr) {
-      // Nobody waits on the thread itself; its end is counted.
-      CloseHandle(thread);
-      continue;
+    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (m_listener == INVALID_SOCKET) {
+        m_lastError = WSAGetLastError();
+        return false;
     }
+    // Another listener on the same port must make this one fail, not share it.
+    BOOL exclusive = TRUE;
+    setsockopt(m_listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof(exclusive));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(m_listener, SOMAXCONN) != 0) {
+        m_lastError = WSAGetLastError();
+        closesocket(m_listener);
+        m_listener = INVALID_SOCKET;
+        return false;
+    }
+    int length = sizeof(address);
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    ResetEvent(m_stop);
+    m_thread = CreateThread(nullptr, 0, ListenThread, this, 0, nullptr);
+    if (m_thread == nullptr) {
+        m_lastError = static_cast<int>(GetLastError());
+        closesocket(m_listener);
+        m_listener = INVALID_SOCKET;
+        return false;
+    }
+    return true;
+}
+
+void RuntimeServicePeer::Stop()
+{
+    if (m_thread != nullptr) {
+        SetEvent(m_stop);
+        // Closing the listener ends the pending accept.
+        closesocket(m_listener);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        m_thread = nullptr;
+        m_listener = INVALID_SOCKET;
+
+        EnterCriticalSection(&m_lock);
+        for (SOCKET s : m_clients)
+            shutdown(s, SD_BOTH);
+        LeaveCriticalSection(&m_lock);
+        // No connection starts any more: wait for the ones being served to end.
+        WaitForSingleObject(m_noConnections, INFINITE);
+    }
+    if (m_wsaStarted) {
+        WSACleanup();
+        m_wsaStarted = false;
+    }
+}
+
+void RuntimeServicePeer::SetDefaultAnswer(const PeerAnswer& answer)
+{
+    EnterCriticalSection(&m_lock);
+    m_default = answer;
+    LeaveCriticalSection(&m_lock);
+}
+
+void RuntimeServicePeer::QueueAnswers(const std::vector<PeerAnswer>& answers)
+{
+    EnterCriticalSection(&m_lock);
+    m_answers.insert(m_answers.end(), answers.begin(), answers.end());
+    LeaveCriticalSection(&m_lock);
+}
+
+std::vector<ReceivedCommand> RuntimeServicePeer::Received() const
+{
+    EnterCriticalSection(&m_lock);
+    std::vector<ReceivedCommand> copy(m_received.begin(), m_received.end());
+    LeaveCriticalSection(&m_lock);
+    return copy;
+}
+
+size_t RuntimeServicePeer::ReceivedCount() const
+{
+    EnterCriticalSection(&m_lock);
+    const size_t n = m_receivedTotal;
+    LeaveCriticalSection(&m_lock);
+    return n;
+}
+
+bool RuntimeServicePeer::WaitForCount(size_t count, DWORD timeoutMs) const
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (ReceivedCount() >= count)
+            return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return false;
+        WaitForSingleObject(m_arrived, static_cast<DWORD>(deadline - now));
+    }
+}
+
+bool RuntimeServicePeer::WaitForNoConnections(DWORD timeoutMs) const
+{
+    return WaitForSingleObject(m_noConnections, timeoutMs) == WAIT_OBJECT_0;
+}
+
+DWORD WINAPI RuntimeServicePeer::ListenThread(LPVOID self)
+{
+    static_cast<RuntimeServicePeer*>(self)->Serve();
+    return 0;
+}
+
+DWORD WINAPI RuntimeServicePeer::ConnectionThread(LPVOID context)
+{
+    Connection* connection = static_cast<Connection*>(context);
+    RuntimeServicePeer* peer = connection->peer;
+    const SOCKET socket = connection->socket;
     delete connection;
+    peer->ServeConnection(socket);
+    // The last touch of the peer: Stop may return, and the peer go, right after it.
+    peer->ConnectionEnded();
+    return 0;
+}
+
+void RuntimeServicePeer::ConnectionEnded()
+{
+    if (InterlockedDecrement(&m_connections) == 0)
+        SetEvent(m_noConnections);
+}
+
+void RuntimeServicePeer::Serve()
+{
+    for (;;) {
+        SOCKET client = accept(m_listener, nullptr, nullptr);
+        if (client == INVALID_SOCKET) {
+            if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0)
+                return;
+            continue;
+        }
+        DWORD timeout = kReceiveTimeoutMs;
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+        EnterCriticalSection(&m_lock);
+        m_clients.push_back(client);
+        LeaveCriticalSection(&m_lock);
+        // Counted before the thread runs, so that Stop waits for it; only this thread
+        // starts connections, so the count cannot reach zero in between.
+        if (InterlockedIncrement(&m_connections) == 1)
+            ResetEvent(m_noConnections);
+        Connection* connection = new Connection{this, client};
+        HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, connection, 0, nullptr);
+        if (thread != nullptr) {
+            // Nobody waits on the thread itself; its end is counted.
+            CloseHandle(thread);
+            continue;
+        }
+        delete connection;
+        EnterCriticalSection(&m_lock);
+        m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
+        LeaveCriticalSection(&m_lock);
+        closesocket(client);
+        ConnectionEnded();
+    }
+}
+
+void RuntimeServicePeer::ServeConnection(Socket client)
+{
+    for (;;) {
+        std::vector<uint8_t> wire;
+        if (FAILED(ReceiveFrame(client, wire, kMaxRequestBytes)))
+            break;
+        const uint32_t length = static_cast<uint32_t>(wire.size());
+
+        ReceivedCommand command;
+        command.size = length;
+        CInvokeData request(0);
+        command.parsed = request.Deserialize(wire.data(), length) != FALSE &&
+            request.GetParsedPart() == INVOKE_PART_REQUEST;
+        command.command = request.GetCommand();
+        for (const InvokeParam& p : request.GetRequestParams()) {
+            int32_t value = 0;
+            if (InvokeParamInt(p, &value))
+                command.params.push_back(value);
+        }
+        const uint32_t commandId = command.command;
+        wire.resize(std::min<size_t>(wire.size(), kKeptWireBytes));
+        command.wire = std::move(wire);
+        // The answer is chosen before the request shows as received, so a test that
+        // waits for the request and then changes the script does not race this one.
+        const PeerAnswer answer = NextAnswer();
+        Record(std::move(command));
+
+        if (answer.kind == PeerAnswer::Kind::Close)
+            break;
+        const std::vector<uint8_t> reply = answer.kind == PeerAnswer::Kind::Raw
+            ? answer.raw
+            : BuildReplyMessage(commandId, answer.status);
+        if (FAILED(SendFrame(client, reply.data(), static_cast<uint32_t>(reply.size()))))
+            break;
+    }
     EnterCriticalSection(&m_lock);
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
     LeaveCriticalSection(&m_lock);
     closesocket(client);
-    ConnectionEnded();
-  }
 }
 
-void RuntimeServicePeer::ServeConnection(Socket client) {
-  for (;;) {
-    std::vector<uint8_t> wire;
-    if (FAILED(ReceiveFrame(client, wire, kMaxRequestBytes))) break;
-    const uint32_t length = static_cast<uint32_t>(wire.size());
-
-    ReceivedCommand command;
-    command.size = length;
-    CInvokeData request(0);
-    command.parsed = request.Deserialize(wire.data(), length) != FALSE &&
-                     request.GetParsedPart() == INVOKE_PART_REQUEST;
-    command.command = request.GetCommand();
-    for (const InvokeParam& p : request.GetRequestParams()) {
-      int32_t value = 0;
-      if (InvokeParamInt(p, &value)) command.params.push_back(value);
+PeerAnswer RuntimeServicePeer::NextAnswer()
+{
+    EnterCriticalSection(&m_lock);
+    PeerAnswer answer = m_default;
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
     }
-    const uint32_t commandId = command.command;
-    wire.resize(std::min<size_t>(wire.size(), kKeptWireBytes));
-    command.wire = std::move(wire);
-    // The answer is chosen before the request shows as received, so a test that
-    // waits for the request and then changes the script does not race this one.
-    const PeerAnswer answer = NextAnswer();
-    Record(std::move(command));
-
-    if (answer.kind == PeerAnswer::Kind::Close) break;
-    const std::vector<uint8_t> reply =
-        answer.kind == PeerAnswer::Kind::Raw ? answer.raw : BuildReplyMessage(commandId, answer.status);
-    if (FAILED(SendFrame(client, reply.data(), static_cast<uint32_t>(reply.size())))) break;
-  }
-  EnterCriticalSection(&m_lock);
-  m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
-  LeaveCriticalSection(&m_lock);
-  closesocket(client);
+    LeaveCriticalSection(&m_lock);
+    return answer;
 }
 
-PeerAnswer RuntimeServicePeer::NextAnswer() {
-  EnterCriticalSection(&m_lock);
-  PeerAnswer answer = m_default;
-  if (!m_answers.empty()) {
-    answer = m_answers.front();
-    m_answers.pop_front();
-  }
-  LeaveCriticalSection(&m_lock);
-  return answer;
-}
-
-void RuntimeServicePeer::Record(ReceivedCommand command) {
-  EnterCriticalSection(&m_lock);
-  m_received.push_back(std::move(command));
-  if (m_received.size() > kKeptRequests) m_received.pop_front();
-  ++m_receivedTotal;
-  LeaveCriticalSection(&m_lock);
-  SetEvent(m_arrived);
+void RuntimeServicePeer::Record(ReceivedCommand command)
+{
+    EnterCriticalSection(&m_lock);
+    m_received.push_back(std::move(command));
+    if (m_received.size() > kKeptRequests)
+        m_received.pop_front();
+    ++m_receivedTotal;
+    LeaveCriticalSection(&m_lock);
+    SetEvent(m_arrived);
 }

@@ -12,7 +12,8 @@ namespace {
 HINSTANCE g_resources = nullptr;
 
 // Reads a control's text; wipe it when it held a password.
-std::string ItemText(HWND dialog, int id) {
+std::string ItemText(HWND dialog, int id)
+{
     HWND control = GetDlgItem(dialog, id);
     int length = GetWindowTextLengthA(control);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
@@ -21,14 +22,20 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
-void Wipe(std::string& text) {
-    if (!text.empty()) SecureZeroMemory(text.data(), text.size());
+void Wipe(std::string& text)
+{
+    if (!text.empty())
+        SecureZeroMemory(text.data(), text.size());
     text.clear();
 }
 
-void ClearItem(HWND dialog, int id) { SetDlgItemTextA(dialog, id, ""); }
+void ClearItem(HWND dialog, int id)
+{
+    SetDlgItemTextA(dialog, id, "");
+}
 
-void ShowProblem(HWND dialog, const std::string& text) {
+void ShowProblem(HWND dialog, const std::string& text)
+{
     MessageBoxA(dialog, text.c_str(), "Console Users", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -38,20 +45,22 @@ class Dialog {
 public:
     virtual ~Dialog() = default;
 
-    INT_PTR Run(HWND owner, int templateId) {
+    INT_PTR Run(HWND owner, int templateId)
+    {
         return DialogBoxParamA(g_resources, MAKEINTRESOURCEA(templateId), owner, &Dialog::Procedure,
                                reinterpret_cast<LPARAM>(this));
     }
 
 protected:
     virtual void OnInit() {}
-    virtual bool OnCommand(int id, int code) = 0;  // true when handled
+    virtual bool OnCommand(int id, int code) = 0; // true when handled
     virtual LRESULT OnNotify(NMHDR*) { return 0; }
 
     HWND hwnd_ = nullptr;
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
         if (message == WM_INITDIALOG) {
             auto self = reinterpret_cast<Dialog*>(lParam);
             SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
@@ -60,8 +69,10 @@ private:
             return TRUE;
         }
         auto self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-        if (!self) return FALSE;
-        if (message == WM_COMMAND) return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+        if (!self)
+            return FALSE;
+        if (message == WM_COMMAND)
+            return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
         if (message == WM_NOTIFY) {
             SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, self->OnNotify(reinterpret_cast<NMHDR*>(lParam)));
             return TRUE;
@@ -73,10 +84,13 @@ private:
 class SignInDialog : public Dialog {
 public:
     SignInDialog(const std::string& prompt, bool retry, std::string& user, std::string& password)
-        : prompt_(prompt), retry_(retry), user_(user), password_(password) {}
+        : prompt_(prompt), retry_(retry), user_(user), password_(password)
+    {
+    }
 
 private:
-    void OnInit() override {
+    void OnInit() override
+    {
         SetDlgItemTextA(hwnd_, IDC_PROMPT, prompt_.c_str());
         SetDlgItemTextA(hwnd_, IDC_NOTE, retry_ ? "The user name or password was not correct. Please try again." : "");
         SendDlgItemMessageA(hwnd_, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
@@ -84,7 +98,8 @@ private:
         SetDlgItemTextA(hwnd_, IDC_USER, user_.c_str());
         SetFocus(GetDlgItem(hwnd_, user_.empty() ? IDC_USER : IDC_PASSWORD));
     }
-    bool OnCommand(int id, int) override {
+    bool OnCommand(int id, int) override
+    {
         if (id == IDOK) {
             user_ = ItemText(hwnd_, IDC_USER);
             password_ = ItemText(hwnd_, IDC_PASSWORD);
@@ -110,10 +125,13 @@ class NewUserDialog : public Dialog {
 public:
     NewUserDialog(const std::string& caption, const std::string& prompt, const std::string& user,
                   const AcceptNewUser& accept)
-        : caption_(caption), prompt_(prompt), user_(user), accept_(accept) {}
+        : caption_(caption), prompt_(prompt), user_(user), accept_(accept)
+    {
+    }
 
 private:
-    void OnInit() override {
+    void OnInit() override
+    {
         SetWindowTextA(hwnd_, caption_.c_str());
         SetDlgItemTextA(hwnd_, IDC_PROMPT, prompt_.c_str());
         SendDlgItemMessageA(hwnd_, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
@@ -121,14 +139,16 @@ private:
         SendDlgItemMessageA(hwnd_, IDC_CONFIRM, EM_LIMITTEXT, kMaxPasswordLength, 0);
         SetDlgItemTextA(hwnd_, IDC_USER, user_.c_str());
     }
-    bool OnCommand(int id, int) override {
+    bool OnCommand(int id, int) override
+    {
         if (id == IDCANCEL) {
             ClearItem(hwnd_, IDC_PASSWORD);
             ClearItem(hwnd_, IDC_CONFIRM);
             EndDialog(hwnd_, IDCANCEL);
             return true;
         }
-        if (id != IDOK) return false;
+        if (id != IDOK)
+            return false;
         std::string user = ItemText(hwnd_, IDC_USER);
         std::string password = ItemText(hwnd_, IDC_PASSWORD);
         std::string confirm = ItemText(hwnd_, IDC_CONFIRM);
@@ -156,21 +176,27 @@ private:
 class ChangePasswordDialog : public Dialog {
 public:
     ChangePasswordDialog(const std::string& user, const AcceptPasswordChange& accept, bool askOld)
-        : user_(user), accept_(accept), askOld_(askOld) {}
+        : user_(user), accept_(accept), askOld_(askOld)
+    {
+    }
 
 private:
-    void OnInit() override {
+    void OnInit() override
+    {
         SetDlgItemTextA(hwnd_, IDC_PROMPT, ("User: " + user_).c_str());
         for (int id : {IDC_OLD_PASSWORD, IDC_PASSWORD, IDC_CONFIRM})
-            if (GetDlgItem(hwnd_, id)) SendDlgItemMessageA(hwnd_, id, EM_LIMITTEXT, kMaxPasswordLength, 0);
+            if (GetDlgItem(hwnd_, id))
+                SendDlgItemMessageA(hwnd_, id, EM_LIMITTEXT, kMaxPasswordLength, 0);
     }
-    bool OnCommand(int id, int) override {
+    bool OnCommand(int id, int) override
+    {
         if (id == IDCANCEL) {
             ClearAll();
             EndDialog(hwnd_, IDCANCEL);
             return true;
         }
-        if (id != IDOK) return false;
+        if (id != IDOK)
+            return false;
         std::string oldPassword = askOld_ ? ItemText(hwnd_, IDC_OLD_PASSWORD) : std::string();
         std::string password = ItemText(hwnd_, IDC_PASSWORD);
         std::string confirm = ItemText(hwnd_, IDC_CONFIRM);
@@ -188,9 +214,11 @@ private:
         }
         return true;
     }
-    void ClearAll() {
+    void ClearAll()
+    {
         for (int id : {IDC_OLD_PASSWORD, IDC_PASSWORD, IDC_CONFIRM})
-            if (GetDlgItem(hwnd_, id)) ClearItem(hwnd_, id);
+            if (GetDlgItem(hwnd_, id))
+                ClearItem(hwnd_, id);
     }
 
     std::string user_;
@@ -202,14 +230,15 @@ class UserManagerDialog : public Dialog {
 public:
     UserManagerDialog(const std::string& title, bool readOnly, UserStore& store, const std::vector<GrantRow>& rows,
                       const std::string& signedInUser)
-        : title_(title), readOnly_(readOnly), store_(store), rows_(rows), signedInUser_(signedInUser) {}
-
-private:
-    static const char* LevelName(LONG level) {
-        return level == 1 ? "View" : level == 2 ? "Modify" : "Use";
+        : title_(title), readOnly_(readOnly), store_(store), rows_(rows), signedInUser_(signedInUser)
+    {
     }
 
-    void OnInit() override {
+private:
+    static const char* LevelName(LONG level) { return level == 1 ? "View" : level == 2 ? "Modify" : "Use"; }
+
+    void OnInit() override
+    {
         SetWindowTextA(hwnd_, title_.c_str());
         HWND grants = GetDlgItem(hwnd_, IDC_GRANTS);
         ListView_SetExtendedListViewStyle(grants, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -240,7 +269,8 @@ private:
         }
     }
 
-    void FillUsers(const std::string& select) {
+    void FillUsers(const std::string& select)
+    {
         HWND list = GetDlgItem(hwnd_, IDC_USERS);
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         for (const User& user : store_.users())
@@ -251,10 +281,12 @@ private:
         ShowSelectedUser();
     }
 
-    std::string SelectedUser() const {
+    std::string SelectedUser() const
+    {
         HWND list = GetDlgItem(hwnd_, IDC_USERS);
         LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
-        if (index == LB_ERR) return {};
+        if (index == LB_ERR)
+            return {};
         std::string name(static_cast<std::size_t>(SendMessageA(list, LB_GETTEXTLEN, index, 0)) + 1, '\0');
         SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(name.data()));
         name.resize(name.size() - 1);
@@ -262,11 +294,13 @@ private:
     }
 
     // Only the owner sets the owner's password, and a read-only manager nobody's.
-    bool MaySetPassword(const User* user) const {
+    bool MaySetPassword(const User* user) const
+    {
         return !readOnly_ && user && (!user->owner || user->name == signedInUser_);
     }
 
-    void ShowSelectedUser() {
+    void ShowSelectedUser()
+    {
         std::string name = SelectedUser();
         const User* user = store_.Find(name);
         HWND grants = GetDlgItem(hwnd_, IDC_GRANTS);
@@ -283,16 +317,18 @@ private:
                             user && user->owner ? "The first user holds every privilege and cannot be removed." : "");
     }
 
-    LRESULT OnNotify(NMHDR* header) override {
-        if (header->idFrom != IDC_GRANTS || header->code != LVN_ITEMCHANGING || filling_) return 0;
+    LRESULT OnNotify(NMHDR* header) override
+    {
+        if (header->idFrom != IDC_GRANTS || header->code != LVN_ITEMCHANGING || filling_)
+            return 0;
         auto change = reinterpret_cast<NMLISTVIEW*>(header);
-        if (!(change->uChanged & LVIF_STATE) ||
-            ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) == 0)
+        if (!(change->uChanged & LVIF_STATE) || ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) == 0)
             return 0;
         std::string name = SelectedUser();
         const User* user = store_.Find(name);
         std::size_t row = static_cast<std::size_t>(change->iItem);
-        if (readOnly_ || !user || user->owner || row >= rows_.size()) return TRUE;  // refuse the change
+        if (readOnly_ || !user || user->owner || row >= rows_.size())
+            return TRUE; // refuse the change
         bool checked = (change->uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
         const GrantRow& grant = rows_[row];
         LONG levels = store_.GrantOf(name, grant.application, grant.privilegeId);
@@ -301,34 +337,39 @@ private:
         return 0;
     }
 
-    bool OnCommand(int id, int code) override {
+    bool OnCommand(int id, int code) override
+    {
         switch (id) {
         case IDOK:
         case IDCANCEL:
             EndDialog(hwnd_, id);
             return true;
         case IDC_USERS:
-            if (code == LBN_SELCHANGE) ShowSelectedUser();
+            if (code == LBN_SELCHANGE)
+                ShowSelectedUser();
             return true;
         case IDC_ADD_USER: {
             std::string added;
             AcceptNewUser accept = [&](const std::string& user, const std::string& password) {
                 HRESULT hr = store_.AddUser(user, password);
-                if (SUCCEEDED(hr)) added = user;
+                if (SUCCEEDED(hr))
+                    added = user;
                 return hr;
             };
-            if (RunNewUserDialog(hwnd_, "New User", "A new user holds no privilege until you grant it.", "",
-                                 accept) == IDOK)
+            if (RunNewUserDialog(hwnd_, "New User", "A new user holds no privilege until you grant it.", "", accept) ==
+                IDOK)
                 FillUsers(added);
             return true;
         }
         case IDC_REMOVE_USER: {
             std::string name = SelectedUser();
-            if (name.empty() || name == signedInUser_) return true;
+            if (name.empty() || name == signedInUser_)
+                return true;
             std::string question = "Remove the user \"" + name + "\"?";
             if (MessageBoxA(hwnd_, question.c_str(), title_.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 HRESULT hr = store_.RemoveUser(name);
-                if (FAILED(hr)) ShowProblem(hwnd_, DescribeEntryError(hr));
+                if (FAILED(hr))
+                    ShowProblem(hwnd_, DescribeEntryError(hr));
                 FillUsers(signedInUser_);
             }
             return true;
@@ -337,7 +378,8 @@ private:
             std::string name = SelectedUser();
             const User* user = store_.Find(name);
             // The disabled button alone does not keep the command from arriving.
-            if (!MaySetPassword(user)) return true;
+            if (!MaySetPassword(user))
+                return true;
             AcceptPasswordChange accept = [&](const std::string&, const std::string& password) {
                 return store_.SetPassword(name, password);
             };
@@ -358,42 +400,53 @@ private:
     bool filling_ = false;
 };
 
-}  // namespace
+} // namespace
 
-void SetResourceModule(HINSTANCE module) { g_resources = module; }
+void SetResourceModule(HINSTANCE module)
+{
+    g_resources = module;
+}
 
-std::string DescribeEntryError(HRESULT hr) {
+std::string DescribeEntryError(HRESULT hr)
+{
     if (hr == E_INVALIDARG)
         return "User names have 1 to 20 characters without blanks at either end; passwords have 6 to 22 "
                "characters.";
-    if (hr == HRESULT_FROM_WIN32(ERROR_USER_EXISTS)) return "A user with this name already exists.";
-    if (hr == HRESULT_FROM_WIN32(ERROR_INVALID_PASSWORD)) return "The old password is not correct.";
-    if (hr == E_ACCESSDENIED) return "The first user cannot be removed.";
+    if (hr == HRESULT_FROM_WIN32(ERROR_USER_EXISTS))
+        return "A user with this name already exists.";
+    if (hr == HRESULT_FROM_WIN32(ERROR_INVALID_PASSWORD))
+        return "The old password is not correct.";
+    if (hr == E_ACCESSDENIED)
+        return "The first user cannot be removed.";
     return "The change could not be made.";
 }
 
-INT_PTR RunSignInDialog(HWND owner, const std::string& prompt, bool retry, std::string& user, std::string& password) {
+INT_PTR RunSignInDialog(HWND owner, const std::string& prompt, bool retry, std::string& user, std::string& password)
+{
     SignInDialog dialog(prompt, retry, user, password);
     return dialog.Run(owner, IDD_SIGN_IN);
 }
 
 INT_PTR RunNewUserDialog(HWND owner, const std::string& caption, const std::string& prompt,
-                         const std::string& suggestedUser, const AcceptNewUser& accept) {
+                         const std::string& suggestedUser, const AcceptNewUser& accept)
+{
     NewUserDialog dialog(caption, prompt, suggestedUser, accept);
     return dialog.Run(owner, IDD_NEW_USER);
 }
 
-INT_PTR RunChangePasswordDialog(HWND owner, const std::string& user, const AcceptPasswordChange& accept) {
+INT_PTR RunChangePasswordDialog(HWND owner, const std::string& user, const AcceptPasswordChange& accept)
+{
     ChangePasswordDialog dialog(user, accept, true);
     return dialog.Run(owner, IDD_CHANGE_PASSWORD);
 }
 
 INT_PTR RunUserManagerDialog(HWND owner, const std::string& title, bool readOnly, UserStore& store,
-                             const std::vector<GrantRow>& rows, const std::string& signedInUser) {
+                             const std::vector<GrantRow>& rows, const std::string& signedInUser)
+{
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     UserManagerDialog dialog(title, readOnly, store, rows, signedInUser);
     return dialog.Run(owner, IDD_USER_MANAGER);
 }
 
-}  // namespace privilege
+} // namespace privilege

@@ -21,13 +21,12 @@ struct GrantRow {
     LONG application;
     LONG privilegeId;
     LONG level;
-    std::string text;  // privilege name
+    std::string text; // privilege name
 };
 
 // Sign-in: user comes in pre-filled and goes out as typed; password goes out.
 // retry shows the note that the last attempt was refused.
-INT_PTR RunSignInDialog(HWND owner, const std::string& prompt, bool retry, std::string& user,
-                        std::string& password);
+INT_PTR RunSignInDialog(HWND owner, const std::string& prompt, bool retry, std::string& user, std::string& password);
 
 // A new user's name and password (entered twice). accept is called with the
 // entries; a failure keeps the dialog open with its message.
@@ -47,4 +46,4 @@ INT_PTR RunUserManagerDialog(HWND owner, const std::string& title, bool readOnly
 // The text shown for a failed entry.
 std::string DescribeEntryError(HRESULT hr);
 
-}  // namespace privilege
+} // namespace privilege

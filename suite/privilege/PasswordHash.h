@@ -37,4 +37,4 @@ bool VerifyUnknownUser(const std::string& password);
 // How many keys this process has derived, for tests and diagnostics.
 std::uint64_t KeyDerivationCount();
 
-}  // namespace privilege
+} // namespace privilege

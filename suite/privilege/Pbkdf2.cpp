@@ -15,8 +15,7 @@ using sha256::State;
 using sha256::Words;
 
 // Wipes what it holds, whatever way the derivation ends.
-template <typename T>
-struct Wiped {
+template <typename T> struct Wiped {
     T value{};
     ~Wiped() { SecureZeroMemory(&value, sizeof value); }
 };
@@ -26,7 +25,8 @@ struct KeyedStates {
     State outer;
 };
 
-void ComputeKeyedStates(std::string_view password, KeyedStates& keyed) {
+void ComputeKeyedStates(std::string_view password, KeyedStates& keyed)
+{
     Wiped<std::array<std::uint8_t, sha256::kBlockSize>> key;
     if (password.size() > sha256::kBlockSize) {
         Wiped<Digest> shortened;
@@ -49,7 +49,8 @@ void ComputeKeyedStates(std::string_view password, KeyedStates& keyed) {
 }
 
 // The first HMAC of a key block, over salt and the block's number.
-Digest FirstMac(const KeyedStates& keyed, const std::uint8_t* salt, std::size_t saltSize, std::uint32_t blockNumber) {
+Digest FirstMac(const KeyedStates& keyed, const std::uint8_t* salt, std::size_t saltSize, std::uint32_t blockNumber)
+{
     std::uint8_t number[4];
     sha256::WriteWord(blockNumber, number);
     sha256::Hasher inner(keyed.inner, sha256::kBlockSize);
@@ -67,16 +68,18 @@ Digest FirstMac(const KeyedStates& keyed, const std::uint8_t* salt, std::size_t 
 // one for the outer, so both blocks are built once and only their first eight words
 // change.
 void DeriveBlock(const KeyedStates& keyed, const std::uint8_t* salt, std::size_t saltSize, std::uint32_t iterations,
-                 std::uint32_t blockNumber, Digest& out) {
+                 std::uint32_t blockNumber, Digest& out)
+{
     const sha256::CompressFunction compress = sha256::FastestCompress();
     Wiped<Digest> first;
     first.value = FirstMac(keyed, salt, saltSize, blockNumber);
 
-    Wiped<Words> block;  // a 32-byte message after 64 keyed bytes: 768 bits in all
+    Wiped<Words> block; // a 32-byte message after 64 keyed bytes: 768 bits in all
     block.value[8] = 0x80000000u;
     block.value[15] = (sha256::kBlockSize + sha256::kDigestSize) * 8;
     Wiped<State> mac;
-    for (std::size_t i = 0; i < mac.value.size(); ++i) mac.value[i] = sha256::ReadWord(&first.value[4 * i]);
+    for (std::size_t i = 0; i < mac.value.size(); ++i)
+        mac.value[i] = sha256::ReadWord(&first.value[4 * i]);
     Wiped<State> sum;
     sum.value = mac.value;
     for (std::uint32_t round = 1; round < iterations; ++round) {
@@ -86,17 +89,21 @@ void DeriveBlock(const KeyedStates& keyed, const std::uint8_t* salt, std::size_t
         std::copy(mac.value.begin(), mac.value.end(), block.value.begin());
         mac.value = keyed.outer;
         compress(mac.value, block.value);
-        for (std::size_t i = 0; i < sum.value.size(); ++i) sum.value[i] ^= mac.value[i];
+        for (std::size_t i = 0; i < sum.value.size(); ++i)
+            sum.value[i] ^= mac.value[i];
     }
-    for (std::size_t i = 0; i < sum.value.size(); ++i) sha256::WriteWord(sum.value[i], &out[4 * i]);
+    for (std::size_t i = 0; i < sum.value.size(); ++i)
+        sha256::WriteWord(sum.value[i], &out[4 * i]);
 }
 
-}  // namespace
+} // namespace
 
 bool DerivePbkdf2Sha256(std::string_view password, const std::uint8_t* salt, std::size_t saltSize,
-                        std::uint32_t iterations, std::uint8_t* key, std::size_t keySize) {
+                        std::uint32_t iterations, std::uint8_t* key, std::size_t keySize)
+{
     const std::uint64_t maxKeySize = 0xffffffffull * sha256::kDigestSize;
-    if (iterations == 0 || keySize > maxKeySize) return false;
+    if (iterations == 0 || keySize > maxKeySize)
+        return false;
     Wiped<KeyedStates> keyed;
     ComputeKeyedStates(password, keyed.value);
     Wiped<Digest> block;
@@ -108,4 +115,4 @@ bool DerivePbkdf2Sha256(std::string_view password, const std::uint8_t* salt, std
     return true;
 }
 
-}  // namespace privilege
+} // namespace privilege

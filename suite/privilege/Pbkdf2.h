@@ -13,4 +13,4 @@ namespace privilege {
 bool DerivePbkdf2Sha256(std::string_view password, const std::uint8_t* salt, std::size_t saltSize,
                         std::uint32_t iterations, std::uint8_t* key, std::size_t keySize);
 
-}  // namespace privilege
+} // namespace privilege

@@ -65,7 +65,7 @@ private:
         LONG application;
         LONG privilegeId;
         std::string name;
-        LONG levels;  // both level sets together: the levels the user manager offers
+        LONG levels; // both level sets together: the levels the user manager offers
     };
 
     HRESULT CreateFirstUser(HWND owner, const std::string& prompt, std::string& user, std::string& password);
@@ -93,4 +93,4 @@ private:
     std::vector<Registered> registered_;
 };
 
-}  // namespace privilege
+} // namespace privilege

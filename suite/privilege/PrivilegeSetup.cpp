@@ -27,14 +27,16 @@ namespace {
 
 constexpr char kPasswordVariable[] = "VOS_FIRST_USER_PASSWORD";
 
-int Fail(const char* step, HRESULT hr) {
+int Fail(const char* step, HRESULT hr)
+{
     std::fprintf(stderr, "privsetup: %s failed (0x%08lX)\n", step, static_cast<unsigned long>(hr));
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string location;
     std::string user = "Admin";
     for (int i = 1; i < argc; ++i) {
@@ -59,23 +61,29 @@ int main(int argc, char** argv) {
     handles::ComPtr<IFileObjects> files;
     HRESULT hr = CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
                                   files.receiveVoid());
-    if (FAILED(hr)) return Fail("creating the file-objects server", hr);
+    if (FAILED(hr))
+        return Fail("creating the file-objects server", hr);
     hr = location.empty() ? files->Initialize(nullptr, 0)
                           : files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
-    if (FAILED(hr)) return Fail("binding the storage location", hr);
-    IFileStorage* storage = nullptr;  // owned by the file-objects server
+    if (FAILED(hr))
+        return Fail("binding the storage location", hr);
+    IFileStorage* storage = nullptr; // owned by the file-objects server
     hr = files->GetFileStorage(&storage);
-    if (FAILED(hr) || !storage) return Fail("opening the storage", FAILED(hr) ? hr : E_FAIL);
+    if (FAILED(hr) || !storage)
+        return Fail("opening the storage", FAILED(hr) ? hr : E_FAIL);
 
     handles::ComPtr<IPrivilegeObject> privileges;
     hr = CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
                           privileges.receiveVoid());
-    if (FAILED(hr)) return Fail("creating the privilege server", hr);
+    if (FAILED(hr))
+        return Fail("creating the privilege server", hr);
     hr = privileges->Load(storage, kPrivilegeDataFile, 1);
-    if (FAILED(hr)) return Fail("reading the console users", hr);
+    if (FAILED(hr))
+        return Fail("reading the console users", hr);
     handles::ComPtr<IPrivilegeAdmin> admin;
     hr = privileges->QueryInterface(IID_IPrivilegeAdmin, admin.receiveVoid());
-    if (FAILED(hr)) return Fail("reaching the user administration", hr);
+    if (FAILED(hr))
+        return Fail("reaching the user administration", hr);
     if (admin->HasUsers() == S_OK) {
         SecureZeroMemory(password.data(), password.size());
         std::printf("privsetup: the storage location already has console users; nothing changed\n");
@@ -83,9 +91,11 @@ int main(int argc, char** argv) {
     }
     hr = admin->AddUser(user.c_str(), password.data());
     SecureZeroMemory(password.data(), password.size());
-    if (FAILED(hr)) return Fail("adding the first user (name 1-20 characters, password 6-22)", hr);
+    if (FAILED(hr))
+        return Fail("adding the first user (name 1-20 characters, password 6-22)", hr);
     hr = privileges->Save(storage, kPrivilegeDataFile);
-    if (FAILED(hr)) return Fail("writing the console users", hr);
+    if (FAILED(hr))
+        return Fail("writing the console users", hr);
     std::printf("privsetup: first console user \"%s\" created\n", user.c_str());
     return 0;
 }

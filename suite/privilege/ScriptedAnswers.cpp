@@ -7,20 +7,25 @@
 namespace privilege {
 namespace {
 
-void Wipe(std::string& text) {
-    if (!text.empty()) SecureZeroMemory(text.data(), text.size());
+void Wipe(std::string& text)
+{
+    if (!text.empty())
+        SecureZeroMemory(text.data(), text.size());
 }
 
-}  // namespace
+} // namespace
 
-ScriptedAnswer::~ScriptedAnswer() {
+ScriptedAnswer::~ScriptedAnswer()
+{
     Wipe(password);
     Wipe(newPassword);
 }
 
-std::optional<ScriptedAnswer> ReadScriptedAnswer() {
+std::optional<ScriptedAnswer> ReadScriptedAnswer()
+{
     DWORD size = GetEnvironmentVariableA(kScriptVariable, nullptr, 0);
-    if (size == 0) return std::nullopt;
+    if (size == 0)
+        return std::nullopt;
     std::vector<char> buffer(size + 1, '\0');
     GetEnvironmentVariableA(kScriptVariable, buffer.data(), size + 1);
     std::string text(buffer.data());
@@ -37,19 +42,22 @@ std::optional<ScriptedAnswer> ReadScriptedAnswer() {
         for (;;) {
             std::size_t colon = text.find(':', start);
             fields.push_back(text.substr(start, colon - start));
-            if (colon == std::string::npos) break;
+            if (colon == std::string::npos)
+                break;
             start = colon + 1;
         }
         if (fields.size() == 2 || fields.size() == 3) {
             answer.kind = ScriptedAnswer::Kind::Ok;
             answer.user = fields[0];
             answer.password = fields[1];
-            if (fields.size() == 3) answer.newPassword = fields[2];
+            if (fields.size() == 3)
+                answer.newPassword = fields[2];
         }
-        for (auto& field : fields) Wipe(field);
+        for (auto& field : fields)
+            Wipe(field);
     }
     Wipe(text);
     return answer;
 }
 
-}  // namespace privilege
+} // namespace privilege

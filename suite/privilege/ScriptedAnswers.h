@@ -29,4 +29,4 @@ struct ScriptedAnswer {
 // Nothing when the variable is not set: the real dialogs run.
 std::optional<ScriptedAnswer> ReadScriptedAnswer();
 
-}  // namespace privilege
+} // namespace privilege

@@ -18,15 +18,23 @@ constexpr std::uint32_t kRoundConstants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr std::uint32_t Rotr(std::uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
 
-}  // namespace
+} // namespace
 
-const std::uint32_t* RoundConstants() { return kRoundConstants; }
+const std::uint32_t* RoundConstants()
+{
+    return kRoundConstants;
+}
 
-void CompressPortable(State& state, const Words& block) {
+void CompressPortable(State& state, const Words& block)
+{
     std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i) w[i] = block[i];
+    for (int i = 0; i < 16; ++i)
+        w[i] = block[i];
     for (int i = 16; i < 64; ++i) {
         const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -36,7 +44,7 @@ void CompressPortable(State& state, const Words& block) {
     std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; ++i) {
         const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                                 kRoundConstants[i] + w[i];
+            kRoundConstants[i] + w[i];
         const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -58,25 +66,30 @@ void CompressPortable(State& state, const Words& block) {
     SecureZeroMemory(w, sizeof w);
 }
 
-CompressFunction FastestCompress() {
+CompressFunction FastestCompress()
+{
     static const CompressFunction fastest = HasShaExtensions() ? CompressShaExtensions : CompressPortable;
     return fastest;
 }
 
-Hasher::~Hasher() {
+Hasher::~Hasher()
+{
     SecureZeroMemory(buffer_.data(), buffer_.size());
     SecureZeroMemory(state_.data(), sizeof state_);
 }
 
-void Hasher::CompressBuffer() {
+void Hasher::CompressBuffer()
+{
     Words words;
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = ReadWord(&buffer_[4 * i]);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = ReadWord(&buffer_[4 * i]);
     Compress(state_, words);
     SecureZeroMemory(words.data(), sizeof words);
     buffered_ = 0;
 }
 
-void Hasher::Update(const void* data, std::size_t size) {
+void Hasher::Update(const void* data, std::size_t size)
+{
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     length_ += size;
     while (size > 0) {
@@ -85,11 +98,13 @@ void Hasher::Update(const void* data, std::size_t size) {
         buffered_ += take;
         bytes += take;
         size -= take;
-        if (buffered_ == kBlockSize) CompressBuffer();
+        if (buffered_ == kBlockSize)
+            CompressBuffer();
     }
 }
 
-Digest Hasher::Final() {
+Digest Hasher::Final()
+{
     const std::uint64_t bits = length_ * 8;
     buffer_[buffered_++] = 0x80;
     if (buffered_ > kBlockSize - 8) {
@@ -101,14 +116,16 @@ Digest Hasher::Final() {
     WriteWord(static_cast<std::uint32_t>(bits), &buffer_[kBlockSize - 4]);
     CompressBuffer();
     Digest digest;
-    for (std::size_t i = 0; i < state_.size(); ++i) WriteWord(state_[i], &digest[4 * i]);
+    for (std::size_t i = 0; i < state_.size(); ++i)
+        WriteWord(state_[i], &digest[4 * i]);
     return digest;
 }
 
-Digest Hash(const void* data, std::size_t size) {
+Digest Hash(const void* data, std::size_t size)
+{
     Hasher hasher;
     hasher.Update(data, size);
     return hasher.Final();
 }
 
-}  // namespace privilege::sha256
+} // namespace privilege::sha256

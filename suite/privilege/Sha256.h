@@ -18,12 +18,14 @@ using Words = std::array<std::uint32_t, 16>;
 using Digest = std::array<std::uint8_t, kDigestSize>;
 
 // SHA-256 reads and writes its words big-endian.
-inline std::uint32_t ReadWord(const std::uint8_t* p) {
+inline std::uint32_t ReadWord(const std::uint8_t* p)
+{
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+        static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
-inline void WriteWord(std::uint32_t value, std::uint8_t* p) {
+inline void WriteWord(std::uint32_t value, std::uint8_t* p)
+{
     p[0] = static_cast<std::uint8_t>(value >> 24);
     p[1] = static_cast<std::uint8_t>(value >> 16);
     p[2] = static_cast<std::uint8_t>(value >> 8);
@@ -44,7 +46,10 @@ bool HasShaExtensions();
 using CompressFunction = void (*)(State&, const Words&);
 CompressFunction FastestCompress();
 
-inline void Compress(State& state, const Words& block) { FastestCompress()(state, block); }
+inline void Compress(State& state, const Words& block)
+{
+    FastestCompress()(state, block);
+}
 
 // A message of any length, fed in pieces. It may start from the state left by whole
 // blocks already hashed (HMAC's keyed states), given how many bytes those were.
@@ -70,4 +75,4 @@ private:
 
 Digest Hash(const void* data, std::size_t size);
 
-}  // namespace privilege::sha256
+} // namespace privilege::sha256

@@ -8,17 +8,21 @@
 
 namespace privilege::sha256 {
 
-bool HasShaExtensions() {
+bool HasShaExtensions()
+{
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
     const bool ssse3 = (ecx & bit_SSSE3) != 0;
     const bool sse41 = (ecx & bit_SSE4_1) != 0;
-    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+        return false;
     const bool sha = (ebx & bit_SHA) != 0;
     return ssse3 && sse41 && sha;
 }
 
-__attribute__((target("sha,ssse3,sse4.1"))) void CompressShaExtensions(State& state, const Words& block) {
+__attribute__((target("sha,ssse3,sse4.1"))) void CompressShaExtensions(State& state, const Words& block)
+{
     const std::uint32_t* k = RoundConstants();
     // The instructions keep the eight working words as ABEF and CDGH.
     __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
@@ -58,4 +62,4 @@ __attribute__((target("sha,ssse3,sse4.1"))) void CompressShaExtensions(State& st
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
 }
 
-}  // namespace privilege::sha256
+} // namespace privilege::sha256

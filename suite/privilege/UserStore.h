@@ -30,9 +30,9 @@ inline constexpr LONG kAllLevels = 1 | 2 | 4;
 
 struct User {
     std::string name;
-    bool owner = false;  // the location's first user: every privilege at every level
+    bool owner = false; // the location's first user: every privilege at every level
     PasswordHash hash;
-    std::map<std::pair<LONG, LONG>, LONG> grants;  // (application, privilege id) -> level bits
+    std::map<std::pair<LONG, LONG>, LONG> grants; // (application, privilege id) -> level bits
 };
 
 class UserStore {
@@ -72,4 +72,4 @@ private:
     std::vector<User> users_;
 };
 
-}  // namespace privilege
+} // namespace privilege

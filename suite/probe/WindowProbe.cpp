@@ -111,8 +111,9 @@ std::string MenuBarText(HMENU bar)
         for (int item = 0; items && item < GetMenuItemCount(items); ++item) {
             const UINT state = GetMenuState(items, item, MF_BYPOSITION);
             lines += "\t";
-            lines += (state & MF_SEPARATOR) ? std::string("-")
-                                            : MenuItemText(items, item) + "=" + std::to_string(GetMenuItemID(items, item));
+            lines += (state & MF_SEPARATOR)
+                ? std::string("-")
+                : MenuItemText(items, item) + "=" + std::to_string(GetMenuItemID(items, item));
         }
         lines += "\n";
     }
@@ -136,7 +137,9 @@ std::string TimeoutText()
 int main(int argc, char** argv)
 {
     if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: WindowProbe wait|close|menu|dismiss <class or caption> <seconds> <result file> [<passing class>]\n");
+        std::fprintf(stderr,
+                     "usage: WindowProbe wait|close|menu|dismiss <class or caption> <seconds> <result file> [<passing "
+                     "class>]\n");
         return 2;
     }
     const std::string verb = argv[1];
@@ -151,7 +154,7 @@ int main(int argc, char** argv)
             window = VisibleWindow(cls);
             DWORD_PTR answer = 0;
             return window != nullptr && (passing == nullptr || VisibleWindow(passing) == nullptr) &&
-                   SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0;
+                SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0;
         };
         if (PollUntil(seconds, ready))
             return WriteResult(result, "up\t" + WindowText(window)) ? 0 : 1;

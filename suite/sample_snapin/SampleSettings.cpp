@@ -19,7 +19,7 @@ bool ReadText(IFileStorage* storage, const std::string& name, std::string& text)
     text.clear();
     DWORD size = 0;
     if (FAILED(storage->GetFileSize(name.c_str(), &size)))
-        return true;  // no such file yet: the default
+        return true; // no such file yet: the default
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (FAILED(storage->Open(name.c_str(), GENERIC_READ, &handle)) || handle == INVALID_HANDLE_VALUE)
         return false;
@@ -44,7 +44,8 @@ bool WriteText(IFileStorage* storage, const std::string& name, const std::string
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (FAILED(storage->Open(name.c_str(), GENERIC_WRITE, &handle)) || handle == INVALID_HANDLE_VALUE)
         return false;
-    const bool written = text.empty() || SUCCEEDED(storage->Write(handle, text.data(), static_cast<DWORD>(text.size())));
+    const bool written = text.empty() ||
+        SUCCEEDED(storage->Write(handle, text.data(), static_cast<DWORD>(text.size())));
     const bool closed = SUCCEEDED(storage->Close(handle));
     return written && closed;
 }
@@ -57,7 +58,7 @@ bool LoadSettings(IFileObjects* files, const std::string& group, Settings& setti
     if (!storage)
         return false;
     return ReadText(storage, group + kGroupFileExtension, settings.greeting) &&
-           ReadText(storage, kGlobalFileName, settings.note);
+        ReadText(storage, kGlobalFileName, settings.note);
 }
 
 bool SaveSettings(IFileObjects* files, const std::string& group, const Settings& settings)
@@ -66,7 +67,7 @@ bool SaveSettings(IFileObjects* files, const std::string& group, const Settings&
     if (!storage)
         return false;
     return WriteText(storage, group + kGroupFileExtension, settings.greeting) &&
-           WriteText(storage, kGlobalFileName, settings.note);
+        WriteText(storage, kGlobalFileName, settings.note);
 }
 
 } // namespace sample

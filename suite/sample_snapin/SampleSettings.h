@@ -13,8 +13,8 @@ inline constexpr char kGroupFileExtension[] = ".sps";
 inline constexpr char kGlobalFileName[] = "sample.glb";
 
 struct Settings {
-    std::string greeting;  // this group's
-    std::string note;      // all groups'
+    std::string greeting; // this group's
+    std::string note;     // all groups'
 };
 
 // Reads both files; a file that does not exist reads as an empty text. False when

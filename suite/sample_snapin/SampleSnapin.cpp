@@ -34,9 +34,9 @@ constexpr char kHelpStatusText[] = "Sample Snap-in: no help is written yet.";
 // on its main thread only, one request at a time.
 struct State {
     HINSTANCE module = nullptr;
-    std::string instance;  // file name without extension
-    std::string folder;    // folder of the DLL, ending with '\'
-    std::string fileName;  // file name of the DLL
+    std::string instance; // file name without extension
+    std::string folder;   // folder of the DLL, ending with '\'
+    std::string fileName; // file name of the DLL
     IFileObjects* files = nullptr;
     IPrivilegeObject* privileges = nullptr;
     IVOSHelper* helper = nullptr;
@@ -107,8 +107,7 @@ void WriteText(UINT_PTR param, size_t size, const std::string& text, DWORD raw =
 
 UINT_PTR WriteFileSpecs(UINT_PTR param, const Config& config)
 {
-    const std::vector<std::string> specs =
-        config.List("FileSpecs", {kGroupFileExtension, kGlobalFileName});
+    const std::vector<std::string> specs = config.List("FileSpecs", {kGroupFileExtension, kGlobalFileName});
     char* buffer = reinterpret_cast<char*>(param);
     if (!buffer)
         return 0;
@@ -131,7 +130,7 @@ UINT_PTR GetFileGroup(UINT_PTR param, const Config& config)
         return 0;
     State& state = TheState();
     std::string files = state.fileName;
-    files.push_back('\0');  // the list ends with an empty name
+    files.push_back('\0'); // the list ends with an empty name
     auto& held = state.fileGroups[group->index];
     held = {state.folder, files};
     group->folder = held.first.c_str();

@@ -15,7 +15,7 @@
 namespace {
 
 long liveAllocations = 0;
-long allocationsUntilFailure = -1;  // -1: none fails
+long allocationsUntilFailure = -1; // -1: none fails
 
 void* Allocate(size_t size)
 {
@@ -44,12 +44,30 @@ void Release(void* block)
 
 } // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { Release(block); }
-void operator delete[](void* block) noexcept { Release(block); }
-void operator delete(void* block, size_t) noexcept { Release(block); }
-void operator delete[](void* block, size_t) noexcept { Release(block); }
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    Release(block);
+}
 
 namespace {
 
@@ -96,8 +114,8 @@ std::vector<BYTE> PackedSchedules()
 // many allocations of the attempt are still live, and the unpack's result.
 template <typename Record>
 long LeftAfterFailure(const std::vector<BYTE>& packed, long failing,
-                      HRESULT (*unpack)(std::vector<Record>&, const BYTE*, long),
-                      void (*clear)(std::vector<Record>&), HRESULT& result)
+                      HRESULT (*unpack)(std::vector<Record>&, const BYTE*, long), void (*clear)(std::vector<Record>&),
+                      HRESULT& result)
 {
     const long before = liveAllocations;
     {

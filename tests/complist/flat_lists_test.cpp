@@ -124,13 +124,13 @@ TEST(FlatLists, PendingOperationListKeepsTheThirtyTwoBitLayout)
 
     Bytes expected;
     PutWord(expected, 1);
-    for (uint32_t word : {11u, 4u, 2u, 0x01020304u, 0x05060708u, 0u, 2u, 0u, 3u, 1u, 0x80004005u, 0x11111111u,
-                          0x22222222u, 0u, 0u}) {
+    for (uint32_t word :
+         {11u, 4u, 2u, 0x01020304u, 0x05060708u, 0u, 2u, 0u, 3u, 1u, 0x80004005u, 0x11111111u, 0x22222222u, 0u, 0u}) {
         PutWord(expected, word);
     }
     PutText(expected, std::string("ab\0", 3));
-    expected.push_back(0);  // gap after the description
-    expected.push_back(0);  // gap after the (empty) remarks
+    expected.push_back(0); // gap after the description
+    expected.push_back(0); // gap after the (empty) remarks
     expected.insert(expected.end(), {0xDE, 0xAD});
     EXPECT_EQ(expected, packed.bytes());
 
@@ -273,7 +273,7 @@ constexpr long kWholeBuffer = LONG_MIN;
 struct MalformedCase {
     const char* what;
     Bytes bytes;
-    long size;  // kWholeBuffer: the size of bytes
+    long size; // kWholeBuffer: the size of bytes
     bool nullBuffer;
 };
 
@@ -307,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"data past the end", OneOperation(1, 3, 0, 3), kWholeBuffer, false},
                     MalformedCase{"negative data size", OneOperation(1, 3, 0, -1), kWholeBuffer, false},
                     MalformedCase{"gap missing at the end", OneOperation(1, 3, 0, 0), 4 + 60 + 3, false},
-                    MalformedCase{"second record missing", OneOperation(2, 3, 0, 2), 4 + 60 + 3 + 1 + 1 + 2 + 60, false},
+                    MalformedCase{"second record missing", OneOperation(2, 3, 0, 2), 4 + 60 + 3 + 1 + 1 + 2 + 60,
+                                  false},
                     MalformedCase{"null buffer with a size", Bytes{}, 64, true},
                     MalformedCase{"negative size", Bytes{0, 0, 0, 0}, -4, false}));
 
@@ -327,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(FlatLists, MalformedSchedules,
                          testing::Values(MalformedCase{"size of 3", Bytes{1, 0, 0}, kWholeBuffer, false},
                                          MalformedCase{"count 2 in 100 bytes", OneSchedule(2, 3), 100, false},
                                          MalformedCase{"remarks past the end", OneSchedule(1, 40), kWholeBuffer, false},
-                                         MalformedCase{"negative remarks size", OneSchedule(1, -1), kWholeBuffer, false},
+                                         MalformedCase{"negative remarks size", OneSchedule(1, -1), kWholeBuffer,
+                                                       false},
                                          MalformedCase{"gap missing", OneSchedule(1, 3), 4 + 56 + 3, false},
                                          MalformedCase{"null buffer with a size", Bytes{}, 60, true}));
 

@@ -58,12 +58,12 @@ protected:
     {
         CSqlite3Command command(connection);
         return command.Prepare("UPDATE t SET v=@v WHERE k=1", lock) && command.BindString(0, value) &&
-               command.Execute() && command.GetChanges() == 1;
+            command.Execute() && command.GetChanges() == 1;
     }
 
     vos_test::TempFolder folder{"sharedread"};
     std::string path = folder.file("shared.db");
-    StoreLock lock;  // the statement lock, as the store gives it to its commands
+    StoreLock lock; // the statement lock, as the store gives it to its commands
     CSqlite3Connection reader;
     CSqlite3Connection other;
 };

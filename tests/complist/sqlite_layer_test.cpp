@@ -22,8 +22,7 @@ protected:
     }
 
     // The single row of "SELECT a,b,c,d FROM t" after inserting one with the given binds.
-    template <typename Bind>
-    void InsertRow(Bind bind)
+    template <typename Bind> void InsertRow(Bind bind)
     {
         CSqlite3Command command(connection);
         ASSERT_TRUE(command.Prepare("INSERT INTO t VALUES(?,?,?,?)", nullptr));
@@ -281,9 +280,8 @@ TEST(SqliteConnection, AnsiPathsReachSqliteAsUtf8)
         ASSERT_TRUE(connection.Open(path.c_str()));
         ASSERT_TRUE(connection.Execute("create table t (a)"));
     }
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((std::wstring(folder.path().begin(), folder.path().end()) +
-                                                           L"\\" + wide)
-                                                              .c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW((std::wstring(folder.path().begin(), folder.path().end()) + L"\\" + wide).c_str()));
 }
 
 } // namespace

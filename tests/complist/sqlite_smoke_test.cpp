@@ -29,8 +29,9 @@ TEST(SqliteSmoke, RowWrittenToAFileIsReadBackAfterReopening)
 
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE t (name TEXT); INSERT INTO t VALUES ('PC-01');",
-                                      nullptr, nullptr, nullptr));
+    ASSERT_EQ(
+        SQLITE_OK,
+        sqlite3_exec(db, "CREATE TABLE t (name TEXT); INSERT INTO t VALUES ('PC-01');", nullptr, nullptr, nullptr));
     sqlite3_close(db);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
 

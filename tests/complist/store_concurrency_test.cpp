@@ -22,9 +22,15 @@ constexpr DWORD kThreadWaitMs = 60000;
 
 using Handle = handles::KernelHandle;
 
-HANDLE ManualEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+HANDLE ManualEvent()
+{
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
 
-bool IsSignalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+bool IsSignalled(HANDLE event)
+{
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
 
 // Keeps every submitted run instead of handing it to the thread pool, so the test
 // reaches the queue's shared part and decides when the runs go. A run that does get
@@ -102,7 +108,10 @@ protected:
 constexpr long kKeep = 12;
 constexpr long kMaxWrites = 200000;
 
-long BlobLength(long opId) { return 1500 + (opId * 997) % 6000; }
+long BlobLength(long opId)
+{
+    return 1500 + (opId * 997) % 6000;
+}
 
 struct Writer {
     IComputerList* store;
@@ -227,14 +236,15 @@ void CopyWhileWriting(IComputerList2* store, IComputerList2* writeStore, const s
         ASSERT_EQ(S_OK, store->CopyDatabase(kCopyName)) << "copy " << copy;
         const CopyState state = ReadCopy(copyPath);
         const bool whole = state.openError.empty() && state.check == std::vector<std::string>{"ok"} &&
-                           state.rows >= 0 && state.rows <= kKeep + 1 &&
-                           (state.rows == 0 || state.highest - state.lowest + 1 == state.rows) &&
-                           state.wrongBlobs == 0 && state.highest >= previousHighest;
+            state.rows >= 0 && state.rows <= kKeep + 1 &&
+            (state.rows == 0 || state.highest - state.lowest + 1 == state.rows) && state.wrongBlobs == 0 &&
+            state.highest >= previousHighest;
         if (!whole) {
             ++torn;
             ADD_FAILURE() << "copy " << copy << " after " << writer.writes << " writes: open '" << state.openError
-                          << "', check '" << FirstLines(state.check) << "' (" << state.check.size() << " lines), rows " << state.rows << ", ids "
-                          << state.lowest << ".." << state.highest << ", wrong blobs " << state.wrongBlobs;
+                          << "', check '" << FirstLines(state.check) << "' (" << state.check.size() << " lines), rows "
+                          << state.rows << ", ids " << state.lowest << ".." << state.highest << ", wrong blobs "
+                          << state.wrongBlobs;
             if (torn >= 5) {
                 break;
             }
@@ -415,8 +425,8 @@ std::string GetValue(IComputerList* store)
 
 struct ContinuousReader {
     IComputerList* store;
-    HANDLE reading;    // set after the first read
-    HANDLE writeDone;  // set by the test once the other console's write returned
+    HANDLE reading;   // set after the first read
+    HANDLE writeDone; // set by the test once the other console's write returned
     long reads = 0;
     std::string seenAfterWrite;
 };

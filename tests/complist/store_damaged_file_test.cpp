@@ -49,7 +49,7 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes)
     }
     DWORD written = 0;
     const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+        written == bytes.size();
     CloseHandle(file);
     return ok;
 }
@@ -123,13 +123,16 @@ std::string MakeDatabase(const vos_test::TempFolder& folder)
     for (long i = 0; ok && i < kRows; ++i) {
         const std::string n = std::to_string(i);
         ok = Run(db, "INSERT INTO cl_computers VALUES(NULL,'PC" + n + "')") &&
-             Run(db, "INSERT INTO cl_pendingops (cpu_id,app_id,id,status,result,description,last_update,remarks) "
-                     "VALUES(2,1,1,1,0,'" + text + "','2010-01-05 15:30:36','" + text + "')") &&
-             Run(db, "INSERT INTO cl_downtime (cpu_id,status,start_date,disable_time,enable_time,recurrence,"
-                     "remarks) VALUES(2,1,'2010-01-05 15:30:36','2010-01-05 15:30:36','2010-01-05 15:30:36',1,'" +
-                         text + "')") &&
-             Run(db, "INSERT INTO cl_sysinfo VALUES(NULL,2,1," + n + ",'" + text + "')") &&
-             (i == 0 || Run(db, "INSERT INTO cl_schema VALUES(NULL,1,1," + n + ",0,'item " + n + "','" + text + "')"));
+            Run(db,
+                "INSERT INTO cl_pendingops (cpu_id,app_id,id,status,result,description,last_update,remarks) "
+                "VALUES(2,1,1,1,0,'" +
+                    text + "','2010-01-05 15:30:36','" + text + "')") &&
+            Run(db,
+                "INSERT INTO cl_downtime (cpu_id,status,start_date,disable_time,enable_time,recurrence,"
+                "remarks) VALUES(2,1,'2010-01-05 15:30:36','2010-01-05 15:30:36','2010-01-05 15:30:36',1,'" +
+                    text + "')") &&
+            Run(db, "INSERT INTO cl_sysinfo VALUES(NULL,2,1," + n + ",'" + text + "')") &&
+            (i == 0 || Run(db, "INSERT INTO cl_schema VALUES(NULL,1,1," + n + ",0,'item " + n + "','" + text + "')"));
     }
     ok = ok && Run(db, "COMMIT");
     sqlite3_close(db);

@@ -27,7 +27,8 @@ long QueryNumber(const std::string& path, const char* sql)
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
             value = sqlite3_column_int(statement, 0);
         }
         sqlite3_finalize(statement);
@@ -71,8 +72,7 @@ private:
 
 // kThreads threads, each with its store (stores[thread % stores.size()]), run
 // step(store, thread, round) for every round, starting each round together.
-template <typename Step>
-void RunRounds(const std::vector<IComputerList2*>& stores, Step step)
+template <typename Step> void RunRounds(const std::vector<IComputerList2*>& stores, Step step)
 {
     RoundStart start(kThreads);
     std::vector<std::thread> threads;
@@ -140,7 +140,7 @@ TEST_P(StoreRaces, AComputerAddedByManyAtOnceIsStoredOnce)
         if (added != 1 || known != kThreads - 1) {
             if (wrongRounds++ == 0) {
                 first = "round " + std::to_string(round) + ": " + std::to_string(added) + " added, " +
-                        std::to_string(known) + " found it there";
+                    std::to_string(known) + " found it there";
             }
         }
     }
@@ -191,10 +191,14 @@ TEST_P(StoreRaces, NoOperationOutlivesItsComputer)
             store->DeleteComputer(name.c_str());
         }
     });
-    EXPECT_EQ(0, QueryNumber(DatabasePath(), "SELECT count(*) FROM cl_pendingops WHERE cpu_id NOT IN "
-                                             "(SELECT cpu_id FROM cl_computers)"));
-    EXPECT_EQ(0, QueryNumber(DatabasePath(), "SELECT count(*) FROM (SELECT cpu_name FROM cl_computers GROUP BY "
-                                             "cpu_name HAVING count(*)>1)"));
+    EXPECT_EQ(0,
+              QueryNumber(DatabasePath(),
+                          "SELECT count(*) FROM cl_pendingops WHERE cpu_id NOT IN "
+                          "(SELECT cpu_id FROM cl_computers)"));
+    EXPECT_EQ(0,
+              QueryNumber(DatabasePath(),
+                          "SELECT count(*) FROM (SELECT cpu_name FROM cl_computers GROUP BY "
+                          "cpu_name HAVING count(*)>1)"));
 }
 
 // Stores that open one new file at the same moment, as consoles started together on a
@@ -214,8 +218,8 @@ TEST(StoreOpenRaces, StoresOpeningOneNewFileAtOnceAllOpenIt)
     std::vector<HRESULT> results(static_cast<size_t>(kNewFiles) * kThreads, E_PENDING);
     RunRounds(stores, [&](IComputerList2* store, int thread, int round) {
         if (round < kNewFiles) {
-            results[static_cast<size_t>(round) * kThreads + thread] =
-                store->Open((RoundName("new", round) + ".db").c_str());
+            results[static_cast<size_t>(round) * kThreads + thread] = store->Open(
+                (RoundName("new", round) + ".db").c_str());
         }
     });
     for (IComputerList2* store : stores) {

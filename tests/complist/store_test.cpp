@@ -99,8 +99,7 @@ TEST_F(Store, OpenCreatesTheTablesAndIndexesOfAFreshFile)
         "index|idx_pendingops_cpu|CREATE INDEX idx_pendingops_cpu ON cl_pendingops (cpu_id)",
         "index|idx_downtime_cpu|CREATE INDEX idx_downtime_cpu ON cl_downtime (cpu_id)",
     };
-    const char* schemaQuery =
-        "SELECT type,name,sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid";
+    const char* schemaQuery = "SELECT type,name,sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid";
     EXPECT_EQ(expected, Query(DatabasePath(), schemaQuery));
     EXPECT_EQ((std::vector<std::string>{"0|4|9|0|Last Checkin"}),
               Query(DatabasePath(), "SELECT type,app_id,id,flags,name FROM cl_schema"));
@@ -116,8 +115,9 @@ TEST(StoreOpen, MissingTablesAreAddedWithoutTheNameIndex)
     const std::string path = folder.file("part.db");
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "create table cl_computers (cpu_id integer primary key, cpu_name text)",
-                                      nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_exec(db, "create table cl_computers (cpu_id integer primary key, cpu_name text)", nullptr,
+                           nullptr, nullptr));
     sqlite3_close(db);
 
     vos_test::DataFolderHost host(folder.path() + "\\");
@@ -208,7 +208,7 @@ TEST_F(Store, CopyDatabaseCopiesBesideTheDatabaseOnly)
         HRESULT result;
         bool copied;
     } cases[] = {
-        {"COMPLIST.DB", S_OK, false},       // the open file itself, any case
+        {"COMPLIST.DB", S_OK, false}, // the open file itself, any case
         {"copy.db", S_OK, true},
         {"..\\escape.db", E_INVALIDARG, false},
         {"sub/escape.db", E_INVALIDARG, false},
@@ -220,7 +220,8 @@ TEST_F(Store, CopyDatabaseCopiesBesideTheDatabaseOnly)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.result, store->CopyDatabase(c.name));
         if (c.copied) {
-            EXPECT_EQ((std::vector<std::string>{"PC1"}), Query(folder.file(c.name), "SELECT cpu_name FROM cl_computers"));
+            EXPECT_EQ((std::vector<std::string>{"PC1"}),
+                      Query(folder.file(c.name), "SELECT cpu_name FROM cl_computers"));
         }
     }
     EXPECT_EQ(E_INVALIDARG, store->CopyDatabase(nullptr));
@@ -248,15 +249,24 @@ TEST_F(Store, EnumerationsAndReservedSlotsAreNotServed)
     DowntimeSchedule schedule{};
     schedule.down_id = 4;
     const HRESULT results[] = {
-        store->BeginSchemaItems(&handle),        store->FirstSchemaItem(1, &item),
-        store->NextSchemaItem(1, &item),         store->EndSchemaItems(1),
-        store->BeginComputers(&handle),          store->FirstComputer(1, name, sizeof name),
-        store->NextComputer(1, name, sizeof name), store->EndComputers(1),
-        store->BeginPendingOperations("PC", 15, &handle), store->FirstPendingOperation(1, &op),
-        store->NextPendingOperation(1, &op),     store->EndPendingOperations(1),
-        store->BeginDowntimeSchedules("PC", &handle), store->FirstDowntimeSchedule(1, &schedule),
-        store->NextDowntimeSchedule(1, &schedule), store->EndDowntimeSchedules(1),
-        store->Reserved1(1),                     store->Reserved2(1, 2),
+        store->BeginSchemaItems(&handle),
+        store->FirstSchemaItem(1, &item),
+        store->NextSchemaItem(1, &item),
+        store->EndSchemaItems(1),
+        store->BeginComputers(&handle),
+        store->FirstComputer(1, name, sizeof name),
+        store->NextComputer(1, name, sizeof name),
+        store->EndComputers(1),
+        store->BeginPendingOperations("PC", 15, &handle),
+        store->FirstPendingOperation(1, &op),
+        store->NextPendingOperation(1, &op),
+        store->EndPendingOperations(1),
+        store->BeginDowntimeSchedules("PC", &handle),
+        store->FirstDowntimeSchedule(1, &schedule),
+        store->NextDowntimeSchedule(1, &schedule),
+        store->EndDowntimeSchedules(1),
+        store->Reserved1(1),
+        store->Reserved2(1, 2),
         store->Reserved3(1),
     };
     for (HRESULT result : results) {
@@ -275,7 +285,7 @@ TEST_F(Store, SchemaItemRegisteredTwiceKeepsItsIdAndTakesTheNewTexts)
 {
     SchemaItem item{};
     item.type = SchemaItemOperation;
-    item.schema_id = 12345;  // ignored
+    item.schema_id = 12345; // ignored
     item.id = 3;
     item.app_id = 10;
     item.flags = 2;
@@ -307,7 +317,7 @@ TEST_F(Store, SchemaItemRegisteredTwiceKeepsItsIdAndTakesTheNewTexts)
     std::vector<SchemaItem> items;
     ASSERT_EQ(S_OK, UnpackSchemaItemList(items, buffer, size));
     EXPECT_EQ(S_OK, store->FreeSchemaItemList(buffer));
-    ASSERT_EQ(2u, items.size());  // "Last Checkin" and this one
+    ASSERT_EQ(2u, items.size()); // "Last Checkin" and this one
     EXPECT_STREQ("Last Checkin", items[0].name);
     EXPECT_STREQ("Launch program", items[1].name);
     EXPECT_EQ(0, items[1].reserved[0]);
@@ -323,13 +333,15 @@ TEST_F(Store, SchemaItemRegisteredTwiceKeepsItsIdAndTakesTheNewTexts)
 TEST_F(Store, SchemaTextsFillingTheirFieldsAreCutOnReading)
 {
     SchemaItem item{};
-    std::memset(item.name, 'n', sizeof item.name);          // no NUL at all
+    std::memset(item.name, 'n', sizeof item.name); // no NUL at all
     std::memset(item.description, 'd', sizeof item.description);
     long id = 0;
     ASSERT_EQ(S_OK, store->SetSchemaItem(&item, &id));
-    EXPECT_EQ((std::vector<std::string>{"50|300"}),
-              Query(DatabasePath(), ("SELECT length(name),length(description) FROM cl_schema WHERE schema_id=" +
-                                     std::to_string(id)).c_str()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"50|300"}),
+        Query(
+            DatabasePath(),
+            ("SELECT length(name),length(description) FROM cl_schema WHERE schema_id=" + std::to_string(id)).c_str()));
     SchemaItem read{};
     ASSERT_EQ(S_OK, store->GetSchemaItem(id, &read));
     EXPECT_EQ(48u, std::strlen(read.name));
@@ -342,14 +354,10 @@ TEST_F(Store, ComputerNamesFollowTheNameRules)
         const char* name;
         HRESULT result;
     } cases[] = {
-        {"", E_INVALIDARG},
-        {"ABCDEFGHIJKLMNOP", E_INVALIDARG},  // 16
-        {"PC\t1", E_INVALIDARG},
-        {"PC\x7F", E_INVALIDARG},
-        {"PC\xE9", E_INVALIDARG},
-        {"ABCDEFGHIJKLMNO", S_OK},  // 15
-        {"abcdefghijklmno", S_FALSE},
-        {"Lab PC ~1", S_OK},
+        {"", E_INVALIDARG},           {"ABCDEFGHIJKLMNOP", E_INVALIDARG}, // 16
+        {"PC\t1", E_INVALIDARG},      {"PC\x7F", E_INVALIDARG},
+        {"PC\xE9", E_INVALIDARG},     {"ABCDEFGHIJKLMNO", S_OK}, // 15
+        {"abcdefghijklmno", S_FALSE}, {"Lab PC ~1", S_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +434,7 @@ TEST_F(Store, SysInfoValuesAreSetReadAndCleared)
     EXPECT_EQ(1, size);
     EXPECT_EQ(0, data[0]);
     store->FreeSysInfo(data);
-    EXPECT_EQ(S_OK, store->SetSysInfo("NEWPC", 4, 4, nullptr, 0));  // nothing there, nothing to do
+    EXPECT_EQ(S_OK, store->SetSysInfo("NEWPC", 4, 4, nullptr, 0)); // nothing there, nothing to do
 
     // A null pointer with a size stores SQL NULL, which reads as no value.
     ASSERT_EQ(S_OK, store->SetSysInfo("NEWPC", 4, 5, nullptr, 5));
@@ -529,7 +537,7 @@ TEST_F(Store, AddedOperationGetsItsKeyAndStatusPending)
     EXPECT_STREQ("by hand", read->remarks);
     // Stored as UTC to the second, just now.
     const ULONGLONG stored = (static_cast<ULONGLONG>(read->last_update.dwHighDateTime) << 32) |
-                             read->last_update.dwLowDateTime;
+        read->last_update.dwLowDateTime;
     const ULONGLONG now = (static_cast<ULONGLONG>(before.dwHighDateTime) << 32) | before.dwLowDateTime;
     EXPECT_LE(stored, now);
     EXPECT_GT(stored + 600000000ULL, now);
@@ -540,7 +548,7 @@ TEST_F(Store, AddedOperationGetsItsKeyAndStatusPending)
 TEST_F(Store, OperationPartsAreReadNoFurtherThanTheirCountedSizes)
 {
     PendingOperation op{};
-    char description[] = {'a', 'b', 'c', 'd'};  // no NUL within its size
+    char description[] = {'a', 'b', 'c', 'd'}; // no NUL within its size
     op.description = description;
     op.description_size = 2;
     char remarks[] = "unused";
@@ -586,8 +594,8 @@ TEST_F(Store, PriorityQueuesOneRunPerOperation)
     EXPECT_EQ(1, environment.submitted);
     // The run answered E_NOTIMPL: nothing was written back.
     EXPECT_EQ((std::vector<std::string>{"1|0|"}),
-              Query(DatabasePath(), ("SELECT status,result,remarks FROM cl_pendingops WHERE op_id=" +
-                                     std::to_string(opId)).c_str()));
+              Query(DatabasePath(),
+                    ("SELECT status,result,remarks FROM cl_pendingops WHERE op_id=" + std::to_string(opId)).c_str()));
     SetExecutionEnvironment(nullptr);
 }
 
@@ -610,7 +618,8 @@ TEST_F(Store, OperationsAreUpdatedAndDeleted)
     EXPECT_EQ(S_OK, store->DeletePendingOperations("pc", 12));
     EXPECT_EQ(E_FAIL, store->DeletePendingOperations("PC", 12));
     EXPECT_EQ(E_INVALIDARG, store->DeletePendingOperations("NOPC", 15));
-    EXPECT_EQ((std::vector<std::string>{"1", "2"}), Query(DatabasePath(), "SELECT status FROM cl_pendingops ORDER BY op_id"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}),
+              Query(DatabasePath(), "SELECT status FROM cl_pendingops ORDER BY op_id"));
 
     EXPECT_EQ(S_OK, store->DeletePendingOperation("x", ids[0]));
     EXPECT_EQ(E_FAIL, store->DeletePendingOperation("x", ids[0]));
@@ -679,8 +688,7 @@ TEST_F(Store, SchedulesComeBackAsTheyWereStored)
     // The empty end date is kept as the text of 1 January 1601.
     std::string zeroText;
     ASSERT_TRUE(FileTimeToStoredText(FILETIME{}, zeroText));
-    EXPECT_EQ((std::vector<std::string>{zeroText}),
-              Query(DatabasePath(), "SELECT expire_date FROM cl_downtime"));
+    EXPECT_EQ((std::vector<std::string>{zeroText}), Query(DatabasePath(), "SELECT expire_date FROM cl_downtime"));
 
     DowntimeSchedule* read = nullptr;
     ASSERT_EQ(S_OK, store->GetDowntimeSchedule("x", downId, &read));

@@ -39,9 +39,9 @@ private:
 
 struct FormatCase {
     const char* format;
-    const char* noDate;    // the text of FILETIME 0
-    const char* farDate;   // 30 June 2075, 18:05
-    const char* earlyDay;  // 3 February 2026, midnight: day and month must not swap
+    const char* noDate;   // the text of FILETIME 0
+    const char* farDate;  // 30 June 2075, 18:05
+    const char* earlyDay; // 3 February 2026, midnight: day and month must not swap
 };
 
 class StoredTimesUnderFormat : public testing::TestWithParam<FormatCase> {};
@@ -75,22 +75,24 @@ TEST_P(StoredTimesUnderFormat, TimesKeepFourDigitYearsAndReadBackAsThemselves)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, StoredTimesUnderFormat,
-    testing::Values(FormatCase{"M/d/yyyy", "1/1/1601", "6/30/2075", "2/3/2026"},
-                    FormatCase{"M/d/yy", "1/1/1601", "6/30/2075", "2/3/2026"},
-                    FormatCase{"dd.MM.yy", "01.01.1601", "30.06.2075", "03.02.2026"},
-                    FormatCase{"d/M/yyyy", "1/1/1601", "30/6/2075", "3/2/2026"},
-                    FormatCase{"dd/MM/yy", "01/01/1601", "30/06/2075", "03/02/2026"},
-                    FormatCase{"yy-MM-dd", "1601-01-01", "2075-06-30", "2026-02-03"}),
-    [](const testing::TestParamInfo<FormatCase>& info) {
-        std::string name;
-        for (const char* at = info.param.format; *at; ++at) {
-            const char c = *at;
-            name += c == '.' ? "_dot_" : c == '/' ? "_slash_" : c == '-' ? "_dash_" : std::string(1, c);
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, StoredTimesUnderFormat,
+                         testing::Values(FormatCase{"M/d/yyyy", "1/1/1601", "6/30/2075", "2/3/2026"},
+                                         FormatCase{"M/d/yy", "1/1/1601", "6/30/2075", "2/3/2026"},
+                                         FormatCase{"dd.MM.yy", "01.01.1601", "30.06.2075", "03.02.2026"},
+                                         FormatCase{"d/M/yyyy", "1/1/1601", "30/6/2075", "3/2/2026"},
+                                         FormatCase{"dd/MM/yy", "01/01/1601", "30/06/2075", "03/02/2026"},
+                                         FormatCase{"yy-MM-dd", "1601-01-01", "2075-06-30", "2026-02-03"}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             std::string name;
+                             for (const char* at = info.param.format; *at; ++at) {
+                                 const char c = *at;
+                                 name += c == '.' ? "_dot_"
+                                     : c == '/'   ? "_slash_"
+                                     : c == '-'   ? "_dash_"
+                                                  : std::string(1, c);
+                             }
+                             return name;
+                         });
 
 // Users whose time format the text-to-date conversion cannot read back (the period
 // as time separator, the AM/PM mark before the time): their times still come back as

@@ -8,8 +8,9 @@ TEST(RegistrySmoke, BinaryValueRoundTripsUnderTheUserKey)
 {
     const std::string keyPath = "Software\\VOS-tests\\smoke-" + std::to_string(GetCurrentProcessId());
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0,
-                                             KEY_READ | KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                              nullptr));
     const BYTE written[] = {'D', 'e', 'f', 'a', 'u', 'l', 't', 0};
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "LastGroup", 0, REG_BINARY, written, sizeof written));
 

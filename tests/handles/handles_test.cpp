@@ -12,7 +12,7 @@ namespace {
 // Not copyable: a copy would close one handle twice. Movable: the handle changes owner.
 template <class T>
 constexpr bool kMoveOnly = !std::is_copy_constructible_v<T> && !std::is_copy_assignable_v<T> &&
-                           std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>;
+    std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>;
 static_assert(kMoveOnly<handles::KernelHandle>);
 static_assert(kMoveOnly<handles::FileHandle>);
 static_assert(kMoveOnly<handles::FindHandle>);
@@ -168,8 +168,8 @@ TEST(KernelHandleTest, MovedEventStaysOpenUntilItsLastOwnerGoes)
 
 TEST(FileHandleTest, FailedOpenIsEmpty)
 {
-    handles::FileHandle file(CreateFileA("Z:\\no such folder\\no such file", GENERIC_READ, 0, nullptr,
-                                         OPEN_EXISTING, 0, nullptr));
+    handles::FileHandle file(
+        CreateFileA("Z:\\no such folder\\no such file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(file.valid());
 }
 
@@ -180,12 +180,12 @@ TEST(RegKeyTest, ClosesTheKeyItReceived)
         handles::RegKey key;
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, key.receive()), ERROR_SUCCESS);
         raw = key.get();
-        EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr),
+        EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr),
                   ERROR_SUCCESS);
     }
-    EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
               ERROR_INVALID_HANDLE);
 }
 

@@ -86,4 +86,4 @@ bool DebugTraceCapture::WaitForLine(DWORD processId, const std::string& line, DW
     }
 }
 
-}  // namespace krcrepl_test
+} // namespace krcrepl_test

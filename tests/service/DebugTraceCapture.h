@@ -36,4 +36,4 @@ private:
     std::vector<std::pair<DWORD, std::string>> lines_;
 };
 
-}  // namespace krcrepl_test
+} // namespace krcrepl_test

@@ -65,17 +65,16 @@ TEST_P(CompanionCommandLineTest, QuotesTheCompanionBesideTheProgram)
     EXPECT_EQ(commandLine, GetParam().commandLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, CompanionCommandLineTest,
-    ::testing::Values(
-        CompanionCase{"C:\\PROGRAM FILES\\KESTRANE\\KRCREPL.EXE", true,
-                      "\"C:\\PROGRAM FILES\\KESTRANE\\TRWN\\KRCPROX2.EXE\""},
-        CompanionCase{"C:\\KRCREPL.EXE", true, "\"C:\\TRWN\\KRCPROX2.EXE\""},
-        // Cut at the first place the name appears, as the program always has.
-        CompanionCase{"C:\\KRCREPL.EXE.D\\KRCREPL.EXE", true, "\"C:\\TRWN\\KRCPROX2.EXE\""},
-        CompanionCase{"C:\\TOOLS\\REPLICATOR.EXE", false, "untouched"},
-        CompanionCase{"C:\\TOOLS\\KRCREPL2.EXE", false, "untouched"},
-        CompanionCase{"", false, "untouched"}));
+INSTANTIATE_TEST_SUITE_P(Paths, CompanionCommandLineTest,
+                         ::testing::Values(CompanionCase{"C:\\PROGRAM FILES\\KESTRANE\\KRCREPL.EXE", true,
+                                                         "\"C:\\PROGRAM FILES\\KESTRANE\\TRWN\\KRCPROX2.EXE\""},
+                                           CompanionCase{"C:\\KRCREPL.EXE", true, "\"C:\\TRWN\\KRCPROX2.EXE\""},
+                                           // Cut at the first place the name appears, as the program always has.
+                                           CompanionCase{"C:\\KRCREPL.EXE.D\\KRCREPL.EXE", true,
+                                                         "\"C:\\TRWN\\KRCPROX2.EXE\""},
+                                           CompanionCase{"C:\\TOOLS\\REPLICATOR.EXE", false, "untouched"},
+                                           CompanionCase{"C:\\TOOLS\\KRCREPL2.EXE", false, "untouched"},
+                                           CompanionCase{"", false, "untouched"}));
 
 TEST(CompanionCommandLineTest, APathThatWouldNotFitStartsNothing)
 {
@@ -91,4 +90,4 @@ TEST(CompanionCommandLineTest, APathThatWouldNotFitStartsNothing)
     EXPECT_EQ(commandLine, "untouched");
 }
 
-}  // namespace
+} // namespace

@@ -42,4 +42,4 @@ TEST(ExceptionGuardTest, ABodyThatSucceedsReturnsItsOwnCodeWithoutAMessage)
     EXPECT_EQ(exitCode, 7u);
 }
 
-}  // namespace
+} // namespace

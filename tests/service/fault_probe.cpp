@@ -24,7 +24,7 @@ int Body(char* commandLine)
     return 7;
 }
 
-}  // namespace
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {

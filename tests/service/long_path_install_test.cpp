@@ -54,4 +54,4 @@ TEST(LongProgramPathTest, InstallShowsTheErrorAndRegistersNoCutOffPath)
     RemoveServiceIfPresent();
 }
 
-}  // namespace
+} // namespace

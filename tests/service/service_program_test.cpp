@@ -120,8 +120,7 @@ TEST_P(InstallOptionTest, InstallsOnlyForTheDashOptionAndNotWithQuit)
 
 INSTANTIATE_TEST_SUITE_P(Options, InstallOptionTest,
                          ::testing::Values(InstallCase{"-INSTALL", true}, InstallCase{"-Install", true},
-                                           InstallCase{"now-installing", true},
-                                           InstallCase{"-INSTALL -REMOVE", true},
+                                           InstallCase{"now-installing", true}, InstallCase{"-INSTALL -REMOVE", true},
                                            InstallCase{"-REMOVE -INSTALL", true}, InstallCase{"/INSTALL", false},
                                            InstallCase{"/install", false}, InstallCase{"-QUIT -INSTALL", false},
                                            InstallCase{"/QUIT -INSTALL", false}));
@@ -316,8 +315,8 @@ TEST_P(CompanionTest, StartsTheCompanionOnlyForItsOwnName)
 
     // Every process the program started belongs to its job.
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    ASSERT_TRUE(QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                          sizeof(accounting), nullptr));
+    ASSERT_TRUE(
+        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr));
     CloseHandle(job);
     if (GetParam().startsCompanion) {
         EXPECT_EQ(accounting.TotalProcesses, 2u);
@@ -400,4 +399,4 @@ TEST_F(QuitWindowTest, OtherOptionsPostNothing)
     EXPECT_EQ(TakeDestroyRequests(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -68,4 +68,4 @@ TEST_P(StopSignalTest, SignallingWhileTheWorkerEndsNeverUsesAClosedEvent)
 
 INSTANTIATE_TEST_SUITE_P(Batches, StopSignalTest, ::testing::Range(0, kBatches));
 
-}  // namespace
+} // namespace

@@ -52,15 +52,15 @@ TEST_P(TraceServiceMessageTest, WritesTheFormattedLine)
     EXPECT_EQ(TracedBeforeSentinel(capture), std::vector<std::string>{GetParam().expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, TraceServiceMessageTest,
-    ::testing::Values(
-        TraceCase{" [KRCRepl_SERVICE] ServiceMain returning %ld\n", 0, " [KRCRepl_SERVICE] ServiceMain returning 0\n"},
-        TraceCase{" [KRCRepl_SERVICE] LoadLibrary failed %d\n", 126, " [KRCRepl_SERVICE] LoadLibrary failed 126\n"},
-        TraceCase{" [KRCRepl_SERVICE] SetServiceStatus 1 error %ld\n", 6,
-                  " [KRCRepl_SERVICE] SetServiceStatus 1 error 6\n"},
-        TraceCase{" [KRCRepl_SERVICE] RegisterServiceCtrlHandler failed %d\n", 1063,
-                  " [KRCRepl_SERVICE] RegisterServiceCtrlHandler failed 1063\n"}));
+INSTANTIATE_TEST_SUITE_P(Lines, TraceServiceMessageTest,
+                         ::testing::Values(TraceCase{" [KRCRepl_SERVICE] ServiceMain returning %ld\n", 0,
+                                                     " [KRCRepl_SERVICE] ServiceMain returning 0\n"},
+                                           TraceCase{" [KRCRepl_SERVICE] LoadLibrary failed %d\n", 126,
+                                                     " [KRCRepl_SERVICE] LoadLibrary failed 126\n"},
+                                           TraceCase{" [KRCRepl_SERVICE] SetServiceStatus 1 error %ld\n", 6,
+                                                     " [KRCRepl_SERVICE] SetServiceStatus 1 error 6\n"},
+                                           TraceCase{" [KRCRepl_SERVICE] RegisterServiceCtrlHandler failed %d\n", 1063,
+                                                     " [KRCRepl_SERVICE] RegisterServiceCtrlHandler failed 1063\n"}));
 
 TEST(TraceServiceMessageLengthTest, Formats999LongAreWrittenAnd1000LongAreNot)
 {
@@ -86,4 +86,4 @@ TEST(LoadServiceFunctionsTest, BindsTheThreeServiceFunctionsWithoutATrace)
     EXPECT_TRUE(TracedBeforeSentinel(capture).empty());
 }
 
-}  // namespace
+} // namespace

@@ -12,18 +12,20 @@
 namespace vos_test {
 
 class DataFolderHost final : public IComputerListHost {
- public:
-  explicit DataFolderHost(std::string folder) : folder_(std::move(folder)) {}
+public:
+    explicit DataFolderHost(std::string folder) : folder_(std::move(folder)) {}
 
-  // A folder that does not fit is refused rather than cut short.
-  HRESULT GetDataFolder(char* buffer, long size) override {
-    if (static_cast<long>(folder_.size()) >= size) return E_INVALIDARG;
-    lstrcpynA(buffer, folder_.c_str(), size);
-    return S_OK;
-  }
+    // A folder that does not fit is refused rather than cut short.
+    HRESULT GetDataFolder(char* buffer, long size) override
+    {
+        if (static_cast<long>(folder_.size()) >= size)
+            return E_INVALIDARG;
+        lstrcpynA(buffer, folder_.c_str(), size);
+        return S_OK;
+    }
 
- private:
-  std::string folder_;
+private:
+    std::string folder_;
 };
 
-}  // namespace vos_test
+} // namespace vos_test

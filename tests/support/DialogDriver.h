@@ -84,8 +84,7 @@ private:
 };
 
 // Adds the script to a dialog class: the script runs once the dialog has opened.
-template <class Dialog>
-class Scripted : public Dialog {
+template <class Dialog> class Scripted : public Dialog {
 public:
     using Dialog::Dialog;
     std::function<void(const DialogControls&)> script;

@@ -83,12 +83,10 @@ void RegistryRedirect::SetUserValue(const char* name, DWORD type, const void* da
     }
 }
 
-void RegistryRedirect::SetMachineValue(const char* subKey, const char* name, DWORD type, const void* data,
-                                       DWORD size)
+void RegistryRedirect::SetMachineValue(const char* subKey, const char* name, DWORD type, const void* data, DWORD size)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(machine(), subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExA(machine(), subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
         RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(key);
     }

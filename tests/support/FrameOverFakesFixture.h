@@ -62,8 +62,7 @@ protected:
         }
         // The frame's WM_QUIT and anything else still queued for this thread.
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         snapins.SetSite(nullptr);
         app_test::RemoveSeams();
         app.m_pFileObjects = nullptr;

@@ -35,8 +35,7 @@ inline bool LoadComputers(const std::string& path, const std::vector<std::string
         const long cpuId = static_cast<long>(connection.GetLastInsertRowId());
         for (const LoadedValue& loaded : valuesOf(name)) {
             ok = ok && value.BindLong(0, cpuId) && value.BindLong(1, loaded.appId) && value.BindLong(2, loaded.id) &&
-                 value.BindBlob(3, loaded.text.c_str(), static_cast<long>(loaded.text.size() + 1)) &&
-                 value.Execute();
+                value.BindBlob(3, loaded.text.c_str(), static_cast<long>(loaded.text.size() + 1)) && value.Execute();
         }
     }
     computer.Close();

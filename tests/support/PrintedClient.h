@@ -21,7 +21,7 @@ struct PrintedClient {
 inline DWORD pixelOf(COLORREF colour)
 {
     return (static_cast<DWORD>(GetRValue(colour)) << 16) | (static_cast<DWORD>(GetGValue(colour)) << 8) |
-           GetBValue(colour);
+        GetBValue(colour);
 }
 
 inline PrintedClient printClient(HWND window)

@@ -18,21 +18,21 @@
 namespace vos_test {
 
 class RegistryRedirect {
- public:
-  explicit RegistryRedirect(const std::string& tag);
-  ~RegistryRedirect();
-  RegistryRedirect(const RegistryRedirect&) = delete;
-  RegistryRedirect& operator=(const RegistryRedirect&) = delete;
+public:
+    explicit RegistryRedirect(const std::string& tag);
+    ~RegistryRedirect();
+    RegistryRedirect(const RegistryRedirect&) = delete;
+    RegistryRedirect& operator=(const RegistryRedirect&) = delete;
 
-  bool ok() const { return ok_; }
-  HKEY user() const { return user_; }
-  HKEY machine() const { return machine_; }
+    bool ok() const { return ok_; }
+    HKEY user() const { return user_; }
+    HKEY machine() const { return machine_; }
 
- private:
-  TestRegistryKey root_;
-  HKEY user_ = nullptr;
-  HKEY machine_ = nullptr;
-  bool ok_ = false;
+private:
+    TestRegistryKey root_;
+    HKEY user_ = nullptr;
+    HKEY machine_ = nullptr;
+    bool ok_ = false;
 };
 
-}  // namespace vos_test
+} // namespace vos_test

@@ -43,7 +43,7 @@ bool QueryStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS& status)
                                 &needed) != FALSE;
 }
 
-}  // namespace
+} // namespace
 
 std::string BinFolder()
 {
@@ -117,8 +117,8 @@ bool Process::Start(const std::string& program, const std::string& arguments, HA
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     const DWORD flags = job != nullptr ? CREATE_SUSPENDED : 0;
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                        &startup, &info))
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                        &info))
         return false;
     if (job != nullptr) {
         AssignProcessToJobObject(job, info.hProcess);
@@ -179,7 +179,7 @@ BOOL CALLBACK FindText(HWND child, LPARAM param)
     }
     return TRUE;
 }
-}  // namespace
+} // namespace
 
 HWND WaitForMessageBox(const Process& process, const std::string& caption, DWORD timeoutMs)
 {
@@ -213,8 +213,8 @@ std::string MessageBoxText(HWND box)
 std::vector<std::string> MarkerRuns(const std::string& markerPath)
 {
     std::vector<std::string> lines;
-    HANDLE file = CreateFileA((markerPath + ".runs").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA((markerPath + ".runs").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return lines;
     std::string text;
@@ -232,9 +232,8 @@ std::vector<std::string> MarkerRuns(const std::string& markerPath)
 bool WaitForMarkerRuns(const std::string& markerPath, size_t count, DWORD timeoutMs)
 {
     const std::string folder = markerPath.substr(0, markerPath.find_last_of('\\'));
-    HANDLE change = FindFirstChangeNotificationA(folder.c_str(), FALSE,
-                                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
-                                                     FILE_NOTIFY_CHANGE_SIZE);
+    HANDLE change = FindFirstChangeNotificationA(
+        folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     bool done = false;
     for (;;) {
@@ -365,4 +364,4 @@ bool SetServiceStringValue(const std::string& valueName, const std::string& valu
     return ok;
 }
 
-}  // namespace krcrepl_test
+} // namespace krcrepl_test

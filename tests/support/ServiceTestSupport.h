@@ -53,8 +53,7 @@ private:
 };
 
 // Runs a program to its end (bounded); false when it did not end in time.
-bool RunProgram(const std::string& program, const std::string& arguments, DWORD& exitCode,
-                DWORD timeoutMs = 60000);
+bool RunProgram(const std::string& program, const std::string& arguments, DWORD& exitCode, DWORD timeoutMs = 60000);
 
 // A top-level message box of the given process with the given caption, waited for
 // while the process runs, at most timeoutMs.
@@ -83,4 +82,4 @@ void RemoveServiceIfPresent();
 bool RegistryValueExists(const std::string& keyPath, const std::string& valueName);
 bool SetServiceStringValue(const std::string& valueName, const std::string& value);
 
-}  // namespace krcrepl_test
+} // namespace krcrepl_test

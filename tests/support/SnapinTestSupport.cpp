@@ -137,8 +137,8 @@ TestWindow::TestWindow(const char* title)
         windowClass.lpszClassName = kClass;
         RegisterClassA(&windowClass);
     }
-    window_ = CreateWindowExA(0, kClass, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), this);
+    window_ = CreateWindowExA(0, kClass, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), this);
 }
 
 TestWindow::~TestWindow()

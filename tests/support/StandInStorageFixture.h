@@ -44,8 +44,9 @@ protected:
     // Creates the server into `files`, its storage the folder `storage`.
     void BindStorage()
     {
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&files)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                   reinterpret_cast<void**>(&files)));
         const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
         ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
     }

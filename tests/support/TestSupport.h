@@ -45,32 +45,32 @@ HRESULT RegisterComServer(const std::string& dllPath);
 HRESULT UnregisterComServer(const std::string& dllPath);
 
 class TempFolder {
- public:
-  explicit TempFolder(const std::string& tag = "vos");
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+public:
+    explicit TempFolder(const std::string& tag = "vos");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "\\" + name; }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "\\" + name; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 class TestRegistryKey {
- public:
-  explicit TestRegistryKey(const std::string& tag = "vos");
-  ~TestRegistryKey();
-  TestRegistryKey(const TestRegistryKey&) = delete;
-  TestRegistryKey& operator=(const TestRegistryKey&) = delete;
+public:
+    explicit TestRegistryKey(const std::string& tag = "vos");
+    ~TestRegistryKey();
+    TestRegistryKey(const TestRegistryKey&) = delete;
+    TestRegistryKey& operator=(const TestRegistryKey&) = delete;
 
-  const std::string& subkey() const { return subkey_; }
-  HKEY handle() const { return key_; }
+    const std::string& subkey() const { return subkey_; }
+    HKEY handle() const { return key_; }
 
- private:
-  std::string subkey_;
-  HKEY key_ = nullptr;
+private:
+    std::string subkey_;
+    HKEY key_ = nullptr;
 };
 
 // Removes a folder and everything below it; true when it is gone.
@@ -80,4 +80,4 @@ std::string LastErrorText(DWORD error = GetLastError());
 
 std::vector<HWND> ThreadWindowsTitled(const std::string& title);
 
-}  // namespace vos_test
+} // namespace vos_test

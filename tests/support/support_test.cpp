@@ -10,95 +10,107 @@
 
 namespace {
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-TEST(TempFolderTest, IsFreshUniqueAndRemovedWithItsContent) {
-  std::string kept;
-  {
-    vos_test::TempFolder a("support"), b("support");
-    EXPECT_NE(a.path(), b.path());
-    EXPECT_NE(std::string::npos, a.path().find(std::to_string(GetCurrentProcessId())));
-    ASSERT_TRUE(Exists(a.path()));
-    ASSERT_TRUE(CreateDirectoryA(a.file("inner").c_str(), nullptr));
-    HANDLE file = CreateFileA(a.file("inner\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    CloseHandle(file);
-    kept = a.path();
-  }
-  EXPECT_FALSE(Exists(kept));
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-TEST(TestRegistryKeyTest, IsCreatedAndDeletedWithItsSubkeys) {
-  std::string subkey;
-  {
-    vos_test::TestRegistryKey key("support");
-    subkey = key.subkey();
-    EXPECT_EQ(0u, subkey.find("Software\\VOS Tests\\support-"));
-    HKEY child;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(key.handle(), "child", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &child, nullptr));
-    const DWORD value = 7;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(child, "v", 0, REG_DWORD,
-                                            reinterpret_cast<const BYTE*>(&value), sizeof value));
-    RegCloseKey(child);
-  }
-  HKEY gone;
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &gone));
+TEST(TempFolderTest, IsFreshUniqueAndRemovedWithItsContent)
+{
+    std::string kept;
+    {
+        vos_test::TempFolder a("support"), b("support");
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_NE(std::string::npos, a.path().find(std::to_string(GetCurrentProcessId())));
+        ASSERT_TRUE(Exists(a.path()));
+        ASSERT_TRUE(CreateDirectoryA(a.file("inner").c_str(), nullptr));
+        HANDLE file = CreateFileA(a.file("inner\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_READONLY, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+        kept = a.path();
+    }
+    EXPECT_FALSE(Exists(kept));
 }
 
-TEST(RegistryRedirectTest, SendsBothRootsToKeysOfTheTestUntilItGoes) {
-  const std::string path = "Software\\VOS Redirect Probe " + std::to_string(GetCurrentProcessId());
-  {
-    vos_test::RegistryRedirect redirect("support");
-    ASSERT_TRUE(redirect.ok());
+TEST(TestRegistryKeyTest, IsCreatedAndDeletedWithItsSubkeys)
+{
+    std::string subkey;
+    {
+        vos_test::TestRegistryKey key("support");
+        subkey = key.subkey();
+        EXPECT_EQ(0u, subkey.find("Software\\VOS Tests\\support-"));
+        HKEY child;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(key.handle(), "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr));
+        const DWORD value = 7;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetValueExA(child, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
+        RegCloseKey(child);
+    }
+    HKEY gone;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &gone));
+}
+
+TEST(RegistryRedirectTest, SendsBothRootsToKeysOfTheTestUntilItGoes)
+{
+    const std::string path = "Software\\VOS Redirect Probe " + std::to_string(GetCurrentProcessId());
+    {
+        vos_test::RegistryRedirect redirect("support");
+        ASSERT_TRUE(redirect.ok());
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            HKEY key;
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+            RegCloseKey(key);
+        }
+        for (HKEY stand : {redirect.user(), redirect.machine()}) {
+            HKEY key = nullptr;
+            EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(stand, path.c_str(), 0, KEY_READ, &key));
+            if (key)
+                RegCloseKey(key);
+        }
+    }
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-      HKEY key;
-      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                               nullptr, &key, nullptr));
-      RegCloseKey(key);
+        HKEY key = nullptr;
+        EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key));
+        if (key)
+            RegCloseKey(key);
     }
-    for (HKEY stand : {redirect.user(), redirect.machine()}) {
-      HKEY key = nullptr;
-      EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(stand, path.c_str(), 0, KEY_READ, &key));
-      if (key) RegCloseKey(key);
-    }
-  }
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    HKEY key = nullptr;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key));
-    if (key) RegCloseKey(key);
-  }
 }
 
-TEST(RegisterComServerTest, FailsForAMissingDllOrOneWithoutARegistrar) {
-  EXPECT_TRUE(FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\no-such.dll")));
-  // kernel32 loads but has no DllRegisterServer.
-  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), vos_test::RegisterComServer("kernel32.dll"));
+TEST(RegisterComServerTest, FailsForAMissingDllOrOneWithoutARegistrar)
+{
+    EXPECT_TRUE(FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\no-such.dll")));
+    // kernel32 loads but has no DllRegisterServer.
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), vos_test::RegisterComServer("kernel32.dll"));
 }
 
-TEST(BinFolderTest, HoldsTheRunningTestProgram) {
-  const std::string folder = vos_test::BinFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_NE('\\', folder.back());
-  EXPECT_TRUE(Exists(folder + "\\vos_test_support_test.exe"));
+TEST(BinFolderTest, HoldsTheRunningTestProgram)
+{
+    const std::string folder = vos_test::BinFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE('\\', folder.back());
+    EXPECT_TRUE(Exists(folder + "\\vos_test_support_test.exe"));
 }
 
-TEST(ThreadWindowsTitledTest, FindsTheThreadsWindowsOfThatTitleOnly) {
-  auto make = [](const char* title) {
-    return CreateWindowExA(0, "STATIC", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  };
-  HWND first = make("support-test window");
-  HWND other = make("support-test other");
-  HWND second = make("support-test window");
+TEST(ThreadWindowsTitledTest, FindsTheThreadsWindowsOfThatTitleOnly)
+{
+    auto make = [](const char* title) {
+        return CreateWindowExA(0, "STATIC", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    };
+    HWND first = make("support-test window");
+    HWND other = make("support-test other");
+    HWND second = make("support-test window");
 
-  std::vector<HWND> found = vos_test::ThreadWindowsTitled("support-test window");
-  std::sort(found.begin(), found.end());
-  std::vector<HWND> expected{first, second};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected, found);
-  EXPECT_TRUE(vos_test::ThreadWindowsTitled("no such window").empty());
-  for (HWND window : {first, other, second}) DestroyWindow(window);
+    std::vector<HWND> found = vos_test::ThreadWindowsTitled("support-test window");
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> expected{first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, found);
+    EXPECT_TRUE(vos_test::ThreadWindowsTitled("no such window").empty());
+    for (HWND window : {first, other, second})
+        DestroyWindow(window);
 }
 
-}  // namespace
+} // namespace

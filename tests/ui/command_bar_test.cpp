@@ -75,9 +75,10 @@ protected:
         menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_TEST_BAR));
         ASSERT_NE(nullptr, menu);
         RECT rect{0, 0, 400, 24};
-        ASSERT_NE(nullptr, bar.create("VOS_TestCommandBar", parent.handle(), &rect,
-                                      ui::CommandBar::kDefaultStyle | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER |
-                                          CCS_NORESIZE | CCS_NOPARENTALIGN));
+        ASSERT_NE(nullptr,
+                  bar.create("VOS_TestCommandBar", parent.handle(), &rect,
+                             ui::CommandBar::kDefaultStyle | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER |
+                                 CCS_NORESIZE | CCS_NOPARENTALIGN));
         ASSERT_TRUE(bar.attachMenu(menu));
     }
     void TearDown() override
@@ -99,7 +100,8 @@ TEST_F(CommandBarTest, OneButtonPerPopupWithItsText)
     const char* texts[] = {"&File", "&Edit", "&View"};
     for (int i = 0; i < 3; ++i) {
         char text[32] = "";
-        SendMessageA(bar.handle(), TB_GETBUTTONTEXTA, ui::CommandBar::kFirstButtonId + i, reinterpret_cast<LPARAM>(text));
+        SendMessageA(bar.handle(), TB_GETBUTTONTEXTA, ui::CommandBar::kFirstButtonId + i,
+                     reinterpret_cast<LPARAM>(text));
         EXPECT_STREQ(texts[i], text);
     }
     EXPECT_EQ(menu, bar.menu());

@@ -63,9 +63,8 @@ protected:
 
 const ui::WindowClass& frameClass()
 {
-    static const ui::WindowClass* cls = ui::registerWindowClass("VOS_UiTestFrame", 0,
-                                                                reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
-                                                                LoadCursorA(nullptr, IDC_ARROW));
+    static const ui::WindowClass* cls = ui::registerWindowClass(
+        "VOS_UiTestFrame", 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), LoadCursorA(nullptr, IDC_ARROW));
     return *cls;
 }
 
@@ -85,9 +84,9 @@ protected:
         HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_TEST_FRAME));
         ASSERT_NE(nullptr, menu);
         RECT rect{10, 10, 810, 610};
-        ASSERT_NE(nullptr, frame.create(frameClass(), nullptr, &rect, "Frame",
-                                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW,
-                                        menu));
+        ASSERT_NE(nullptr,
+                  frame.create(frameClass(), nullptr, &rect, "Frame",
+                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW, menu));
         frame.setPromptModule(GetModuleHandleA(nullptr));
         ASSERT_NE(nullptr, frame.mdiClient());
     }

@@ -153,8 +153,8 @@ TEST(MessageLoop, EachThreadFindsItsOwnLoop)
 TEST(MessageLoop, MouseMovesAndPaintsDoNotWakeIdle)
 {
     MSG msg{};
-    for (UINT message : {static_cast<UINT>(WM_MOUSEMOVE), static_cast<UINT>(WM_NCMOUSEMOVE),
-                         static_cast<UINT>(WM_PAINT), 0x0118u}) {
+    for (UINT message :
+         {static_cast<UINT>(WM_MOUSEMOVE), static_cast<UINT>(WM_NCMOUSEMOVE), static_cast<UINT>(WM_PAINT), 0x0118u}) {
         msg.message = message;
         EXPECT_FALSE(ui::MessageLoop::isIdleMessage(msg)) << message;
     }

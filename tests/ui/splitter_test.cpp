@@ -197,8 +197,8 @@ TEST_F(SplitterTest, NotificationsGoOnToTheParentWithItsAnswer)
     NMHDR header{inner, 12, static_cast<UINT>(NM_CLICK)};
     EXPECT_EQ(77, SendMessageA(splitter.handle(), WM_NOTIFY, 12, reinterpret_cast<LPARAM>(&header)));
     EXPECT_EQ(inner, notifiedFrom);
-    EXPECT_EQ(55, SendMessageA(splitter.handle(), WM_COMMAND, MAKEWPARAM(12, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(inner)));
+    EXPECT_EQ(55,
+              SendMessageA(splitter.handle(), WM_COMMAND, MAKEWPARAM(12, BN_CLICKED), reinterpret_cast<LPARAM>(inner)));
     EXPECT_EQ(12, commandId);
 }
 

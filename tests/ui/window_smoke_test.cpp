@@ -4,8 +4,8 @@
 
 TEST(WindowSmoke, TopLevelWindowIsCreatedShownAndPainted)
 {
-    HWND wnd = CreateWindowExA(0, "STATIC", "smoke", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND wnd = CreateWindowExA(0, "STATIC", "smoke", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(nullptr, wnd);
     ShowWindow(wnd, SW_SHOWNORMAL);
     EXPECT_TRUE(IsWindowVisible(wnd));

@@ -56,4 +56,4 @@ inline std::string HexCode(unsigned long code)
     return text;
 }
 
-}  // namespace win32_check
+} // namespace win32_check

@@ -12,7 +12,7 @@ constexpr DWORD kDebugPrint = 0x40010006;
 constexpr DWORD kDebugPrintWide = 0x4001000A;
 constexpr DWORD kEndBoundMs = 30000;
 
-}  // namespace
+} // namespace
 
 DebuggedProcess::~DebuggedProcess()
 {
@@ -133,4 +133,4 @@ DWORD DebuggedProcess::AnswerException(const EXCEPTION_DEBUG_INFO& info)
     return DBG_EXCEPTION_NOT_HANDLED;
 }
 
-}  // namespace win32_check
+} // namespace win32_check

@@ -44,4 +44,4 @@ private:
     std::vector<std::string> output_;
 };
 
-}  // namespace win32_check
+} // namespace win32_check

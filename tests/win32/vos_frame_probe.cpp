@@ -56,9 +56,9 @@ constexpr const char* kSnapinLogVariable = "VOS_SAMPLE_SNAPIN_LOG";
 // Load: declines?, name, version; start-up: file objects, band, helper, privilege
 // object, group; close: modified?, may close?, unload.
 const std::vector<std::string> kSnapinRequests = {
-    "SampleSnapin 21",     "SampleSnapin 1",        "SampleSnapin 15",      "SampleSnapin 28 set",
+    "SampleSnapin 21",        "SampleSnapin 1",      "SampleSnapin 15",     "SampleSnapin 28 set",
     "SampleSnapin 30 window", "SampleSnapin 29 set", "SampleSnapin 26 set", "SampleSnapin 11 Default",
-    "SampleSnapin 20",     "SampleSnapin 16",       "SampleSnapin 3"};
+    "SampleSnapin 20",        "SampleSnapin 16",     "SampleSnapin 3"};
 
 enum class Scenario { Close, FaultInRequest, FaultInConsole };
 
@@ -139,8 +139,7 @@ HWND FindDescendant(HWND parent, const char* className)
 
 // Serves the console's debug events until find gives a window, or the process ends,
 // or the bound passes; the window, or null.
-template <class Find>
-HWND WaitForWindow(DebuggedProcess& console, ULONGLONG deadline, Find find)
+template <class Find> HWND WaitForWindow(DebuggedProcess& console, ULONGLONG deadline, Find find)
 {
     for (;;) {
         if (HWND window = find())
@@ -290,15 +289,13 @@ void CheckRegistration(CheckReport& check, const std::string& folder, bool view3
     for (const auto& server : servers) {
         const std::string registered = RegisteredServer(server.clsidText, view32);
         check(lstrcmpiA(registered.c_str(), (folder + "\\" + server.dll).c_str()) == 0,
-              std::string(server.dll) + " is the registered server for " + (view32 ? "32-bit" : "64-bit") +
-                  " programs",
+              std::string(server.dll) + " is the registered server for " + (view32 ? "32-bit" : "64-bit") + " programs",
               registered.empty() ? "not registered" : registered);
     }
 }
 
 // The snap-in's fault while the console asks it for unsaved changes at the close.
-void CheckFaultInRequest(CheckReport& check, DebuggedProcess& console, HWND frame, DWORD boundMs,
-                         DWORD snapinImageSize)
+void CheckFaultInRequest(CheckReport& check, DebuggedProcess& console, HWND frame, DWORD boundMs, DWORD snapinImageSize)
 {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     HWND box = WaitForBox(console, kExceptionCaption, GetTickCount64() + boundMs);
@@ -306,8 +303,7 @@ void CheckFaultInRequest(CheckReport& check, DebuggedProcess& console, HWND fram
                box ? "" : ExitText(console) + "; showing " + VisibleWindows(console.id())))
         return;
     const std::string text = krcrepl_test::MessageBoxText(box);
-    check(IsSnapinFaultReport(text, snapinImageSize), "its text is the crash report of the fault in the snap-in",
-          text);
+    check(IsSnapinFaultReport(text, snapinImageSize), "its text is the crash report of the fault in the snap-in", text);
     check(!console.ended() && IsWindow(frame) && IsWindowVisible(frame),
           "the console is still up behind it, its main frame shown", ExitText(console));
     PressOk(box);
@@ -317,8 +313,7 @@ void CheckFaultInRequest(CheckReport& check, DebuggedProcess& console, HWND fram
 }
 
 // The band's fault as the user types into it, in the console's own message loop.
-void CheckFaultInConsole(CheckReport& check, DebuggedProcess& console, HWND frame, DWORD boundMs,
-                         DWORD snapinImageSize)
+void CheckFaultInConsole(CheckReport& check, DebuggedProcess& console, HWND frame, DWORD boundMs, DWORD snapinImageSize)
 {
     HWND band = FindDescendant(frame, kBandClass);
     HWND field = band != nullptr ? GetDlgItem(band, kBandGreetingId) : nullptr;
@@ -376,14 +371,15 @@ void CheckConsole(CheckReport& check, DebuggedProcess& console, DWORD boundMs, b
           ended ? ExitText(console) : "still running; showing " + VisibleWindows(console.id()));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     CheckReport check("console");
     if (argc < 3) {
-        check(false, "usage: vos_frame_probe <VOS.exe> <bound in seconds> [--expect-32-bit] "
-                     "[--registration-only | --fault-in-request | --fault-in-console]");
+        check(false,
+              "usage: vos_frame_probe <VOS.exe> <bound in seconds> [--expect-32-bit] "
+              "[--registration-only | --fault-in-request | --fault-in-console]");
         return check.Finish();
     }
     const std::string program = argv[1];

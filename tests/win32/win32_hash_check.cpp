@@ -35,15 +35,14 @@ int main()
 
     const sha256::Digest abc = sha256::Hash("abc", 3);
     const std::string abcHex = Hex(abc.data(), abc.size());
-    check(abcHex == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "SHA-256 of \"abc\"",
-          abcHex);
+    check(abcHex == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "SHA-256 of \"abc\"", abcHex);
 
     for (const hash_vectors::Pbkdf2Vector& vector : hash_vectors::kPbkdf2Vectors) {
         std::uint8_t key[hash_vectors::kPbkdf2KeySize] = {};
         const std::string salt = vector.salt;
-        const bool derived = privilege::DerivePbkdf2Sha256(
-            vector.password, reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), vector.iterations, key,
-            sizeof key);
+        const bool derived = privilege::DerivePbkdf2Sha256(vector.password,
+                                                           reinterpret_cast<const std::uint8_t*>(salt.data()),
+                                                           salt.size(), vector.iterations, key, sizeof key);
         const std::string keyHex = Hex(key, sizeof key);
         check(derived && keyHex == vector.key,
               std::string("PBKDF2 of \"") + vector.password + "\", " + std::to_string(vector.iterations) +

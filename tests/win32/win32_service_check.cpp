@@ -60,15 +60,15 @@ void CheckRegistration(CheckReport& check, const std::string& program)
           "type " + win32_check::HexCode(config->dwServiceType) + ", start " + std::to_string(config->dwStartType));
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
     CheckReport check("service");
     const std::string bin32 = Environment("VOS_WIN32_BIN");
     const std::string boundText = Environment("VOS_WIN32_BOUND");
-    const DWORD boundSeconds =
-        boundText.empty() ? kDefaultBoundSeconds : static_cast<DWORD>(std::strtoul(boundText.c_str(), nullptr, 10));
+    const DWORD boundSeconds = boundText.empty() ? kDefaultBoundSeconds
+                                                 : static_cast<DWORD>(std::strtoul(boundText.c_str(), nullptr, 10));
     const DWORD boundMs = boundSeconds * 1000;
     if (!check(FileExists(bin32 + "\\KRCRepl.exe"), "the 32-bit KRCRepl.exe is there", bin32 + "\\KRCRepl.exe"))
         return check.Finish();

@@ -75,10 +75,10 @@ bool SameOperation(const PendingOperation& read, const PendingOperation& written
                   read.description ? read.description : "<none>", read.description_size, read.data_size);
     detail = text;
     return read.app_id == written.app_id && read.id == written.id && read.status == PendingOpPending &&
-           read.description_size == written.description_size && read.description != nullptr &&
-           std::memcmp(read.description, written.description, written.description_size) == 0 &&
-           read.data_size == written.data_size && read.data != nullptr &&
-           std::memcmp(read.data, written.data, written.data_size) == 0;
+        read.description_size == written.description_size && read.description != nullptr &&
+        std::memcmp(read.description, written.description, written.description_size) == 0 &&
+        read.data_size == written.data_size && read.data != nullptr &&
+        std::memcmp(read.data, written.data, written.data_size) == 0;
 }
 
 void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& environment)
@@ -102,9 +102,8 @@ void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& e
     op.data_size = sizeof data;
     long opId = 0;
     hr = store.AddPendingOperation(kComputer, &op, kPriority, &opId);
-    check(hr == S_OK && opId > 0 && environment.submitted == 1,
-           "adds an operation and queues one send", Hex(hr) + ", key " + std::to_string(opId) + ", sends queued " +
-               std::to_string(environment.submitted));
+    check(hr == S_OK && opId > 0 && environment.submitted == 1, "adds an operation and queues one send",
+          Hex(hr) + ", key " + std::to_string(opId) + ", sends queued " + std::to_string(environment.submitted));
 
     BYTE* buffer = nullptr;
     long size = 0;
@@ -114,7 +113,7 @@ void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& e
         hr = UnpackComputerNameList(names, buffer, size);
     store.FreeComputerList(buffer);
     check(hr == S_OK && names == std::vector<std::string>{kComputer}, "reads the computer back",
-           Hex(hr) + ", " + std::to_string(names.size()) + " name(s)" + (names.empty() ? "" : ", first " + names[0]));
+          Hex(hr) + ", " + std::to_string(names.size()) + " name(s)" + (names.empty() ? "" : ", first " + names[0]));
 
     // The flat list keeps the specified 32-bit record on every build: the count, the
     // 60-byte record (key, application, item first), then the description and the
@@ -124,13 +123,12 @@ void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& e
     hr = store.GetPendingOperationList(kComputer, 0, &buffer, &size);
     const long expectedSize = 4 + kPendingOperationBytes + op.description_size + 1 + 0 + 1 + op.data_size;
     const bool laidOut = hr == S_OK && size == expectedSize && Word(buffer, 0) == 1 && Word(buffer, 4) == opId &&
-                         Word(buffer, 8) == kAppId && Word(buffer, 12) == kOperationId &&
-                         std::memcmp(buffer + 4 + kPendingOperationBytes, description, sizeof description) == 0;
+        Word(buffer, 8) == kAppId && Word(buffer, 12) == kOperationId &&
+        std::memcmp(buffer + 4 + kPendingOperationBytes, description, sizeof description) == 0;
     check(laidOut, "lists the operation in the 32-bit record layout",
           Hex(hr) + ", " + std::to_string(size) + " of " + std::to_string(expectedSize) + " bytes" +
               (size >= 16 ? ", count " + std::to_string(Word(buffer, 0)) + ", key " + std::to_string(Word(buffer, 4)) +
-                                ", application " + std::to_string(Word(buffer, 8)) + ", item " +
-                                std::to_string(Word(buffer, 12))
+                       ", application " + std::to_string(Word(buffer, 8)) + ", item " + std::to_string(Word(buffer, 12))
                           : ""));
     std::vector<PendingOperation> ops;
     if (hr == S_OK)
@@ -146,18 +144,18 @@ void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& e
     hr = store.GetPendingOperation(kComputer, opId, &read);
     detail.clear();
     check(hr == S_OK && read != nullptr && SameOperation(*read, op, detail), "reads the operation back by its key",
-           Hex(hr) + (detail.empty() ? "" : ", " + detail));
+          Hex(hr) + (detail.empty() ? "" : ", " + detail));
     if (read != nullptr)
         store.FreePendingOperation(read);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
     CheckReport check("store");
     check.Note(std::to_string(sizeof(void*) * 8) + "-bit build, PendingOperation " +
-                std::to_string(sizeof(PendingOperation)) + " bytes in memory");
+               std::to_string(sizeof(PendingOperation)) + " bytes in memory");
 
     CountingEnvironment environment;
     SetExecutionEnvironment(&environment);

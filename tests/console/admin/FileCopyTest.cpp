@@ -24,8 +24,8 @@ FileCopyPair Pair(const std::string& source, const std::string& destination)
 class OwnerWindow {
 public:
     OwnerWindow()
-        : m_hWnd(CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                 nullptr, nullptr, nullptr))
+        : m_hWnd(CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                 nullptr))
     {
     }
     ~OwnerWindow() { DestroyWindow(m_hWnd); }
@@ -46,11 +46,11 @@ TEST_F(FileCopyTest, ExportCopiesEachFileWholeAndSkipsMissingOnesSilently)
     OwnerWindow owner;
 
     CFileCopyDlg copy(&server);
-    const FileCopyOutcome outcome =
-        copy.Run(false,
-                 {Pair("first.dat", local.file("first.dat")), Pair("missing.dat", local.file("missing.dat")),
-                  Pair("empty.dat", local.file("empty.dat"))},
-                 owner.handle());
+    const FileCopyOutcome outcome = copy.Run(false,
+                                             {Pair("first.dat", local.file("first.dat")),
+                                              Pair("missing.dat", local.file("missing.dat")),
+                                              Pair("empty.dat", local.file("empty.dat"))},
+                                             owner.handle());
 
     EXPECT_EQ((std::vector<std::string>{"first.dat", "empty.dat"}), outcome.copiedNames);
     EXPECT_TRUE(outcome.problems.empty());
@@ -97,11 +97,10 @@ TEST_F(FileCopyTest, CancelStopsAfterTheFileInWork)
     };
 
     CFileCopyDlg copy(&server);
-    const FileCopyOutcome outcome =
-        copy.Run(false,
-                 {Pair("a.dat", local.file("a.dat")), Pair("b.dat", local.file("b.dat")),
-                  Pair("c.dat", local.file("c.dat"))},
-                 owner.handle());
+    const FileCopyOutcome outcome = copy.Run(
+        false,
+        {Pair("a.dat", local.file("a.dat")), Pair("b.dat", local.file("b.dat")), Pair("c.dat", local.file("c.dat"))},
+        owner.handle());
 
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(std::vector<std::string>{"a.dat"}, outcome.copiedNames);
@@ -123,10 +122,11 @@ TEST_F(FileCopyTest, TheBarShowsTheFilesDoneWhileALongFileIsCopied)
         Sleep(1);
     };
 
-    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(
-        false, {Pair("a.dat", local.file("a.dat")), Pair("b.dat", local.file("b.dat")),
-                Pair("long.dat", local.file("long.dat"))},
-        owner.handle());
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(false,
+                                                              {Pair("a.dat", local.file("a.dat")),
+                                                               Pair("b.dat", local.file("b.dat")),
+                                                               Pair("long.dat", local.file("long.dat"))},
+                                                              owner.handle());
 
     EXPECT_EQ(3u, outcome.copiedNames.size());
     // Two reads for each small file, the long file's blocks and its end.
@@ -148,8 +148,8 @@ TEST_F(FileCopyTest, OwnerIsDisabledWhileTheCopyRunsAndCloseDoesNothing)
         copyWindowAfterClose = IsWindow(window) != FALSE;
     };
 
-    const FileCopyOutcome outcome =
-        CFileCopyDlg(&server).Run(false, {Pair("a.dat", local.file("a.dat"))}, owner.handle());
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(false, {Pair("a.dat", local.file("a.dat"))},
+                                                              owner.handle());
 
     EXPECT_FALSE(ownerEnabledDuringCopy);
     EXPECT_TRUE(copyWindowAfterClose);
@@ -201,8 +201,8 @@ TEST_F(FileCopyTest, AnExportFolderThatGoesDuringTheCopyIsReportedAsNoDestinatio
     };
     OwnerWindow owner;
 
-    const FileCopyOutcome outcome =
-        CFileCopyDlg(&server).Run(false, {Pair("a.dat", folder + "\\a.dat")}, owner.handle());
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(false, {Pair("a.dat", folder + "\\a.dat")},
+                                                              owner.handle());
 
     ASSERT_TRUE(moved);
     ASSERT_EQ(1u, outcome.problems.size());
@@ -217,8 +217,8 @@ TEST_F(FileCopyTest, ImportWriteFailureLeavesTheOldStorageFileWhole)
     server.storage.writesBeforeFailure = 1;
     OwnerWindow owner;
 
-    const FileCopyOutcome outcome =
-        CFileCopyDlg(&server).Run(true, {Pair(local.file("a.dat"), "a.dat")}, owner.handle());
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(true, {Pair(local.file("a.dat"), "a.dat")},
+                                                              owner.handle());
 
     ASSERT_EQ(1u, outcome.problems.size());
     EXPECT_EQ(TransferResult::WriteFailed, outcome.problems[0].result);
@@ -279,9 +279,9 @@ TEST_F(FileCopyTest, ImportReadFailureNeverChangesTheStoredFileWithOrWithoutTheA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string pipeName = "\\\\.\\pipe\\vos-transfer-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                     std::to_string(++round);
-        PipeFeed feed{CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                       64 * 1024, 64 * 1024, 0, nullptr),
+            std::to_string(++round);
+        PipeFeed feed{CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64 * 1024,
+                                       64 * 1024, 0, nullptr),
                       std::string(kCopyBlockSize + kCopyBlockSize / 2, 'h')};
         ASSERT_NE(INVALID_HANDLE_VALUE, feed.pipe);
         HANDLE writer = CreateThread(nullptr, 0, &FeedPipeAndGo, &feed, 0, nullptr);
@@ -321,8 +321,7 @@ TEST_F(FileCopyTest, WithoutTheAbortInterfaceAnImportIsCopiedWholeAndLeavesNoTem
     OwnerWindow owner;
 
     const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(
-        true, {Pair(local.file("Sales.kfw"), "Sales.kfw"), Pair(local.file("empty.kfw"), "Empty.kfw")},
-        owner.handle());
+        true, {Pair(local.file("Sales.kfw"), "Sales.kfw"), Pair(local.file("empty.kfw"), "Empty.kfw")}, owner.handle());
 
     EXPECT_EQ((std::vector<std::string>{"Sales.kfw", "Empty.kfw"}), outcome.copiedNames);
     EXPECT_TRUE(outcome.problems.empty());

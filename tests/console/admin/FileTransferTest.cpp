@@ -37,7 +37,8 @@ testing::AssertionResult Holds(const std::string& path, const std::string& expec
     const std::string actual = ReadBytes(path);
     const auto differ = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
     if (differ.first != expected.end() || differ.second != actual.end())
-        return testing::AssertionFailure() << path << " differs from byte " << (differ.first - expected.begin()) << " on";
+        return testing::AssertionFailure()
+            << path << " differs from byte " << (differ.first - expected.begin()) << " on";
     return testing::AssertionSuccess();
 }
 
@@ -101,8 +102,8 @@ TEST_F(FileTransferTest, ExportPausesAfterEveryBlock)
 {
     WriteBytes(StoragePath("Sales.dat"), Pattern(3 * kLocalWriteSize + 5));
     int pauses = 0;
-    EXPECT_EQ(TransferResult::Copied, CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(),
-                                                      [&pauses] { ++pauses; }));
+    EXPECT_EQ(TransferResult::Copied,
+              CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(), [&pauses] { ++pauses; }));
     EXPECT_EQ(3 * 8 + 1, pauses);
 }
 
@@ -137,7 +138,7 @@ TEST_F(FileTransferTest, ExportReachesAFolderTooDeepForASystemTemporaryName)
     const std::string bytes = Pattern(kCopyBlockSize + 7);
     WriteBytes(StoragePath("Sales.kfw"), bytes);
     struct Case {
-        std::size_t length;  // of the destination path
+        std::size_t length; // of the destination path
         const char* name;
     };
     // GetTempFileName needs 14 characters after the folder; these leave 10, 9 and 1.
@@ -187,8 +188,7 @@ TEST_F(FileTransferTest, AFileCopiedOntoItselfThroughTheStorageFolderIsKeptAndCo
 
 HANDLE OpenFor(const std::string& path, DWORD access)
 {
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                       nullptr);
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 TEST_F(FileTransferTest, GatheredWritesGoOutWhenTheNextBlockHasNoRoomAndAtTheEnd)

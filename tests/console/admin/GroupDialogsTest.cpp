@@ -181,7 +181,8 @@ TEST_P(DuplicateNewNameTest, ANameThatCannotNameTheFilesIsRefusedInTheDialog)
         destinationAfterRefusal = ui::Window(box).text();
         SendMessageA(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
     });
-    SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_DUPLICATE, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_DUPLICATE,
+                 reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
     EXPECT_EQ(1, admin_test::ModalAction::Runs());
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ(GetParam().message, Boxes()[0].text);
@@ -213,7 +214,10 @@ struct LdapCommandCase {
 
 class LdapCommandTest : public admin_test::GroupsTest, public ::testing::WithParamInterface<LdapCommandCase> {
 protected:
-    static std::string Text(const char (&field)[kLdapTextSize]) { return std::string(field, strnlen(field, kLdapTextSize)); }
+    static std::string Text(const char (&field)[kLdapTextSize])
+    {
+        return std::string(field, strnlen(field, kLdapTextSize));
+    }
 };
 
 TEST_P(LdapCommandTest, TheSettingsGoThroughTheDialogToTheGroupManager)
@@ -271,9 +275,11 @@ protected:
     void SetDefault(const char* name, const char* value)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_WRITE,
-                                                 nullptr, &key, nullptr));
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+        ASSERT_EQ(
+            ERROR_SUCCESS,
+            RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>(strlen(value) + 1));
         RegCloseKey(key);
     }
     std::string Default(const char* name)

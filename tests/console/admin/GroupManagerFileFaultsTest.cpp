@@ -93,8 +93,7 @@ TEST_F(FileFaultsTest, OneOfThreeFilesFailingLeavesTheGroupWholeUnderItsOldName)
     EXPECT_EQ("<missing>", ReadFile("Tellers.fw"));
     EXPECT_EQ("<missing>", ReadFile("Tellers.sp"));
     EXPECT_EQ((std::vector<std::string>{"FileOp 0 - move Clerks.fw to Tellers.fw",
-                                        "FileOp 0 - move Clerks.av to Tellers.av",
-                                        "FileOp 0 - delete Tellers.fw"}),
+                                        "FileOp 0 - move Clerks.av to Tellers.av", "FileOp 0 - delete Tellers.fw"}),
               log);
 }
 

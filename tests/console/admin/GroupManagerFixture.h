@@ -44,7 +44,9 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG application, LONG privilege, LONG level, LONG) override
     {
-        const LONG granted = privilege == kPrivGroups ? groupsLevel : privilege == kPrivChangeLdapServer ? ldapLevel : 0;
+        const LONG granted = privilege == kPrivGroups ? groupsLevel
+            : privilege == kPrivChangeLdapServer      ? ldapLevel
+                                                      : 0;
         return application == 10 && level <= granted ? S_OK : E_ACCESSDENIED;
     }
 };
@@ -56,8 +58,7 @@ class ModalAction {
 public:
     static constexpr UINT kRunMessage = WM_APP + 60;
 
-    ModalAction(ui_test::LambdaWindow& owner, const char* caption, std::function<void(HWND)> action)
-        : m_owner(owner)
+    ModalAction(ui_test::LambdaWindow& owner, const char* caption, std::function<void(HWND)> action) : m_owner(owner)
     {
         s_caption = caption;
         s_target = owner.handle();
@@ -156,8 +157,9 @@ protected:
 
     void Bind()
     {
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&files)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                   reinterpret_cast<void**>(&files)));
         const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
         ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
         ASSERT_EQ(S_OK, files->GetGroupManager(&groups));

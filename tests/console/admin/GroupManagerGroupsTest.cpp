@@ -19,7 +19,6 @@ using admin_test::GroupsTest;
 
 constexpr char kTitle[] = "Velmora Ostrelle";
 
-
 TEST_F(GroupsTest, TreeShowsTheGroupsSortedWithTheirFoldersAndTheDefaultMarked)
 {
     Open();
@@ -105,9 +104,9 @@ TEST_F(GroupsTest, TheDefaultGroupsAmpersandIsDrawnAsItStands)
 
 TEST_F(GroupsTest, GroupsAndMembersShowInTheOrderOfASortedInsertion)
 {
-    std::vector<std::string> groupNames{"Group 10", "group 9", "Group 1", "b-c",     "bc",      "B",
-                                        "a'b",      "ab",      "_x",      "Zed",     "zeta",    "\xC4rger",
-                                        "Dept. A b", "~tilde", "123",     "co-op",   "coop",    "Mixed"};
+    std::vector<std::string> groupNames{"Group 10",  "group 9", "Group 1", "b-c",   "bc",   "B",
+                                        "a'b",       "ab",      "_x",      "Zed",   "zeta", "\xC4rger",
+                                        "Dept. A b", "~tilde",  "123",     "co-op", "coop", "Mixed"};
     const std::vector<std::string> userNames{"walt", "Anna", "anne-marie", "annemarie", "Bo",
                                              "bob",  "_svc", "Zoe",        "9lives",    "\xE9mile"};
     std::vector<std::string> lines{"DEFAULT\tzeta"};
@@ -142,11 +141,12 @@ TEST_F(GroupsTest, ADamagedLdapPasswordStillShowsTheDirectory)
     strcpy(settings.server, "ldap.example.test");
     ASSERT_EQ(S_OK, groups->SetLdapSettings(&settings));
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, fileobjects::kDefaultSettingsKey, 0, KEY_SET_VALUE,
-                                           &key));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_CURRENT_USER, fileobjects::kDefaultSettingsKey, 0, KEY_SET_VALUE, &key));
     // A password protected by another Windows user, or damaged.
     const BYTE damaged[] = {1, 0, 0, 0, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15};
-    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, fileobjects::kValueLdapPassword, 0, REG_BINARY, damaged, sizeof damaged));
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegSetValueExA(key, fileobjects::kValueLdapPassword, 0, REG_BINARY, damaged, sizeof damaged));
     RegCloseKey(key);
     Open();
     const ui::TreeViewCtrl& sources = dialog->SourcesTree();
@@ -165,12 +165,12 @@ TEST_P(ToolbarTest, ButtonsFollowTheSelectedItemsKind)
 {
     Open();
     const std::string what = GetParam().select;
-    HTREEITEM item = what == "root"        ? Tree().root()
-                     : what == "users"     ? Tree().child(Group("Clerks"))
-                     : what == "computers" ? Tree().nextSibling(Tree().child(Group("Clerks")))
-                     : what == "user"      ? Member("Sales", true, "alice")
-                     : what == "computer"  ? Member("Clerks", false, "PC7")
-                                           : Group(what);
+    HTREEITEM item = what == "root" ? Tree().root()
+        : what == "users"           ? Tree().child(Group("Clerks"))
+        : what == "computers"       ? Tree().nextSibling(Tree().child(Group("Clerks")))
+        : what == "user"            ? Member("Sales", true, "alice")
+        : what == "computer"        ? Member("Clerks", false, "PC7")
+                                    : Group(what);
     Tree().select(item);
     const ui::ToolBarCtrl& bar = dialog->Toolbar();
     EXPECT_TRUE(bar.isButtonEnabled(ID_GM_TB_NEW));
@@ -180,15 +180,13 @@ TEST_P(ToolbarTest, ButtonsFollowTheSelectedItemsKind)
     EXPECT_EQ(GetParam().setDefault, bar.isButtonEnabled(ID_GM_TB_SET_DEFAULT));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ToolbarTest,
-                         ::testing::Values(Enablement{"root", false, false, false, false},
-                                           Enablement{"Clerks", false, true, true, true},
-                                           Enablement{"Sales", false, true, true, false},
-                                           Enablement{"users", false, false, false, false},
-                                           Enablement{"computers", false, false, false, false},
-                                           Enablement{"user", true, true, false, false},
-                                           Enablement{"computer", true, true, false, false}),
-                         [](const auto& info) { return std::string(info.param.select); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ToolbarTest,
+    ::testing::Values(Enablement{"root", false, false, false, false}, Enablement{"Clerks", false, true, true, true},
+                      Enablement{"Sales", false, true, true, false}, Enablement{"users", false, false, false, false},
+                      Enablement{"computers", false, false, false, false}, Enablement{"user", true, true, false, false},
+                      Enablement{"computer", true, true, false, false}),
+    [](const auto& info) { return std::string(info.param.select); });
 
 TEST_F(GroupsTest, MenuBarCommandsReachTheWindowThroughTheRebar)
 {
@@ -235,8 +233,9 @@ TEST_F(GroupsTest, NewTakesTheNextNameThatIsFreeOnTheServerNow)
     Open();
     // Another console makes "New Group" after this window loaded its tree.
     IFileObjects* other = nullptr;
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                     reinterpret_cast<void**>(&other)));
+    ASSERT_EQ(S_OK,
+              CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                               reinterpret_cast<void**>(&other)));
     const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
     IGroupManager* otherGroups = nullptr;
     EXPECT_EQ(S_OK, other->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
@@ -295,9 +294,9 @@ TEST_F(GroupsTest, DeletingTheDefaultGroupMovesTheMarkToTheNextGroupFirst)
     EXPECT_EQ((std::vector<std::string>{"B", "C"}), GroupItems());
     EXPECT_EQ("B", DefaultGroup());
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("B")));
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set B as default", "FileOp 0 - delete A.fw",
-                                        "FileOp 0 - delete A.av"}),
-              log);
+    EXPECT_EQ(
+        (std::vector<std::string>{"FileOp 0 - set B as default", "FileOp 0 - delete A.fw", "FileOp 0 - delete A.av"}),
+        log);
     EXPECT_EQ("<missing>", ReadFile("A.fw"));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -363,10 +362,9 @@ TEST_F(GroupsTest, DuplicateIntoANewGroupCreatesItThenCopiesTheSourcesFiles)
     dialog->DuplicateGroup("Clerks", "Tellers");
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "Tellers"}), ServerGroups());
     EXPECT_NE(nullptr, dialog->FindGroupItem("Tellers"));
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create Tellers.fw from Sales.fw",
-                                        "FileOp 0 - create Tellers.av from Sales.av",
-                                        "FileOp 0 - copy Clerks.fw to Tellers.fw",
-                                        "FileOp 0 - copy Clerks.av to Tellers.av"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "FileOp 0 - create Tellers.fw from Sales.fw", "FileOp 0 - create Tellers.av from Sales.av",
+                  "FileOp 0 - copy Clerks.fw to Tellers.fw", "FileOp 0 - copy Clerks.av to Tellers.av"}),
               log);
     EXPECT_EQ("clerks firewall", ReadFile("Tellers.fw"));
     EXPECT_EQ("clerks antivirus", ReadFile("Tellers.av"));

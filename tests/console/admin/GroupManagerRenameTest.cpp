@@ -102,7 +102,7 @@ TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
         EXPECT_EQ("<missing>", ReadFile("Clerks.fw"));
         return;
     }
-    ASSERT_EQ(1u, Boxes().size()) ;
+    ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ(message, Boxes()[0].text);
     EXPECT_EQ(kTitle, Boxes()[0].caption);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
@@ -246,8 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndEditTest,
                                            EndCase{"EnterOnTheUnchangedName", "Clerks", "enter", "Clerks"},
                                            EndCase{"EscapeOnTheUnchangedName", "Clerks", "escape", "Clerks"},
                                            EndCase{"ClickElsewhereRenames", "Tellers", "click", "Tellers"},
-                                           EndCase{"ClickElsewhereOnTheUnchangedName", "Clerks", "click",
-                                                   "Clerks"}),
+                                           EndCase{"ClickElsewhereOnTheUnchangedName", "Clerks", "click", "Clerks"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The window closed by its close box while a name is edited, as the frame runs it.

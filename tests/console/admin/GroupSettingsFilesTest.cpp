@@ -21,8 +21,8 @@ class GroupSettingsFilesTest : public ::testing::Test {
 protected:
     GroupSettingsFiles Files(std::vector<std::string> specs = {"Global.dat", ".fw", ".av"})
     {
-        return GroupSettingsFiles(&storage, nullptr, [specs] { return specs; },
-                                  [this](const char* line) { log.push_back(line); });
+        return GroupSettingsFiles(
+            &storage, nullptr, [specs] { return specs; }, [this](const char* line) { log.push_back(line); });
     }
 
     MemoryStorage storage;
@@ -77,12 +77,12 @@ TEST_F(GroupSettingsFilesTest, AGroupNamedLikeAGlobalFileNeverChangesThatFile)
     files.MoveAll("Rules", "Tellers");
     files.CopyAll("Rules", "Clerks");
     files.DeleteAll("Rules");
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - copy Sales.av to Rules.av", "FileOp 0 - move Rules.av to Tellers.av",
-                                        "FileOp 0 - copy Rules.av to Clerks.av", "FileOp 0 - delete Rules.av"}),
-              log);
-    EXPECT_EQ((std::map<std::string, std::string>{{"Rules.fw", "global rules"},
-                                                  {"Sales.fw", "sales firewall"},
-                                                  {"Tellers.av", "rules antivirus"}}),
+    EXPECT_EQ(
+        (std::vector<std::string>{"FileOp 0 - copy Sales.av to Rules.av", "FileOp 0 - move Rules.av to Tellers.av",
+                                  "FileOp 0 - copy Rules.av to Clerks.av", "FileOp 0 - delete Rules.av"}),
+        log);
+    EXPECT_EQ((std::map<std::string, std::string>{
+                  {"Rules.fw", "global rules"}, {"Sales.fw", "sales firewall"}, {"Tellers.av", "rules antivirus"}}),
               storage.files);
 }
 
@@ -228,14 +228,13 @@ TEST_P(SafeGroupNameTest, GroupsWhoseFilesWouldNotBeTheirOwnAreRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SafeGroupNameTest,
-                         ::testing::Values(NameCase{"Sales", true}, NameCase{"Rules", false},
-                                           NameCase{"rules", false}, NameCase{"Global", true},
-                                           NameCase{"CON", false}, NameCase{"nul", false}, NameCase{"COM1", false},
-                                           NameCase{"lpt9", false}, NameCase{"COM0", false},
+                         ::testing::Values(NameCase{"Sales", true}, NameCase{"Rules", false}, NameCase{"rules", false},
+                                           NameCase{"Global", true}, NameCase{"CON", false}, NameCase{"nul", false},
+                                           NameCase{"COM1", false}, NameCase{"lpt9", false}, NameCase{"COM0", false},
                                            NameCase{"LPT\xb9", false}, NameCase{"COM10", true},
                                            NameCase{"CON. ", false}, NameCase{"nul.tar", false},
-                                           NameCase{"Con .x", false}, NameCase{"Console", true},
-                                           NameCase{"a.b", true}, NameCase{"a.con", true}));
+                                           NameCase{"Con .x", false}, NameCase{"Console", true}, NameCase{"a.b", true},
+                                           NameCase{"a.con", true}));
 
 struct OwnFileCase {
     const char* extension;
@@ -276,7 +275,8 @@ TEST_F(GroupSettingsFilesTest, AGroupNamedLikeALocationFileNeverChangesThatFile)
     files.DeleteAll("dunmgr");
     EXPECT_EQ("every group", storage.files["fogroups.dat"]);
     EXPECT_EQ("every console user", storage.files["dunmgr.ad"]);
-    EXPECT_EQ(storage.calls.end(), std::find_if(storage.calls.begin(), storage.calls.end(), [](const std::string& call) {
+    EXPECT_EQ(storage.calls.end(),
+              std::find_if(storage.calls.begin(), storage.calls.end(), [](const std::string& call) {
                   return call.find("fogroups.dat") != std::string::npos || call.find("dunmgr.ad") != std::string::npos;
               }));
 }

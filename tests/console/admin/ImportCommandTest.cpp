@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         TransferTest::SetUp();
-        frame = CreateWindowExA(0, "STATIC", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+        frame = CreateWindowExA(0, "STATIC", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr);
         ASSERT_NE(nullptr, frame);
         // The console signed in as the owner of the stored users.
         console = PrivilegeServerOn(kPrivilegeDataFile);
@@ -113,7 +113,7 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
     const std::string good = UsersFile("Clerk", kClerkPassword);
     ASSERT_GT(good.size(), 60u);
     const std::string refusedLine = std::string(kPrivilegeDataFile) + ": " +
-                                    TransferResultText(TransferResult::ContentRefused);
+        TransferResultText(TransferResult::ContentRefused);
     struct Case {
         const char* what;
         std::string bytes;

@@ -71,8 +71,9 @@ protected:
             return;
         // The suite's folder, given without its closing backslash.
         HKEY runtime = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &runtime, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &runtime, nullptr));
         const std::string suite = newFolder.path() + "\\suite";
         RegSetValueExA(runtime, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(suite.c_str()),
                        static_cast<DWORD>(suite.size() + 1));
@@ -95,8 +96,9 @@ protected:
     static void SetStandInNumber(const char* name, DWORD value)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, &key, nullptr));
+        ASSERT_EQ(
+            ERROR_SUCCESS,
+            RegCreateKeyExA(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
         RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
     }
@@ -207,21 +209,35 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
     const std::string invalidEmpty = WithNameForTest("") + "\n\n" + AppText(IDS_SERVER_NAME_HINT);
     const struct {
         const char* name;
-        int typeButton;      // 0: none ticked
-        const char* server;  // typed into the server edit
-        const char* signIn;  // the sign-in's scripted answer
+        int typeButton;     // 0: none ticked
+        const char* server; // typed into the server edit
+        const char* signIn; // the sign-in's scripted answer
         std::vector<std::string> texts;
         UINT lastType;
         const char* lastLog;
     } cases[] = {
         {"neither type", 0, nullptr, nullptr, {AppText(IDS_CHOOSE_SETTING)}, MB_ICONHAND, "Validating server name"},
         {"empty name", IDC_NS_SERVER, "", nullptr, {invalidEmpty}, MB_ICONHAND, "Testing network storage"},
-        {"invalid name", IDC_NS_SERVER, "bad name!", nullptr,
-         {WithNameForTest("bad name!") + "\n\n" + AppText(IDS_SERVER_NAME_HINT)}, MB_ICONHAND,
+        {"invalid name",
+         IDC_NS_SERVER,
+         "bad name!",
+         nullptr,
+         {WithNameForTest("bad name!") + "\n\n" + AppText(IDS_SERVER_NAME_HINT)},
+         MB_ICONHAND,
          "Testing network storage"},
-        {"unknown server", IDC_NS_SERVER, "ELSEWHERE", nullptr, {AppText(IDS_NO_COMMUNICATION)}, MB_ICONHAND,
+        {"unknown server",
+         IDC_NS_SERVER,
+         "ELSEWHERE",
+         nullptr,
+         {AppText(IDS_NO_COMMUNICATION)},
+         MB_ICONHAND,
          "Network test failed"},
-        {"sign-in refused", IDC_NS_SERVER, kServerName, "cancel", {AppText(IDS_SIGN_IN_INVALID)}, MB_ICONHAND,
+        {"sign-in refused",
+         IDC_NS_SERVER,
+         kServerName,
+         "cancel",
+         {AppText(IDS_SIGN_IN_INVALID)},
+         MB_ICONHAND,
          "Authentication failed"},
     };
     for (const auto& c : cases) {
@@ -278,8 +294,9 @@ HRESULT HandOutFreshPrivileges(IPrivilegeObject** out)
 TEST_F(NetworkSettingsDlgTest, TheAttachsOwnPrivilegeObjectIsReleasedOnEveryPath)
 {
     RecordingPrivileges fresh;
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                                     reinterpret_cast<void**>(&fresh.inner)));
+    ASSERT_EQ(S_OK,
+              CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                               reinterpret_cast<void**>(&fresh.inner)));
     g_freshPrivileges = &fresh;
     CurrentAppSeams().createPrivilegeObject = &HandOutFreshPrivileges;
     const struct {
@@ -288,7 +305,9 @@ TEST_F(NetworkSettingsDlgTest, TheAttachsOwnPrivilegeObjectIsReleasedOnEveryPath
         const char* signIn;
         std::vector<std::string> texts;
     } cases[] = {
-        {"user file", "Load(dunmgr.ad,1)", nullptr,
+        {"user file",
+         "Load(dunmgr.ad,1)",
+         nullptr,
          {AppText(IDS_PASSWORD_NOT_SET), AppText(IDS_PASSWORD_NOT_SET_PROCEED)}},
         {"sign-in", nullptr, "cancel", {AppText(IDS_SIGN_IN_INVALID)}},
         {"success", nullptr, nullptr, {AppText(IDS_CONNECTION_SUCCESSFUL)}},

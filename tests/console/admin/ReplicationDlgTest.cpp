@@ -44,12 +44,11 @@ TEST_F(ReplicationDlgTest, QuestionComesOnlyForAServerWithoutReplicationWhenNotD
     const struct {
         DWORD type;
         BOOL replicating;
-        int dontAsk;  // -1: value absent
+        int dontAsk; // -1: value absent
         bool asked;
     } cases[] = {
-        {kStorageServer, FALSE, -1, true},  {kStorageServer, FALSE, 0, true},
-        {kStorageServer, FALSE, 1, false},  {kStorageServer, TRUE, -1, false},
-        {kStorageLocalFolder, FALSE, -1, false},
+        {kStorageServer, FALSE, -1, true}, {kStorageServer, FALSE, 0, true},        {kStorageServer, FALSE, 1, false},
+        {kStorageServer, TRUE, -1, false}, {kStorageLocalFolder, FALSE, -1, false},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(S_OK, files->SetStorageType(c.type));
@@ -69,7 +68,9 @@ TEST_F(ReplicationDlgTest, DontAskAgainIsRememberedWhicheverWayTheQuestionEnds)
         INT_PTR code;
         const char* stored;
     } cases[] = {
-        {true, IDCANCEL, IDCANCEL, "1"}, {true, IDOK, IDOK, "1"}, {false, IDCANCEL, IDCANCEL, nullptr},
+        {true, IDCANCEL, IDCANCEL, "1"},
+        {true, IDOK, IDOK, "1"},
+        {false, IDCANCEL, IDCANCEL, nullptr},
         {false, IDOK, IDOK, nullptr},
     };
     for (const auto& c : cases) {
@@ -185,8 +186,7 @@ TEST_F(ReplicationDlgTest, UserWithoutTheViewLevelIsRefused)
     EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
 }
 
-constexpr char kNothingStored[] =
-    "The replication settings were not stored; every setting keeps its previous value:\n";
+constexpr char kNothingStored[] = "The replication settings were not stored; every setting keeps its previous value:\n";
 constexpr char kNotAllStored[] =
     "The replication settings were not all stored, and the ones written before the failure could not be put "
     "back; open Replication Settings again to check them:\n";
@@ -203,9 +203,9 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
     const std::string oldFolder = std::string("C:\\Old\\repl") + '\0';
     const struct {
         const char* name;
-        const char* failingWrite;  // a per-user value whose write fails
+        const char* failingWrite; // a per-user value whose write fails
         bool switchFails;
-        bool putBackFails;         // removing a value that was absent fails too
+        bool putBackFails; // removing a value that was absent fails too
         std::string expected;
     } cases[] = {
         {"folder", kReplFolderValue, false, false, std::string(kNothingStored) + kRegistryFailed},
@@ -257,7 +257,7 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
 TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallationFolder)
 {
     const struct {
-        const char* path;  // nullptr: no "Path"
+        const char* path; // nullptr: no "Path"
     } cases[] = {{nullptr}, {""}, {"VOS\\"}, {"\\VOS\\"}, {"C:VOS\\"}};
     for (const auto& c : cases) {
         Boxes().clear();

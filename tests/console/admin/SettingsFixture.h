@@ -93,21 +93,24 @@ protected:
 
         // The new location as a server name.
         HKEY servers = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kStandInKey) + "\\Servers").c_str(),
-                                                 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &servers, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kStandInKey) + "\\Servers").c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &servers, nullptr));
         const std::string folder = newFolder.path() + "\\";
         RegSetValueExA(servers, kServerName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                        static_cast<DWORD>(folder.size() + 1));
         RegCloseKey(servers);
 
         // The console on the old folder, its owner signed in.
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&files)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                   reinterpret_cast<void**>(&files)));
         ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
         ASSERT_EQ(S_OK, files->SetLocation(OldLocation().c_str()));
         ASSERT_EQ(S_OK, files->Initialize(nullptr, 0));
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                                         reinterpret_cast<void**>(&privileges)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                                   reinterpret_cast<void**>(&privileges)));
         IFileStorage* storage = nullptr;
         ASSERT_EQ(S_OK, files->GetFileStorage(&storage));
         ASSERT_EQ(S_OK, privileges->Load(storage, kPrivilegeDataFile, 1));

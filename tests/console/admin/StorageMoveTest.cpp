@@ -35,8 +35,9 @@ protected:
     void SignInAtNewLocation()
     {
         IFileObjects* fresh = nullptr;
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&fresh)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                   reinterpret_cast<void**>(&fresh)));
         const std::string location = std::string("WINSERVER:") + kServerName;
         EXPECT_EQ(S_OK, fresh->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
         IPrivilegeObject* there = nullptr;
@@ -49,7 +50,6 @@ protected:
         }
         fresh->Release();
     }
-
 
     StorageMoveResult Move()
     {
@@ -79,9 +79,8 @@ TEST_F(StorageMoveTest, StoresRebindsReloadsAndHandsTheUserOverInThisOrder)
     const StorageMoveResult result = Move();
     EXPECT_TRUE(result.moved());
     const std::vector<std::string> expected = {
-        "GetStorageType",          "GetLocation",       "SetStorageType(2)",
-        "SetLocation(CENTRAL)",    "Initialize(null)",  "GetFileStorage",
-        "Load(dunmgr.ad,1)",       "SetSignedInUser(Admin,1)",
+        "GetStorageType",   "GetLocation",    "SetStorageType(2)", "SetLocation(CENTRAL)",
+        "Initialize(null)", "GetFileStorage", "Load(dunmgr.ad,1)", "SetSignedInUser(Admin,1)",
     };
     EXPECT_EQ(expected, calls);
     EXPECT_EQ(static_cast<DWORD>(kStorageServer), StoredType());
@@ -112,7 +111,7 @@ TEST_F(StorageMoveTest, UserTheNewDataRefusesIsFoundBeforeTheConsolesObjectsAreT
 {
     const struct {
         const char* name;
-        const char* userFile;  // nullptr: the new location has none
+        const char* userFile; // nullptr: the new location has none
         StorageMoveStep step;
     } cases[] = {
         {"no user file", nullptr, StorageMoveStep::SignedInUser},
@@ -169,11 +168,13 @@ TEST_F(StorageMoveTest, RefusedUserAfterTheDataLoadedReloadsTheOldData)
     const StorageMoveResult result = Move();
     EXPECT_EQ(StorageMoveStep::SignedInUser, result.failedStep);
     const std::vector<std::string> expected = {
-        "GetStorageType",       "GetLocation",      "SetStorageType(2)",
-        "SetLocation(CENTRAL)", "Initialize(null)", "GetFileStorage",
-        "Load(dunmgr.ad,1)",    "SetSignedInUser(Admin,1)",
-        "SetStorageType(1)",    "SetLocation(" + OldLocation() + ")",
-        "Initialize(null)",     "GetFileStorage",   "Load(dunmgr.ad,1)",
+        "GetStorageType",    "GetLocation",
+        "SetStorageType(2)", "SetLocation(CENTRAL)",
+        "Initialize(null)",  "GetFileStorage",
+        "Load(dunmgr.ad,1)", "SetSignedInUser(Admin,1)",
+        "SetStorageType(1)", "SetLocation(" + OldLocation() + ")",
+        "Initialize(null)",  "GetFileStorage",
+        "Load(dunmgr.ad,1)",
     };
     EXPECT_EQ(expected, calls);
     // The old owner signs in with the old password again: the old data is back.

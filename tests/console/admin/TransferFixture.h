@@ -36,9 +36,9 @@ namespace transfer_test {
 class FaultyStorage : public IFileStorage {
 public:
     IFileStorage* inner = nullptr;
-    int readsBeforeFailure = -1;  // -1: never fails
+    int readsBeforeFailure = -1; // -1: never fails
     int writesBeforeFailure = -1;
-    DWORD largestRead = 0;  // 0: as much as asked
+    DWORD largestRead = 0; // 0: as much as asked
     std::function<void()> onRead;
     std::function<void()> onWrite;
     // Names served from another stored file, as a server that takes any name would.
@@ -228,8 +228,9 @@ protected:
     IPrivilegeObject* PrivilegeServerOn(const char* name)
     {
         IPrivilegeObject* privileges = nullptr;
-        EXPECT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                                         reinterpret_cast<void**>(&privileges)));
+        EXPECT_EQ(S_OK,
+                  CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                                   reinterpret_cast<void**>(&privileges)));
         if (privileges) {
             EXPECT_EQ(S_OK, privileges->Load(server.storage.inner, name, 1));
         }

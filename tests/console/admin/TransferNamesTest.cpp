@@ -21,13 +21,33 @@ struct NameCase {
 TEST(SafeFileName, TakesPlainNamesOnly)
 {
     const NameCase cases[] = {
-        {"Default.dat", true},     {"Sales team.kfw", true}, {"a..b", true},          {".profile", true},
-        {"", false},               {".", false},             {"..", false},           {"..\\evil.dat", false},
-        {"../evil.dat", false},    {"sub\\file", false},     {"C:evil.dat", false},   {"file.dat:stream", false},
-        {"CON", false},            {"con.dat", false},       {"NUL .txt", false},     {"com1.kfw", false},
-        {"LPT9", false},           {"COM10.dat", true},      {"name.", false},        {"name ", false},
-        {"a\tb", false},           {"a*b", false},           {"a?b", false},          {"a\"b", false},
-        {"a<b", false},            {"a>b", false},           {"a|b", false},
+        {"Default.dat", true},
+        {"Sales team.kfw", true},
+        {"a..b", true},
+        {".profile", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"..\\evil.dat", false},
+        {"../evil.dat", false},
+        {"sub\\file", false},
+        {"C:evil.dat", false},
+        {"file.dat:stream", false},
+        {"CON", false},
+        {"con.dat", false},
+        {"NUL .txt", false},
+        {"com1.kfw", false},
+        {"LPT9", false},
+        {"COM10.dat", true},
+        {"name.", false},
+        {"name ", false},
+        {"a\tb", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(c.safe, IsSafeFileName(c.name)) << "\"" << c.name << "\"";
@@ -97,9 +117,12 @@ TEST(ImportList, SourceIsFolderAndFileDestinationTheTypedName)
 
 TEST(ImportList, LeavesOutFolderFilesNamedLikeADevice)
 {
-    const CopyListBuild build = BuildImportList(
-        "C:\\in", {{"Sales.kfw", "nul.kfw"}, {"Sales.kfw", "AUX.kfw"}, {"Sales.kfw", "com1"}, {"Sales.kfw", "Con.kfw"},
-                    {"Sales.kfw", "Sales.kfw"}});
+    const CopyListBuild build = BuildImportList("C:\\in",
+                                                {{"Sales.kfw", "nul.kfw"},
+                                                 {"Sales.kfw", "AUX.kfw"},
+                                                 {"Sales.kfw", "com1"},
+                                                 {"Sales.kfw", "Con.kfw"},
+                                                 {"Sales.kfw", "Sales.kfw"}});
     ASSERT_EQ(1u, build.pairs.size());
     EXPECT_STREQ("C:\\in\\Sales.kfw", build.pairs[0].source);
     EXPECT_EQ((std::vector<std::string>{"nul.kfw", "AUX.kfw", "com1", "Con.kfw"}), build.unsafeNames);

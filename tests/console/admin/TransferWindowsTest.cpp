@@ -54,7 +54,7 @@ struct TickState {
     std::vector<int> checked;
     std::vector<int> selected;
     int focused = -1;
-    std::string requiredText;  // the export window's label; empty in the import window
+    std::string requiredText; // the export window's label; empty in the import window
     ULONGLONG required = 0;
     bool startEnabled = false;
     bool operator==(const TickState&) const = default;
@@ -100,8 +100,7 @@ protected:
 
     // Opens the window as the frame would (modeless here, so the test drives it)
     // and waits for the folder choice it asks for at once.
-    template <typename Dialog>
-    void Open(Dialog& dialog, UINT templateId, UINT listId)
+    template <typename Dialog> void Open(Dialog& dialog, UINT templateId, UINT listId)
     {
         ASSERT_NE(nullptr, dialog.create(ui::resourceModule(), templateId, nullptr));
         ASSERT_TRUE(PumpUntil([this] { return browses == 1; }));
@@ -405,7 +404,7 @@ TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWind
         UINT templateId;
         UINT listId;
         int startId;
-        int blocks;  // storage reads of an export (its end too), writes of an import
+        int blocks; // storage reads of an export (its end too), writes of an import
     };
     for (const Case& c : {Case{"export", false, IDD_EXPORT, IDC_EXPORT_LIST, IDC_EXPORT_START, 4},
                           Case{"import", true, IDD_IMPORT, IDC_IMPORT_LIST, IDC_IMPORT_START, 3}}) {
@@ -455,8 +454,8 @@ TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWind
 
 TEST_F(ImportWindowTest, ListsTheFolderFilesThatMatchInOrder)
 {
-    for (const char* name : {"dunmgr.ad", "userlist.kdb", "userlist.kru", "Sales.kfw", "Lost.kfw", "other.txt",
-                             "firewall.cfg"})
+    for (const char* name :
+         {"dunmgr.ad", "userlist.kdb", "userlist.kru", "Sales.kfw", "Lost.kfw", "other.txt", "firewall.cfg"})
         WriteBytes(local.file(name), name);
     snapins = {{"Firewall", {".kfw", "firewall.cfg", "..\\outside.cfg"}}};
     chosenFolder = local.path();

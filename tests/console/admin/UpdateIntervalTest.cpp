@@ -38,8 +38,14 @@ TEST(UpdateInterval, TypedMinutesOutOfRangeAreRefusedWithTheNearestBound)
         const char* typed;
         const char* reset;
     } cases[] = {
-        {"0", "1"}, {"61", "60"}, {"-5", "1"}, {"abc", "1"}, {"", "1"}, {"-", "1"},
-        {"99999999999999999999", "60"}, {"-99999999999999999999", "1"},
+        {"0", "1"},
+        {"61", "60"},
+        {"-5", "1"},
+        {"abc", "1"},
+        {"", "1"},
+        {"-", "1"},
+        {"99999999999999999999", "60"},
+        {"-99999999999999999999", "1"},
     };
     for (const auto& c : cases) {
         const IntervalEntry entry = ParseIntervalText(c.typed);

@@ -12,8 +12,12 @@
 
 namespace {
 
-const char* const kTree[] = {"Kestrane",          "Kestrane\\VOS",      "Kestrane\\VOS\\Replication",
-                             "Kestrane\\VOS\\Snapins", "Kestrane\\Tarrowen", "Kestrane\\Tarrowen\\ExecutionLineMRU"};
+const char* const kTree[] = {"Kestrane",
+                             "Kestrane\\VOS",
+                             "Kestrane\\VOS\\Replication",
+                             "Kestrane\\VOS\\Snapins",
+                             "Kestrane\\Tarrowen",
+                             "Kestrane\\Tarrowen\\ExecutionLineMRU"};
 
 struct EveryoneRights {
     bool found = false;
@@ -30,8 +34,8 @@ EveryoneRights RightsOfEveryone(const std::string& objectName, SE_OBJECT_TYPE ty
         return rights;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(objectName.c_str(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                              &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoA(objectName.c_str(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
         return rights;
     BYTE admins[SECURITY_MAX_SID_SIZE] = {};
     size = sizeof admins;
@@ -60,8 +64,8 @@ protected:
     {
         for (const char* path : kTree) {
             HKEY key = nullptr;
-            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root.handle(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                                     &key, nullptr));
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegCreateKeyExA(root.handle(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
             RegCloseKey(key);
         }
         suiteRoot = "CURRENT_USER\\" + root.subkey() + "\\Kestrane";
@@ -95,14 +99,14 @@ void GiveSnapinsInheritedEntries(const std::string& name)
     BYTE buffer[512] = {};
     auto* dacl = reinterpret_cast<PACL>(buffer);
     ASSERT_TRUE(InitializeAcl(dacl, sizeof buffer, ACL_REVISION));
-    ASSERT_TRUE(AddAccessAllowedAceEx(dacl, ACL_REVISION, INHERITED_ACE | CONTAINER_INHERIT_ACE,
-                                      KEY_READ | KEY_WRITE, everyone));
-    ASSERT_TRUE(AddAccessAllowedAceEx(dacl, ACL_REVISION, INHERITED_ACE | CONTAINER_INHERIT_ACE, KEY_ALL_ACCESS,
-                                      admins));
+    ASSERT_TRUE(AddAccessAllowedAceEx(dacl, ACL_REVISION, INHERITED_ACE | CONTAINER_INHERIT_ACE, KEY_READ | KEY_WRITE,
+                                      everyone));
+    ASSERT_TRUE(
+        AddAccessAllowedAceEx(dacl, ACL_REVISION, INHERITED_ACE | CONTAINER_INHERIT_ACE, KEY_ALL_ACCESS, admins));
     std::string writable = name;
     ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-              SetNamedSecurityInfoA(writable.data(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                    dacl, nullptr));
+              SetNamedSecurityInfoA(writable.data(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                                    nullptr));
     const EveryoneRights before = RightsOfEveryone(name);
     ASSERT_EQ(static_cast<ACCESS_MASK>(KEY_READ | KEY_WRITE), before.allowed);
 }

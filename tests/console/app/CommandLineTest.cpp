@@ -35,42 +35,74 @@ const SwitchCase kCases[] = {
     {"-INITDEFGROUP", Fault::None, kCommandLineSwitchDone, {}, false},
     {"-noseh -initdefgroup", Fault::None, kCommandLineSwitchDone, {}, true},
     {"-INITDEFGROUPS", Fault::None, kCommandLineNormalRun, {}, false},
-    {"-ENABLE_SECURITY", Fault::None, kCommandLineSwitchDone,
-     {kRuntimeInit, "SetSecurityEnabled(1)", "Invoke(36)", "FreeReply"}, false},
-    {"-enable_security", Fault::Invoke, kCommandLineSwitchDone,
-     {kRuntimeInit, "SetSecurityEnabled(1)", "Invoke(36)"}, false},
+    {"-ENABLE_SECURITY",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {kRuntimeInit, "SetSecurityEnabled(1)", "Invoke(36)", "FreeReply"},
+     false},
+    {"-enable_security",
+     Fault::Invoke,
+     kCommandLineSwitchDone,
+     {kRuntimeInit, "SetSecurityEnabled(1)", "Invoke(36)"},
+     false},
     {"-ENABLE_SECURITY", Fault::Initialize, kCommandLineSwitchDone, {kRuntimeInit}, false},
     {"-INITDEFGROUP -ENABLE_SECURITY", Fault::None, kCommandLineSwitchDone, {}, false},
-    {"-SERVER:srv1", Fault::None, kCommandLineSwitchDone,
-     {"Initialize(WINSERVER:SRV1)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(SRV1)"}, false},
-    {"-SERVER:   host.example  -NOSEH", Fault::None, kCommandLineSwitchDone,
-     {"Initialize(WINSERVER:HOST.EXAMPLE)", "TestConnection(0)", "SetStorageType(2)",
-      "SetLocation(HOST.EXAMPLE)"},
+    {"-SERVER:srv1",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {"Initialize(WINSERVER:SRV1)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(SRV1)"},
+     false},
+    {"-SERVER:   host.example  -NOSEH",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {"Initialize(WINSERVER:HOST.EXAMPLE)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(HOST.EXAMPLE)"},
      true},
-    {"-SERVER:SRV-LOCAL1", Fault::None, kCommandLineSwitchDone,
+    {"-SERVER:SRV-LOCAL1",
+     Fault::None,
+     kCommandLineSwitchDone,
      {"Initialize(WINSERVER:SRV-LOCAL1)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(SRV-LOCAL1)"},
      false},
-    {"-LOCAL -SERVER:srv", Fault::None, kCommandLineSwitchDone,
-     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"}, false},
-    {"-local", Fault::None, kCommandLineSwitchDone,
-     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"}, false},
-    {"-LOCALX", Fault::None, kCommandLineNormalRun, {}, false},
-    {"-SERVER:srv", Fault::Test, kCommandLineSwitchFailed, {"Initialize(WINSERVER:SRV)", "TestConnection(0)"},
+    {"-LOCAL -SERVER:srv",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"},
      false},
+    {"-local",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"},
+     false},
+    {"-LOCALX", Fault::None, kCommandLineNormalRun, {}, false},
+    {"-SERVER:srv", Fault::Test, kCommandLineSwitchFailed, {"Initialize(WINSERVER:SRV)", "TestConnection(0)"}, false},
     {"-LOCAL", Fault::Initialize, kCommandLineSwitchFailed, {kLocalInit}, false},
     {"-LOCAL", Fault::Create, kCommandLineSwitchFailed, {}, false},
-    {"-LOCAL", Fault::StoreType, kCommandLineSwitchFailed, {kLocalInit, "TestConnection(0)", "SetStorageType(1)"},
+    {"-LOCAL",
+     Fault::StoreType,
+     kCommandLineSwitchFailed,
+     {kLocalInit, "TestConnection(0)", "SetStorageType(1)"},
      false},
-    {"-SERVER:srv", Fault::StoreLocation, kCommandLineSwitchFailed,
-     {"Initialize(WINSERVER:SRV)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(SRV)"}, false},
+    {"-SERVER:srv",
+     Fault::StoreLocation,
+     kCommandLineSwitchFailed,
+     {"Initialize(WINSERVER:SRV)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(SRV)"},
+     false},
     {"-SERVER:", Fault::None, kCommandLineSwitchFailed, {}, false},
     // Installers write switches in quotes.
-    {"\"-LOCAL\"", Fault::None, kCommandLineSwitchDone,
-     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"}, false},
-    {"\"-SERVER:central\"", Fault::None, kCommandLineSwitchDone,
-     {"Initialize(WINSERVER:CENTRAL)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(CENTRAL)"}, false},
-    {"-SERVER: \"central\"", Fault::None, kCommandLineSwitchDone,
-     {"Initialize(WINSERVER:CENTRAL)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(CENTRAL)"}, false},
+    {"\"-LOCAL\"",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {kLocalInit, "TestConnection(0)", "SetStorageType(1)", "SetLocation()"},
+     false},
+    {"\"-SERVER:central\"",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {"Initialize(WINSERVER:CENTRAL)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(CENTRAL)"},
+     false},
+    {"-SERVER: \"central\"",
+     Fault::None,
+     kCommandLineSwitchDone,
+     {"Initialize(WINSERVER:CENTRAL)", "TestConnection(0)", "SetStorageType(2)", "SetLocation(CENTRAL)"},
+     false},
     {"\"-noseh\" \"-INITDEFGROUP\"", Fault::None, kCommandLineSwitchDone, {}, true},
     {"\"-LOCAL X\"", Fault::None, kCommandLineNormalRun, {}, false},
 };
@@ -87,12 +119,23 @@ TEST_F(CommandLineTest, EachCommandLineMakesItsCallsAndGivesItsAnswer)
         SCOPED_TRACE(std::string("command line: \"") + c.commandLine + "\"");
         FakeFileObjects files;
         switch (c.fault) {
-        case Fault::Initialize: files.initializeResult = E_FAIL; break;
-        case Fault::Test: files.normalTests = {E_FAIL}; break;
-        case Fault::StoreType: files.setStorageTypeResult = E_ACCESSDENIED; break;
-        case Fault::StoreLocation: files.setLocationResult = E_ACCESSDENIED; break;
-        case Fault::Invoke: files.invokeResult = HRESULT_FROM_WIN32(WSAECONNREFUSED); break;
-        default: break;
+        case Fault::Initialize:
+            files.initializeResult = E_FAIL;
+            break;
+        case Fault::Test:
+            files.normalTests = {E_FAIL};
+            break;
+        case Fault::StoreType:
+            files.setStorageTypeResult = E_ACCESSDENIED;
+            break;
+        case Fault::StoreLocation:
+            files.setLocationResult = E_ACCESSDENIED;
+            break;
+        case Fault::Invoke:
+            files.invokeResult = HRESULT_FROM_WIN32(WSAECONNREFUSED);
+            break;
+        default:
+            break;
         }
         app_test::InstallSeams(c.fault == Fault::Create ? nullptr : &files, nullptr, REGDB_E_CLASSNOTREG);
         CVOSApp app;

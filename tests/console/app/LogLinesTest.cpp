@@ -78,10 +78,7 @@ private:
     }
 
     // Waits for the pending operation; false when it failed.
-    bool Finish(DWORD* count)
-    {
-        return GetOverlappedResult(pipe_, &overlapped_, count, TRUE) != FALSE;
-    }
+    bool Finish(DWORD* count) { return GetOverlappedResult(pipe_, &overlapped_, count, TRUE) != FALSE; }
 
     void Serve()
     {
@@ -96,7 +93,7 @@ private:
             overlapped_.hEvent = event_;
             ResetEvent(event_);
             const bool done = ReadFile(pipe_, buffer, sizeof buffer, &read, &overlapped_) ||
-                              (GetLastError() == ERROR_IO_PENDING && Finish(&read));
+                (GetLastError() == ERROR_IO_PENDING && Finish(&read));
             if (done && read > 0 && buffer[read - 1] == '\0') {
                 const std::string line(buffer, read - 1);
                 if (line.size() > suffix_.size() &&
@@ -202,8 +199,12 @@ TEST_F(LogLinesTest, RunningCopyIsTraced)
 TEST_F(LogLinesTest, GroupSettingsFileStepsAreTracedWithTheNumberZero)
 {
     vos_test::MemoryStorage storage;
-    GroupSettingsFiles steps(&storage, nullptr, [] { return std::vector<std::string>{"Global.dat", ".fw"}; },
-                             [this](const char* line) { app.Log(line); });
+    GroupSettingsFiles steps(
+        &storage, nullptr,
+        [] {
+            return std::vector<std::string>{"Global.dat", ".fw"};
+        },
+        [this](const char* line) { app.Log(line); });
     steps.DoFileOp(kFileOpSetDefault, "Sales");
     steps.MoveAll("Sales", "Clerks");
     steps.CopyAll("Clerks", "Tellers");

@@ -46,10 +46,10 @@ const ExpectedRow kExpectedRows[] = {
      "Users with this privilege can change their own password.  It may be useful to disable this privilege when "
      "more than one user share a username",
      4, 4},
-    {12, "Computer Manager: Delete Computers", "Users with this privilege can delete computers from the Computer Manager",
-     4, 4},
-    {13, "Computer Manager: Manage Remote Operations", "Users with this privilege can assign and cancel Remote Operations",
-     4, 4},
+    {12, "Computer Manager: Delete Computers",
+     "Users with this privilege can delete computers from the Computer Manager", 4, 4},
+    {13, "Computer Manager: Manage Remote Operations",
+     "Users with this privilege can assign and cancel Remote Operations", 4, 4},
     {14, "Computer Manager: Manage Security Schedules",
      "Users with this privilege can create and edit Disabled Security Schedules", 4, 4},
 };
@@ -152,18 +152,24 @@ TEST_F(PrivilegeSetupTest, SaveWritesTheDataFileThroughTheStorage)
 
 struct WindowCase {
     const char* label;
-    LONG granted;  // levels granted for privilege 5
+    LONG granted; // levels granted for privilege 5
     WindowAccess access;
     std::vector<std::string> checks;
-    const char* message;  // null: no box
+    const char* message; // null: no box
 };
 
 const WindowCase kWindowCases[] = {
     {"view and modify", 3, WindowAccess::Full, {"10/5/1/0", "10/5/2/0"}, nullptr},
-    {"view only", 1, WindowAccess::ReadOnly, {"10/5/1/0", "10/5/2/0"},
+    {"view only",
+     1,
+     WindowAccess::ReadOnly,
+     {"10/5/1/0", "10/5/2/0"},
      "Please note that you do not have access to modify these settings."},
     {"neither", 0, WindowAccess::Denied, {"10/5/1/0"}, "You do not have access to perform the requested operation."},
-    {"modify without view", 2, WindowAccess::Denied, {"10/5/1/0"},
+    {"modify without view",
+     2,
+     WindowAccess::Denied,
+     {"10/5/1/0"},
      "You do not have access to perform the requested operation."},
 };
 

@@ -19,8 +19,7 @@ bool RunVos(const std::string& arguments, DWORD* exitCode)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     // This thread's windows keep answering while the program runs: activating a
@@ -31,8 +30,8 @@ bool RunVos(const std::string& arguments, DWORD* exitCode)
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= kProgramBoundMs)
             break;
-        const DWORD wait =
-            MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, kProgramBoundMs - elapsed, QS_ALLINPUT);
+        const DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, kProgramBoundMs - elapsed,
+                                                     QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) {
             ended = true;
             break;
@@ -77,10 +76,7 @@ struct ExitCase {
 TEST_F(ProgramTest, MaintenanceSwitchesEndWithTheirExitCodes)
 {
     const ExitCase cases[] = {
-        {"-INITDEFGROUP", 0},
-        {"-NOSEH -INITDEFGROUP", 0},
-        {"-SERVER:central", 0},
-        {"-SERVER:NOWHERE", 1},
+        {"-INITDEFGROUP", 0}, {"-NOSEH -INITDEFGROUP", 0}, {"-SERVER:central", 0}, {"-SERVER:NOWHERE", 1},
         {"-SERVER:", 1},
     };
     for (const ExitCase& c : cases) {

@@ -16,10 +16,10 @@ using app_test::RegistryRedirect;
 struct TextCase {
     const char* label;
     DWORD type;
-    std::vector<BYTE> stored;  // empty + absent = no value
+    std::vector<BYTE> stored; // empty + absent = no value
     bool absent;
     bool expectRead;
-    std::string expectText;  // what the 8-byte buffer holds afterwards
+    std::string expectText; // what the 8-byte buffer holds afterwards
 };
 
 std::vector<BYTE> Bytes(const char* text, std::size_t n)

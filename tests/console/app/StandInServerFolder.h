@@ -20,8 +20,9 @@ inline void ServeServerFromFolder(const vos_test::TestRegistryKey& settings, con
 {
     ASSERT_TRUE(SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, settings.subkey().c_str()));
     HKEY servers = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(settings.handle(), fileobjects::kServersSubkey, 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &servers, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(settings.handle(), fileobjects::kServersSubkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &servers, nullptr));
     const std::string folder = folderPath + "\\";
     RegSetValueExA(servers, server, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                    static_cast<DWORD>(folder.size() + 1));

@@ -30,7 +30,7 @@ protected:
     {
         DWORD size = sizeof *value;
         return RegQueryValueExA(settings.handle(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
-               ERROR_SUCCESS;
+            ERROR_SUCCESS;
     }
     std::string StoredText(const char* name)
     {

@@ -37,8 +37,9 @@ protected:
         };
         // The file-objects stand-in's settings: a local folder of this test.
         HKEY settings = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, &settings, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings,
+                                  nullptr));
         const DWORD local = kStorageLocalFolder;
         const std::string folder = storage.path() + "\\";
         RegSetValueExA(settings, "StorageType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&local), sizeof local);

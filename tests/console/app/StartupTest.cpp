@@ -25,7 +25,7 @@ std::string UniqueName(const char* tag)
 {
     static int counter = 0;
     return std::string("VOS test ") + tag + " " + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(++counter);
+        std::to_string(++counter);
 }
 
 class StartupTest : public ::testing::Test {
@@ -76,11 +76,11 @@ TEST_F(StartupTest, FailedFullTestSwitchesAccessAndRetriesUntilTheNormalTestSucc
     files.fullTests = {E_FAIL};
     files.normalTests = {E_FAIL, E_FAIL, S_OK};
     app_test::BoxAnswers() = {IDOK, IDRETRY, IDRETRY};
-    privileges.loadResult = E_FAIL;  // ends start-up right after the connection, with its own box
+    privileges.loadResult = E_FAIL; // ends start-up right after the connection, with its own box
     EXPECT_FALSE(app.InitInstance());
 
-    const std::vector<std::string> tests = {"Initialize(null)", "TestConnection(1)", "TestConnection(0)", "TestConnection(0)",
-                                            "TestConnection(0)"};
+    const std::vector<std::string> tests = {"Initialize(null)", "TestConnection(1)", "TestConnection(0)",
+                                            "TestConnection(0)", "TestConnection(0)"};
     EXPECT_EQ(tests, files.calls);
     ASSERT_EQ(4u, ShownBoxes().size());
     EXPECT_EQ(kPrivilegeDataUnreadableText, ShownBoxes()[3].text);
@@ -139,8 +139,8 @@ TEST_F(StartupTest, SecondCopyIsRefusedAndBringsTheRunningFrameForward)
     ASSERT_NE(0, RegisterClassA(&wc));
     HWND frame = CreateWindowA(frameClass.c_str(), "running copy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200,
                                nullptr, nullptr, wc.hInstance, nullptr);
-    HWND other = CreateWindowA("STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 200, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+    HWND other = CreateWindowA("STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 200, nullptr, nullptr,
+                               wc.hInstance, nullptr);
     ASSERT_TRUE(frame && other);
     SetForegroundWindow(other);
     ASSERT_EQ(other, GetForegroundWindow());
@@ -165,7 +165,7 @@ TEST_F(StartupTest, SecondCopyIsRefusedAndBringsTheRunningFrameForward)
 TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
 {
     files.storageType = kStorageLocalFolder;
-    files.fullTests = {S_OK, E_FAIL};  // first test passes, the network test finds it down
+    files.fullTests = {S_OK, E_FAIL}; // first test passes, the network test finds it down
     char lastGroup[] = "Default";
     registry.SetUserValue("LastGroup", REG_BINARY, lastGroup, sizeof lastGroup);
 
@@ -174,14 +174,14 @@ TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
     EXPECT_EQ("Default", app.m_currentGroup);
     EXPECT_EQ("Not Active", app.m_storageText);
     EXPECT_EQ(FALSE, app.m_bNetworkUp);
-    ASSERT_EQ(1u, ShownBoxes().size());  // the network-down note
+    ASSERT_EQ(1u, ShownBoxes().size()); // the network-down note
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
     EXPECT_EQ("Console title", ShownBoxes()[0].caption);
     ASSERT_TRUE(app.m_hRunningMutex);
     EXPECT_TRUE(app.m_hWatcherThread);
     HANDLE watcher = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher, SYNCHRONIZE,
-                                FALSE, 0));
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,
+                                SYNCHRONIZE, FALSE, 0));
 
     app.CloseSplash();
     EXPECT_TRUE(app.Shutdown());

@@ -45,8 +45,7 @@ protected:
 HMODULE CrashReport::s_faultModule = nullptr;
 
 // Runs the call in a guard and hands back the exception it left with.
-template <class Fn>
-CSEHException CrashOf(Fn fn)
+template <class Fn> CSEHException CrashOf(Fn fn)
 {
     try {
         GuardedCall(fn);
@@ -107,8 +106,7 @@ TEST_F(CrashReport, FaultInTheProgramNamesTheProgram)
 {
     void (*volatile write)(int*) = &WriteThroughPointer;
     const CSEHException crash = CrashOf([&] { write(nullptr); });
-    const std::string prefix =
-        "The instruction located in module " + UpperBaseName(nullptr) + " at address 0x";
+    const std::string prefix = "The instruction located in module " + UpperBaseName(nullptr) + " at address 0x";
     const std::string report = crash.what();
     EXPECT_EQ(prefix, report.substr(0, prefix.size()));
     EXPECT_NE(std::string::npos, report.find(" caused exception 0xC0000005 (Access Violation) writing to 0x00000000."));
@@ -141,7 +139,7 @@ TEST_F(CrashReport, JumpIntoFreedMemoryIsAttributedToNoModule)
     auto run = reinterpret_cast<void (*)()>(page);
     const CSEHException crash = CrashOf([&] { run(); });
     const std::string prefix = "The instruction located in module <unknown> at 0x" +
-                               Hex8(reinterpret_cast<ULONG_PTR>(page)) + " caused exception 0xC0000005 (Access Violation) ";
+        Hex8(reinterpret_cast<ULONG_PTR>(page)) + " caused exception 0xC0000005 (Access Violation) ";
     EXPECT_EQ(prefix, std::string(crash.what()).substr(0, prefix.size()));
 }
 
@@ -158,8 +156,7 @@ TEST_F(CrashReport, DescriptionsOfOtherProcessorExceptions)
         << divideReport;
 
     const std::string breakReport = CrashOf([] { DebugBreak(); }).what();
-    EXPECT_NE(std::string::npos, breakReport.find(" caused exception 0x80000003 (Breakpoint)."))
-        << breakReport;
+    EXPECT_NE(std::string::npos, breakReport.find(" caused exception 0x80000003 (Breakpoint).")) << breakReport;
 
     const std::string illegalReport = CrashOf([] { __asm__ volatile("ud2"); }).what();
     EXPECT_NE(std::string::npos, illegalReport.find(" caused exception 0xC000001D (Illegal Instruction)."))
@@ -313,8 +310,7 @@ TEST_F(CrashReport, HandlerRegisteredInsideTheCallIsAskedBeforeTheGuard)
         SetHandlerChainHead(passOn.Next);
     });
     EXPECT_EQ(1, g_passOnCalls);
-    EXPECT_NE(std::string::npos,
-              std::string(crash.what()).find("APP_SERVICES_FAULT.DLL at address 0x"));
+    EXPECT_NE(std::string::npos, std::string(crash.what()).find("APP_SERVICES_FAULT.DLL at address 0x"));
     EXPECT_NE(std::string::npos, std::string(crash.what()).find("writing to 0x00000030."));
     // The abandoned registration is gone from the chain.
     EXPECT_EQ(before, HandlerChainHead());
@@ -340,17 +336,17 @@ TEST(GuardCodes, OnlyErrorsAndProcessorTrapsAreTranslated)
         {EXCEPTION_BREAKPOINT, 0, true},
         {EXCEPTION_SINGLE_STEP, 0, true},
         {EXCEPTION_DATATYPE_MISALIGNMENT, 0, true},
-        {0xE0001234, 0, true},                          // a program's own error code
+        {0xE0001234, 0, true}, // a program's own error code
         {EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, false},
-        {0x20474343, 0, false},                         // a C++ throw of this compiler
+        {0x20474343, 0, false}, // a C++ throw of this compiler
         {0x21474343, 0, false},
         {0x22474343, 0, false},
-        {0xE06D7363, 0, false},                         // a C++ throw of another compiler
-        {0x40010006, 0, false},                         // debug output
+        {0xE06D7363, 0, false}, // a C++ throw of another compiler
+        {0x40010006, 0, false}, // debug output
         {0x4001000A, 0, false},
-        {0x406D1388, 0, false},                         // thread name
+        {0x406D1388, 0, false}, // thread name
         {STATUS_GUARD_PAGE_VIOLATION, 0, false},
-        {0x000006BA, 0, false},                         // RPC status
+        {0x000006BA, 0, false}, // RPC status
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.translated, IsTranslatedException(c.code, c.flags)) << std::hex << c.code;
@@ -359,9 +355,9 @@ TEST(GuardCodes, OnlyErrorsAndProcessorTrapsAreTranslated)
 TEST(GuardCodes, DebugOutputInsideAGuardedCallIsNoCrash)
 {
     EXPECT_EQ(3, GuardedCall([] {
-        OutputDebugStringA("guarded trace line");
-        return 3;
-    }));
+                  OutputDebugStringA("guarded trace line");
+                  return 3;
+              }));
 }
 
 int g_plainCalls = 0;
@@ -401,8 +397,8 @@ TEST(ExceptionReport, WithoutLanguageModuleOnlyNumbersRemain)
     char module[512];
     char message[1024];
     ASSERT_EQ(1, FormatExceptionReport(&pointers, module, sizeof module, message, sizeof message, noModule));
-    const ULONG_PTR offset =
-        reinterpret_cast<ULONG_PTR>(&Divide) - reinterpret_cast<ULONG_PTR>(GetModuleHandleA(nullptr));
+    const ULONG_PTR offset = reinterpret_cast<ULONG_PTR>(&Divide) -
+        reinterpret_cast<ULONG_PTR>(GetModuleHandleA(nullptr));
     // Every text part is empty; the blanks, the numbers and the final "." remain.
     EXPECT_EQ(" " + UpperBaseName(nullptr) + " " + Hex8(offset) + "C0000005 00000ABC.", std::string(message));
     EXPECT_EQ(UpperBaseName(nullptr), std::string(module));

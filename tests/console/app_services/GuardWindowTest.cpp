@@ -45,8 +45,8 @@ TEST(GuardedLoop, FaultInAWindowProcedureLeavesTheLoopAsACrashReport)
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "GuardedLoopTest";
     ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowA("GuardedLoopTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowA("GuardedLoopTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(nullptr, window);
 
     const std::string program = UpperBaseName(nullptr);

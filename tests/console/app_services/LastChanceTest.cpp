@@ -23,8 +23,8 @@ Outcome RunChild(const std::string& scenario)
 {
     vos_test::TempFolder folder{"lastchance"};
     const std::string notes = folder.file("notes.txt");
-    std::string commandLine =
-        "\"" + vos_test::BinFolder() + "\\LastChanceChild.exe\" " + scenario + " \"" + notes + "\"";
+    std::string commandLine = "\"" + vos_test::BinFolder() + "\\LastChanceChild.exe\" " + scenario + " \"" + notes +
+        "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -63,13 +63,12 @@ TEST_P(LastChanceTest, EndsAsTheScenarioSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, LastChanceTest,
-    ::testing::Values(
-        Scenario{"return", 7, "returned 7\n"},
-        Scenario{"throw", 0, "internal error\nreturned 0\n"},
-        Scenario{"fault", 0xC0000005, "crash C0000005\nunhandled C0000005\n"},
-        Scenario{"fault-in-crash-report", 0xC0000005, "crash C0000005\nunhandled C0000005\n"},
-        Scenario{"fault-in-internal-error", 0xC0000005, "internal error\ncrash C0000005\nunhandled C0000005\n"},
-        Scenario{"throw-in-internal-error", 0xE06D7363, "internal error\nunhandled E06D7363\n"}),
+    ::testing::Values(Scenario{"return", 7, "returned 7\n"}, Scenario{"throw", 0, "internal error\nreturned 0\n"},
+                      Scenario{"fault", 0xC0000005, "crash C0000005\nunhandled C0000005\n"},
+                      Scenario{"fault-in-crash-report", 0xC0000005, "crash C0000005\nunhandled C0000005\n"},
+                      Scenario{"fault-in-internal-error", 0xC0000005,
+                               "internal error\ncrash C0000005\nunhandled C0000005\n"},
+                      Scenario{"throw-in-internal-error", 0xE06D7363, "internal error\nunhandled E06D7363\n"}),
     [](const ::testing::TestParamInfo<Scenario>& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -34,11 +34,10 @@ constexpr DWORD kBoundMs = 30000;
 // for one client and hands back the one message that client wrote.
 class PipeReader {
 public:
-    explicit PipeReader(const std::string& name, DWORD instances = PIPE_UNLIMITED_INSTANCES,
-                        DWORD extraFlags = 0)
+    explicit PipeReader(const std::string& name, DWORD instances = PIPE_UNLIMITED_INSTANCES, DWORD extraFlags = 0)
         : m_pipe(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | extraFlags,
-                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, instances,
-                                  65536, 65536, 0, nullptr)),
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, instances, 65536, 65536, 0,
+                                  nullptr)),
           m_event(CreateEventA(nullptr, TRUE, FALSE, nullptr))
     {
         if (!m_pipe.valid())
@@ -102,8 +101,7 @@ private:
 
 // Runs the call on its own thread and reports whether it came back within the bound,
 // so that a logger that blocks fails the test instead of hanging it.
-template <class Fn>
-bool ReturnsWithinBound(Fn fn)
+template <class Fn> bool ReturnsWithinBound(Fn fn)
 {
     HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread worker([fn, done] {
@@ -207,8 +205,8 @@ TEST(WinLog, BusyPipeThatStaysBusyDropsTheLine)
     PipeReader reader(infoPipe, 1);
     ASSERT_TRUE(reader.Ready());
     // Another client holds the only instance for the whole test.
-    handles::FileHandle occupant(CreateFileA(infoPipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+    handles::FileHandle occupant(
+        CreateFileA(infoPipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(occupant.valid());
 
     ASSERT_TRUE(ReturnsWithinBound([&] {
@@ -262,7 +260,8 @@ TEST(WinLog, ReaderThatConnectsButNeverReadsDoesNotHoldTheCaller)
     const std::string infoPipe = UniquePipe("stalled");
     // No buffer: a write completes only when the reader reads, which this one never does.
     handles::FileHandle pipe(CreateNamedPipeA(infoPipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
+                                              PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0,
+                                              nullptr));
     ASSERT_TRUE(pipe.valid());
     handles::KernelHandle connected(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     OVERLAPPED connect = {};

@@ -56,7 +56,10 @@ public:
     // What Save answers instead of the stand-in, when set.
     HRESULT saveFailure = S_OK;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        return inner->QueryInterface(iid, out);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE Load(IFileStorage* s, const char* f, LONG l) override { return inner->Load(s, f, l); }
@@ -100,7 +103,10 @@ public:
 
 class ScriptedAnswer {
 public:
-    explicit ScriptedAnswer(const std::string& script) { SetEnvironmentVariableA(privilege::kScriptVariable, script.c_str()); }
+    explicit ScriptedAnswer(const std::string& script)
+    {
+        SetEnvironmentVariableA(privilege::kScriptVariable, script.c_str());
+    }
     ~ScriptedAnswer() { SetEnvironmentVariableA(privilege::kScriptVariable, nullptr); }
 };
 
@@ -122,10 +128,12 @@ protected:
         g_boxAnswer = IDOK;
         CurrentAppSeams().messageBox = &RecordBox;
         site.realServers = true;
-        ASSERT_TRUE(peer.Start(kRuntimeServicePort)) << "port " << kRuntimeServicePort << ": error " << peer.LastError();
+        ASSERT_TRUE(peer.Start(kRuntimeServicePort))
+            << "port " << kRuntimeServicePort << ": error " << peer.LastError();
 
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                                         reinterpret_cast<void**>(&standIn)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
+                                   reinterpret_cast<void**>(&standIn)));
         recorder.inner = standIn;
         site.privileges = &recorder;
         ASSERT_EQ(S_OK, files->GetFileStorage(&storageOfFiles));
@@ -148,7 +156,9 @@ protected:
         targets.fileObjects = files;
         targets.userName = kClerk;
         targets.title = kTitle;
-        targets.savePrivilegeData = [this] { return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile)); };
+        targets.savePrivilegeData = [this] {
+            return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile));
+        };
         targets.writeUserValue = [this](const char* name, const void* data, DWORD size) {
             written.push_back({name, std::string(static_cast<const char*>(data), size)});
             return true;
@@ -251,13 +261,14 @@ TEST_P(RefusedCommandTest, ShowsTheRefusalAndCallsNothingFurther)
     EXPECT_EQ(0u, peer.ReceivedCount());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, RefusedCommandTest,
-    ::testing::Values(RefusalCase{"ChangePassword", kCmdChangePassword, kPrivChangePassword},
-                      RefusalCase{"ManageUsers", kCmdManageUsers, kPrivManageUsers},
-                      RefusalCase{"SwitchSecurity", kCmdSwitchSecurity, kPrivDisableAllSecurity},
-                      RefusalCase{"OnlineUpdate", kCmdOnlineUpdate, kPrivOnlineUpdates}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedCommandTest,
+                         ::testing::Values(RefusalCase{"ChangePassword", kCmdChangePassword, kPrivChangePassword},
+                                           RefusalCase{"ManageUsers", kCmdManageUsers, kPrivManageUsers},
+                                           RefusalCase{"SwitchSecurity", kCmdSwitchSecurity, kPrivDisableAllSecurity},
+                                           RefusalCase{"OnlineUpdate", kCmdOnlineUpdate, kPrivOnlineUpdates}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FrameCommandsTest, RefusedCommandsAskOnlyTheirOwnPrivilegeAtTheActionLevel)
 {
@@ -304,15 +315,14 @@ TEST_P(PasswordCommandTest, ShowsTheOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PasswordCommandTest,
-    ::testing::Values(
-        PasswordCase{"Cancelled", "cancel", true, nullptr, 0},
-        PasswordCase{"Failed", "fail", true, kPasswordChangeErrorText, MB_ICONHAND},
-        PasswordCase{"WrongOldPassword", std::string("ok:Clerk:wrong-old-pass:new-pass-123"), true,
-                     kPasswordChangeErrorText, MB_ICONHAND},
-        PasswordCase{"Changed", std::string("ok:Clerk:") + kClerkPassword + ":new-pass-123", true,
-                     kPasswordChangedText, MB_ICONINFORMATION},
-        PasswordCase{"ChangedButNotSaved", std::string("ok:Clerk:") + kClerkPassword + ":new-pass-123", false,
-                     kPasswordSaveErrorText, MB_ICONHAND}),
+    ::testing::Values(PasswordCase{"Cancelled", "cancel", true, nullptr, 0},
+                      PasswordCase{"Failed", "fail", true, kPasswordChangeErrorText, MB_ICONHAND},
+                      PasswordCase{"WrongOldPassword", std::string("ok:Clerk:wrong-old-pass:new-pass-123"), true,
+                                   kPasswordChangeErrorText, MB_ICONHAND},
+                      PasswordCase{"Changed", std::string("ok:Clerk:") + kClerkPassword + ":new-pass-123", true,
+                                   kPasswordChangedText, MB_ICONINFORMATION},
+                      PasswordCase{"ChangedButNotSaved", std::string("ok:Clerk:") + kClerkPassword + ":new-pass-123",
+                                   false, kPasswordSaveErrorText, MB_ICONHAND}),
     [](const ::testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameCommandsTest, UserManagerIsReadOnlyWhenOnlyViewIsGrantedAndSavesNothing)
@@ -368,8 +378,9 @@ TEST_F(FrameCommandsTest, DisablingSecurityAsksFirstAndDoesNothingOnNo)
 
     EXPECT_TRUE(RunFrameCommand(targets, kCmdSwitchSecurity));
 
-    ExpectOneBox("Disable all security on this machine? Security will not\nbe enabled until you check this option again.",
-                 MB_YESNO | MB_ICONEXCLAMATION);
+    ExpectOneBox(
+        "Disable all security on this machine? Security will not\nbe enabled until you check this option again.",
+        MB_YESNO | MB_ICONEXCLAMATION);
     EXPECT_TRUE(SecurityEnabled());
     EXPECT_TRUE(snapins.TakeLog().empty());
     EXPECT_EQ(0u, peer.ReceivedCount());

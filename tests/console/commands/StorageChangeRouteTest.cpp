@@ -47,8 +47,9 @@ TEST_F(StorageChangeRouteTest, GroupCheckSnapinsWindowsAndPanesFollowInOrder)
     files.storageType = kStorageServer;
     const char info[] = "Central server";
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE,
-                                             nullptr, &key, nullptr));
+    ASSERT_EQ(
+        ERROR_SUCCESS,
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
     RegSetValueExA(key, "StorageInfo", 0, REG_SZ, reinterpret_cast<const BYTE*>(info), sizeof info);
     RegCloseKey(key);
     privileges.signedInName = "Clerk";
@@ -61,9 +62,8 @@ TEST_F(StorageChangeRouteTest, GroupCheckSnapinsWindowsAndPanesFollowInOrder)
     // The group reached the snap-in before the file-objects object did.
     const std::vector<std::string> log = samples.TakeLog();
     const auto group = std::find(log.begin(), log.end(), "A 11 Default");
-    const auto files28 = std::find_if(log.begin(), log.end(), [](const std::string& line) {
-        return line.rfind("A 28", 0) == 0;
-    });
+    const auto files28 = std::find_if(log.begin(), log.end(),
+                                      [](const std::string& line) { return line.rfind("A 28", 0) == 0; });
     ASSERT_NE(log.end(), group);
     ASSERT_NE(log.end(), files28);
     EXPECT_LT(group - log.begin(), files28 - log.begin());

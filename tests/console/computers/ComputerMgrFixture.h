@@ -91,7 +91,7 @@ public:
     std::deque<int> popupAnswers;
     std::vector<std::vector<std::string>> popups;
 
-    std::string programFile;  // empty: the file dialog is cancelled
+    std::string programFile; // empty: the file dialog is cancelled
 
     // A dialog runs modeless: the script sees it, then OK (or Cancel) is pressed.
     std::function<void(HWND dialog)> dialogScript;
@@ -228,8 +228,9 @@ protected:
         ASSERT_TRUE(registry.ok());
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         comInitialised = true;
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         reinterpret_cast<void**>(&files)));
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                                   reinterpret_cast<void**>(&files)));
         const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
         ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
         ASSERT_EQ(S_OK, files->GetComputerList(&list));
@@ -262,8 +263,9 @@ protected:
 
     void SetValue(const char* computer, long appId, long id, const std::string& value)
     {
-        ASSERT_EQ(S_OK, list->SetSysInfo(computer, appId, id, reinterpret_cast<const BYTE*>(value.c_str()),
-                                         static_cast<long>(value.size() + 1)));
+        ASSERT_EQ(S_OK,
+                  list->SetSysInfo(computer, appId, id, reinterpret_cast<const BYTE*>(value.c_str()),
+                                   static_cast<long>(value.size() + 1)));
     }
 
     long SchemaIdOf(const char* name) const
@@ -333,7 +335,6 @@ protected:
         // The buttons that follow a selection are worked out on the loop's turn.
         Settle();
     }
-
 
     vos_test::RegistryRedirect registry{"computers"};
     vos_test::TempFolder storage{"computers"};

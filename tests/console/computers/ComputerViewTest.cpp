@@ -254,18 +254,18 @@ TEST_F(ComputerMgrTest, SortingByColumnsAndDirections)
     const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
 
     struct Step {
-        int click;  // -1: a refresh
+        int click; // -1: a refresh
         int column;
         bool descending;
         std::vector<std::string> names;
     };
     const Step steps[] = {
-        {-2, 0, false, {"A-wks", "b-wks", "c-wks"}},  // as opened
+        {-2, 0, false, {"A-wks", "b-wks", "c-wks"}}, // as opened
         {0, 0, true, {"c-wks", "b-wks", "A-wks"}},
         {0, 0, false, {"A-wks", "b-wks", "c-wks"}},
-        {os, os, false, {"b-wks", "A-wks", "c-wks"}},  // "windows" and "Windows" compare equal
+        {os, os, false, {"b-wks", "A-wks", "c-wks"}}, // "windows" and "Windows" compare equal
         {os, os, true, {"A-wks", "c-wks", "b-wks"}},
-        {-1, os, true, {"A-wks", "c-wks", "b-wks"}},  // the sort survives a refresh
+        {-1, os, true, {"A-wks", "c-wks", "b-wks"}}, // the sort survives a refresh
     };
     for (const Step& step : steps) {
         if (step.click >= 0) {
@@ -494,8 +494,8 @@ TEST_F(ComputerMgrTest, HeadingRowsDrawAnAmpersandOfTheComputerName)
     ASSERT_GT(whole, BoldTextWidth("WW") + 2);
     for (int view : {CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
         wnd.ShowView(view, true);
-        const ui::ListViewCtrl& grouped =
-            view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList() : wnd.SchedulesList();
+        const ui::ListViewCtrl& grouped = view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
+                                                                                   : wnd.SchedulesList();
         ASSERT_EQ("W&W", grouped.itemText(0, 0));
         const int drawn = DrawnWidth(grouped, 0, 2);
         EXPECT_GE(drawn, whole - 1) << "view " << view;

@@ -108,9 +108,9 @@ TEST(OperationStatus, Texts)
 TEST(ApplicationName, Table)
 {
     const std::pair<long, const char*> table[] = {
-        {1, "Tarrowen"}, {2, "Astelline"}, {3, "Pennoral"}, {4, "Quorvane"}, {5, "Unknown"}, {6, "Moravik"},
-        {7, "Zentrivo"}, {8, "Cadreth"}, {9, "Lumbrick"}, {10, "Velmora Ostrelle"}, {11, "Velmora Tervane"},
-        {0, "Unknown"}, {12, "Unknown"}, {-1, "Unknown"}};
+        {1, "Tarrowen"},         {2, "Astelline"}, {3, "Pennoral"}, {4, "Quorvane"}, {5, "Unknown"},
+        {6, "Moravik"},          {7, "Zentrivo"},  {8, "Cadreth"},  {9, "Lumbrick"}, {10, "Velmora Ostrelle"},
+        {11, "Velmora Tervane"}, {0, "Unknown"},   {12, "Unknown"}, {-1, "Unknown"}};
     for (const auto& [id, name] : table) {
         std::string text;
         GetApplicationName(id, text);

@@ -29,8 +29,8 @@ struct ValueColumn {
     long id;
 };
 constexpr ValueColumn kValueColumns[] = {
-    {"Last Checkin", 4, 9},  {"Current User", 4, 6}, {"VTRN Version", 11, 2},  {"Operating System", 4, 5},
-    {"IP Address", 4, 4},    {"MAC Address", 4, 8},  {"Computer Make", 4, 10}, {"Computer Model", 4, 11},
+    {"Last Checkin", 4, 9}, {"Current User", 4, 6}, {"VTRN Version", 11, 2},  {"Operating System", 4, 5},
+    {"IP Address", 4, 4},   {"MAC Address", 4, 8},  {"Computer Make", 4, 10}, {"Computer Model", 4, 11},
 };
 
 // Names that are no host names and look like paths and devices, among ordinary ones.
@@ -70,7 +70,8 @@ protected:
             std::vector<LoadedValue> row;
             if (values) {
                 for (size_t column = 0; column < std::size(kValueColumns); ++column)
-                    row.push_back({kValueColumns[column].appId, kValueColumns[column].id, ValueOf(numbers[name], column)});
+                    row.push_back(
+                        {kValueColumns[column].appId, kValueColumns[column].id, ValueOf(numbers[name], column)});
             }
             return row;
         });
@@ -91,7 +92,8 @@ protected:
         const std::vector<std::string> headings = Headings(view);
         std::vector<int> at{0};
         for (const ValueColumn& column : kValueColumns)
-            at.push_back(static_cast<int>(std::find(headings.begin(), headings.end(), column.heading) - headings.begin()));
+            at.push_back(
+                static_cast<int>(std::find(headings.begin(), headings.end(), column.heading) - headings.begin()));
         std::vector<std::vector<std::string>> rows;
         for (const auto& texts : Rows(view)) {
             std::vector<std::string> row;
@@ -132,8 +134,9 @@ protected:
     for (size_t row = 1; row < rows.size(); ++row) {
         const int compared = _stricmp(rows[row - 1][column].c_str(), rows[row][column].c_str());
         if (descending ? compared < 0 : compared > 0) {
-            return ::testing::AssertionFailure() << "rows " << row - 1 << " and " << row << ": \""
-                                                 << rows[row - 1][column] << "\" before \"" << rows[row][column] << "\"";
+            return ::testing::AssertionFailure()
+                << "rows " << row - 1 << " and " << row << ": \"" << rows[row - 1][column] << "\" before \""
+                << rows[row][column] << "\"";
         }
     }
     return ::testing::AssertionSuccess();
@@ -156,10 +159,10 @@ TEST_F(ListsAtScaleTest, ThousandsOfComputersSortByEveryColumnBothWays)
 
     const std::vector<std::string> headings = Headings(view);
     for (size_t column = 0; column <= std::size(kValueColumns); ++column) {
-        const int shown = column == 0 ? 0
-                                      : static_cast<int>(std::find(headings.begin(), headings.end(),
-                                                                   kValueColumns[column - 1].heading) -
-                                                         headings.begin());
+        const int shown = column == 0
+            ? 0
+            : static_cast<int>(std::find(headings.begin(), headings.end(), kValueColumns[column - 1].heading) -
+                               headings.begin());
         // Column 0 is the sort column at first: its first click turns it round.
         for (const bool descending : column == 0 ? std::vector<bool>{true, false} : std::vector<bool>{false, true}) {
             ClickHeading(view, shown);
@@ -196,7 +199,7 @@ TEST_F(ListsAtScaleTest, SnapinModeSortsThousandsByTheValuesItReads)
     ASSERT_EQ(2000, view.itemCount());
     const std::vector<std::string> headings = Headings(view);
     const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
-    const size_t osValue = 4;  // its place in kValueColumns, after the name
+    const size_t osValue = 4; // its place in kValueColumns, after the name
     for (const int column : {os, 0}) {
         for (int click = 0; click < 2; ++click) {
             ClickHeading(view, column);
@@ -225,7 +228,7 @@ LRESULT CALLBACK CountEnabling(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
 
 struct SelectionCase {
     int view;
-    int buttons;  // buttons whose state follows the selection
+    int buttons; // buttons whose state follows the selection
 };
 
 class SelectionTable : public ListsAtScaleTest, public ::testing::WithParamInterface<SelectionCase> {};
@@ -236,7 +239,8 @@ TEST_P(SelectionTable, EachKeyOfTheUserWorksTheButtonsOutOnce)
     LoadMany(400, false);
     CComputerMgrWnd& wnd = Open();
     wnd.ShowView(c.view, true);
-    const ui::ListViewCtrl& view = c.view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList() : wnd.SchedulesList();
+    const ui::ListViewCtrl& view = c.view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
+                                                                              : wnd.SchedulesList();
     ASSERT_EQ(800, view.itemCount());
     SetFocus(view);
     HWND toolbar = wnd.Toolbar(c.view);
@@ -250,10 +254,8 @@ TEST_P(SelectionTable, EachKeyOfTheUserWorksTheButtonsOutOnce)
         int selected;
     };
     const Step steps[] = {
-        {"Home", VK_HOME, {}, 1},
-        {"Shift+End", VK_END, {VK_SHIFT}, 800},
-        {"Up", VK_UP, {}, 1},
-        {"Shift+Home", VK_HOME, {VK_SHIFT}, 799},
+        {"Home", VK_HOME, {}, 1}, {"Shift+End", VK_END, {VK_SHIFT}, 800},
+        {"Up", VK_UP, {}, 1},     {"Shift+Home", VK_HOME, {VK_SHIFT}, 799},
         {"End", VK_END, {}, 1},
     };
     for (const Step& step : steps) {

@@ -11,8 +11,8 @@ namespace {
 struct ClosingCase {
     const char* step;
     const char* operation;
-    const char* program;  // what the file dialog answers; nullptr: a file made by the test
-    int closeAt;          // which modal step closes the window, the menu being the first
+    const char* program; // what the file dialog answers; nullptr: a file made by the test
+    int closeAt;         // which modal step closes the window, the menu being the first
 };
 
 long StoredOperations(IComputerList& list, const char* computer)
@@ -22,7 +22,8 @@ long StoredOperations(IComputerList& list, const char* computer)
         return -1;
     long count = 0;
     PendingOperation op{};
-    for (HRESULT hr = list.FirstPendingOperation(handle, &op); SUCCEEDED(hr); hr = list.NextPendingOperation(handle, &op))
+    for (HRESULT hr = list.FirstPendingOperation(handle, &op); SUCCEEDED(hr);
+         hr = list.NextPendingOperation(handle, &op))
         ++count;
     list.EndPendingOperations(handle);
     return count;
@@ -82,7 +83,7 @@ TEST_F(ComputerMgrTest, ClosingTheWindowUnderTheDeleteQuestionDeletesNothing)
     site.duringModal = nullptr;
     ASSERT_EQ(1u, site.boxes.size());
     EXPECT_FALSE(window->isWindow());
-    EXPECT_EQ(0, StoredOperations(*list, "WKS-1"));  // still listed: its operations can be read
+    EXPECT_EQ(0, StoredOperations(*list, "WKS-1")); // still listed: its operations can be read
 }
 
 } // namespace

@@ -172,8 +172,8 @@ std::string ShownMenuText(const std::string& text)
 
 TEST_F(OperationsTest, AssignMenuShowsAnAmpersandOfAnOperationsName)
 {
-    for (const auto& [itemId, flags, name] : {std::tuple<long, long, const char*>{1, 0, "Backup & Restore"},
-                                              {2, kInputProgramPath, "R&D Scan &"}}) {
+    for (const auto& [itemId, flags, name] :
+         {std::tuple<long, long, const char*>{1, 0, "Backup & Restore"}, {2, kInputProgramPath, "R&D Scan &"}}) {
         SchemaItem operation{};
         operation.type = SchemaItemOperation;
         operation.app_id = 1;
@@ -283,8 +283,8 @@ TEST_F(OperationsTest, TextMessageCarriesTheDialogsTextKindAndOption)
     wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
     const auto ops = Stored("WKS-1");
     ASSERT_EQ(1u, ops.size());
-    const std::vector<BYTE> expected{1, 0, 0, 0, 2, 0, 0, 0, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0,
-                                     'B', 'a', 'c', 'k', ' ', 'a', 't', ' ', '5', 0, 0, 0, 0};
+    const std::vector<BYTE> expected{1, 0, 0, 0, 2, 0,   0,   0,   17,  0,   0,   0,   0,   0,   0, 0, 0, 0, 0,
+                                     0, 9, 0, 0, 0, 'B', 'a', 'c', 'k', ' ', 'a', 't', ' ', '5', 0, 0, 0, 0};
     EXPECT_EQ(expected, ops[0].data);
     EXPECT_EQ("Send Text Message", ops[0].description);
 
@@ -339,7 +339,7 @@ TEST_F(OperationsTest, ProgramPathIsLaunchedWithoutUpload)
     EXPECT_EQ(17u, ops[0].data.size());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file("run.exe").c_str()));
 
-    site.programFile.clear();  // the file dialog cancelled
+    site.programFile.clear(); // the file dialog cancelled
     wnd.AssignOperation(wnd.ComputersList(),
                         static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
     EXPECT_EQ(1u, Stored("WKS-1").size());
@@ -434,11 +434,11 @@ TEST_F(OperationsTest, DeleteTakesOnlyOperationRows)
 // store happened to give those numbers: they refresh, delete or run the wizard, and
 // assign nothing.
 struct DropDownCase {
-    bool fromComputers;  // the computer view (snap-in mode), else the operations view
+    bool fromComputers; // the computer view (snap-in mode), else the operations view
     UINT command;
     int wizardRuns;
-    size_t firstComputerOps;  // WKS-1 had one
-    int rowsAfter;            // of the operations view, or of the computer view
+    size_t firstComputerOps; // WKS-1 had one
+    int rowsAfter;           // of the operations view, or of the computer view
 };
 
 class DropDownTable : public OperationsTest, public ::testing::WithParamInterface<DropDownCase> {
@@ -523,17 +523,16 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, DropDownTable,
-    ::testing::Values(
-        // Operations view: before, WKS-1 heading and operation, WKS-2 heading and placeholder.
-        DropDownCase{false, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 6},
-        DropDownCase{false, CComputerMgrWnd::kMenuDeleteOperations, 0, 0, 6},
-        DropDownCase{false, CComputerMgrWnd::kMenuRunWizard, 1, 1, 4},
-        // Computer view: before, WKS-1 and WKS-2.
-        DropDownCase{true, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 3},
-        DropDownCase{true, CComputerMgrWnd::kMenuDeleteOperations, 0, 1, 3},
-        DropDownCase{true, CComputerMgrWnd::kMenuRunWizard, 1, 1, 2}));
+INSTANTIATE_TEST_SUITE_P(Commands, DropDownTable,
+                         ::testing::Values(
+                             // Operations view: before, WKS-1 heading and operation, WKS-2 heading and placeholder.
+                             DropDownCase{false, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 6},
+                             DropDownCase{false, CComputerMgrWnd::kMenuDeleteOperations, 0, 0, 6},
+                             DropDownCase{false, CComputerMgrWnd::kMenuRunWizard, 1, 1, 4},
+                             // Computer view: before, WKS-1 and WKS-2.
+                             DropDownCase{true, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 3},
+                             DropDownCase{true, CComputerMgrWnd::kMenuDeleteOperations, 0, 1, 3},
+                             DropDownCase{true, CComputerMgrWnd::kMenuRunWizard, 1, 1, 2}));
 
 TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComputersOfItsView)
 {

@@ -181,12 +181,12 @@ TEST_F(SchedulesTest, ModifyShowsTheStoredValuesAndReplacesTheSchedule)
     bool sawStored = false;
     site.dialogScript = [&](HWND dialog) {
         sawStored = IsDlgButtonChecked(dialog, Dlg::kWeeklyRadio) == BST_CHECKED &&
-                    IsDlgButtonChecked(dialog, Dlg::DayCheck(0)) == BST_CHECKED &&
-                    IsDlgButtonChecked(dialog, Dlg::DayCheck(2)) == BST_CHECKED &&
-                    IsDlgButtonChecked(dialog, Dlg::DayCheck(1)) == BST_UNCHECKED &&
-                    IsDlgButtonChecked(dialog, Dlg::kNoEndRadio) == BST_CHECKED &&
-                    IsWindowEnabled(GetDlgItem(dialog, Dlg::kEndDatePicker)) == FALSE &&
-                    IsWindowEnabled(GetDlgItem(dialog, Dlg::DayCheck(3))) != FALSE;
+            IsDlgButtonChecked(dialog, Dlg::DayCheck(0)) == BST_CHECKED &&
+            IsDlgButtonChecked(dialog, Dlg::DayCheck(2)) == BST_CHECKED &&
+            IsDlgButtonChecked(dialog, Dlg::DayCheck(1)) == BST_UNCHECKED &&
+            IsDlgButtonChecked(dialog, Dlg::kNoEndRadio) == BST_CHECKED &&
+            IsWindowEnabled(GetDlgItem(dialog, Dlg::kEndDatePicker)) == FALSE &&
+            IsWindowEnabled(GetDlgItem(dialog, Dlg::DayCheck(3))) != FALSE;
         char comment[64] = "";
         GetDlgItemTextA(dialog, Dlg::kCommentEdit, comment, sizeof(comment));
         sawStored = sawStored && std::string(comment) == "Old";
@@ -230,7 +230,7 @@ TEST_F(SchedulesTest, ModifyWithTwoSelectedEditsTheFirstOnly)
 // other selection opens nothing.
 struct ActivationCase {
     const char* what;
-    std::vector<WPARAM> keys;  // from the top row; a key after 0 is pressed with Shift held
+    std::vector<WPARAM> keys; // from the top row; a key after 0 is pressed with Shift held
     bool modifies;
 };
 
@@ -333,8 +333,8 @@ TEST_F(SchedulesTest, ContextMenuOffersModifyForExactlyOneSchedule)
         return items;
     };
     Select(wnd.SchedulesList(), {0});
-    EXPECT_EQ((std::vector<std::string>{"Create Disabled Security Schedule...", "",
-                                        "Delete Disabled Security Schedule", "", "Refresh"}),
+    EXPECT_EQ((std::vector<std::string>{"Create Disabled Security Schedule...", "", "Delete Disabled Security Schedule",
+                                        "", "Refresh"}),
               texts());
     Select(wnd.SchedulesList(), {1});
     EXPECT_EQ((std::vector<std::string>{"Create Disabled Security Schedule...", "Modify Disabled Security Schedule...",

@@ -66,9 +66,9 @@ void PressRefresh(CComputerMgrWnd& wnd, int view)
 
 const ui::ListViewCtrl& ListOf(const CComputerMgrWnd& wnd, int view)
 {
-    return view == CComputerMgrWnd::kComputersView    ? wnd.ComputersList()
-           : view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
-                                                      : wnd.SchedulesList();
+    return view == CComputerMgrWnd::kComputersView ? wnd.ComputersList()
+        : view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
+                                                   : wnd.SchedulesList();
 }
 
 // Two computers, each with an operating system, an operation and a schedule, in a
@@ -89,10 +89,10 @@ bool MakeDamagedStore(const std::string& folder, const char* table)
         schedule.recurrence = 1;
         long id = 0;
         ok = ok &&
-             store->SetSysInfo(name, kServer, kOperatingSystem, reinterpret_cast<const BYTE*>(os.c_str()),
-                               static_cast<long>(os.size() + 1)) == S_OK &&
-             store->AddPendingOperation(name, &op, 0, &id) == S_OK &&
-             store->AddDowntimeSchedule(name, &schedule, &id) == S_OK;
+            store->SetSysInfo(name, kServer, kOperatingSystem, reinterpret_cast<const BYTE*>(os.c_str()),
+                              static_cast<long>(os.size() + 1)) == S_OK &&
+            store->AddPendingOperation(name, &op, 0, &id) == S_OK &&
+            store->AddDowntimeSchedule(name, &schedule, &id) == S_OK;
     }
     DestroyComputerList(store);
     if (!ok)
@@ -129,8 +129,8 @@ bool MakeDamagedStore(const std::string& folder, const char* table)
         at.QuadPart = static_cast<LONGLONG>(page - 1) * pageSize;
         DWORD written = 0;
         ok = ok && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-             WriteFile(file, garbage.data(), static_cast<DWORD>(garbage.size()), &written, nullptr) &&
-             written == garbage.size();
+            WriteFile(file, garbage.data(), static_cast<DWORD>(garbage.size()), &written, nullptr) &&
+            written == garbage.size();
     }
     CloseHandle(file);
     return ok;
@@ -183,19 +183,19 @@ TEST_F(StoreFailureTest, LockedStoreIsShownAsAFailureInEveryViewUntilARefreshRea
         LockedFile lock(storage.file(kStoreFile));
         ASSERT_TRUE(lock.Locked());
         PressRefresh(wnd, CComputerMgrWnd::kComputersView);
-        for (int view : {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView,
-                         CComputerMgrWnd::kSchedulesView}) {
+        for (int view :
+             {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
             SCOPED_TRACE(view);
-            wnd.ShowView(view, true);  // the two grouped views are read when first shown
+            wnd.ShowView(view, true); // the two grouped views are read when first shown
             EXPECT_TRUE(FAILED(wnd.ReadFailure(view)));
             EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
             EXPECT_EQ(0, ListOf(wnd, view).itemCount());
         }
     }
     // Once the file is free, Refresh reads each view whole and the line goes.
-    const int rows[] = {2, 4, 4};  // computers; a heading and a placeholder each
-    for (int view : {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView,
-                     CComputerMgrWnd::kSchedulesView}) {
+    const int rows[] = {2, 4, 4}; // computers; a heading and a placeholder each
+    for (int view :
+         {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
         SCOPED_TRACE(view);
         wnd.ShowView(view, true);
         PressRefresh(wnd, view);
@@ -236,7 +236,7 @@ TEST_F(StoreFailureTest, LockedStoreInSnapinModeStopsReadingCellsAfterTheFirstFa
 
 struct DamageCase {
     const char* table;
-    bool failed[3];  // per view
+    bool failed[3]; // per view
 };
 
 TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
@@ -256,8 +256,8 @@ TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
         site.files = damaged;
         CComputerMgrWnd& wnd = Open();
         ASSERT_TRUE(wnd.IsBound());
-        for (int view : {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView,
-                         CComputerMgrWnd::kSchedulesView}) {
+        for (int view :
+             {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
             SCOPED_TRACE(view);
             wnd.ShowView(view, true);
             EXPECT_EQ(c.failed[view], FAILED(wnd.ReadFailure(view)));
@@ -293,8 +293,9 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
         ASSERT_TRUE(lock.Locked());
         wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
         ASSERT_EQ(1u, site.boxes.size());
-        EXPECT_EQ(0u, site.boxes[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
-                                              "computers (error 0x"))
+        EXPECT_EQ(0u,
+                  site.boxes[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
+                                          "computers (error 0x"))
             << site.boxes[0].text;
         EXPECT_EQ("Computer Manager", site.boxes[0].caption);
         CloseWindow();
@@ -313,8 +314,9 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
     Select(wnd.ComputersList(), {0, 1});
     wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
     ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ(0u, site.boxes[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
-                                          "computers (error 0x"))
+    EXPECT_EQ(0u,
+              site.boxes[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
+                                      "computers (error 0x"))
         << site.boxes[0].text;
     CloseWindow();
     site.files = files;
@@ -324,9 +326,9 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
 struct ProgressCase {
     const char* what;
     int computers;
-    int cancelAfter;  // 0: never
-    int closeAfter;   // 0: never
-    size_t shown;     // progress windows
+    int cancelAfter; // 0: never
+    int closeAfter;  // 0: never
+    size_t shown;    // progress windows
     long stored;
 };
 
@@ -370,7 +372,8 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
         for (int i = 0; i < c.computers; ++i) {
             BYTE* buffer = nullptr;
             long size = 0;
-            ASSERT_EQ(S_OK, store->GetPendingOperationList(("PC-" + std::to_string(1000 + i)).c_str(), 0, &buffer, &size));
+            ASSERT_EQ(S_OK,
+                      store->GetPendingOperationList(("PC-" + std::to_string(1000 + i)).c_str(), 0, &buffer, &size));
             std::vector<PendingOperation> ops;
             UnpackPendingOperationList(ops, buffer, size);
             store->FreePendingOperationList(buffer);

@@ -76,8 +76,8 @@ TEST_F(WizardTest, ChosenComputersPagesBackNextAndFinish)
     std::vector<int> counts;
     std::vector<SheetDriver::Step> steps = {
         [&](HWND sheet) {
-            const ui::ListViewCtrl computers(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet),
-                                                        COpSelComputerPage::kComputerList));
+            const ui::ListViewCtrl computers(
+                GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), COpSelComputerPage::kComputerList));
             for (int row = 0; row < computers.itemCount(); ++row)
                 rows.push_back(computers.itemText(row, 0));
             LVCOLUMNA heading{};
@@ -133,12 +133,13 @@ TEST_F(WizardTest, CancelOnTheFirstPageOfAnEmptyListStoresNothing)
 {
     CRemoteOpWizard wizard(*list, site);
     int rows = -1;
-    SheetDriver driver({[&](HWND sheet) {
-        rows = ui::ListViewCtrl(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), COpSelComputerPage::kComputerList))
-                   .itemCount();
-        PropSheet_PressButton(sheet, PSBTN_NEXT);
-    },
-                        [&](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+    SheetDriver driver(
+        {[&](HWND sheet) {
+             rows = ui::ListViewCtrl(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), COpSelComputerPage::kComputerList))
+                        .itemCount();
+             PropSheet_PressButton(sheet, PSBTN_NEXT);
+         },
+         [&](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
     site.sheetRunner = [&](ui::PropSheet& sheet, HWND owner) { return driver.Run(sheet, owner); };
     EXPECT_EQ(0, wizard.Run());
     EXPECT_TRUE(driver.Finished());

@@ -99,8 +99,7 @@ TEST_F(AboutDlgTest, RowsAreSortedByNameAndEachCarriesItsOwnVersionAndBuild)
     };
     EXPECT_EQ(expected, ListRows(about.item(IDC_ABOUT_COMPONENTS)));
     // Each snap-in was asked for its name, then its version, in load order.
-    EXPECT_EQ(snapin_test::Lines({"Zeta 1", "Zeta 15", "Alpha 1", "Alpha 15", "Mid 1", "Mid 15", "Beta 1",
-                                  "Beta 15"}),
+    EXPECT_EQ(snapin_test::Lines({"Zeta 1", "Zeta 15", "Alpha 1", "Alpha 15", "Mid 1", "Mid 15", "Beta 1", "Beta 15"}),
               samples.TakeLog());
 }
 

@@ -91,8 +91,9 @@ protected:
         ASSERT_EQ(S_OK, files->GetWindowsUserName(user, 259));
         windowsUser = user;
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kComputerNameKey, 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_LOCAL_MACHINE, kComputerNameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr));
         RegSetValueExA(key, kComputerNameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("PC-7"), 5);
         RegCloseKey(key);
         g_boxes.clear();

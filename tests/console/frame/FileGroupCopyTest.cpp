@@ -53,7 +53,7 @@ TEST(CopyFileGroup, FolderGetsItsBackslashAndTheListIsCopiedInOrder)
 {
     struct Case {
         const char* folder;
-        std::string files;  // with its NULs
+        std::string files; // with its NULs
         const char* copiedFolder;
         Names names;
     };
@@ -86,13 +86,13 @@ TEST(CopyFileGroup, ListWithoutItsClosingNameEndsWhereReadableMemoryEnds)
     PageEdge edge;
     ASSERT_TRUE(edge.ok());
     struct Case {
-        std::string bytes;  // the last byte lies at the edge
+        std::string bytes; // the last byte lies at the edge
         Names names;
     };
     const Case cases[] = {
-        {std::string("a.dll\0b.dll\0", 12), {"a.dll", "b.dll"}},  // every name ended, no closing one
-        {std::string("a.dll\0b.d", 9), {"a.dll"}},                // the last name cut by the edge
-        {std::string("a.dll\0\0", 7), {"a.dll"}},                 // a whole list right at the edge
+        {std::string("a.dll\0b.dll\0", 12), {"a.dll", "b.dll"}}, // every name ended, no closing one
+        {std::string("a.dll\0b.d", 9), {"a.dll"}},               // the last name cut by the edge
+        {std::string("a.dll\0\0", 7), {"a.dll"}},                // a whole list right at the edge
         {std::string("abc", 3), {}},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,7 @@ bool Stamp(const std::string& path)
 bool MakeVersionedModule(const std::string& path, const std::string& version)
 {
     return version_test::CopyBlankModule(path) &&
-           version_test::WriteVersionResource(path, {{GetUserDefaultLangID(), 1252, version}}) && Stamp(path);
+        version_test::WriteVersionResource(path, {{GetUserDefaultLangID(), 1252, version}}) && Stamp(path);
 }
 
 class FileVersionDlgTest : public InfoDialogTest {

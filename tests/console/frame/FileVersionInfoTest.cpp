@@ -65,11 +65,9 @@ TEST(JoinFolderAndName, PathsThatFitMaxPathJoinAndLongerOnesAreRefusedUncut)
         bool fits;
     };
     const Case cases[] = {
-        {3, 5, true},
-        {200, 59, true},   // 259 characters and the NUL: the longest that fits
-        {200, 60, false},  // 260
-        {259, 1, false},
-        {400, 0, false},
+        {3, 5, true},     {200, 59, true}, // 259 characters and the NUL: the longest that fits
+        {200, 60, false},                  // 260
+        {259, 1, false},  {400, 0, false},
     };
     for (const Case& c : cases) {
         const std::string folder(c.folderLength, 'f');

@@ -13,8 +13,8 @@ namespace {
 struct Node {
     std::wstring key;
     std::vector<char> value;
-    WORD valueLength = 0;  // bytes for binary values, characters for text values
-    WORD type = 1;         // 1 text, 0 binary
+    WORD valueLength = 0; // bytes for binary values, characters for text values
+    WORD type = 1;        // 1 text, 0 binary
     std::vector<Node> children;
 };
 
@@ -111,8 +111,8 @@ bool WriteVersionResource(const std::string& path, const std::vector<StringTable
     if (update == nullptr)
         return false;
     const BOOL written = UpdateResourceA(update, RT_VERSION, MAKEINTRESOURCEA(VS_VERSION_INFO),
-                                         MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                         const_cast<char*>(resource.data()), static_cast<DWORD>(resource.size()));
+                                         MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<char*>(resource.data()),
+                                         static_cast<DWORD>(resource.size()));
     return EndUpdateResourceA(update, written ? FALSE : TRUE) && written;
 }
 

@@ -175,7 +175,7 @@ TEST_F(FrameTest, HelpMenuOffersTheItemsOfEachBandsSnapin)
     for (int open = 0; open < 2; ++open) {
         SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(help), CVOSFrameWnd::kHelpPopup);
         ASSERT_EQ(2 + 2 + 3, GetMenuItemCount(help));
-        EXPECT_EQ(0u, GetMenuItemID(help, 2));  // separator
+        EXPECT_EQ(0u, GetMenuItemID(help, 2)); // separator
         EXPECT_EQ(0x20u, GetMenuItemID(help, 3));
         EXPECT_EQ("A first", MenuText(help, 3));
         EXPECT_EQ(0x120u, GetMenuItemID(help, 5));
@@ -373,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A value shorter than its record counts as missing: never an empty window.
 struct ShortPlacementCase {
     const char* name;
-    DWORD placementBytes;  // of "MainPos2"; 0: no value
-    DWORD rectangleBytes;  // of "MainPos"; 0: no value
+    DWORD placementBytes; // of "MainPos2"; 0: no value
+    DWORD rectangleBytes; // of "MainPos"; 0: no value
     bool rectangleApplies;
 };
 
@@ -402,13 +402,12 @@ TEST_P(ShortPlacementTest, ShortValuesAreMissing)
     EXPECT_EQ(c.rectangleApplies, EqualRect(&window, &saved) != FALSE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ShortPlacementTest,
-    ::testing::Values(ShortPlacementCase{"ShortPlacementAlone", 20, 0, false},
-                      ShortPlacementCase{"OneBytePlacementAlone", 1, 0, false},
-                      ShortPlacementCase{"ShortRectangleAlone", 0, 8, false},
-                      ShortPlacementCase{"ShortPlacementFallsBackToTheRectangle", 43, 16, true}),
-    [](const ::testing::TestParamInfo<ShortPlacementCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, ShortPlacementTest,
+                         ::testing::Values(ShortPlacementCase{"ShortPlacementAlone", 20, 0, false},
+                                           ShortPlacementCase{"OneBytePlacementAlone", 1, 0, false},
+                                           ShortPlacementCase{"ShortRectangleAlone", 0, 8, false},
+                                           ShortPlacementCase{"ShortPlacementFallsBackToTheRectangle", 43, 16, true}),
+                         [](const ::testing::TestParamInfo<ShortPlacementCase>& info) { return info.param.name; });
 
 // A "MainPos" rectangle that no screen shows, or whose size does not fit a window,
 // counts as missing: the console never starts where nobody can see it.
@@ -438,14 +437,13 @@ TEST_P(LostRectangleTest, TakesTheDefaultPosition)
     EXPECT_GE(window.top, -100);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, LostRectangleTest,
-    ::testing::Values(LostRectangleCase{"FarLeftAndUp", {-100000, -100000, -99000, -99000}},
-                      LostRectangleCase{"BeyondTheRightEdge", {30000, 100, 30800, 700}},
-                      LostRectangleCase{"BeyondTheBottomEdge", {100, 30000, 900, 30600}},
-                      LostRectangleCase{"WiderThanAnyWindow", {-0x7fffffff, 0, 0x7fffffff, 600}},
-                      LostRectangleCase{"TallerThanAnyWindow", {0, -0x7fffffff, 800, 0x7fffffff}}),
-    [](const ::testing::TestParamInfo<LostRectangleCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, LostRectangleTest,
+                         ::testing::Values(LostRectangleCase{"FarLeftAndUp", {-100000, -100000, -99000, -99000}},
+                                           LostRectangleCase{"BeyondTheRightEdge", {30000, 100, 30800, 700}},
+                                           LostRectangleCase{"BeyondTheBottomEdge", {100, 30000, 900, 30600}},
+                                           LostRectangleCase{"WiderThanAnyWindow", {-0x7fffffff, 0, 0x7fffffff, 600}},
+                                           LostRectangleCase{"TallerThanAnyWindow", {0, -0x7fffffff, 800, 0x7fffffff}}),
+                         [](const ::testing::TestParamInfo<LostRectangleCase>& info) { return info.param.name; });
 
 TEST_F(FrameTest, SplitterStartsAtAThirdOfTheClientWidth)
 {
@@ -475,8 +473,8 @@ TEST_F(FrameTest, RestoreOpenWindowsCheckFollowsItsValue)
     const DWORD on = 1;
     ASSERT_TRUE(app.WriteUserValue("RestoreWindows", &on, sizeof on));
     Create();
-    EXPECT_EQ(static_cast<UINT>(MF_CHECKED), GetMenuState(frame.PopupMenu(CVOSFrameWnd::kWindowPopup), 40036,
-                                                          MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED),
+              GetMenuState(frame.PopupMenu(CVOSFrameWnd::kWindowPopup), 40036, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 // The save question at close: the answer, and what follows.
@@ -642,8 +640,7 @@ TEST_F(FrameTest, PrintFollowsWhatTheActiveChildAnswers)
     for (LRESULT answer : {1, 0, 7}) {
         g_canPrint = answer;
         SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
-        EXPECT_EQ(answer == 0, (GetMenuState(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND) & MF_GRAYED) != 0)
-            << answer;
+        EXPECT_EQ(answer == 0, (GetMenuState(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND) & MF_GRAYED) != 0) << answer;
     }
     // Close All closes it.
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdCloseAll, 0), 0);
@@ -666,7 +663,7 @@ TEST_F(FrameTest, SecuritySwitchIsCheckedWhileSecurityIsOff)
 struct ClickCase {
     const char* name;
     int pane;
-    int where;  // 0 centre, 1 the pane's left edge
+    int where; // 0 centre, 1 the pane's left edge
     bool networkSettings;
     bool groupMenu;
 };
@@ -755,7 +752,7 @@ protected:
     }
     void StartWatcher()
     {
-        files.AddRef();  // the reference the console's shutdown lets go of
+        files.AddRef(); // the reference the console's shutdown lets go of
         app.m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr));
         ASSERT_TRUE(app.m_hWatcherThread);
         ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,

@@ -70,8 +70,7 @@ TEST(SideBar, DefaultStyleAndClientEdgeWhenNoneGiven)
     CKRCBarView bar;
     RECT rect{0, 0, 100, 100};
     ASSERT_NE(nullptr, bar.Create(parent.handle(), rect));
-    EXPECT_EQ(CKRCBarImpl::kDefaultStyle | CKRCBarImpl::kBarStyle,
-              bar.style() & (CKRCBarImpl::kDefaultStyle | 0xFFFF));
+    EXPECT_EQ(CKRCBarImpl::kDefaultStyle | CKRCBarImpl::kBarStyle, bar.style() & (CKRCBarImpl::kDefaultStyle | 0xFFFF));
     EXPECT_TRUE(bar.exStyle() & WS_EX_CLIENTEDGE);
 }
 
@@ -103,8 +102,7 @@ TEST_F(SideBarTest, BandsAreAppendedWithTheirRecords)
 TEST_F(SideBarTest, MaximizeFlagPostsMaximizeOfBandZero)
 {
     MSG msg{};
-    while (PeekMessageA(&msg, bar.handle(), RB_MAXIMIZEBAND, RB_MAXIMIZEBAND, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&msg, bar.handle(), RB_MAXIMIZEBAND, RB_MAXIMIZEBAND, PM_REMOVE)) {}
     ASSERT_TRUE(bar.AddBand("one", makeChild(), 1, false));
     EXPECT_FALSE(PeekMessageA(&msg, bar.handle(), RB_MAXIMIZEBAND, RB_MAXIMIZEBAND, PM_REMOVE));
     ASSERT_TRUE(bar.AddBand("two", makeChild(), 2, true));
@@ -167,8 +165,9 @@ TEST_F(SideBarTest, HookStillWorksAfterTheBarMovesIntoASplitter)
 
 TEST_F(SideBarTest, SetCursorAlwaysAnswersArrow)
 {
-    EXPECT_EQ(TRUE, SendMessageA(bar.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(bar.handle()),
-                                 MAKELPARAM(HTBORDER, WM_MOUSEMOVE)));
+    EXPECT_EQ(TRUE,
+              SendMessageA(bar.handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(bar.handle()),
+                           MAKELPARAM(HTBORDER, WM_MOUSEMOVE)));
     EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), GetCursor());
 }
 

@@ -37,10 +37,10 @@ TEST_F(LoadingTest, MissingDllIsReportedAndTheNextLoadsFirstInTheTitle)
     EXPECT_EQ(1u, host.Count());
     EXPECT_EQ("VOS - B", frame.Title());
     EXPECT_EQ(Lines({"B 21", "B 1", "B 15"}), snapins.TakeLog());
-    EXPECT_EQ(std::vector<std::string>({"Trying to load " + missing + "\n",
-                                        "Trying to load " + snapins.PathOf("B") + "\n",
-                                        "Loaded " + snapins.PathOf("B") + "\n"}),
-              site.debugLines);
+    EXPECT_EQ(
+        std::vector<std::string>({"Trying to load " + missing + "\n", "Trying to load " + snapins.PathOf("B") + "\n",
+                                  "Loaded " + snapins.PathOf("B") + "\n"}),
+        site.debugLines);
 }
 
 TEST_F(LoadingTest, DllWithoutTheExportIsReportedAndFreed)
@@ -175,15 +175,15 @@ TEST_P(LoadNameTest, NameComesFromTheAnswer)
     EXPECT_EQ("VOS - " + c.expected, frame.Title());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, LoadNameTest,
-    ::testing::Values(NameCase{"Given", false, true, "Tarrowen Settings", 0, "Tarrowen Settings"},
-                      NameCase{"AnswerZero", true, true, "Ignored", 0, "Unknown"},
-                      NameCase{"EmptyButAnswered", false, true, "", 0, ""},
-                      NameCase{"InstanceName", false, false, "", 0, "A"},
-                      // 100 bytes without a NUL: the name still ends inside the buffer.
-                      NameCase{"Overrun", false, true, std::string(120, 'y'), 100, std::string(99, 'y')}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, LoadNameTest,
+                         ::testing::Values(NameCase{"Given", false, true, "Tarrowen Settings", 0, "Tarrowen Settings"},
+                                           NameCase{"AnswerZero", true, true, "Ignored", 0, "Unknown"},
+                                           NameCase{"EmptyButAnswered", false, true, "", 0, ""},
+                                           NameCase{"InstanceName", false, false, "", 0, "A"},
+                                           // 100 bytes without a NUL: the name still ends inside the buffer.
+                                           NameCase{"Overrun", false, true, std::string(120, 'y'), 100,
+                                                    std::string(99, 'y')}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
 struct VersionCase {
     const char* label;
@@ -207,14 +207,16 @@ TEST_P(VersionFlagTest, OnlyExactlySixFiveSetsTheFlag)
     EXPECT_EQ(c.flag, host.HasVersion65Snapin());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, VersionFlagTest,
-    ::testing::Values(VersionCase{"Exact", "6.5", 1, "1.0", true}, VersionCase{"SecondOnly", "1.0", 1, "6.5", true},
-                      VersionCase{"MoreDigits", "6.51", 1, "6.50", false},
-                      VersionCase{"FurtherDot", "6.5.1", 1, "6.5.0", false},
-                      VersionCase{"TrailingBlank", "6.5 ", 1, "6", false},
-                      VersionCase{"AnswerZero", "6.5", 0, "6.4", false}),
-    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Versions, VersionFlagTest,
+                         ::testing::Values(VersionCase{"Exact", "6.5", 1, "1.0", true},
+                                           VersionCase{"SecondOnly", "1.0", 1, "6.5", true},
+                                           VersionCase{"MoreDigits", "6.51", 1, "6.50", false},
+                                           VersionCase{"FurtherDot", "6.5.1", 1, "6.5.0", false},
+                                           VersionCase{"TrailingBlank", "6.5 ", 1, "6", false},
+                                           VersionCase{"AnswerZero", "6.5", 0, "6.4", false}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(LoadingTest, VersionFlagIsClearedByTheNextLoad)
 {

@@ -18,7 +18,8 @@ protected:
         if (HasFatalFailure())
             return;
         site.realServers = true;
-        ASSERT_TRUE(peer.Start(kRuntimeServicePort)) << "port " << kRuntimeServicePort << ": error " << peer.LastError();
+        ASSERT_TRUE(peer.Start(kRuntimeServicePort))
+            << "port " << kRuntimeServicePort << ": error " << peer.LastError();
     }
     void TearDown() override
     {

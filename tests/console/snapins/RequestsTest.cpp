@@ -16,13 +16,13 @@ TEST_F(RequestTest, InitialisationHandsOverTheObjectsInOrder)
 {
     snapins.Add("A");
     snapins.Add("B");
-    snapins.Set("B", "Answer29", 0);  // B does not take the helper: it gets its cookie
+    snapins.Set("B", "Answer29", 0); // B does not take the helper: it gets its cookie
     ASSERT_TRUE(host.LoadSnapins());
     snapins.TakeLog();
     site.group = "Sales";
 
     EXPECT_TRUE(host.InitializeSnapins());
-    EXPECT_EQ(Lines({"A 28 set", "A 30 window", "A 29 set", "A 26 set", "A 11 Sales",  //
+    EXPECT_EQ(Lines({"A 28 set", "A 30 window", "A 29 set", "A 26 set", "A 11 Sales", //
                      "B 28 set", "B 30 window", "B 29 set", "B 2 0", "B 26 set", "B 11 Sales"}),
               snapins.TakeLog());
 }
@@ -90,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"SetGroupAsksEveryone", SNAPIN_SET_GROUP, 0, [](CSnapinMgr& h) { return h.SetGroup("East"); },
                  Lines({"A 11 East", "B 11 East", "C 11 East"}), false},
         WalkCase{"SetFileObjectsAsksEveryone", SNAPIN_SET_FILE_OBJECTS, 0,
-                 [](CSnapinMgr& h) { return h.SetFileObjects(); }, Lines({"A 28 set", "B 28 set", "C 28 set"}),
-                 false}),
+                 [](CSnapinMgr& h) { return h.SetFileObjects(); }, Lines({"A 28 set", "B 28 set", "C 28 set"}), false}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RequestTest, BroadcastsWithoutObjectionsGiveTheirPlainResult)
@@ -105,8 +104,8 @@ TEST_F(RequestTest, BroadcastsWithoutObjectionsGiveTheirPlainResult)
     EXPECT_TRUE(host.SetGroup("West"));
     EXPECT_TRUE(host.SetFileObjects());
     EXPECT_TRUE(host.NotifySecurityChanged(false));
-    EXPECT_EQ(Lines({"A 16", "B 16", "A 10", "B 10", "A 20", "B 20", "A 11 West", "B 11 West", "A 28 set",
-                     "B 28 set", "A 19 0", "B 19 0"}),
+    EXPECT_EQ(Lines({"A 16", "B 16", "A 10", "B 10", "A 20", "B 20", "A 11 West", "B 11 West", "A 28 set", "B 28 set",
+                     "A 19 0", "B 19 0"}),
               snapins.TakeLog());
     // The security switch is followed by the notice to the runtime service.
     EXPECT_EQ(1, site.creations);
@@ -168,7 +167,7 @@ TEST_F(RequestTest, SaveWithoutAPrivilegeServerIsRefused)
 // broadcast counts it.
 struct FailureCase {
     const char* label;
-    const char* how;  // "ThrowOn" or "FaultOn"
+    const char* how; // "ThrowOn" or "FaultOn"
     UINT code;
     bool (*run)(CSnapinMgr&);
     bool result;
@@ -208,19 +207,18 @@ TEST_P(CallbackFailureTest, CountsAsAZeroAnswerAndTheWalkGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CallbackFailureTest,
-    ::testing::Values(
-        FailureCase{"ThrownSave", "ThrowOn", SNAPIN_SAVE, [](CSnapinMgr& h) { return h.SaveAll(); }, false,
-                    "SAMPLE SNAP-IN FAILED REQUEST 12"},
-        FailureCase{"FaultingSave", "FaultOn", SNAPIN_SAVE, [](CSnapinMgr& h) { return h.SaveAll(); }, false,
-                    "C0000005"},
-        FailureCase{"ThrownCloseQuestionIsNoVeto", "ThrowOn", SNAPIN_QUERY_CLOSE,
-                    [](CSnapinMgr& h) { return h.CanClose(); }, true, "FAILED REQUEST 16"},
-        FailureCase{"FaultingCloseQuestionIsNoVeto", "FaultOn", SNAPIN_QUERY_CLOSE,
-                    [](CSnapinMgr& h) { return h.CanClose(); }, true, "C0000005"},
-        FailureCase{"FaultingModifiedQuestionIsNoChange", "FaultOn", SNAPIN_QUERY_MODIFIED,
-                    [](CSnapinMgr& h) { return h.IsModified(); }, false, "C0000005"},
-        FailureCase{"ThrownGroupChangeQuestionIsNoVeto", "ThrowOn", SNAPIN_QUERY_GROUP_CHANGE,
-                    [](CSnapinMgr& h) { return h.CanChangeGroup(); }, true, "FAILED REQUEST 10"}),
+    ::testing::Values(FailureCase{"ThrownSave", "ThrowOn", SNAPIN_SAVE, [](CSnapinMgr& h) { return h.SaveAll(); },
+                                  false, "SAMPLE SNAP-IN FAILED REQUEST 12"},
+                      FailureCase{"FaultingSave", "FaultOn", SNAPIN_SAVE, [](CSnapinMgr& h) { return h.SaveAll(); },
+                                  false, "C0000005"},
+                      FailureCase{"ThrownCloseQuestionIsNoVeto", "ThrowOn", SNAPIN_QUERY_CLOSE,
+                                  [](CSnapinMgr& h) { return h.CanClose(); }, true, "FAILED REQUEST 16"},
+                      FailureCase{"FaultingCloseQuestionIsNoVeto", "FaultOn", SNAPIN_QUERY_CLOSE,
+                                  [](CSnapinMgr& h) { return h.CanClose(); }, true, "C0000005"},
+                      FailureCase{"FaultingModifiedQuestionIsNoChange", "FaultOn", SNAPIN_QUERY_MODIFIED,
+                                  [](CSnapinMgr& h) { return h.IsModified(); }, false, "C0000005"},
+                      FailureCase{"ThrownGroupChangeQuestionIsNoVeto", "ThrowOn", SNAPIN_QUERY_GROUP_CHANGE,
+                                  [](CSnapinMgr& h) { return h.CanChangeGroup(); }, true, "FAILED REQUEST 10"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RequestTest, OtherExceptionsPassToTheCaller)

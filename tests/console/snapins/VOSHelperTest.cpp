@@ -62,8 +62,8 @@ TEST_F(VOSHelperTest, HelperWithoutABlockAnswersNothing)
 
 TEST_F(VOSHelperTest, StatusTextNullShowsReady)
 {
-    host.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "start", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame,
-                                     nullptr, nullptr, nullptr);
+    host.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "start", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame, nullptr,
+                                     nullptr, nullptr);
     ASSERT_NE(nullptr, host.statusBar);
     char text[64] = {};
 

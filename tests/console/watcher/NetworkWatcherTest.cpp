@@ -35,8 +35,8 @@ CVOSApp* g_app = nullptr;
 
 int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    g_boxes.push_back({text, caption, owner, type, GetCurrentThreadId(), g_files->groupManager.calls.size(),
-                       g_app->m_bNetworkUp});
+    g_boxes.push_back(
+        {text, caption, owner, type, GetCurrentThreadId(), g_files->groupManager.calls.size(), g_app->m_bNetworkUp});
     return IDOK;
 }
 
@@ -236,8 +236,7 @@ TEST_F(WatcherTest, WithAFrameTheWorkArrivesAsAPostedMessage)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "VOS watcher test target";
     RegisterClassA(&wc);
-    HWND target = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                                  nullptr);
+    HWND target = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, target);
     SetNetworkStatusTarget(target);
     files.fullTests = {E_FAIL};

@@ -32,17 +32,17 @@ std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& text);
 
 class FileObjectsTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // "FOLDER:" + folder + "\".
-  std::string FolderLocation() const;
-  // Binds server (server_ when none is named) to FolderLocation().
-  void BindToFolder(IFileObjects* server = nullptr);
-  IFileStorage* Storage();
-  IGroupManager* Groups();
+    // "FOLDER:" + folder + "\".
+    std::string FolderLocation() const;
+    // Binds server (server_ when none is named) to FolderLocation().
+    void BindToFolder(IFileObjects* server = nullptr);
+    IFileStorage* Storage();
+    IGroupManager* Groups();
 
-  std::unique_ptr<vos_test::TempFolder> folder_;
-  FileObjectsPtr server_;
+    std::unique_ptr<vos_test::TempFolder> folder_;
+    FileObjectsPtr server_;
 };

@@ -15,7 +15,8 @@
 
 namespace {
 
-std::string ProgramFolder() {
+std::string ProgramFolder()
+{
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path);
@@ -25,9 +26,13 @@ std::string ProgramFolder() {
 class Module {
 public:
     explicit Module(const char* name)
-        : handle_(LoadLibraryExA((ProgramFolder() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
-    ~Module() {
-        if (handle_) FreeLibrary(handle_);
+        : handle_(LoadLibraryExA((ProgramFolder() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
+    {
+    }
+    ~Module()
+    {
+        if (handle_)
+            FreeLibrary(handle_);
     }
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -38,16 +43,21 @@ private:
 };
 
 // nullptr when the id has no text, as the console treats it.
-std::unique_ptr<std::string> LookUpString(HMODULE module, int id) {
+std::unique_ptr<std::string> LookUpString(HMODULE module, int id)
+{
     HRSRC block = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(id / 16 + 1),
                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     HGLOBAL loaded = LoadResource(module, block);
     auto entry = static_cast<const WCHAR*>(LockResource(loaded));
-    if (!entry) return nullptr;
-    for (int i = 0; i < id % 16; ++i) entry += 1 + *entry;
+    if (!entry)
+        return nullptr;
+    for (int i = 0; i < id % 16; ++i)
+        entry += 1 + *entry;
     int length = *entry;
-    if (length == 0) return nullptr;
+    if (length == 0)
+        return nullptr;
     int size = WideCharToMultiByte(CP_OEMCP, 0, entry + 1, length, nullptr, 0, nullptr, nullptr);
     std::string text(size, '\0');
     WideCharToMultiByte(CP_OEMCP, 0, entry + 1, length, text.data(), size, nullptr, nullptr);
@@ -112,16 +122,20 @@ const StringCase kStrings[] = {
     {80, "Component"},
     {81, "Version"},
     {82, "Build"},
-    {101, "The connection to the Velmora Quorvane server is DOWN.\nAny changes you have made to the current group "
-          "will be discarded\nand the settings for the current group will be reloaded\nfrom the replication folder."},
-    {102, "The connection to the Velmora Quorvane server is UP.\nAny changes you have made to the current group "
-          "will be discarded\nand the settings will be reloaded from the Quorvane server."},
+    {101,
+     "The connection to the Velmora Quorvane server is DOWN.\nAny changes you have made to the current group "
+     "will be discarded\nand the settings for the current group will be reloaded\nfrom the replication folder."},
+    {102,
+     "The connection to the Velmora Quorvane server is UP.\nAny changes you have made to the current group "
+     "will be discarded\nand the settings will be reloaded from the Quorvane server."},
     {103, "The file name must contain at least 1 character."},
-    {104, "Please Note: Any changes made here are temporary and will be overwritten when the network connection "
-          "is restored."},
+    {104,
+     "Please Note: Any changes made here are temporary and will be overwritten when the network connection "
+     "is restored."},
     {105, "Group names cannot contain the following characters: \\ / : * ? \" < > |"},
-    {106, "The connection to the Velmora Quorvane server is DOWN.\nSettings will be retrieved from the replication "
-          "folder. Any changes\nthat are made will be discarded when the network connection\nis restored."},
+    {106,
+     "The connection to the Velmora Quorvane server is DOWN.\nSettings will be retrieved from the replication "
+     "folder. Any changes\nthat are made will be discarded when the network connection\nis restored."},
     {107, "Global Settings"},
     {109, "Global User List"},
     {132, "Users can only be added under a group"},
@@ -177,11 +191,13 @@ protected:
     Module module_{GetParam()};
 };
 
-TEST_P(LanguageModuleTest, LoadsAsResourceData) {
+TEST_P(LanguageModuleTest, LoadsAsResourceData)
+{
     ASSERT_NE(module_.get(), nullptr) << GetLastError();
 }
 
-TEST_P(LanguageModuleTest, StringTable_HoldsEveryQuotedTextExactly) {
+TEST_P(LanguageModuleTest, StringTable_HoldsEveryQuotedTextExactly)
+{
     ASSERT_NE(module_.get(), nullptr);
     for (const auto& expected : kStrings) {
         auto text = LookUpString(module_.get(), expected.id);
@@ -190,7 +206,8 @@ TEST_P(LanguageModuleTest, StringTable_HoldsEveryQuotedTextExactly) {
     }
 }
 
-TEST_P(LanguageModuleTest, StringTable_ServerNameMessagesAreOurOwnAndFormatOneName) {
+TEST_P(LanguageModuleTest, StringTable_ServerNameMessagesAreOurOwnAndFormatOneName)
+{
     ASSERT_NE(module_.get(), nullptr);
     auto invalid = LookUpString(module_.get(), IDS_SERVER_NAME_INVALID);
     ASSERT_NE(invalid, nullptr);
@@ -203,32 +220,36 @@ TEST_P(LanguageModuleTest, StringTable_ServerNameMessagesAreOurOwnAndFormatOneNa
     }
 }
 
-TEST_P(LanguageModuleTest, StringTable_IdsWithoutTextAreMissing) {
+TEST_P(LanguageModuleTest, StringTable_IdsWithoutTextAreMissing)
+{
     ASSERT_NE(module_.get(), nullptr);
     for (int id : {1, 15, 55, 57, 108, 40065}) {
         EXPECT_EQ(LookUpString(module_.get(), id), nullptr) << id;
     }
 }
 
-std::vector<UINT> ItemIds(HMENU popup) {
+std::vector<UINT> ItemIds(HMENU popup)
+{
     std::vector<UINT> ids;
-    for (int i = 0; i < GetMenuItemCount(popup); ++i) ids.push_back(GetMenuItemID(popup, i));
+    for (int i = 0; i < GetMenuItemCount(popup); ++i)
+        ids.push_back(GetMenuItemID(popup, i));
     return ids;
 }
 
 constexpr UINT kSeparator = 0;
 
-TEST_P(LanguageModuleTest, MainMenu_HasFivePopupsWithTheFrameCommandsInPlace) {
+TEST_P(LanguageModuleTest, MainMenu_HasFivePopupsWithTheFrameCommandsInPlace)
+{
     ASSERT_NE(module_.get(), nullptr);
     HMENU menu = LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(GetMenuItemCount(menu), 5);
     const std::vector<std::vector<UINT>> expected = {
         {40021, 40035, kSeparator, 40029, 40030, kSeparator, 40026, 40039, kSeparator, 40032, kSeparator, 40009},
-        {40006, 40028, kSeparator},  // exactly three fixed items before the group list
+        {40006, 40028, kSeparator}, // exactly three fixed items before the group list
         {40005, 40006, 40065, 40031, kSeparator, 40028},
         {40036, 40023, 40022, 40007},
-        {40004, 40037},  // position 1 carries the shield
+        {40004, 40037}, // position 1 carries the shield
     };
     for (int i = 0; i < 5; ++i) {
         HMENU popup = GetSubMenu(menu, i);
@@ -245,7 +266,8 @@ TEST_P(LanguageModuleTest, MainMenu_HasFivePopupsWithTheFrameCommandsInPlace) {
     DestroyMenu(menu);
 }
 
-TEST_P(LanguageModuleTest, Accelerators_LoadAndOnlyNameMenuCommands) {
+TEST_P(LanguageModuleTest, Accelerators_LoadAndOnlyNameMenuCommands)
+{
     ASSERT_NE(module_.get(), nullptr);
     HACCEL table = LoadAcceleratorsA(module_.get(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     ASSERT_NE(table, nullptr);
@@ -255,14 +277,16 @@ TEST_P(LanguageModuleTest, Accelerators_LoadAndOnlyNameMenuCommands) {
     CopyAcceleratorTableA(table, keys.data(), count);
     const std::set<WORD> commands = {40004, 40005, 40006, 40007, 40009, 40021, 40022, 40023, 40026, 40028,
                                      40029, 40030, 40031, 40032, 40035, 40036, 40037, 40039, 40065};
-    for (const ACCEL& key : keys) EXPECT_TRUE(commands.count(key.cmd)) << key.cmd;
+    for (const ACCEL& key : keys)
+        EXPECT_TRUE(commands.count(key.cmd)) << key.cmd;
     EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const ACCEL& key) {
         return key.cmd == ID_FILE_SAVE_SETTINGS && key.key == 'S' && (key.fVirt & FCONTROL);
     }));
     DestroyAcceleratorTable(table);
 }
 
-TEST_P(LanguageModuleTest, GroupManagerMenus_HoldTheirCommands) {
+TEST_P(LanguageModuleTest, GroupManagerMenus_HoldTheirCommands)
+{
     ASSERT_NE(module_.get(), nullptr);
     HMENU bar = LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_GROUPMGR_MENU));
     ASSERT_NE(bar, nullptr);
@@ -279,18 +303,17 @@ TEST_P(LanguageModuleTest, GroupManagerMenus_HoldTheirCommands) {
     ASSERT_NE(moveTo, nullptr);
     EXPECT_EQ(ItemIds(moveTo), (std::vector<UINT>{40058}));
     EXPECT_EQ(GetMenuItemID(member, 2), 40054u);
-    EXPECT_EQ(ItemIds(GetSubMenu(context, 1)),
-              (std::vector<UINT>{40050, 40051, kSeparator, 40052, kSeparator, 40063}));
+    EXPECT_EQ(ItemIds(GetSubMenu(context, 1)), (std::vector<UINT>{40050, 40051, kSeparator, 40052, kSeparator, 40063}));
     EXPECT_NE(GetSubMenu(context, 2), nullptr);
     DestroyMenu(context);
 }
 
-TEST_P(LanguageModuleTest, Icons_LoadInBothSizes) {
+TEST_P(LanguageModuleTest, Icons_LoadInBothSizes)
+{
     ASSERT_NE(module_.get(), nullptr);
     for (int id : {1, 212, 213, 218, 219, 220, 221, 222, 223, 224, 226, 227}) {
         for (int size : {16, 32}) {
-            HICON icon = static_cast<HICON>(
-                LoadImageA(module_.get(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
+            HICON icon = static_cast<HICON>(LoadImageA(module_.get(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
             ASSERT_NE(icon, nullptr) << "icon " << id << " at " << size;
             ICONINFO info = {};
             ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -304,20 +327,21 @@ TEST_P(LanguageModuleTest, Icons_LoadInBothSizes) {
     }
 }
 
-TEST_P(LanguageModuleTest, Bitmaps_TreeStripAndShieldLoadAsTheConsoleLoadsThem) {
+TEST_P(LanguageModuleTest, Bitmaps_TreeStripAndShieldLoadAsTheConsoleLoadsThem)
+{
     ASSERT_NE(module_.get(), nullptr);
     HBITMAP tree = static_cast<HBITMAP>(
         LoadImageA(module_.get(), MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     ASSERT_NE(tree, nullptr);
     BITMAP bitmap = {};
     GetObjectA(tree, sizeof bitmap, &bitmap);
-    EXPECT_EQ(bitmap.bmWidth, 9 * 16);  // nine tree images
+    EXPECT_EQ(bitmap.bmWidth, 9 * 16); // nine tree images
     EXPECT_EQ(bitmap.bmHeight, 16);
     EXPECT_EQ(bitmap.bmBitsPixel, 32);
     DeleteObject(tree);
 
-    HBITMAP shield = static_cast<HBITMAP>(LoadImageA(module_.get(), MAKEINTRESOURCEA(IDB_SHIELD), IMAGE_BITMAP, 0,
-                                                     0, LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
+    HBITMAP shield = static_cast<HBITMAP>(LoadImageA(module_.get(), MAKEINTRESOURCEA(IDB_SHIELD), IMAGE_BITMAP, 0, 0,
+                                                     LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
     ASSERT_NE(shield, nullptr);
     GetObjectA(shield, sizeof bitmap, &bitmap);
     EXPECT_EQ(bitmap.bmWidth, 16);
@@ -325,10 +349,9 @@ TEST_P(LanguageModuleTest, Bitmaps_TreeStripAndShieldLoadAsTheConsoleLoadsThem) 
     DeleteObject(shield);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, LanguageModuleTest, ::testing::ValuesIn(kModules),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Modules, LanguageModuleTest, ::testing::ValuesIn(kModules), [](const auto& info) {
+    std::string name = info.param;
+    return name.substr(0, name.find('.'));
+});
 
-}  // namespace
+} // namespace

@@ -22,13 +22,16 @@ using hash_vectors::Hex;
 
 namespace {
 
-std::string Pattern(std::size_t size, unsigned seed) {
+std::string Pattern(std::size_t size, unsigned seed)
+{
     std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + seed * 7 + 1) & 0xff);
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>((i * 131 + seed * 7 + 1) & 0xff);
     return text;
 }
 
-std::vector<std::uint8_t> SystemSha256(const std::string& message) {
+std::vector<std::uint8_t> SystemSha256(const std::string& message)
+{
     std::vector<std::uint8_t> digest(32);
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     EXPECT_GE(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0), 0);
@@ -43,7 +46,8 @@ std::vector<std::uint8_t> SystemSha256(const std::string& message) {
 }
 
 std::vector<std::uint8_t> SystemPbkdf2(const std::string& password, const std::string& salt, std::uint32_t iterations,
-                                       std::size_t keySize) {
+                                       std::size_t keySize)
+{
     std::vector<std::uint8_t> key(keySize);
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     EXPECT_GE(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
@@ -60,14 +64,16 @@ std::vector<std::uint8_t> SystemPbkdf2(const std::string& password, const std::s
 }
 
 std::vector<std::uint8_t> OurPbkdf2(const std::string& password, const std::string& salt, std::uint32_t iterations,
-                                    std::size_t keySize) {
+                                    std::size_t keySize)
+{
     std::vector<std::uint8_t> key(keySize);
-    EXPECT_TRUE(privilege::DerivePbkdf2Sha256(password, reinterpret_cast<const std::uint8_t*>(salt.data()),
-                                              salt.size(), iterations, key.data(), key.size()));
+    EXPECT_TRUE(privilege::DerivePbkdf2Sha256(password, reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(),
+                                              iterations, key.data(), key.size()));
     return key;
 }
 
-TEST(Sha256Test, PublishedVectors) {
+TEST(Sha256Test, PublishedVectors)
+{
     struct Case {
         std::string message;
         const char* digest;
@@ -86,7 +92,8 @@ TEST(Sha256Test, PublishedVectors) {
 }
 
 // Every length across the padding's turning points, fed whole and in uneven pieces.
-TEST(Sha256Test, AgreesWithTheSystemAtEveryLengthUpTo200) {
+TEST(Sha256Test, AgreesWithTheSystemAtEveryLengthUpTo200)
+{
     for (std::size_t size = 0; size <= 200; ++size) {
         const std::string message = Pattern(size, 3);
         const std::vector<std::uint8_t> expected = SystemSha256(message);
@@ -101,14 +108,18 @@ TEST(Sha256Test, AgreesWithTheSystemAtEveryLengthUpTo200) {
     }
 }
 
-TEST(Sha256Test, ShaExtensionsGiveThePlainBlockFunctionsResult) {
-    if (!sha256::HasShaExtensions()) GTEST_SKIP() << "this processor has no SHA extensions";
+TEST(Sha256Test, ShaExtensionsGiveThePlainBlockFunctionsResult)
+{
+    if (!sha256::HasShaExtensions())
+        GTEST_SKIP() << "this processor has no SHA extensions";
     std::mt19937 random(20261216);
     for (int round = 0; round < 1000; ++round) {
         sha256::State plain;
         sha256::Words block;
-        for (auto& word : plain) word = random();
-        for (auto& word : block) word = random();
+        for (auto& word : plain)
+            word = random();
+        for (auto& word : block)
+            word = random();
         sha256::State extended = plain;
         sha256::CompressPortable(plain, block);
         sha256::CompressShaExtensions(extended, block);
@@ -116,10 +127,11 @@ TEST(Sha256Test, ShaExtensionsGiveThePlainBlockFunctionsResult) {
     }
 }
 
-TEST(Pbkdf2Test, PublishedVectors) {
+TEST(Pbkdf2Test, PublishedVectors)
+{
     for (const hash_vectors::Pbkdf2Vector& vector : hash_vectors::kPbkdf2Vectors) {
-        const std::vector<std::uint8_t> key =
-            OurPbkdf2(vector.password, vector.salt, vector.iterations, hash_vectors::kPbkdf2KeySize);
+        const std::vector<std::uint8_t> key = OurPbkdf2(vector.password, vector.salt, vector.iterations,
+                                                        hash_vectors::kPbkdf2KeySize);
         EXPECT_EQ(vector.key, Hex(key.data(), key.size())) << vector.password;
     }
 }
@@ -127,7 +139,8 @@ TEST(Pbkdf2Test, PublishedVectors) {
 // Passwords on both sides of HMAC's 64-byte key block (longer ones are hashed first),
 // salts on both sides of the first MAC's padding, keys of one block, two blocks and
 // a part of one.
-TEST(Pbkdf2Test, AgreesWithTheSystemAcrossKeyAndSaltLengths) {
+TEST(Pbkdf2Test, AgreesWithTheSystemAcrossKeyAndSaltLengths)
+{
     const std::size_t passwordSizes[] = {0, 1, 13, 63, 64, 65, 200};
     const std::size_t saltSizes[] = {0, 16, 51, 52, 55, 56, 119, 120};
     const std::size_t keySizes[] = {32, 33, 64};
@@ -147,10 +160,11 @@ TEST(Pbkdf2Test, AgreesWithTheSystemAcrossKeyAndSaltLengths) {
               OurPbkdf2("pass-word-1", Pattern(16, 4), 10000, 32));
 }
 
-TEST(Pbkdf2Test, RefusesZeroIterations) {
+TEST(Pbkdf2Test, RefusesZeroIterations)
+{
     std::uint8_t key[32] = {};
     const std::uint8_t salt[16] = {};
     EXPECT_FALSE(privilege::DerivePbkdf2Sha256("x", salt, sizeof salt, 0, key, sizeof key));
 }
 
-}  // namespace
+} // namespace

@@ -22,13 +22,15 @@ using vos_test::MemoryStorage;
 std::vector<std::function<void(HWND)>> g_actions;
 std::size_t g_nextAction = 0;
 
-std::string ItemText(HWND dialog, int id) {
+std::string ItemText(HWND dialog, int id)
+{
     char text[512] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
 }
 
-LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
+{
     auto message = reinterpret_cast<CWPRETSTRUCT*>(lParam);
     if (code == HC_ACTION && message->message == WM_INITDIALOG) {
         HWND dialog = message->hwnd;
@@ -40,9 +42,13 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void Press(HWND dialog, int button) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+void Press(HWND dialog, int button)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
 
-void SelectUser(HWND dialog, const char* name) {
+void SelectUser(HWND dialog, const char* name)
+{
     HWND list = GetDlgItem(dialog, IDC_USERS);
     SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_USERS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -50,8 +56,9 @@ void SelectUser(HWND dialog, const char* name) {
 
 class PrivilegeDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr);  // real dialogs
+    void SetUp() override
+    {
+        SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr); // real dialogs
         RegisterPrivilegeServer();
         hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
         ASSERT_NE(hook_, nullptr);
@@ -60,11 +67,14 @@ protected:
         ASSERT_EQ(S_OK, CreatePrivilegeObject(object_));
         ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     }
-    void TearDown() override {
-        if (hook_) UnhookWindowsHookEx(hook_);
+    void TearDown() override
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
     }
 
-    void MakeOwner() {
+    void MakeOwner()
+    {
         g_actions.push_back([](HWND dialog) {
             SetDlgItemTextA(dialog, IDC_USER, "Admin");
             SetDlgItemTextA(dialog, IDC_PASSWORD, "typed-pass-1");
@@ -76,7 +86,8 @@ protected:
     }
 
     // Privilege 4 offers view and modify, 11 view, modify and use: rows 0-1 and 2-4.
-    void RegisterTwoPrivileges() {
+    void RegisterTwoPrivileges()
+    {
         ASSERT_EQ(S_OK, object_->SetApplication(kConsoleApplicationId, "Velmora Ostrelle"));
         PrivilegeDefinition rows[2] = {};
         std::strcpy(rows[0].name, "Configure Quorvane");
@@ -88,11 +99,13 @@ protected:
         rows[1].privilegeId = 11;
         rows[1].firstLevels = 3;
         rows[1].secondLevels = 4;
-        for (const auto& row : rows) ASSERT_EQ(S_OK, object_->RegisterPrivilege(&row));
+        for (const auto& row : rows)
+            ASSERT_EQ(S_OK, object_->RegisterPrivilege(&row));
     }
 
     // The owner, a second user "Clerk", and the two privileges.
-    void MakeOwnerAndClerk() {
+    void MakeOwnerAndClerk()
+    {
         ASSERT_NO_FATAL_FAILURE(MakeOwner());
         ComPtr<IPrivilegeAdmin> admin;
         ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
@@ -106,7 +119,8 @@ protected:
     ComPtr<IPrivilegeObject> object_;
 };
 
-TEST_F(PrivilegeDialogTest, FirstUserDialog_CreatesTheOwnerFromTheTypedEntries) {
+TEST_F(PrivilegeDialogTest, FirstUserDialog_CreatesTheOwnerFromTheTypedEntries)
+{
     std::string prompt;
     std::string offeredUser;
     g_actions.push_back([&](HWND dialog) {
@@ -128,7 +142,8 @@ TEST_F(PrivilegeDialogTest, FirstUserDialog_CreatesTheOwnerFromTheTypedEntries) 
     EXPECT_EQ(S_OK, object_->CheckPrivilege(kConsoleApplicationId, 7, PrivilegeModify, 0));
 }
 
-TEST_F(PrivilegeDialogTest, SignInDialog_WrongPasswordFailsAndTheNextDialogSaysSo) {
+TEST_F(PrivilegeDialogTest, SignInDialog_WrongPasswordFailsAndTheNextDialogSaysSo)
+{
     MakeOwner();
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
@@ -156,7 +171,8 @@ TEST_F(PrivilegeDialogTest, SignInDialog_WrongPasswordFailsAndTheNextDialogSaysS
     EXPECT_STREQ(name, "Admin");
 }
 
-TEST_F(PrivilegeDialogTest, SignInDialog_CancelAnswersAbort) {
+TEST_F(PrivilegeDialogTest, SignInDialog_CancelAnswersAbort)
+{
     MakeOwner();
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
@@ -168,7 +184,8 @@ TEST_F(PrivilegeDialogTest, SignInDialog_CancelAnswersAbort) {
     EXPECT_EQ(E_FAIL, fresh->GetSignedInUserName(name));
 }
 
-TEST_F(PrivilegeDialogTest, ChangePasswordDialog_ChangesTheSignedInUsersPassword) {
+TEST_F(PrivilegeDialogTest, ChangePasswordDialog_ChangesTheSignedInUsersPassword)
+{
     MakeOwner();
     g_actions.push_back([](HWND dialog) {
         SetDlgItemTextA(dialog, IDC_OLD_PASSWORD, "typed-pass-1");
@@ -185,7 +202,8 @@ TEST_F(PrivilegeDialogTest, ChangePasswordDialog_ChangesTheSignedInUsersPassword
     EXPECT_EQ(S_OK, fresh->SetSignedInUser("Admin", "changed-pass-3", 1));
 }
 
-TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
+TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel)
+{
     ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
 
     std::string caption;
@@ -201,20 +219,21 @@ TEST_F(PrivilegeDialogTest, UserManager_ListsUsersAndOneRowPerOfferedLevel) {
     EXPECT_EQ(E_ABORT, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", FALSE));
     EXPECT_EQ(caption, "Velmora Ostrelle Users");
     EXPECT_EQ(users, 2);
-    EXPECT_EQ(grantRows, 2 + 3);  // view and modify of 4; view, modify and use of 11
+    EXPECT_EQ(grantRows, 2 + 3); // view and modify of 4; view, modify and use of 11
 }
 
-TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem) {
+TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem)
+{
     ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
     BOOL ownerRowAfterUncheck = FALSE;
     g_actions.push_back([&](HWND dialog) {
         HWND grants = GetDlgItem(dialog, IDC_GRANTS);
         SelectUser(dialog, "Admin");
-        ListView_SetCheckState(grants, 0, FALSE);  // the owner's rows do not change
+        ListView_SetCheckState(grants, 0, FALSE); // the owner's rows do not change
         ownerRowAfterUncheck = ListView_GetCheckState(grants, 0);
         SelectUser(dialog, "Clerk");
-        ListView_SetCheckState(grants, 1, TRUE);  // 4 at modify
-        ListView_SetCheckState(grants, 4, TRUE);  // 11 at use
+        ListView_SetCheckState(grants, 1, TRUE); // 4 at modify
+        ListView_SetCheckState(grants, 4, TRUE); // 11 at use
         Press(dialog, IDOK);
     });
     ASSERT_EQ(S_OK, object_->ShowUserManager(nullptr, "Velmora Ostrelle Users", FALSE));
@@ -231,7 +250,8 @@ TEST_F(PrivilegeDialogTest, UserManager_CheckBoxesGrantLevelsAndOkKeepsThem) {
     EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 11, PrivilegeModify, 0));
 }
 
-TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
+TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing)
+{
     ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
     BOOL addEnabled = TRUE;
     g_actions.push_back([&](HWND dialog) {
@@ -248,7 +268,8 @@ TEST_F(PrivilegeDialogTest, UserManager_ReadOnlyChangesNothing) {
 
 // The button is disabled for the owner; its command, however it arrives, must not
 // let a manager who is not the owner set the owner's password either.
-TEST_F(PrivilegeDialogTest, UserManager_AManagerCannotSetTheOwnersPasswordByTheCommand) {
+TEST_F(PrivilegeDialogTest, UserManager_AManagerCannotSetTheOwnersPasswordByTheCommand)
+{
     ASSERT_NO_FATAL_FAILURE(MakeOwnerAndClerk());
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
@@ -280,4 +301,4 @@ TEST_F(PrivilegeDialogTest, UserManager_AManagerCannotSetTheOwnersPasswordByTheC
     EXPECT_EQ(S_OK, clerk->SetSignedInUser("Admin", "typed-pass-1", 1));
 }
 
-}  // namespace
+} // namespace

@@ -18,14 +18,16 @@ const HRESULT kLogonFailure = HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
 
 class PrivilegeServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RegisterPrivilegeServer();
         ASSERT_EQ(S_OK, CreatePrivilegeObject(object_));
     }
 
     // A location whose owner is Admin and whose Clerk may save settings (1 at
     // modify), view the storage settings (4 at view) and view the users (7 at view).
-    void MakeLocationWithClerk() {
+    void MakeLocationWithClerk()
+    {
         ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
         {
             ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
@@ -42,11 +44,14 @@ protected:
     }
 
     // A fresh instance over the same storage, signed in as user.
-    HRESULT SignInFresh(ComPtr<IPrivilegeObject>& fresh, const char* user, const char* password) {
+    HRESULT SignInFresh(ComPtr<IPrivilegeObject>& fresh, const char* user, const char* password)
+    {
         HRESULT hr = CreatePrivilegeObject(fresh);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         hr = fresh->Load(&storage_, kPrivilegeDataFile, 1);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         ScriptedAnswer answer(std::string("ok:") + user + ":" + password);
         char buffer[260] = {};
         return fresh->SignIn(buffer, nullptr, "Connecting to Local Computer", nullptr);
@@ -57,30 +62,33 @@ protected:
     ComPtr<IPrivilegeObject> object_;
 };
 
-TEST_F(PrivilegeServerTest, UnlistedSlotsAnswerNotImplemented) {
+TEST_F(PrivilegeServerTest, UnlistedSlotsAnswerNotImplemented)
+{
     EXPECT_EQ(E_NOTIMPL, object_->Unused6());
     EXPECT_EQ(E_NOTIMPL, object_->Unused23());
 }
 
-TEST_F(PrivilegeServerTest, Load_MissingFileLoadsEmptyOnlyWithFlag1) {
+TEST_F(PrivilegeServerTest, Load_MissingFileLoadsEmptyOnlyWithFlag1)
+{
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), object_->Load(&storage_, kPrivilegeDataFile, 0));
     EXPECT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
     EXPECT_EQ(S_FALSE, admin->HasUsers());
-    EXPECT_TRUE(storage_.files.empty());  // loading writes nothing
+    EXPECT_TRUE(storage_.files.empty()); // loading writes nothing
 }
 
-TEST_F(PrivilegeServerTest, Load_DamagedFileIsRefusedAndNeverReadsAsEmpty) {
+TEST_F(PrivilegeServerTest, Load_DamagedFileIsRefusedAndNeverReadsAsEmpty)
+{
     MakeLocationWithClerk();
     const std::string good = storage_.files[kPrivilegeDataFile];
     const std::vector<std::string> damaged = {
         "",
         "VOSPRIV 2\n",
-        good.substr(0, good.size() - 1),                 // last line cut
-        good.substr(0, good.find('\n') + 10),            // cut inside the first user
-        "VOSPRIV 1\nuser\tX\t1\t100000\tzz\tzz\n",       // bad hex
-        good + "grant\tNobody\t10\t1\t2\n",              // grant of an unknown user
+        good.substr(0, good.size() - 1),           // last line cut
+        good.substr(0, good.find('\n') + 10),      // cut inside the first user
+        "VOSPRIV 1\nuser\tX\t1\t100000\tzz\tzz\n", // bad hex
+        good + "grant\tNobody\t10\t1\t2\n",        // grant of an unknown user
         good + "unknown\trecord\n",
     };
     for (const std::string& text : damaged) {
@@ -94,7 +102,8 @@ TEST_F(PrivilegeServerTest, Load_DamagedFileIsRefusedAndNeverReadsAsEmpty) {
     }
 }
 
-TEST_F(PrivilegeServerTest, FirstSignIn_MakesTheOwnerAndWritesTheFileAtOnce) {
+TEST_F(PrivilegeServerTest, FirstSignIn_MakesTheOwnerAndWritesTheFileAtOnce)
+{
     ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
     char user[260] = "Admin";
@@ -108,7 +117,8 @@ TEST_F(PrivilegeServerTest, FirstSignIn_MakesTheOwnerAndWritesTheFileAtOnce) {
     EXPECT_EQ(S_OK, SignInFresh(fresh, kOwner, kOwnerPassword));
 }
 
-TEST_F(PrivilegeServerTest, FirstSignIn_ThatCannotBeWrittenMakesNoUser) {
+TEST_F(PrivilegeServerTest, FirstSignIn_ThatCannotBeWrittenMakesNoUser)
+{
     ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     storage_.failing = "close-write";
     ScriptedAnswer answer(std::string("ok:") + kOwner + ":" + kOwnerPassword);
@@ -122,7 +132,8 @@ TEST_F(PrivilegeServerTest, FirstSignIn_ThatCannotBeWrittenMakesNoUser) {
     EXPECT_STREQ(name, "");
 }
 
-TEST_F(PrivilegeServerTest, FirstSignIn_RefusesAShortPassword) {
+TEST_F(PrivilegeServerTest, FirstSignIn_RefusesAShortPassword)
+{
     ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     ScriptedAnswer answer("ok:Admin:abc");
     char user[260] = {};
@@ -133,14 +144,15 @@ TEST_F(PrivilegeServerTest, FirstSignIn_RefusesAShortPassword) {
 struct SignInCase {
     const char* script;
     HRESULT expected;
-    const char* signedIn;  // nullptr: nobody
+    const char* signedIn; // nullptr: nobody
 };
 
-TEST_F(PrivilegeServerTest, SignIn_AnswersByTheEntries) {
+TEST_F(PrivilegeServerTest, SignIn_AnswersByTheEntries)
+{
     MakeLocationWithClerk();
     const SignInCase cases[] = {
         {"ok:Clerk:clerk-pass-77", S_OK, "Clerk"},
-        {"ok:clerk:clerk-pass-77", S_OK, "Clerk"},  // names ignore case, the stored spelling is reported
+        {"ok:clerk:clerk-pass-77", S_OK, "Clerk"}, // names ignore case, the stored spelling is reported
         {"ok:Clerk:clerk-pass-78", kLogonFailure, nullptr},
         {"ok:Clerk:CLERK-PASS-77", kLogonFailure, nullptr},
         {"ok:Nobody:clerk-pass-77", kLogonFailure, nullptr},
@@ -167,7 +179,8 @@ TEST_F(PrivilegeServerTest, SignIn_AnswersByTheEntries) {
     }
 }
 
-TEST_F(PrivilegeServerTest, SignIn_FillsTheRecordThatAnotherInstanceAccepts) {
+TEST_F(PrivilegeServerTest, SignIn_FillsTheRecordThatAnotherInstanceAccepts)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> attach;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(attach));
@@ -193,11 +206,12 @@ TEST_F(PrivilegeServerTest, SignIn_FillsTheRecordThatAnotherInstanceAccepts) {
     EXPECT_EQ(S_OK, console->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
 }
 
-TEST_F(PrivilegeServerTest, SetSignedInUser_VerifiesThePassword) {
+TEST_F(PrivilegeServerTest, SetSignedInUser_VerifiesThePassword)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> fresh;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(fresh));
-    EXPECT_EQ(E_UNEXPECTED, fresh->SetSignedInUser(kOwner, kOwnerPassword, 1));  // nothing loaded yet
+    EXPECT_EQ(E_UNEXPECTED, fresh->SetSignedInUser(kOwner, kOwnerPassword, 1)); // nothing loaded yet
     ASSERT_EQ(S_OK, fresh->Load(&storage_, kPrivilegeDataFile, 1));
     EXPECT_EQ(kLogonFailure, fresh->SetSignedInUser(kOwner, "Owner-Secret-42", 1));
     EXPECT_EQ(kLogonFailure, fresh->SetSignedInUser("Nobody", kOwnerPassword, 1));
@@ -209,7 +223,8 @@ TEST_F(PrivilegeServerTest, SetSignedInUser_VerifiesThePassword) {
     EXPECT_EQ(S_OK, fresh->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
 }
 
-TEST_F(PrivilegeServerTest, Load_SignsTheInstanceOut) {
+TEST_F(PrivilegeServerTest, Load_SignsTheInstanceOut)
+{
     MakeLocationWithClerk();
     ASSERT_EQ(S_OK, object_->CheckPrivilege(kConsoleApplicationId, 1, PrivilegeModify, 0));
     ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
@@ -222,14 +237,15 @@ struct CheckCase {
     bool granted;
 };
 
-TEST_F(PrivilegeServerTest, CheckPrivilege_GrantsExactlyTheGivenLevels) {
+TEST_F(PrivilegeServerTest, CheckPrivilege_GrantsExactlyTheGivenLevels)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
     const CheckCase cases[] = {
         {1, PrivilegeModify, true},  {1, PrivilegeView, false}, {2, PrivilegeView, false},
         {3, PrivilegeModify, false}, {4, PrivilegeView, true},  {4, PrivilegeModify, false},
-        {6, PrivilegeView, true},    // no row of its own: answered by privilege 4
+        {6, PrivilegeView, true}, // no row of its own: answered by privilege 4
         {6, PrivilegeModify, false}, {7, PrivilegeView, true},  {7, PrivilegeModify, false},
         {9, PrivilegeUse, false},    {10, PrivilegeUse, false}, {14, PrivilegeUse, false},
     };
@@ -247,19 +263,22 @@ TEST_F(PrivilegeServerTest, CheckPrivilege_GrantsExactlyTheGivenLevels) {
     EXPECT_LT(clerk->CheckPrivilege(kConsoleApplicationId, 1, 0, 0), 0);
 }
 
-TEST_F(PrivilegeServerTest, CheckPrivilege_OwnerHoldsEveryPrivilegeAtEveryLevel) {
+TEST_F(PrivilegeServerTest, CheckPrivilege_OwnerHoldsEveryPrivilegeAtEveryLevel)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> owner;
     ASSERT_EQ(S_OK, SignInFresh(owner, kOwner, kOwnerPassword));
     for (LONG privilege : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
         for (LONG level : {PrivilegeView, PrivilegeModify, PrivilegeUse})
-            EXPECT_EQ(S_OK, owner->CheckPrivilege(kConsoleApplicationId, privilege, level, 0)) << privilege << "/" << level;
+            EXPECT_EQ(S_OK, owner->CheckPrivilege(kConsoleApplicationId, privilege, level, 0))
+                << privilege << "/" << level;
 }
 
-TEST_F(PrivilegeServerTest, Privilege6FollowsTheGrantOf4) {
+TEST_F(PrivilegeServerTest, Privilege6FollowsTheGrantOf4)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeAdmin> admin;
-    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));  // still signed in as the owner
+    ASSERT_EQ(S_OK, AdminOf(object_.get(), admin)); // still signed in as the owner
     ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 4, PrivilegeView | PrivilegeModify));
     ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ComPtr<IPrivilegeObject> clerk;
@@ -267,18 +286,20 @@ TEST_F(PrivilegeServerTest, Privilege6FollowsTheGrantOf4) {
     EXPECT_EQ(S_OK, clerk->CheckPrivilege(kConsoleApplicationId, 6, PrivilegeModify, 0));
 
     ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 4, 0));
-    ASSERT_EQ(S_OK, admin->SetGrant(kClerk, kConsoleApplicationId, 6, PrivilegeView | PrivilegeModify));  // ignored: 4 answers
+    ASSERT_EQ(S_OK,
+              admin->SetGrant(kClerk, kConsoleApplicationId, 6, PrivilegeView | PrivilegeModify)); // ignored: 4 answers
     ASSERT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
     EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 6, PrivilegeView, 0));
     EXPECT_EQ(E_ACCESSDENIED, clerk->CheckPrivilege(kConsoleApplicationId, 6, PrivilegeModify, 0));
 }
 
-TEST_F(PrivilegeServerTest, PrivilegeFile_HoldsNoPasswordText) {
+TEST_F(PrivilegeServerTest, PrivilegeFile_HoldsNoPasswordText)
+{
     MakeLocationWithClerk();
     const std::string& file = storage_.files[kPrivilegeDataFile];
     ASSERT_FALSE(file.empty());
-    EXPECT_NE(file.find(kClerk), std::string::npos);  // the file is the one with the users
+    EXPECT_NE(file.find(kClerk), std::string::npos); // the file is the one with the users
     for (const char* secret : {kOwnerPassword, kClerkPassword, "Owner-Secret", "clerk-pass"}) {
         EXPECT_EQ(file.find(secret), std::string::npos) << secret;
     }
@@ -292,7 +313,8 @@ TEST_F(PrivilegeServerTest, PrivilegeFile_HoldsNoPasswordText) {
     EXPECT_EQ(file.find(hex), std::string::npos);
 }
 
-TEST_F(PrivilegeServerTest, SamePasswordGetsDifferentSalts) {
+TEST_F(PrivilegeServerTest, SamePasswordGetsDifferentSalts)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
@@ -305,10 +327,11 @@ TEST_F(PrivilegeServerTest, SamePasswordGetsDifferentSalts) {
     };
     std::string clerk = lineOf(kClerk), twin = lineOf("Twin");
     ASSERT_FALSE(clerk.empty());
-    EXPECT_NE(clerk.substr(2), twin.substr(2));  // owner flag aside, salt and key differ
+    EXPECT_NE(clerk.substr(2), twin.substr(2)); // owner flag aside, salt and key differ
 }
 
-TEST_F(PrivilegeServerTest, Administration_NeedsTheManageUsersPrivilegeAtModify) {
+TEST_F(PrivilegeServerTest, Administration_NeedsTheManageUsersPrivilegeAtModify)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
@@ -327,7 +350,8 @@ TEST_F(PrivilegeServerTest, Administration_NeedsTheManageUsersPrivilegeAtModify)
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_USER_EXISTS), ownerAdmin->AddUser("ADMIN", "another-pass"));
 }
 
-TEST_F(PrivilegeServerTest, Administration_AManagerCannotSetTheOwnersPassword) {
+TEST_F(PrivilegeServerTest, Administration_AManagerCannotSetTheOwnersPassword)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeAdmin> ownerAdmin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), ownerAdmin));
@@ -345,12 +369,13 @@ TEST_F(PrivilegeServerTest, Administration_AManagerCannotSetTheOwnersPassword) {
     EXPECT_EQ(S_OK, ownerAdmin->SetUserPassword(kOwner, "owner-new-pass"));
 }
 
-TEST_F(PrivilegeServerTest, ShowUserManager_FollowsPrivilege7) {
+TEST_F(PrivilegeServerTest, ShowUserManager_FollowsPrivilege7)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
     ScriptedAnswer managerAnswer("ok");
-    EXPECT_EQ(S_OK, clerk->ShowUserManager(nullptr, "Velmora Ostrelle Users", TRUE));  // view granted
+    EXPECT_EQ(S_OK, clerk->ShowUserManager(nullptr, "Velmora Ostrelle Users", TRUE)); // view granted
 
     ComPtr<IPrivilegeAdmin> admin;
     ASSERT_EQ(S_OK, AdminOf(object_.get(), admin));
@@ -365,7 +390,8 @@ TEST_F(PrivilegeServerTest, ShowUserManager_FollowsPrivilege7) {
     }
 }
 
-TEST_F(PrivilegeServerTest, ChangePassword_OwnPasswordOnlyAndOldOneChecked) {
+TEST_F(PrivilegeServerTest, ChangePassword_OwnPasswordOnlyAndOldOneChecked)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
@@ -396,7 +422,8 @@ TEST_F(PrivilegeServerTest, ChangePassword_OwnPasswordOnlyAndOldOneChecked) {
     EXPECT_EQ(std::string::npos, storage_.files[kPrivilegeDataFile].find("clerk-new-88"));
 }
 
-TEST_F(PrivilegeServerTest, RegisterPrivilegeAndSetApplication_AreAccepted) {
+TEST_F(PrivilegeServerTest, RegisterPrivilegeAndSetApplication_AreAccepted)
+{
     ASSERT_EQ(S_OK, object_->SetApplication(kConsoleApplicationId, "Velmora Ostrelle"));
     PrivilegeDefinition row = {};
     std::strcpy(row.name, "Modify Security Settings");
@@ -406,18 +433,20 @@ TEST_F(PrivilegeServerTest, RegisterPrivilegeAndSetApplication_AreAccepted) {
     row.firstLevels = 2;
     row.secondLevels = 2;
     EXPECT_EQ(S_OK, object_->RegisterPrivilege(&row));
-    EXPECT_EQ(S_OK, object_->RegisterPrivilege(&row));  // again: replaces
+    EXPECT_EQ(S_OK, object_->RegisterPrivilege(&row)); // again: replaces
     EXPECT_EQ(E_POINTER, object_->RegisterPrivilege(nullptr));
 }
 
-TEST_F(PrivilegeServerTest, Save_BeforeLoadIsRefused) {
+TEST_F(PrivilegeServerTest, Save_BeforeLoadIsRefused)
+{
     EXPECT_EQ(E_UNEXPECTED, object_->Save(&storage_, kPrivilegeDataFile));
     EXPECT_TRUE(storage_.files.empty());
 }
 
 // Two consoles on one location: a save from an instance that still holds older
 // users must not bring back what the other one removed.
-TEST_F(PrivilegeServerTest, Save_OverUsersChangedByAnotherInstanceIsRefused) {
+TEST_F(PrivilegeServerTest, Save_OverUsersChangedByAnotherInstanceIsRefused)
+{
     MakeLocationWithClerk();
     ComPtr<IPrivilegeObject> clerk;
     ASSERT_EQ(S_OK, SignInFresh(clerk, kClerk, kClerkPassword));
@@ -440,7 +469,8 @@ TEST_F(PrivilegeServerTest, Save_OverUsersChangedByAnotherInstanceIsRefused) {
     EXPECT_EQ(S_OK, object_->Save(&storage_, kPrivilegeDataFile));
 }
 
-TEST_F(PrivilegeServerTest, FirstSignIn_AfterAnotherInstanceMadeTheOwnerKeepsThatOwner) {
+TEST_F(PrivilegeServerTest, FirstSignIn_AfterAnotherInstanceMadeTheOwnerKeepsThatOwner)
+{
     ComPtr<IPrivilegeObject> other;
     ASSERT_EQ(S_OK, CreatePrivilegeObject(other));
     ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
@@ -464,4 +494,4 @@ TEST_F(PrivilegeServerTest, FirstSignIn_AfterAnotherInstanceMadeTheOwnerKeepsTha
     EXPECT_STREQ(kOwner, user);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,8 @@ struct SetupRun {
 };
 
 // Runs privsetup with the given password in its environment (none when null).
-SetupRun RunSetup(const std::string& arguments, const char* password) {
+SetupRun RunSetup(const std::string& arguments, const char* password)
+{
     SetEnvironmentVariableA("VOS_FIRST_USER_PASSWORD", password);
     std::string command = "\"" + vos_test::BinFolder() + "\\privsetup.exe\" " + arguments;
     STARTUPINFOA startup = {};
@@ -29,7 +30,8 @@ SetupRun RunSetup(const std::string& arguments, const char* password) {
     BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                   &process);
     SetEnvironmentVariableA("VOS_FIRST_USER_PASSWORD", nullptr);
-    if (!started) return run;
+    if (!started)
+        return run;
     run.finished = WaitForSingleObject(process.hProcess, kSetupTimeoutMs) == WAIT_OBJECT_0;
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
@@ -39,30 +41,35 @@ SetupRun RunSetup(const std::string& arguments, const char* password) {
 
 // One command-line argument in quotes; backslashes before the closing quote are
 // doubled so the quote stays a quote.
-std::string Quoted(const std::string& argument) {
+std::string Quoted(const std::string& argument)
+{
     std::string text = "\"" + argument;
     std::size_t trailing = argument.size() - argument.find_last_not_of('\\') - 1;
     text.append(trailing, '\\');
     return text + "\"";
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class PrivilegeSetupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RegisterPrivilegeServer();
         ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
         location_ = "FOLDER:" + folder_.path() + "\\";
     }
 
     // The privilege server loaded from the folder through the file-objects server.
-    void LoadThroughFileObjects(ComPtr<IPrivilegeObject>& privileges) {
-        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                         files_.receiveVoid()));
+    void LoadThroughFileObjects(ComPtr<IPrivilegeObject>& privileges)
+    {
+        ASSERT_EQ(
+            S_OK,
+            CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects, files_.receiveVoid()));
         ASSERT_EQ(S_OK, files_->Initialize(location_.c_str(), static_cast<DWORD>(location_.size())));
         IFileStorage* storage = nullptr;
         ASSERT_EQ(S_OK, files_->GetFileStorage(&storage));
@@ -76,7 +83,8 @@ protected:
     ComPtr<IFileObjects> files_;
 };
 
-TEST_F(PrivilegeSetupTest, MakesTheFirstUserWhoThenSignsIn) {
+TEST_F(PrivilegeSetupTest, MakesTheFirstUserWhoThenSignsIn)
+{
     SetupRun run = RunSetup("--location " + Quoted(location_) + " Keeper", "setup-pass-9");
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(0u, run.exitCode);
@@ -91,7 +99,8 @@ TEST_F(PrivilegeSetupTest, MakesTheFirstUserWhoThenSignsIn) {
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, 7, PrivilegeModify, 0));
 }
 
-TEST_F(PrivilegeSetupTest, LeavesALocationWithUsersAsItIs) {
+TEST_F(PrivilegeSetupTest, LeavesALocationWithUsersAsItIs)
+{
     ASSERT_EQ(0u, RunSetup("--location " + Quoted(location_), "first-pass-1").exitCode);
     std::string before = ReadFile(folder_.file(kPrivilegeDataFile));
     SetupRun again = RunSetup("--location " + Quoted(location_) + " Intruder", "second-pass-2");
@@ -101,11 +110,12 @@ TEST_F(PrivilegeSetupTest, LeavesALocationWithUsersAsItIs) {
 
     ComPtr<IPrivilegeObject> privileges;
     LoadThroughFileObjects(privileges);
-    EXPECT_EQ(S_OK, privileges->SetSignedInUser("Admin", "first-pass-1", 1));  // the default name
+    EXPECT_EQ(S_OK, privileges->SetSignedInUser("Admin", "first-pass-1", 1)); // the default name
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE), privileges->SetSignedInUser("Intruder", "second-pass-2", 1));
 }
 
-TEST_F(PrivilegeSetupTest, RefusesToRunWithoutAPasswordOrWithAShortOne) {
+TEST_F(PrivilegeSetupTest, RefusesToRunWithoutAPasswordOrWithAShortOne)
+{
     SetupRun none = RunSetup("--location " + Quoted(location_), nullptr);
     ASSERT_TRUE(none.finished);
     EXPECT_EQ(2u, none.exitCode);
@@ -115,4 +125,4 @@ TEST_F(PrivilegeSetupTest, RefusesToRunWithoutAPasswordOrWithAShortOne) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.file(kPrivilegeDataFile).c_str()));
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ using privilege::UserStore;
 
 namespace {
 
-TEST(UserStoreTest, SerializeThenParse_KeepsUsersOwnerAndGrants) {
+TEST(UserStoreTest, SerializeThenParse_KeepsUsersOwnerAndGrants)
+{
     UserStore store;
     ASSERT_EQ(S_OK, store.AddUser("Admin", "owner-pass-1"));
     ASSERT_EQ(S_OK, store.AddUser("Clerk", "clerk-pass-1"));
@@ -33,7 +34,8 @@ TEST(UserStoreTest, SerializeThenParse_KeepsUsersOwnerAndGrants) {
 
 // An unknown name costs the same key derivation as a known name with a wrong
 // password, so the answer's timing does not tell which names exist.
-TEST(UserStoreTest, UnknownNamesAreRefusedAfterAKeyDerivation) {
+TEST(UserStoreTest, UnknownNamesAreRefusedAfterAKeyDerivation)
+{
     UserStore store;
     ASSERT_EQ(S_OK, store.AddUser("Admin", "owner-pass-1"));
     EXPECT_EQ(600000u, store.Find("Admin")->hash.iterations);
@@ -48,7 +50,8 @@ TEST(UserStoreTest, UnknownNamesAreRefusedAfterAKeyDerivation) {
 }
 
 // Hashes stored with fewer iterations, before the count went up, still verify.
-TEST(UserStoreTest, OlderHashesKeepTheirIterationCount) {
+TEST(UserStoreTest, OlderHashesKeepTheirIterationCount)
+{
     auto old = privilege::HashPassword("older-pass-1", 100000);
     ASSERT_TRUE(old.has_value());
     std::string text = "VOSPRIV 1\nuser\tVeteran\t1\t100000\t";
@@ -70,7 +73,8 @@ TEST(UserStoreTest, OlderHashesKeepTheirIterationCount) {
     EXPECT_EQ(100000u, parsed->Find("Veteran")->hash.iterations);
 }
 
-TEST(UserStoreTest, EmptyStoreWritesOnlyItsHeaderAndReadsBackEmpty) {
+TEST(UserStoreTest, EmptyStoreWritesOnlyItsHeaderAndReadsBackEmpty)
+{
     UserStore store;
     EXPECT_EQ("VOSPRIV 1\n", store.Serialize());
     auto parsed = UserStore::Parse(store.Serialize());
@@ -78,15 +82,16 @@ TEST(UserStoreTest, EmptyStoreWritesOnlyItsHeaderAndReadsBackEmpty) {
     EXPECT_TRUE(parsed->empty());
 }
 
-TEST(UserStoreTest, Parse_RefusesTwoOwnersAndDuplicateNames) {
+TEST(UserStoreTest, Parse_RefusesTwoOwnersAndDuplicateNames)
+{
     UserStore store;
     ASSERT_EQ(S_OK, store.AddUser("Admin", "owner-pass-1"));
     std::string text = store.Serialize();
     std::string line = text.substr(text.find("user\t"));
-    EXPECT_FALSE(UserStore::Parse(text + line).has_value());  // same name twice
+    EXPECT_FALSE(UserStore::Parse(text + line).has_value()); // same name twice
     std::string renamed = line;
     renamed.replace(5, 5, "Other");
-    EXPECT_FALSE(UserStore::Parse(text + renamed).has_value());  // a second owner
+    EXPECT_FALSE(UserStore::Parse(text + renamed).has_value()); // a second owner
 }
 
 struct NameCase {
@@ -94,16 +99,25 @@ struct NameCase {
     bool valid;
 };
 
-TEST(UserStoreTest, UserNames_FitTheSignedInRecord) {
+TEST(UserStoreTest, UserNames_FitTheSignedInRecord)
+{
     const NameCase cases[] = {
-        {"Admin", true},     {"A", true},  {"twenty-characters-xx", true}, {"twenty-one-characters", false},
-        {"", false},         {" Lead", false}, {"Trail ", false},          {"Tab\tName", false},
+        {"Admin", true},
+        {"A", true},
+        {"twenty-characters-xx", true},
+        {"twenty-one-characters", false},
+        {"", false},
+        {" Lead", false},
+        {"Trail ", false},
+        {"Tab\tName", false},
         {"Inner Blank", true},
     };
-    for (const NameCase& c : cases) EXPECT_EQ(c.valid, UserStore::IsValidUserName(c.name)) << c.name;
+    for (const NameCase& c : cases)
+        EXPECT_EQ(c.valid, UserStore::IsValidUserName(c.name)) << c.name;
 }
 
-TEST(UserStoreTest, Passwords_SixToTwentyTwoPrintableCharacters) {
+TEST(UserStoreTest, Passwords_SixToTwentyTwoPrintableCharacters)
+{
     EXPECT_FALSE(UserStore::IsValidPassword("five5"));
     EXPECT_TRUE(UserStore::IsValidPassword("six666"));
     EXPECT_TRUE(UserStore::IsValidPassword(std::string(22, 'p')));
@@ -111,7 +125,8 @@ TEST(UserStoreTest, Passwords_SixToTwentyTwoPrintableCharacters) {
     EXPECT_FALSE(UserStore::IsValidPassword("line\nbreak"));
 }
 
-TEST(UserStoreTest, Holds_Privilege6OfTheConsoleIsAnsweredBy4Only) {
+TEST(UserStoreTest, Holds_Privilege6OfTheConsoleIsAnsweredBy4Only)
+{
     UserStore store;
     ASSERT_EQ(S_OK, store.AddUser("Admin", "owner-pass-1"));
     ASSERT_EQ(S_OK, store.AddUser("Clerk", "clerk-pass-1"));
@@ -119,8 +134,8 @@ TEST(UserStoreTest, Holds_Privilege6OfTheConsoleIsAnsweredBy4Only) {
     ASSERT_EQ(S_OK, store.SetGrant("Clerk", 3, 4, 2));
     EXPECT_TRUE(store.Holds("Clerk", 10, 6, 1));
     EXPECT_FALSE(store.Holds("Clerk", 10, 6, 2));
-    EXPECT_FALSE(store.Holds("Clerk", 3, 6, 2));  // another application keeps its own 6
+    EXPECT_FALSE(store.Holds("Clerk", 3, 6, 2)); // another application keeps its own 6
     EXPECT_TRUE(store.Holds("Clerk", 3, 4, 2));
 }
 
-}  // namespace
+} // namespace

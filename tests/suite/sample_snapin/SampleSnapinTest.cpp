@@ -225,7 +225,7 @@ TEST_F(SampleSnapinTest, ConfiguredAnswersAndFailures)
     }
     // Read at every request: without the value the save is served again.
     RegDeleteKeyValueA(HKEY_CURRENT_USER, "Software\\Kestrane\\SampleSnapin\\A", "ThrowOn");
-    EXPECT_EQ(0u, Send(SNAPIN_SAVE));  // no storage
+    EXPECT_EQ(0u, Send(SNAPIN_SAVE)); // no storage
 }
 
 TEST_F(SampleSnapinTest, FileGroupsStayUntilReturned)
@@ -252,8 +252,9 @@ TEST_F(SampleSnapinTest, ConfigurationKeyAndLogFileCanBeNamedElsewhere)
     Load();
     // Configuration under another HKCU subkey named by the environment.
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place\\A", 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place\\A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr));
     const DWORD veto = 1;
     RegSetValueExA(key, "Answer10", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&veto), sizeof veto);
     RegCloseKey(key);
@@ -263,8 +264,9 @@ TEST_F(SampleSnapinTest, ConfigurationKeyAndLogFileCanBeNamedElsewhere)
     // The log named by the root key's "LogFile" when the environment names none.
     const std::string log = storage.file("from-registry.log");
     ASSERT_TRUE(SetEnvironmentVariableA("VOS_SAMPLE_SNAPIN_LOG", nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place", 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr));
     RegSetValueExA(key, "LogFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(log.c_str()),
                    static_cast<DWORD>(log.size() + 1));
     RegCloseKey(key);
