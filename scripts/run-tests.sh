@@ -7,6 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 bash scripts/check-layout.sh
+bash scripts/check-format.sh
 bash scripts/build.sh win64 win32
 bash scripts/check-binaries.sh build/win64 build/win32
 xvfb-run -a -s "-screen 0 1280x1024x24" \

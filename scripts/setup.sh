@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
   wine64 fonts-wine xvfb xauth x11-apps imagemagick
-  libboost-regex1.81-dev googletest cmake ninja-build
+  libboost-regex1.81-dev googletest cmake ninja-build clang-format
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
