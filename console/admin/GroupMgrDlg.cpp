@@ -108,7 +108,7 @@ bool CGroupMgrDlg::onInit()
     RECT client{};
     GetClientRect(m_hWnd, &client);
     MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    m_drag.SetWindow(m_hWnd, client.top - windowRect().top, m_images);
+    m_drag.SetWindow(m_hWnd, client.top - windowRect().top, m_images.get());
     LayoutBelowRebar(true);
     // One pixel wider than before, so that the window lays itself out once more
     // with every part in place.
@@ -119,10 +119,10 @@ bool CGroupMgrDlg::onInit()
 void CGroupMgrDlg::CreateLayout()
 {
     const HINSTANCE module = ui::resourceModule();
-    m_images = ImageList_Create(kTreeImageSize, kTreeImageSize, ILC_COLOR32 | ILC_MASK, kTreeImageCount, 0);
+    m_images.reset(ImageList_Create(kTreeImageSize, kTreeImageSize, ILC_COLOR32 | ILC_MASK, kTreeImageCount, 0));
     if (HBITMAP bitmap = static_cast<HBITMAP>(
             LoadImageA(module, MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
-        ImageList_Add(m_images, bitmap, nullptr);
+        ImageList_Add(m_images.get(), bitmap, nullptr);
         DeleteObject(bitmap);
     }
 
@@ -148,7 +148,7 @@ void CGroupMgrDlg::CreateLayout()
 
     for (const ui::TreeViewCtrl* tree : {&GroupsTree(), &m_sources.Control()}) {
         tree->send(CCM_SETVERSION, 5);
-        tree->setImageList(m_images);
+        tree->setImageList(m_images.get());
     }
 }
 
@@ -404,9 +404,7 @@ void CGroupMgrDlg::onDestroyed()
         m_drag.End();
     m_editHook.Detach();
     m_menuBar.Destroy();
-    if (m_images != nullptr)
-        ImageList_Destroy(m_images);
-    m_images = nullptr;
+    m_images.reset();
     m_toolbar.Destroy();
     m_groupsView.Detach();
     m_sources.Detach();

@@ -33,6 +33,7 @@
 #include "console/admin/GroupMgrToolbar.h"
 #include "console/admin/GroupMgrTreeItems.h"
 #include "console/admin/GroupSettingsFiles.h"
+#include "handles/GdiHandles.h"
 #include "ui/CommandBarXP.h"
 #include "ui/Dialog.h"
 #include "ui/ListViewCtrl.h"
@@ -180,7 +181,7 @@ private:
     CGroupMgrGroupsTree m_groupsView;
     CGroupMgrSourcesTree m_sources;
     CGroupMgrStatusPane m_status{m_horizontalSplitter};
-    HIMAGELIST m_images = nullptr;
+    handles::ImageList m_images;
     CGMEditSubProc m_editHook;
     std::string m_oldName;
     bool m_labelEditing = false;

@@ -154,7 +154,7 @@ LRESULT CGroupMgrGroupsTree::OnCustomDraw(NMTVCUSTOMDRAW* draw) const
     // A group name is shown as it stands: "R&D Lab" is no mnemonic (DT_NOPREFIX).
     const std::string label = m_tree.itemText(item) + kDefaultSuffixText;
     HDC dc = draw->nmcd.hdc;
-    HGDIOBJ oldFont = m_boldFont != nullptr ? SelectObject(dc, m_boldFont) : nullptr;
+    HGDIOBJ oldFont = m_boldFont ? SelectObject(dc, m_boldFont.get()) : nullptr;
     RECT box = textRect;
     DrawTextA(dc, label.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX | DT_CALCRECT);
     box.left += 2;
@@ -181,14 +181,12 @@ void CGroupMgrGroupsTree::Attach(HWND tree)
     LOGFONTA font{};
     if (GetObjectA(m_tree.font(), sizeof font, &font) == sizeof font) {
         font.lfWeight = FW_BOLD;
-        m_boldFont = CreateFontIndirectA(&font);
+        m_boldFont.reset(CreateFontIndirectA(&font));
     }
 }
 
 void CGroupMgrGroupsTree::Detach()
 {
-    if (m_boldFont != nullptr)
-        DeleteObject(m_boldFont);
-    m_boldFont = nullptr;
+    m_boldFont.reset();
     m_tree.attach(nullptr);
 }

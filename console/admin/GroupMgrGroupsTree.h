@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "handles/GdiHandles.h"
 #include "ui/TreeViewCtrl.h"
 
 class IGroupManager;
@@ -44,5 +45,5 @@ private:
 
     ui::TreeViewCtrl m_tree;
     IGroupManager* m_groups = nullptr;
-    HFONT m_boldFont = nullptr;
+    handles::Font m_boldFont;
 };

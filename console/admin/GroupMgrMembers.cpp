@@ -8,6 +8,7 @@
 #include "console/admin/GroupNames.h"
 #include "console/admin/ProgressDlg.h"
 #include "console/app/StringResources.h"
+#include "handles/GdiHandles.h"
 #include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
 #include "outside/language/ResourceIds.h"
@@ -27,23 +28,6 @@ std::string AlreadyInGroupLine(const std::string& member, const std::string& gro
 {
     return member + " " + AppText(IDS_ALREADY_IN_GROUP) + " " + group + AppText(IDS_NOT_ADDING) + end;
 }
-
-// A menu resource loaded for one tracking and destroyed after it.
-class LoadedMenu {
-public:
-    explicit LoadedMenu(UINT id) : m_menu(LoadMenuA(ui::resourceModule(), MAKEINTRESOURCEA(id))) {}
-    ~LoadedMenu()
-    {
-        if (m_menu != nullptr)
-            DestroyMenu(m_menu);
-    }
-    LoadedMenu(const LoadedMenu&) = delete;
-    LoadedMenu& operator=(const LoadedMenu&) = delete;
-    HMENU Popup(int index) const { return m_menu != nullptr ? GetSubMenu(m_menu, index) : nullptr; }
-
-private:
-    HMENU m_menu;
-};
 
 } // namespace
 
@@ -147,9 +131,10 @@ void CGroupMgrDlg::OnGroupsRightClick()
     if (RefuseWithoutWriteRight())
         return;
     const DWORD kind = ItemKind(item);
-    LoadedMenu menus(IDR_GROUPMGR_CONTEXT);
+    // A menu resource loaded for one tracking and destroyed after it.
+    const handles::Menu menus(LoadMenuA(ui::resourceModule(), MAKEINTRESOURCEA(IDR_GROUPMGR_CONTEXT)));
     if (kind == kGroupTreeNone || (kind & (kGroupTreeRoot | kAnyGroupKinds)) != 0) {
-        HMENU menu = menus.Popup(kGroupMenu);
+        HMENU menu = menus ? GetSubMenu(menus.get(), kGroupMenu) : nullptr;
         if (menu == nullptr)
             return;
         if (kind == kGroupTreeDefaultGroup)
@@ -164,7 +149,7 @@ void CGroupMgrDlg::OnGroupsRightClick()
     }
     if ((kind & kAnyMemberKinds) == 0)
         return;
-    HMENU menu = menus.Popup(kMemberMenu);
+    HMENU menu = menus ? GetSubMenu(menus.get(), kMemberMenu) : nullptr;
     if (menu == nullptr)
         return;
     std::vector<std::string> groups;

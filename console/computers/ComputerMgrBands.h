@@ -8,7 +8,7 @@
 #include <map>
 
 #include "console/computers/ComputerMgrIds.h"
-#include "console/computers/GdiHandles.h"
+#include "handles/GdiHandles.h"
 #include "ui/ReBarCtrl.h"
 
 class CComputerMgrBands : public ComputerMgrIds {
@@ -38,5 +38,5 @@ private:
     ui::ReBarCtrl m_rebar;
     std::map<int, HWND> m_toolbars;
     std::map<int, int> m_bands;
-    ImageListHandle m_buttonImages;
+    handles::ImageList m_buttonImages;
 };

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "console/computers/GdiHandles.h"
+#include "handles/GdiHandles.h"
 #include "console/computers/ListViewRows.h"
 
 namespace {
@@ -37,7 +37,7 @@ void CComputerMgrWnd::OnComputersRClick()
         OnOperationsRClick(ComputersList());
         return;
     }
-    MenuHandle menu(BuildComputersMenu());
+    handles::Menu menu(BuildComputersMenu());
     const POINT at = CursorPos();
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
     if (!isWindow())

@@ -90,7 +90,7 @@ HMENU CComputerMgrWnd::BuildOperationsMenu(const ui::ListViewCtrl& clicked) cons
 
 void CComputerMgrWnd::OnOperationsRClick(const ui::ListViewCtrl& clicked)
 {
-    MenuHandle menu(BuildOperationsMenu(clicked));
+    handles::Menu menu(BuildOperationsMenu(clicked));
     const POINT at = CursorPos();
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
     if (isWindow())
@@ -126,7 +126,7 @@ void CComputerMgrWnd::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, 
 
 void CComputerMgrWnd::OnToolbarDropDown(NMTOOLBARA* info)
 {
-    MenuHandle menu(BuildAssignOperationMenu());
+    handles::Menu menu(BuildAssignOperationMenu());
     POINT at{info->rcButton.left, info->rcButton.bottom};
     ClientToScreen(info->hdr.hwndFrom, &at);
     const int command = m_site.TrackPopupMenu(m_hWnd, menu.get(), TPM_RETURNCMD, at.x, at.y);

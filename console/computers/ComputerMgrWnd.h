@@ -25,7 +25,7 @@
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerView.h"
-#include "console/computers/GdiHandles.h"
+#include "handles/GdiHandles.h"
 #include "console/computers/ManagerRows.h"
 #include "console/computers/OperationView.h"
 #include "console/computers/ReportListFill.h"
@@ -149,7 +149,7 @@ private:
     bool m_canManageSchedules = false;
     CComputerMgrBands m_bar;
     unsigned m_bandUpdatesDue = 0; // one bit per view
-    FontHandle m_headingFont;
+    handles::Font m_headingFont;
     CComputerView m_computers{*this};
     COperationView m_operations{*this};
     CScheduleView m_schedules{*this};

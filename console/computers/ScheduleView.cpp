@@ -7,7 +7,7 @@
 #include "console/computers/ListViewRows.h"
 #include "console/computers/ScheduleFormat.h"
 #include "complist/ComputerList.h"
-#include "console/computers/GdiHandles.h"
+#include "handles/GdiHandles.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ HMENU CScheduleView::BuildMenu() const
 
 void CScheduleView::OnRClick()
 {
-    MenuHandle menu(BuildMenu());
+    handles::Menu menu(BuildMenu());
     const POINT at = CursorPos();
     HWND window = m_host.Window();
     const int command = m_host.Site().TrackPopupMenu(window, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
