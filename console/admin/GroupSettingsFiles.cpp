@@ -30,7 +30,7 @@ bool IsExtension(const std::string& spec)
 }
 
 // A file that is not a group's to write or delete: a snap-in's global file (one that
-// a specification names whole), or one that the storage location keeps for the
+// a snap-in's file spec names whole), or one that the storage location keeps for the
 // console or for the file-objects server, whose loss would take every group, or
 // every console user, with it.
 bool IsForeignFile(const std::vector<std::string>& specs, const std::string& name)
