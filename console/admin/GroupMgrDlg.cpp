@@ -120,11 +120,10 @@ void CGroupMgrDlg::CreateLayout()
 {
     const HINSTANCE module = ui::resourceModule();
     m_images.reset(ImageList_Create(kTreeImageSize, kTreeImageSize, ILC_COLOR32 | ILC_MASK, kTreeImageCount, 0));
-    if (HBITMAP bitmap = static_cast<HBITMAP>(
-            LoadImageA(module, MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
-        ImageList_Add(m_images.get(), bitmap, nullptr);
-        DeleteObject(bitmap);
-    }
+    const handles::Bitmap bitmap(static_cast<HBITMAP>(
+        LoadImageA(module, MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (bitmap)
+        ImageList_Add(m_images.get(), bitmap.get(), nullptr);
 
     m_groupsView.Attach(item(IDC_GM_GROUPS_TREE));
     m_sources.Attach(item(IDC_GM_SOURCES_TREE));

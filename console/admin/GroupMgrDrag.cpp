@@ -4,6 +4,7 @@
 
 #include "console/admin/GroupMgrKinds.h"
 #include "console/admin/GroupMgrTreeItems.h"
+#include "handles/GdiHandles.h"
 
 namespace {
 
@@ -51,13 +52,11 @@ void CGroupMgrDrag::BeginFromSources(HTREEITEM item)
 
 void CGroupMgrDrag::Begin(const ui::TreeViewCtrl& tree, HTREEITEM item)
 {
-    if (m_dragImage != nullptr)
-        ImageList_Destroy(m_dragImage);
     m_item = item;
-    m_dragImage = CreateDragImage(tree, item);
+    m_dragImage.reset(CreateDragImage(tree, item));
     m_dragging = true;
-    if (m_dragImage != nullptr)
-        ImageList_BeginDrag(m_dragImage, 0, kHotspot, kHotspot);
+    if (m_dragImage)
+        ImageList_BeginDrag(m_dragImage.get(), 0, kHotspot, kHotspot);
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(m_window, &cursor);
@@ -72,37 +71,32 @@ HIMAGELIST CGroupMgrDrag::CreateDragImage(const ui::TreeViewCtrl& tree, HTREEITE
         return nullptr;
     const int width = row.right - row.left;
     const int height = row.bottom - row.top;
-    HDC treeDc = GetDC(tree.handle());
-    HDC dc = CreateCompatibleDC(treeDc);
-    HBITMAP bitmap = CreateCompatibleBitmap(treeDc, width, height);
-    ReleaseDC(tree.handle(), treeDc);
-    if (dc == nullptr || bitmap == nullptr) {
-        if (dc != nullptr)
-            DeleteDC(dc);
-        if (bitmap != nullptr)
-            DeleteObject(bitmap);
-        return nullptr;
+    handles::MemoryDC dc;
+    handles::Bitmap bitmap;
+    {
+        const handles::WindowDC treeDc(tree.handle());
+        dc.reset(CreateCompatibleDC(treeDc.get()));
+        bitmap.reset(CreateCompatibleBitmap(treeDc.get(), width, height));
     }
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    if (!dc || !bitmap)
+        return nullptr;
+    HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, width, height};
-    HBRUSH green = CreateSolidBrush(kMaskColour);
-    FillRect(dc, &all, green);
-    DeleteObject(green);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(m_window, WM_GETFONT, 0, 0)));
+    const handles::Brush green(CreateSolidBrush(kMaskColour));
+    FillRect(dc.get(), &all, green.get());
+    HGDIOBJ oldFont = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageA(m_window, WM_GETFONT, 0, 0)));
     int iconWidth = 16;
     int iconHeight = 16;
     ImageList_GetIconSize(m_images, &iconWidth, &iconHeight);
     const std::string text = tree.itemText(item);
-    SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, iconWidth + 2, 0, text.c_str(), static_cast<int>(text.size()));
-    ImageList_Draw(m_images, TreeItemImage(tree, item), dc, 0, 0, ILD_NORMAL);
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
+    SetTextColor(dc.get(), RGB(0, 0, 0));
+    TextOutA(dc.get(), iconWidth + 2, 0, text.c_str(), static_cast<int>(text.size()));
+    ImageList_Draw(m_images, TreeItemImage(tree, item), dc.get(), 0, 0, ILD_NORMAL);
+    SelectObject(dc.get(), oldFont);
+    SelectObject(dc.get(), oldBitmap);
     HIMAGELIST image = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 0);
     if (image != nullptr)
-        ImageList_AddMasked(image, bitmap, kMaskColour);
-    DeleteObject(bitmap);
+        ImageList_AddMasked(image, bitmap.get(), kMaskColour);
     return image;
 }
 
@@ -176,7 +170,5 @@ void CGroupMgrDrag::End()
         ReleaseCapture();
     ImageList_DragLeave(m_window);
     ImageList_EndDrag();
-    if (m_dragImage != nullptr)
-        ImageList_Destroy(m_dragImage);
-    m_dragImage = nullptr;
+    m_dragImage.reset();
 }

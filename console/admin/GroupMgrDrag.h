@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "handles/GdiHandles.h"
 #include "ui/TreeViewCtrl.h"
 
 class CGroupMgrDrag {
@@ -57,5 +58,5 @@ private:
     Source m_source = Source::None;
     DWORD m_kind = 0;
     HTREEITEM m_item = nullptr;
-    HIMAGELIST m_dragImage = nullptr;
+    handles::ImageList m_dragImage;
 };

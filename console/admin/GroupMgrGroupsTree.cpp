@@ -160,9 +160,8 @@ LRESULT CGroupMgrGroupsTree::OnCustomDraw(NMTVCUSTOMDRAW* draw) const
     box.left += 2;
     box.right += 4;
     box.bottom += 2;
-    HBRUSH background = CreateSolidBrush(draw->clrTextBk);
-    FillRect(dc, &box, background);
-    DeleteObject(background);
+    const handles::Brush background(CreateSolidBrush(draw->clrTextBk));
+    FillRect(dc, &box, background.get());
     const COLORREF oldText = SetTextColor(dc, draw->clrText);
     const COLORREF oldBack = SetBkColor(dc, draw->clrTextBk);
     const int oldMode = SetBkMode(dc, OPAQUE);

@@ -176,11 +176,11 @@ void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
     HTREEITEM member = GroupsTree().selection();
     if (member == nullptr || (ItemKind(member) & kAnyMemberKinds) == 0)
         return;
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr)
+    const handles::Menu menu(CreatePopupMenu());
+    if (!menu)
         return;
     std::vector<std::string> groups;
-    BuildMoveToMenu(menu, member, groups);
+    BuildMoveToMenu(menu.get(), member, groups);
     POINT corner{toolbar->rcButton.left, toolbar->rcButton.bottom};
     ClientToScreen(m_toolbar.Control().handle(), &corner);
     CCommandBarXPCtrl bar;
@@ -188,10 +188,9 @@ void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
     if (bar.Create(m_hWnd) != nullptr) {
         bar.UpdateXPColors();
         chosen = static_cast<UINT>(
-            bar.TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, corner.x, corner.y));
+            bar.TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, corner.x, corner.y));
         bar.destroy();
     }
-    DestroyMenu(menu);
     MoveToChosen(member, chosen, groups);
 }
 

@@ -19,9 +19,9 @@ void CGroupMgrMenuBar::Create(HWND parent)
     m_rebar.create(parent, RECT{}, kRebarStyle, 0, IDC_GM_REBAR);
     CCommandBarXPCtrl::UpdateXPColors();
     m_commandBar.Create(parent, nullptr, CCommandBarXPCtrl::kFlatBarStyle);
-    m_menu = LoadMenuA(module, MAKEINTRESOURCEA(IDR_GROUPMGR_MENU));
-    if (m_menu != nullptr)
-        m_commandBar.attachMenu(m_menu);
+    m_menu.reset(LoadMenuA(module, MAKEINTRESOURCEA(IDR_GROUPMGR_MENU)));
+    if (m_menu)
+        m_commandBar.attachMenu(m_menu.get());
     SIZE size{};
     m_commandBar.send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
     REBARBANDINFOA band{};
@@ -35,14 +35,12 @@ void CGroupMgrMenuBar::Create(HWND parent)
 
 void CGroupMgrMenuBar::Destroy()
 {
-    if (m_menu != nullptr)
-        DestroyMenu(m_menu);
-    m_menu = nullptr;
+    m_menu.reset();
     m_rebar.attach(nullptr);
 }
 
 void CGroupMgrMenuBar::SetStatusCheck(bool on) const
 {
-    if (m_menu != nullptr)
-        CheckMenuItem(m_menu, ID_GM_STATUS_MESSAGES, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    if (m_menu)
+        CheckMenuItem(m_menu.get(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "handles/GdiHandles.h"
 #include "ui/CommandBarXP.h"
 #include "ui/ReBarCtrl.h"
 
@@ -26,5 +27,5 @@ public:
 private:
     ui::ReBarCtrl m_rebar;
     CCommandBarXPCtrl m_commandBar;
-    HMENU m_menu = nullptr;
+    handles::Menu m_menu;
 };

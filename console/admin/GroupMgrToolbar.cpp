@@ -38,15 +38,13 @@ void CGroupMgrToolbar::Create(HWND parent, const ui::ReBarCtrl& rebar)
     const HINSTANCE module = ui::resourceModule();
     m_toolbar.create(parent, RECT{}, kToolbarStyle, WS_EX_TOOLWINDOW, IDC_GM_TOOLBAR);
     m_toolbar.setExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
-    m_images = ImageList_Create(kToolbarIconSize, kToolbarIconSize, ILC_COLOR32 | ILC_MASK, 5, 0);
+    m_images.reset(ImageList_Create(kToolbarIconSize, kToolbarIconSize, ILC_COLOR32 | ILC_MASK, 5, 0));
     for (const auto& button : kToolbarButtons) {
-        HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(button.icon), IMAGE_ICON, kToolbarIconSize,
-                                                   kToolbarIconSize, LR_DEFAULTCOLOR));
-        ImageList_AddIcon(m_images, icon);
-        if (icon != nullptr)
-            DestroyIcon(icon);
+        const handles::Icon icon(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(button.icon), IMAGE_ICON,
+                                                               kToolbarIconSize, kToolbarIconSize, LR_DEFAULTCOLOR)));
+        ImageList_AddIcon(m_images.get(), icon.get());
     }
-    m_toolbar.setImageList(m_images);
+    m_toolbar.setImageList(m_images.get());
     m_toolbar.send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(kToolbarTexts));
     TBBUTTON buttons[std::size(kToolbarButtons)]{};
     for (size_t i = 0; i < std::size(kToolbarButtons); ++i) {
@@ -74,9 +72,7 @@ void CGroupMgrToolbar::Create(HWND parent, const ui::ReBarCtrl& rebar)
 
 void CGroupMgrToolbar::Destroy()
 {
-    if (m_images != nullptr)
-        ImageList_Destroy(m_images);
-    m_images = nullptr;
+    m_images.reset();
     m_toolbar.attach(nullptr);
 }
 

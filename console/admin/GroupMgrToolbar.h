@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "handles/GdiHandles.h"
 #include "ui/ReBarCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -27,5 +28,5 @@ public:
 
 private:
     ui::ToolBarCtrl m_toolbar;
-    HIMAGELIST m_images = nullptr;
+    handles::ImageList m_images;
 };
