@@ -9,24 +9,13 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
+#include "ui/WaitCursor.h"
 
 namespace {
 
 constexpr CTransferDlg::Layout kExportLayout = {
     IDD_EXPORT,         kPrivExportFiles,  kExportReadOnlyNoteText, kExportBrowseInstruction,
     kExportNameHeading, IDC_EXPORT_FOLDER, IDC_EXPORT_LIST,         IDC_EXPORT_START};
-
-// Shows the wait cursor while it lives.
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous ? m_previous : LoadCursor(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
 
 bool DiskFreeSpace(const std::string& folder, ULONGLONG& free)
 {
@@ -56,7 +45,7 @@ void CExportDlg::FillFileList()
 
 void CExportDlg::UpdateFreeSpace()
 {
-    WaitCursor wait;
+    const ui::WaitCursor wait;
     std::string folder = Folder(kFolderTextMax + 1);
     ULONGLONG available = 0;
     if (folder.empty()) {
