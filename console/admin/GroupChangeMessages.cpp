@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/admin/SystemMessage.h"
+
 namespace {
 
 constexpr char kAddRefused[] = "The group \"%s\" was not made: the storage location refused the change (%s).";
@@ -57,12 +59,8 @@ std::string FileList(const std::vector<SettingsFileFault>& faults, bool withSour
 
 std::string SystemErrorText(HRESULT hr)
 {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   static_cast<DWORD>(hr), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = text != nullptr ? text : "";
-    if (text != nullptr)
-        LocalFree(text);
+    std::string result = SystemMessage(static_cast<DWORD>(hr));
+    // The message goes on after the text, so its closing full stop goes too.
     while (!result.empty() &&
            (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' || result.back() == '.'))
         result.pop_back();

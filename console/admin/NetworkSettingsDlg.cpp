@@ -10,6 +10,7 @@
 #include "console/admin/ReplicationOffer.h"
 #include "console/admin/ServerName.h"
 #include "console/admin/StorageMove.h"
+#include "console/admin/SystemMessage.h"
 #include "console/admin/UpdateInterval.h"
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
@@ -17,7 +18,6 @@
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "handles/ComPtr.h"
-#include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 #include "outside/language/ResourceIds.h"
@@ -75,13 +75,7 @@ std::string ErrorText(HRESULT error)
 
 std::string SystemErrorText(DWORD error)
 {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    const handles::LocalMemory block(text);
-    std::string result = text != nullptr ? text : "";
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
-        result.pop_back();
+    const std::string result = SystemMessage(error);
     return result.empty() ? ErrorText(HRESULT_FROM_WIN32(error)) : result;
 }
 
