@@ -7,9 +7,9 @@
 SettingsServices SettingsServicesOf(CVOSApp& app)
 {
     SettingsServices services;
-    services.fileObjects = app.m_pFileObjects;
-    services.privileges = app.m_pPrivilege;
-    services.title = app.m_title;
+    services.fileObjects = app.FileObjects();
+    services.privileges = app.Privileges();
+    services.title = app.Title();
     services.log = [&app](const char* line) { app.Log(line); };
     services.readUserValue = [&app](const char* name, void* buffer, DWORD size) {
         return app.ReadUserValue(name, buffer, size);

@@ -54,6 +54,11 @@ bool CVOSApp::WriteUserValue(const char* name, const void* data, DWORD size)
     return WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, data, size);
 }
 
+bool CVOSApp::DeleteUserValue(const char* name)
+{
+    return DeleteRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name);
+}
+
 bool CVOSApp::ReadUserRecord(const char* name, void* buffer, DWORD size)
 {
     return ReadRegistryRecord(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);

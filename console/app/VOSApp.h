@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/app/ConsoleServices.h"
 #include "console/app/WinLog.h"
 #include "handles/WinHandles.h"
 #include "outside/IPrivilegeObject.h"
@@ -33,10 +34,10 @@ enum CommandLineResult : int {
     kCommandLineSwitchFailed = 2,
 };
 
-class CVOSApp {
+class CVOSApp : public ConsoleServices {
 public:
     CVOSApp();
-    ~CVOSApp();
+    ~CVOSApp() override;
     CVOSApp(const CVOSApp&) = delete;
     CVOSApp& operator=(const CVOSApp&) = delete;
 
@@ -64,7 +65,7 @@ public:
     // Privilege server set-up and its data file in the storage location.
     bool CreatePrivilegeObject();
     bool LoadPrivilegeData();
-    bool SavePrivilegeData();
+    bool SavePrivilegeData() override;
 
     // Sign-in and the current group.
     bool AuthenticateUser();
@@ -73,8 +74,9 @@ public:
 
     // Values of HKCU "SOFTWARE\Kestrane\VOS" (written as REG_BINARY) and reads
     // under HKLM "SOFTWARE\Kestrane"; true only on success.
-    bool ReadUserValue(const char* name, void* buffer, DWORD size);
-    bool WriteUserValue(const char* name, const void* data, DWORD size);
+    bool ReadUserValue(const char* name, void* buffer, DWORD size) override;
+    bool WriteUserValue(const char* name, const void* data, DWORD size) override;
+    bool DeleteUserValue(const char* name) override;
     bool ReadMachineValue(const char* name, void* buffer, DWORD size);
     // A user value that must fill its record exactly (window positions).
     bool ReadUserRecord(const char* name, void* buffer, DWORD size);
@@ -92,7 +94,31 @@ public:
     void HandleNetworkStatusChange();
 
     // One information line through the application's logger.
-    void Log(const char* text);
+    void Log(const char* text) override;
+
+    // What the windows read of the application's state.
+    IFileObjects* FileObjects() override { return m_pFileObjects; }
+    IPrivilegeObject* Privileges() override { return m_pPrivilege; }
+    std::string Title() override { return m_title; }
+    std::string UserName() override { return m_userName; }
+    HWND MainWindow() override { return m_hMainFrame; }
+    const std::string& CurrentGroup() const { return m_currentGroup; }
+    const std::string& StorageText() const { return m_storageText; }
+    bool NetworkUp() const { return m_bNetworkUp != FALSE; }
+    // Without SEH guards (the /NOSEH switch).
+    bool NoSEH() const { return m_bNoSEH != FALSE; }
+
+    // What the frame tells the application.
+    void SetCurrentGroup(const std::string& group) { m_currentGroup = group; }
+    // After a sign-in that the frame asked for.
+    void SetUserName(const std::string& user) { m_userName = user; }
+    // The frame's windows as they are made; null when the frame is gone.
+    void SetMainFrame(HWND frame) { m_hMainFrame = frame; }
+    void SetFrameParts(HWND mdiClient, HWND statusBar)
+    {
+        m_hMDIClient = mdiClient;
+        m_hStatusBar = statusBar;
+    }
 
     // Fields read and written by the main frame, the dialogs and the watcher.
     HWND m_hSplash = nullptr;

@@ -37,6 +37,6 @@ void RunAboutBox(HWND, HWND owner)
 
 void RunCurrentUserWindow(HWND, HWND owner)
 {
-    CCurrentUserDlg currentUser(theApp.m_pFileObjects, IsUserAdmin);
+    CCurrentUserDlg currentUser(theApp.FileObjects(), IsUserAdmin);
     currentUser.DoModal(owner);
 }

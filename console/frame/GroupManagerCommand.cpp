@@ -14,15 +14,15 @@
 
 void RunGroupManagerWindow(HWND, HWND owner)
 {
-    if (theApp.m_pFileObjects != nullptr)
-        theApp.m_pFileObjects->TestConnection(FALSE);
-    if (!theApp.m_bNetworkUp)
-        AppMessageBox(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.m_title.c_str(), MB_OK);
+    if (theApp.FileObjects() != nullptr)
+        theApp.FileObjects()->TestConnection(FALSE);
+    if (!theApp.NetworkUp())
+        AppMessageBox(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.Title().c_str(), MB_OK);
 
     GroupManagerContext context;
-    context.fileObjects = theApp.m_pFileObjects;
-    context.privileges = theApp.m_pPrivilege;
-    context.title = theApp.m_title;
+    context.fileObjects = theApp.FileObjects();
+    context.privileges = theApp.Privileges();
+    context.title = theApp.Title();
     context.fileSpecs = [] { return SnapinFileSpecs(TheSnapinMgr()); };
     context.log = [](const char* line) { theApp.Log(line); };
     INT_PTR result = 0;

@@ -49,7 +49,7 @@ public:
         return TheMainFrame().CreateFrame() != nullptr;
     }
 
-    void BroadcastGroupToSnapins(CVOSApp& app) override { TheSnapinMgr().SetGroup(app.m_currentGroup.c_str()); }
+    void BroadcastGroupToSnapins(CVOSApp& app) override { TheSnapinMgr().SetGroup(app.CurrentGroup().c_str()); }
 
     HWND SnapinHostMainWindow(CVOSApp&) override { return TheVOSHelper().GetMainWindow(); }
 

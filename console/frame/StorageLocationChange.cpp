@@ -29,9 +29,9 @@ void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, CVOSFrameWnd
 {
     // The user signed in at the new location may be another one.
     char user[kTextBufferSize] = {};
-    if (app.m_pPrivilege != nullptr && SUCCEEDED(app.m_pPrivilege->GetSignedInUserName(user)) && user[0] != '\0') {
+    if (app.Privileges() != nullptr && SUCCEEDED(app.Privileges()->GetSignedInUserName(user)) && user[0] != '\0') {
         user[sizeof user - 1] = '\0';
-        app.m_userName = user;
+        app.SetUserName(user);
     }
     app.VerifyLastGroup(true);
     snapins.SetFileObjects();

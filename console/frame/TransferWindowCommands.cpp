@@ -20,9 +20,9 @@ namespace {
 TransferServices ConsoleTransferServices()
 {
     TransferServices services;
-    services.files = theApp.m_pFileObjects;
-    services.privileges = theApp.m_pPrivilege;
-    services.title = theApp.m_title;
+    services.files = theApp.FileObjects();
+    services.privileges = theApp.Privileges();
+    services.title = theApp.Title();
     services.snapinFiles = [] { return CollectSnapinFiles(TheSnapinMgr()); };
     return services;
 }
@@ -35,22 +35,22 @@ TransferServices ConsoleTransferServices()
 // file has.
 void ReloadPrivilegeData(CVOSApp& app, HWND frame, const StoredFileCopy& before)
 {
-    if (!app.m_pPrivilege || !app.LoadPrivilegeData()) {
+    if (!app.Privileges() || !app.LoadPrivilegeData()) {
         IFileStorage* storage = nullptr;
-        const bool putBack = app.m_pFileObjects && SUCCEEDED(app.m_pFileObjects->GetFileStorage(&storage)) && storage &&
+        const bool putBack = app.FileObjects() && SUCCEEDED(app.FileObjects()->GetFileStorage(&storage)) && storage &&
             PutBackStoredFile(*storage, kPrivilegeDataFile, before);
-        AppMessageBox(frame, putBack ? kImportedUsersPutBackText : kImportedUsersNotPutBackText, app.m_title.c_str(),
+        AppMessageBox(frame, putBack ? kImportedUsersPutBackText : kImportedUsersNotPutBackText, app.Title().c_str(),
                       MB_ICONEXCLAMATION);
         return;
     }
     char user[kTextBufferSize] = {};
-    std::strncpy(user, app.m_userName.c_str(), sizeof user - 1);
-    if (FAILED(app.m_pPrivilege->SignIn(user, frame, kSignInAgainPrompt, nullptr))) {
-        AppMessageBox(frame, kSignedOutText, app.m_title.c_str(), MB_ICONEXCLAMATION);
+    std::strncpy(user, app.UserName().c_str(), sizeof user - 1);
+    if (FAILED(app.Privileges()->SignIn(user, frame, kSignInAgainPrompt, nullptr))) {
+        AppMessageBox(frame, kSignedOutText, app.Title().c_str(), MB_ICONEXCLAMATION);
         return;
     }
     user[sizeof user - 1] = '\0';
-    app.m_userName = user;
+    app.SetUserName(user);
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void RunImportWindow(const ImportWindowTargets& targets, HWND frame, HWND owner)
     if (dialog.PrivilegeDataImported())
         ReloadPrivilegeData(*targets.app, frame, dialog.PrivilegeDataBefore());
     if (targets.setGroup)
-        targets.setGroup(targets.app->m_currentGroup);
+        targets.setGroup(targets.app->CurrentGroup());
 }
 
 void RunImportWindow(HWND frame, HWND owner)

@@ -147,7 +147,7 @@ bool CVOSFrameWnd::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
 void CVOSFrameWnd::OnCreate()
 {
     HINSTANCE module = ui::resourceModule();
-    m_app.m_hMainFrame = m_hWnd;
+    m_app.SetMainFrame(m_hWnd);
 
     // The side bar over the left quarter; the splitter takes it over below.
     const RECT client = clientRect();
@@ -167,21 +167,19 @@ void CVOSFrameWnd::OnCreate()
 
     const std::string idle = String(kIdsIdleStatus);
     m_statusBar = CreateStatusWindowA(static_cast<LONG>(kStatusBarStyle), idle.c_str(), m_hWnd, kStatusBarId);
-    if (m_statusBar) {
-        m_app.m_hStatusBar = m_statusBar;
+    if (m_statusBar)
         setStatusBar(m_statusBar);
-    }
 
     HMENU menuBar = GetMenu(m_hWnd);
     HWND client2 = createClient(menuBar ? GetSubMenu(menuBar, kWindowPopup) : nullptr);
-    m_app.m_hMDIClient = client2;
+    m_app.SetFrameParts(client2, m_statusBar);
 
     m_splitter.create(m_hWnd, client);
     m_splitter.setPanes(m_sideBar.handle(), client2, false);
     m_splitter.updateLayout();
     m_sideBar.setParent(m_splitter.handle());
 
-    SetWindowTextA(m_hWnd, m_app.m_title.c_str());
+    SetWindowTextA(m_hWnd, m_app.Title().c_str());
     if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(kIconBig)))
         SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
 
@@ -279,7 +277,7 @@ void CVOSFrameWnd::OnDestroy()
         m_inLoop = false;
     }
     SetNetworkStatusTarget(nullptr);
-    m_app.m_hMainFrame = nullptr;
+    m_app.SetMainFrame(nullptr);
     PostQuitMessage(0);
 }
 
@@ -309,8 +307,8 @@ void CVOSFrameWnd::UpdateStatusPanes()
 {
     if (m_statusBar == nullptr)
         return;
-    const std::string server = std::string(kServerLabel) + " " + m_app.m_storageText;
-    const std::string group = String(kIdsGroupLabel) + " " + m_app.m_currentGroup + "  ";
+    const std::string server = std::string(kServerLabel) + " " + m_app.StorageText();
+    const std::string group = String(kIdsGroupLabel) + " " + m_app.CurrentGroup() + "  ";
     int serverWidth = 0;
     int groupWidth = 0;
     {
@@ -331,7 +329,7 @@ void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
     while (GetMenuItemCount(menu) > m_groupFixedItems)
         DeleteMenu(menu, m_groupFixedItems, MF_BYPOSITION);
     IGroupManager* manager = nullptr;
-    if (m_app.m_pFileObjects && SUCCEEDED(m_app.m_pFileObjects->GetGroupManager(&manager)) && manager) {
+    if (m_app.FileObjects() && SUCCEEDED(m_app.FileObjects()->GetGroupManager(&manager)) && manager) {
         GroupList list;
         if (list.valid() && SUCCEEDED(manager->EnumGroups(&list))) {
             UINT id = kFirstGroupCommand;
@@ -342,7 +340,7 @@ void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
                     break;
                 const char* name = entry.name ? entry.name : "";
                 UINT flags = MF_STRING;
-                if (m_app.m_currentGroup == name)
+                if (m_app.CurrentGroup() == name)
                     flags |= MF_CHECKED;
                 AppendMenuA(menu, flags, id++, ui::menuItemText(name).c_str());
             }
@@ -367,7 +365,7 @@ void CVOSFrameWnd::OnInitMenuPopup(HMENU menu)
 void CVOSFrameWnd::RefreshFileMenu(HMENU menu)
 {
     bool enabled = true;
-    if (m_app.m_pFileObjects && SUCCEEDED(m_app.m_pFileObjects->GetSecurityEnabled(&enabled)))
+    if (m_app.FileObjects() && SUCCEEDED(m_app.FileObjects()->GetSecurityEnabled(&enabled)))
         CheckMenuItem(menu, kCmdDisableSecurity, MF_BYCOMMAND | (enabled ? MF_UNCHECKED : MF_CHECKED));
     if (HWND child = activeChild()) {
         const bool canPrint = SendMessageA(child, kCanPrintMessage, 0, 0) != 0;
@@ -474,10 +472,10 @@ bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
     targets.sideBar = m_sideBar.handle();
     targets.windowPopup = m_popups[kWindowPopup];
     targets.snapins = &m_snapins;
-    targets.privileges = m_app.m_pPrivilege;
-    targets.fileObjects = m_app.m_pFileObjects;
-    targets.userName = m_app.m_userName;
-    targets.title = m_app.m_title;
+    targets.privileges = m_app.Privileges();
+    targets.fileObjects = m_app.FileObjects();
+    targets.userName = m_app.UserName();
+    targets.title = m_app.Title();
     targets.savePrivilegeData = [this] { return m_app.SavePrivilegeData(); };
     targets.writeUserValue = [this](const char* name, const void* data, DWORD size) {
         return m_app.WriteUserValue(name, data, size);
@@ -498,12 +496,12 @@ void CVOSFrameWnd::ChooseGroup(UINT id)
         name.resize(kGroupNameMax);
     if (!m_snapins.CanChangeGroup()) {
         const std::string text = String(kIdsChangeGroupRefused);
-        AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_ICONEXCLAMATION);
+        AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_ICONEXCLAMATION);
         return;
     }
     if (!AskToSave())
         return;
-    m_app.m_currentGroup = name;
+    m_app.SetCurrentGroup(name);
     m_snapins.SetGroup(name.c_str());
     UpdateStatusPanes();
 }
@@ -532,7 +530,7 @@ bool CVOSFrameWnd::AskToSave()
     if (!m_snapins.IsModified())
         return true;
     const std::string text = String(kIdsSaveChanges);
-    const int answer = AppMessageBox(m_hWnd, text.c_str(), m_app.m_title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)
@@ -616,12 +614,12 @@ bool CVOSFrameWnd::onIdle()
 
 IFileObjects* CVOSFrameWnd::FileObjects()
 {
-    return m_app.m_pFileObjects;
+    return m_app.FileObjects();
 }
 
 IPrivilegeObject* CVOSFrameWnd::PrivilegeObject()
 {
-    return m_app.m_pPrivilege;
+    return m_app.Privileges();
 }
 
 IVOSHelper* CVOSFrameWnd::Helper()
@@ -636,7 +634,7 @@ bool CVOSFrameWnd::AddSideBarBand(const char* name, HWND child, SnapinRecord* re
 
 std::string CVOSFrameWnd::CurrentGroup()
 {
-    return m_app.m_currentGroup;
+    return m_app.CurrentGroup();
 }
 
 int CVOSFrameWnd::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)

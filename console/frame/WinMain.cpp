@@ -13,13 +13,13 @@ constexpr int kIdsInternalError = 17;
 
 void ShowCrashReport(const char* report)
 {
-    AppMessageBox(GetDesktopWindow(), report, theApp.m_title.c_str(), MB_SYSTEMMODAL);
+    AppMessageBox(GetDesktopWindow(), report, theApp.Title().c_str(), MB_SYSTEMMODAL);
 }
 
 void ShowInternalError()
 {
     const char* text = AppString(kIdsInternalError);
-    AppMessageBox(GetDesktopWindow(), text ? text : "", theApp.m_title.c_str(), MB_SYSTEMMODAL);
+    AppMessageBox(GetDesktopWindow(), text ? text : "", theApp.Title().c_str(), MB_SYSTEMMODAL);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     default:
         break;
     }
-    if (theApp.m_bNoSEH)
+    if (theApp.NoSEH())
         return theApp.Run();
     return RunWithLastChanceHandling([] { return theApp.Run(); },
                                      LastChanceReports{ShowCrashReport, ShowInternalError});
