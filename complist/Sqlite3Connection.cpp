@@ -1,7 +1,5 @@
 #include "complist/Sqlite3Connection.h"
 
-#include "complist/Sqlite3Command.h"
-
 #include <sqlite3.h>
 
 #include <string>
@@ -119,18 +117,6 @@ bool CSqlite3Connection::Close()
     return true;
 }
 
-bool CSqlite3Connection::Execute(const char* sql, long* changes)
-{
-    CSqlite3Command command(*this);
-    if (!command.Prepare(sql, nullptr) || !command.Execute(nullptr)) {
-        return false;
-    }
-    if (changes != nullptr) {
-        *changes = command.GetChanges();
-    }
-    return true;
-}
-
 bool CSqlite3Connection::ExecuteWithCallback(const char* sql, int (*callback)(void*, int, char**, char**),
                                              void* context)
 {
@@ -148,39 +134,6 @@ bool CSqlite3Connection::ExecuteWithCallback(const char* sql, int (*callback)(vo
     }
     sharedRead_.LeaveGate();
     return result == SQLITE_OK;
-}
-
-bool CSqlite3Connection::BeginTransaction()
-{
-    return Execute("BEGIN TRANSACTION");
-}
-
-bool CSqlite3Connection::BeginWriteTransaction()
-{
-    // Through a command, which ends a shared read transaction first.
-    inWriteTransaction_ = Execute("BEGIN IMMEDIATE TRANSACTION");
-    return inWriteTransaction_;
-}
-
-bool CSqlite3Connection::EndWriteTransaction(bool commit)
-{
-    inWriteTransaction_ = false;
-    if (commit && CommitTransaction()) {
-        return true;
-    }
-    // Also after a failed COMMIT: the transaction must not stay open.
-    RollbackTransaction();
-    return false;
-}
-
-bool CSqlite3Connection::CommitTransaction()
-{
-    return Execute("COMMIT TRANSACTION");
-}
-
-bool CSqlite3Connection::RollbackTransaction()
-{
-    return Execute("ROLLBACK TRANSACTION");
 }
 
 bool CSqlite3Connection::SetBusyTimeout(int milliseconds)

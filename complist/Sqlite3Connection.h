@@ -41,14 +41,13 @@ public:
     // leaves the connection closed.
     bool Open(const char* path, long flags = 0);
     bool Close();
-    bool IsOpen() const { return handle_ != nullptr; }
 
+    // Execute and the transactions run through a command, which borrows this
+    // connection: they are defined in Sqlite3ConnectionStatements.cpp, above both.
     bool Execute(const char* sql, long* changes = nullptr);
-    bool ExecuteWithCallback(const char* sql, int (*callback)(void*, int, char**, char**), void* context);
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
-    bool SetBusyTimeout(int milliseconds);
     // A write transaction: BEGIN IMMEDIATE takes the file's write lock at once
     // (waiting out the busy timeout), so that what the transaction reads stays true
     // for its writes across other connections too. The connection knows it has one
@@ -56,6 +55,10 @@ public:
     bool BeginWriteTransaction();
     bool EndWriteTransaction(bool commit);
     bool InWriteTransaction() const { return inWriteTransaction_; }
+
+    bool IsOpen() const { return handle_ != nullptr; }
+    bool ExecuteWithCallback(const char* sql, int (*callback)(void*, int, char**, char**), void* context);
+    bool SetBusyTimeout(int milliseconds);
 
     const CSqlite3Error& GetLastError() const { return lastError_; }
     int64_t GetLastInsertRowId() const;

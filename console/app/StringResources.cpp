@@ -75,6 +75,18 @@ HeapText LoadEntry(HMODULE module, int id)
     return text;
 }
 
+// Callers show what() of the exception a failed load throws; std::bad_alloc carries
+// no text of its own, so the text rides on a derived class.
+class LoadFailure : public std::bad_alloc {
+public:
+    const char* what() const noexcept override;
+};
+
+const char* LoadFailure::what() const noexcept
+{
+    return "Error: Unable to load resource dll.";
+}
+
 constinit auto_string_resources g_stringSource;
 
 } // namespace
@@ -142,14 +154,8 @@ void auto_string_resources::Load(const char* path)
     // never in the current folder, where anybody could have put a module of that
     // name.
     HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module) {
-        // Callers show what() of this exception; std::bad_alloc carries no text of
-        // its own, so the text rides on a derived class.
-        struct load_failure : std::bad_alloc {
-            const char* what() const noexcept override { return "Error: Unable to load resource dll."; }
-        };
-        throw load_failure();
-    }
+    if (!module)
+        throw LoadFailure();
     m_path = path;
     m_library.reset(module);
     m_module = module;
