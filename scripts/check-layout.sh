@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-layout.sh: the dependencies point down. What the console, the store and the
 # stand-ins share lives in outside/; the window layer (ui/) stands beside it at the
-# bottom. Inside the console, console/app is the bottom; console/snapins,
+# bottom, under the console and the stand-ins' dialogs. Inside the console, console/app is the bottom; console/snapins,
 # console/admin and console/computers stand on it; console/frame is the top. The one
 # arrow between the three in the middle is admin -> snapins (the Group Manager and the
 # file transfer read the loaded snap-ins), and it runs one way. Nothing of the
@@ -21,7 +21,7 @@ declare -A may_include=(
   [ui]="handles"
   [complist]="outside handles"
   [service]="outside handles"
-  [suite]="complist outside handles"
+  [suite]="complist outside ui handles"
   [console/app]="complist outside ui handles"
   [console/snapins]="console/app complist outside ui handles"
   [console/computers]="console/app complist outside ui handles"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "suite/privilege/PrivilegeResources.h"
+#include "ui/Dialog.h"
 
 namespace privilege {
 namespace {
@@ -14,12 +15,7 @@ HINSTANCE g_resources = nullptr;
 // Reads a control's text; wipe it when it held a password.
 std::string ItemText(HWND dialog, int id)
 {
-    HWND control = GetDlgItem(dialog, id);
-    int length = GetWindowTextLengthA(control);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    return ui::Window(GetDlgItem(dialog, id)).text();
 }
 
 void Wipe(std::string& text)
@@ -39,49 +35,7 @@ void ShowProblem(HWND dialog, const std::string& text)
     MessageBoxA(dialog, text.c_str(), "Console Users", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// A thin modal dialog: the procedure keeps `this` from WM_INITDIALOG on and
-// hands the few messages we need to virtual handlers.
-class Dialog {
-public:
-    virtual ~Dialog() = default;
-
-    INT_PTR Run(HWND owner, int templateId)
-    {
-        return DialogBoxParamA(g_resources, MAKEINTRESOURCEA(templateId), owner, &Dialog::Procedure,
-                               reinterpret_cast<LPARAM>(this));
-    }
-
-protected:
-    virtual void OnInit() {}
-    virtual bool OnCommand(int id, int code) = 0; // true when handled
-    virtual LRESULT OnNotify(NMHDR*) { return 0; }
-
-    HWND hwnd_ = nullptr;
-
-private:
-    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_INITDIALOG) {
-            auto self = reinterpret_cast<Dialog*>(lParam);
-            SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
-            self->hwnd_ = hwnd;
-            self->OnInit();
-            return TRUE;
-        }
-        auto self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-        if (!self)
-            return FALSE;
-        if (message == WM_COMMAND)
-            return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-        if (message == WM_NOTIFY) {
-            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, self->OnNotify(reinterpret_cast<NMHDR*>(lParam)));
-            return TRUE;
-        }
-        return FALSE;
-    }
-};
-
-class SignInDialog : public Dialog {
+class SignInDialog : public ui::Dialog {
 public:
     SignInDialog(const std::string& prompt, bool retry, std::string& user, std::string& password)
         : prompt_(prompt), retry_(retry), user_(user), password_(password)
@@ -89,27 +43,28 @@ public:
     }
 
 private:
-    void OnInit() override
+    bool onInit() override
     {
-        SetDlgItemTextA(hwnd_, IDC_PROMPT, prompt_.c_str());
-        SetDlgItemTextA(hwnd_, IDC_NOTE, retry_ ? "The user name or password was not correct. Please try again." : "");
-        SendDlgItemMessageA(hwnd_, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
-        SendDlgItemMessageA(hwnd_, IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
-        SetDlgItemTextA(hwnd_, IDC_USER, user_.c_str());
-        SetFocus(GetDlgItem(hwnd_, user_.empty() ? IDC_USER : IDC_PASSWORD));
+        SetDlgItemTextA(m_hWnd, IDC_PROMPT, prompt_.c_str());
+        SetDlgItemTextA(m_hWnd, IDC_NOTE, retry_ ? "The user name or password was not correct. Please try again." : "");
+        SendDlgItemMessageA(m_hWnd, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
+        SendDlgItemMessageA(m_hWnd, IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        SetDlgItemTextA(m_hWnd, IDC_USER, user_.c_str());
+        SetFocus(GetDlgItem(m_hWnd, user_.empty() ? IDC_USER : IDC_PASSWORD));
+        return true;
     }
-    bool OnCommand(int id, int) override
+    bool onCommand(WORD id, WORD, HWND) override
     {
         if (id == IDOK) {
-            user_ = ItemText(hwnd_, IDC_USER);
-            password_ = ItemText(hwnd_, IDC_PASSWORD);
-            ClearItem(hwnd_, IDC_PASSWORD);
-            EndDialog(hwnd_, IDOK);
+            user_ = ItemText(m_hWnd, IDC_USER);
+            password_ = ItemText(m_hWnd, IDC_PASSWORD);
+            ClearItem(m_hWnd, IDC_PASSWORD);
+            end(IDOK);
             return true;
         }
         if (id == IDCANCEL) {
-            ClearItem(hwnd_, IDC_PASSWORD);
-            EndDialog(hwnd_, IDCANCEL);
+            ClearItem(m_hWnd, IDC_PASSWORD);
+            end(IDCANCEL);
             return true;
         }
         return false;
@@ -121,7 +76,7 @@ private:
     std::string& password_;
 };
 
-class NewUserDialog : public Dialog {
+class NewUserDialog : public ui::Dialog {
 public:
     NewUserDialog(const std::string& caption, const std::string& prompt, const std::string& user,
                   const AcceptNewUser& accept)
@@ -130,39 +85,40 @@ public:
     }
 
 private:
-    void OnInit() override
+    bool onInit() override
     {
-        SetWindowTextA(hwnd_, caption_.c_str());
-        SetDlgItemTextA(hwnd_, IDC_PROMPT, prompt_.c_str());
-        SendDlgItemMessageA(hwnd_, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
-        SendDlgItemMessageA(hwnd_, IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
-        SendDlgItemMessageA(hwnd_, IDC_CONFIRM, EM_LIMITTEXT, kMaxPasswordLength, 0);
-        SetDlgItemTextA(hwnd_, IDC_USER, user_.c_str());
+        SetWindowTextA(m_hWnd, caption_.c_str());
+        SetDlgItemTextA(m_hWnd, IDC_PROMPT, prompt_.c_str());
+        SendDlgItemMessageA(m_hWnd, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
+        SendDlgItemMessageA(m_hWnd, IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        SendDlgItemMessageA(m_hWnd, IDC_CONFIRM, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        SetDlgItemTextA(m_hWnd, IDC_USER, user_.c_str());
+        return true;
     }
-    bool OnCommand(int id, int) override
+    bool onCommand(WORD id, WORD, HWND) override
     {
         if (id == IDCANCEL) {
-            ClearItem(hwnd_, IDC_PASSWORD);
-            ClearItem(hwnd_, IDC_CONFIRM);
-            EndDialog(hwnd_, IDCANCEL);
+            ClearItem(m_hWnd, IDC_PASSWORD);
+            ClearItem(m_hWnd, IDC_CONFIRM);
+            end(IDCANCEL);
             return true;
         }
         if (id != IDOK)
             return false;
-        std::string user = ItemText(hwnd_, IDC_USER);
-        std::string password = ItemText(hwnd_, IDC_PASSWORD);
-        std::string confirm = ItemText(hwnd_, IDC_CONFIRM);
+        std::string user = ItemText(m_hWnd, IDC_USER);
+        std::string password = ItemText(m_hWnd, IDC_PASSWORD);
+        std::string confirm = ItemText(m_hWnd, IDC_CONFIRM);
         bool match = password == confirm;
         HRESULT hr = match ? accept_(user, password) : E_UNEXPECTED;
         Wipe(password);
         Wipe(confirm);
-        ClearItem(hwnd_, IDC_PASSWORD);
-        ClearItem(hwnd_, IDC_CONFIRM);
+        ClearItem(m_hWnd, IDC_PASSWORD);
+        ClearItem(m_hWnd, IDC_CONFIRM);
         if (SUCCEEDED(hr)) {
-            EndDialog(hwnd_, IDOK);
+            end(IDOK);
         } else {
-            ShowProblem(hwnd_, match ? DescribeEntryError(hr) : "The two passwords do not match.");
-            SetFocus(GetDlgItem(hwnd_, IDC_PASSWORD));
+            ShowProblem(m_hWnd, match ? DescribeEntryError(hr) : "The two passwords do not match.");
+            SetFocus(GetDlgItem(m_hWnd, IDC_PASSWORD));
         }
         return true;
     }
@@ -173,7 +129,7 @@ private:
     const AcceptNewUser& accept_;
 };
 
-class ChangePasswordDialog : public Dialog {
+class ChangePasswordDialog : public ui::Dialog {
 public:
     ChangePasswordDialog(const std::string& user, const AcceptPasswordChange& accept, bool askOld)
         : user_(user), accept_(accept), askOld_(askOld)
@@ -181,25 +137,26 @@ public:
     }
 
 private:
-    void OnInit() override
+    bool onInit() override
     {
-        SetDlgItemTextA(hwnd_, IDC_PROMPT, ("User: " + user_).c_str());
+        SetDlgItemTextA(m_hWnd, IDC_PROMPT, ("User: " + user_).c_str());
         for (int id : {IDC_OLD_PASSWORD, IDC_PASSWORD, IDC_CONFIRM})
-            if (GetDlgItem(hwnd_, id))
-                SendDlgItemMessageA(hwnd_, id, EM_LIMITTEXT, kMaxPasswordLength, 0);
+            if (GetDlgItem(m_hWnd, id))
+                SendDlgItemMessageA(m_hWnd, id, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        return true;
     }
-    bool OnCommand(int id, int) override
+    bool onCommand(WORD id, WORD, HWND) override
     {
         if (id == IDCANCEL) {
             ClearAll();
-            EndDialog(hwnd_, IDCANCEL);
+            end(IDCANCEL);
             return true;
         }
         if (id != IDOK)
             return false;
-        std::string oldPassword = askOld_ ? ItemText(hwnd_, IDC_OLD_PASSWORD) : std::string();
-        std::string password = ItemText(hwnd_, IDC_PASSWORD);
-        std::string confirm = ItemText(hwnd_, IDC_CONFIRM);
+        std::string oldPassword = askOld_ ? ItemText(m_hWnd, IDC_OLD_PASSWORD) : std::string();
+        std::string password = ItemText(m_hWnd, IDC_PASSWORD);
+        std::string confirm = ItemText(m_hWnd, IDC_CONFIRM);
         bool match = password == confirm;
         HRESULT hr = match ? accept_(oldPassword, password) : E_UNEXPECTED;
         Wipe(oldPassword);
@@ -207,18 +164,18 @@ private:
         Wipe(confirm);
         ClearAll();
         if (SUCCEEDED(hr)) {
-            EndDialog(hwnd_, IDOK);
+            end(IDOK);
         } else {
-            ShowProblem(hwnd_, match ? DescribeEntryError(hr) : "The two passwords do not match.");
-            SetFocus(GetDlgItem(hwnd_, askOld_ ? IDC_OLD_PASSWORD : IDC_PASSWORD));
+            ShowProblem(m_hWnd, match ? DescribeEntryError(hr) : "The two passwords do not match.");
+            SetFocus(GetDlgItem(m_hWnd, askOld_ ? IDC_OLD_PASSWORD : IDC_PASSWORD));
         }
         return true;
     }
     void ClearAll()
     {
         for (int id : {IDC_OLD_PASSWORD, IDC_PASSWORD, IDC_CONFIRM})
-            if (GetDlgItem(hwnd_, id))
-                ClearItem(hwnd_, id);
+            if (GetDlgItem(m_hWnd, id))
+                ClearItem(m_hWnd, id);
     }
 
     std::string user_;
@@ -226,7 +183,7 @@ private:
     bool askOld_;
 };
 
-class UserManagerDialog : public Dialog {
+class UserManagerDialog : public ui::Dialog {
 public:
     UserManagerDialog(const std::string& title, bool readOnly, UserStore& store, const std::vector<GrantRow>& rows,
                       const std::string& signedInUser)
@@ -237,10 +194,10 @@ public:
 private:
     static const char* LevelName(LONG level) { return level == 1 ? "View" : level == 2 ? "Modify" : "Use"; }
 
-    void OnInit() override
+    bool onInit() override
     {
-        SetWindowTextA(hwnd_, title_.c_str());
-        HWND grants = GetDlgItem(hwnd_, IDC_GRANTS);
+        SetWindowTextA(m_hWnd, title_.c_str());
+        HWND grants = GetDlgItem(m_hWnd, IDC_GRANTS);
         ListView_SetExtendedListViewStyle(grants, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
         LVCOLUMNA column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -264,14 +221,15 @@ private:
         FillUsers(signedInUser_);
         if (readOnly_) {
             for (int id : {IDC_ADD_USER, IDC_REMOVE_USER, IDC_SET_USER_PASSWORD})
-                EnableWindow(GetDlgItem(hwnd_, id), FALSE);
-            SetDlgItemTextA(hwnd_, IDC_NOTE, "You may view these users but not change them.");
+                EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
+            SetDlgItemTextA(m_hWnd, IDC_NOTE, "You may view these users but not change them.");
         }
+        return true;
     }
 
     void FillUsers(const std::string& select)
     {
-        HWND list = GetDlgItem(hwnd_, IDC_USERS);
+        HWND list = GetDlgItem(m_hWnd, IDC_USERS);
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         for (const User& user : store_.users())
             SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(user.name.c_str()));
@@ -283,7 +241,7 @@ private:
 
     std::string SelectedUser() const
     {
-        HWND list = GetDlgItem(hwnd_, IDC_USERS);
+        HWND list = GetDlgItem(m_hWnd, IDC_USERS);
         LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
         if (index == LB_ERR)
             return {};
@@ -303,21 +261,28 @@ private:
     {
         std::string name = SelectedUser();
         const User* user = store_.Find(name);
-        HWND grants = GetDlgItem(hwnd_, IDC_GRANTS);
+        HWND grants = GetDlgItem(m_hWnd, IDC_GRANTS);
         filling_ = true;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             bool held = user && store_.Holds(name, rows_[i].application, rows_[i].privilegeId, rows_[i].level);
             ListView_SetCheckState(grants, static_cast<int>(i), held);
         }
         filling_ = false;
-        EnableWindow(GetDlgItem(hwnd_, IDC_REMOVE_USER), !readOnly_ && user && !user->owner);
-        EnableWindow(GetDlgItem(hwnd_, IDC_SET_USER_PASSWORD), MaySetPassword(user));
+        EnableWindow(GetDlgItem(m_hWnd, IDC_REMOVE_USER), !readOnly_ && user && !user->owner);
+        EnableWindow(GetDlgItem(m_hWnd, IDC_SET_USER_PASSWORD), MaySetPassword(user));
         if (!readOnly_)
-            SetDlgItemTextA(hwnd_, IDC_NOTE,
+            SetDlgItemTextA(m_hWnd, IDC_NOTE,
                             user && user->owner ? "The first user holds every privilege and cannot be removed." : "");
     }
 
-    LRESULT OnNotify(NMHDR* header) override
+    // Every notice is answered, 0 unless a tick is refused.
+    bool onNotify(NMHDR* header, LRESULT& result) override
+    {
+        result = AnswerNotice(header);
+        return true;
+    }
+
+    LRESULT AnswerNotice(NMHDR* header)
     {
         if (header->idFrom != IDC_GRANTS || header->code != LVN_ITEMCHANGING || filling_)
             return 0;
@@ -337,12 +302,12 @@ private:
         return 0;
     }
 
-    bool OnCommand(int id, int code) override
+    bool onCommand(WORD id, WORD code, HWND) override
     {
         switch (id) {
         case IDOK:
         case IDCANCEL:
-            EndDialog(hwnd_, id);
+            end(id);
             return true;
         case IDC_USERS:
             if (code == LBN_SELCHANGE)
@@ -356,7 +321,7 @@ private:
                     added = user;
                 return hr;
             };
-            if (RunNewUserDialog(hwnd_, "New User", "A new user holds no privilege until you grant it.", "", accept) ==
+            if (RunNewUserDialog(m_hWnd, "New User", "A new user holds no privilege until you grant it.", "", accept) ==
                 IDOK)
                 FillUsers(added);
             return true;
@@ -366,10 +331,10 @@ private:
             if (name.empty() || name == signedInUser_)
                 return true;
             std::string question = "Remove the user \"" + name + "\"?";
-            if (MessageBoxA(hwnd_, question.c_str(), title_.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            if (MessageBoxA(m_hWnd, question.c_str(), title_.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 HRESULT hr = store_.RemoveUser(name);
                 if (FAILED(hr))
-                    ShowProblem(hwnd_, DescribeEntryError(hr));
+                    ShowProblem(m_hWnd, DescribeEntryError(hr));
                 FillUsers(signedInUser_);
             }
             return true;
@@ -384,7 +349,7 @@ private:
                 return store_.SetPassword(name, password);
             };
             ChangePasswordDialog dialog(name, accept, false);
-            dialog.Run(hwnd_, IDD_SET_PASSWORD);
+            dialog.doModal(g_resources, IDD_SET_PASSWORD, m_hWnd);
             return true;
         }
         default:
@@ -424,20 +389,20 @@ std::string DescribeEntryError(HRESULT hr)
 INT_PTR RunSignInDialog(HWND owner, const std::string& prompt, bool retry, std::string& user, std::string& password)
 {
     SignInDialog dialog(prompt, retry, user, password);
-    return dialog.Run(owner, IDD_SIGN_IN);
+    return dialog.doModal(g_resources, IDD_SIGN_IN, owner);
 }
 
 INT_PTR RunNewUserDialog(HWND owner, const std::string& caption, const std::string& prompt,
                          const std::string& suggestedUser, const AcceptNewUser& accept)
 {
     NewUserDialog dialog(caption, prompt, suggestedUser, accept);
-    return dialog.Run(owner, IDD_NEW_USER);
+    return dialog.doModal(g_resources, IDD_NEW_USER, owner);
 }
 
 INT_PTR RunChangePasswordDialog(HWND owner, const std::string& user, const AcceptPasswordChange& accept)
 {
     ChangePasswordDialog dialog(user, accept, true);
-    return dialog.Run(owner, IDD_CHANGE_PASSWORD);
+    return dialog.doModal(g_resources, IDD_CHANGE_PASSWORD, owner);
 }
 
 INT_PTR RunUserManagerDialog(HWND owner, const std::string& title, bool readOnly, UserStore& store,
@@ -446,7 +411,7 @@ INT_PTR RunUserManagerDialog(HWND owner, const std::string& title, bool readOnly
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     UserManagerDialog dialog(title, readOnly, store, rows, signedInUser);
-    return dialog.Run(owner, IDD_USER_MANAGER);
+    return dialog.doModal(g_resources, IDD_USER_MANAGER, owner);
 }
 
 } // namespace privilege
