@@ -3,11 +3,6 @@
 #include <algorithm>
 
 namespace ui {
-namespace {
-
-const char kObjectProperty[] = "VOS.ui.Dialog";
-
-} // namespace
 
 Dialog::~Dialog()
 {
@@ -87,47 +82,8 @@ bool Dialog::preTranslateMessage(MSG* msg)
 
 INT_PTR CALLBACK Dialog::dialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Dialog* self = static_cast<Dialog*>(GetPropA(wnd, kObjectProperty));
-    if (self == nullptr) {
-        // Messages before WM_INITDIALOG (WM_SETFONT) get the default handling.
-        if (msg != WM_INITDIALOG)
-            return FALSE;
-        self = reinterpret_cast<Dialog*>(lParam);
-        self->m_hWnd = wnd;
-        SetPropA(wnd, kObjectProperty, self);
-    }
-    return self->dispatch(msg, wParam, lParam);
-}
-
-INT_PTR Dialog::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInit() ? TRUE : FALSE;
-    case WM_COMMAND:
-        return onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
-    case WM_NOTIFY: {
-        LRESULT result = 0;
-        if (!onNotify(reinterpret_cast<NMHDR*>(lParam), result))
-            return FALSE;
-        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
-        return TRUE;
-    }
-    case WM_NCDESTROY:
-        RemovePropA(m_hWnd, kObjectProperty);
-        m_hWnd = nullptr;
-        onDestroyed();
-        return FALSE;
-    default: {
-        INT_PTR result = 0;
-        return onMessage(msg, wParam, lParam, result) ? result : FALSE;
-    }
-    }
-}
-
-bool Dialog::onInit()
-{
-    return true;
+    return route(wnd, msg, wParam, lParam,
+                 [](LPARAM object) -> DialogProcedure* { return reinterpret_cast<Dialog*>(object); });
 }
 
 bool Dialog::onCommand(WORD id, WORD code, HWND)
@@ -158,20 +114,6 @@ void Dialog::onOK()
 void Dialog::onCancel()
 {
     end(IDCANCEL);
-}
-
-bool Dialog::onNotify(NMHDR*, LRESULT&)
-{
-    return false;
-}
-
-bool Dialog::onMessage(UINT, WPARAM, LPARAM, INT_PTR&)
-{
-    return false;
-}
-
-void Dialog::onDestroyed()
-{
 }
 
 } // namespace ui

@@ -1,16 +1,13 @@
 // A dialog from a template of a given module (the language module in the console),
-// modal or modeless. The dialog procedure stores the object at WM_INITDIALOG and calls
-// its virtual handlers from then on.
+// modal or modeless, run by the layer's one dialog procedure (DialogProcedure.h).
 #pragma once
 
+#include "ui/DialogProcedure.h"
 #include "ui/MessageLoop.h"
-#include "ui/Window.h"
-
-#include <commctrl.h>
 
 namespace ui {
 
-class Dialog : public Window, public MessageFilter {
+class Dialog : public DialogProcedure, public MessageFilter {
 public:
     Dialog() = default;
     Dialog(const Dialog&) = delete;
@@ -42,25 +39,15 @@ public:
     bool preTranslateMessage(MSG* msg) override;
 
 protected:
-    // WM_INITDIALOG. True lets Windows focus the first control.
-    virtual bool onInit();
     // WM_COMMAND. The default sends IDOK and IDCANCEL to onOK / onCancel and button
     // clicks to onButtonClicked. True = taken.
-    virtual bool onCommand(WORD id, WORD code, HWND control);
+    bool onCommand(WORD id, WORD code, HWND control) override;
     virtual bool onButtonClicked(WORD id);
     virtual void onOK();
     virtual void onCancel();
-    // WM_NOTIFY; true = taken with result (the dialog's DWLP_MSGRESULT).
-    virtual bool onNotify(NMHDR* header, LRESULT& result);
-    // Every other message; true = taken, result being the dialog procedure's own answer
-    // (a brush for WM_CTLCOLOR*, TRUE after setting DWLP_MSGRESULT for the rest).
-    virtual bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
-    // After the dialog window is gone (WM_NCDESTROY).
-    virtual void onDestroyed();
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    INT_PTR dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
 
     bool m_modal = false;
     INT_PTR m_endCode = 0;

@@ -1,11 +1,6 @@
 #include "ui/PropertyPage.h"
 
 namespace ui {
-namespace {
-
-const char kObjectProperty[] = "VOS.ui.PropertyPage";
-
-} // namespace
 
 PropertyPage::PropertyPage(HINSTANCE module, UINT templateId, const char* title)
     : m_module(module), m_templateId(templateId), m_title(title)
@@ -34,41 +29,15 @@ void PropertyPage::setWizardButtons(DWORD flags) const
 
 INT_PTR CALLBACK PropertyPage::pageProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    PropertyPage* self = static_cast<PropertyPage*>(GetPropA(wnd, kObjectProperty));
-    if (self == nullptr) {
-        if (msg != WM_INITDIALOG)
-            return FALSE;
-        self = reinterpret_cast<PropertyPage*>(reinterpret_cast<const PROPSHEETPAGEA*>(lParam)->lParam);
-        self->m_hWnd = wnd;
-        SetPropA(wnd, kObjectProperty, self);
-    }
-    return self->dispatch(msg, wParam, lParam);
+    // A page's WM_INITDIALOG carries its PROPSHEETPAGE, whose own lParam is the page.
+    return route(wnd, msg, wParam, lParam, [](LPARAM sheetPage) -> DialogProcedure* {
+        return reinterpret_cast<PropertyPage*>(reinterpret_cast<const PROPSHEETPAGEA*>(sheetPage)->lParam);
+    });
 }
 
-INT_PTR PropertyPage::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
+bool PropertyPage::routeNotify(NMHDR* header, LRESULT& result)
 {
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInit() ? TRUE : FALSE;
-    case WM_COMMAND:
-        return onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
-    case WM_NOTIFY: {
-        NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-        LRESULT result = 0;
-        if (!sheetNotification(header, result) && !onNotify(header, result))
-            return FALSE;
-        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
-        return TRUE;
-    }
-    case WM_NCDESTROY:
-        RemovePropA(m_hWnd, kObjectProperty);
-        m_hWnd = nullptr;
-        return FALSE;
-    default: {
-        INT_PTR result = 0;
-        return onMessage(msg, wParam, lParam, result) ? result : FALSE;
-    }
-    }
+    return sheetNotification(header, result) || onNotify(header, result);
 }
 
 bool PropertyPage::sheetNotification(NMHDR* header, LRESULT& result)
@@ -101,11 +70,6 @@ bool PropertyPage::sheetNotification(NMHDR* header, LRESULT& result)
     default:
         return false;
     }
-}
-
-bool PropertyPage::onInit()
-{
-    return true;
 }
 
 bool PropertyPage::onSetActive()
@@ -141,21 +105,6 @@ bool PropertyPage::onQueryCancel()
 bool PropertyPage::onApply()
 {
     return true;
-}
-
-bool PropertyPage::onCommand(WORD, WORD, HWND)
-{
-    return false;
-}
-
-bool PropertyPage::onNotify(NMHDR*, LRESULT&)
-{
-    return false;
-}
-
-bool PropertyPage::onMessage(UINT, WPARAM, LPARAM, INT_PTR&)
-{
-    return false;
 }
 
 } // namespace ui

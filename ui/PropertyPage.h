@@ -1,22 +1,18 @@
-// A page of a property sheet or wizard, from a template of a given module. Like Dialog,
-// the page procedure stores the object at WM_INITDIALOG and calls its virtual
-// handlers; the sheet's notifications arrive as the typed handlers below.
+// A page of a property sheet or wizard, from a template of a given module, run by the
+// layer's one dialog procedure (DialogProcedure.h); the sheet's notifications arrive as
+// the typed handlers below, the rest at onNotify.
 #pragma once
 
-#include "ui/Window.h"
+#include "ui/DialogProcedure.h"
 
-#include <commctrl.h>
 #include <prsht.h>
 
 namespace ui {
 
-class PropertyPage : public Window {
+class PropertyPage : public DialogProcedure {
 public:
     // title nullptr: the template's caption.
     PropertyPage(HINSTANCE module, UINT templateId, const char* title = nullptr);
-    PropertyPage(const PropertyPage&) = delete;
-    PropertyPage& operator=(const PropertyPage&) = delete;
-    virtual ~PropertyPage() = default;
 
     // The page handle for a sheet; the sheet owns it once added. The object must live
     // as long as the sheet that shows it.
@@ -28,7 +24,6 @@ public:
     void setWizardButtons(DWORD flags) const;
 
 protected:
-    virtual bool onInit();
     // True accepts the activation.
     virtual bool onSetActive();
     // True lets the page be left.
@@ -41,15 +36,11 @@ protected:
     // True lets the sheet be cancelled.
     virtual bool onQueryCancel();
     virtual bool onApply();
-    virtual bool onCommand(WORD id, WORD code, HWND control);
-    // Notifications other than the sheet's own; true = taken with result.
-    virtual bool onNotify(NMHDR* header, LRESULT& result);
-    // Every other message; true = taken, result being the page procedure's answer.
-    virtual bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
 
 private:
     static INT_PTR CALLBACK pageProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    INT_PTR dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The sheet's own notifications go to the handlers above, the rest to onNotify.
+    bool routeNotify(NMHDR* header, LRESULT& result) override;
     bool sheetNotification(NMHDR* header, LRESULT& result);
 
     HINSTANCE m_module;

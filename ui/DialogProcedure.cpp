@@ -1,0 +1,79 @@
+#include "ui/DialogProcedure.h"
+
+namespace ui {
+namespace {
+
+const char kObjectProperty[] = "VOS.ui.Dialog";
+
+} // namespace
+
+INT_PTR DialogProcedure::route(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, ObjectOfInit objectOfInit)
+{
+    DialogProcedure* self = static_cast<DialogProcedure*>(GetPropA(wnd, kObjectProperty));
+    if (self == nullptr) {
+        // Messages before WM_INITDIALOG (WM_SETFONT) get the default handling.
+        if (msg != WM_INITDIALOG)
+            return FALSE;
+        self = objectOfInit(lParam);
+        self->m_hWnd = wnd;
+        SetPropA(wnd, kObjectProperty, self);
+    }
+    return self->dispatch(msg, wParam, lParam);
+}
+
+INT_PTR DialogProcedure::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        return onInit() ? TRUE : FALSE;
+    case WM_COMMAND:
+        return onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
+    case WM_NOTIFY: {
+        LRESULT result = 0;
+        if (!routeNotify(reinterpret_cast<NMHDR*>(lParam), result))
+            return FALSE;
+        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        RemovePropA(m_hWnd, kObjectProperty);
+        m_hWnd = nullptr;
+        onDestroyed();
+        return FALSE;
+    default: {
+        INT_PTR result = 0;
+        return onMessage(msg, wParam, lParam, result) ? result : FALSE;
+    }
+    }
+}
+
+bool DialogProcedure::routeNotify(NMHDR* header, LRESULT& result)
+{
+    return onNotify(header, result);
+}
+
+bool DialogProcedure::onInit()
+{
+    return true;
+}
+
+bool DialogProcedure::onCommand(WORD, WORD, HWND)
+{
+    return false;
+}
+
+bool DialogProcedure::onNotify(NMHDR*, LRESULT&)
+{
+    return false;
+}
+
+bool DialogProcedure::onMessage(UINT, WPARAM, LPARAM, INT_PTR&)
+{
+    return false;
+}
+
+void DialogProcedure::onDestroyed()
+{
+}
+
+} // namespace ui
