@@ -46,6 +46,13 @@ struct LocalMemoryTraits {
     static void close(Handle memory) { LocalFree(memory); }
 };
 
+// A hook of SetWindowsHookExA.
+struct HookTraits {
+    using Handle = HHOOK;
+    static constexpr Handle empty() { return nullptr; }
+    static void close(Handle hook) { UnhookWindowsHookEx(hook); }
+};
+
 // Events, mutexes, threads, processes, tokens, snapshots.
 using KernelHandle = Owned<KernelTraits>;
 // Files, pipes and snapshots: whatever answers INVALID_HANDLE_VALUE on failure.
@@ -55,5 +62,6 @@ using RegKey = Owned<RegKeyTraits>;
 using ServiceHandle = Owned<ServiceTraits>;
 using Module = Owned<ModuleTraits>;
 using LocalMemory = Owned<LocalMemoryTraits>;
+using Hook = Owned<HookTraits>;
 
 } // namespace handles

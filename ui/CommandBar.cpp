@@ -102,6 +102,8 @@ void CommandBar::watchKeyboard(bool on)
     }
     t_bars.erase(std::remove(t_bars.begin(), t_bars.end(), this), t_bars.end());
     if (t_bars.empty() && t_keyboardHook != nullptr) {
+        // A plain handle: a thread_local owner would add a close at thread exit that
+        // nothing needs.
         UnhookWindowsHookEx(t_keyboardHook);
         t_keyboardHook = nullptr;
     }
@@ -219,11 +221,9 @@ int CommandBar::doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS
     m_selectedMenu = nullptr;
     m_selectedOpensSubmenu = false;
     m_menuActive = true;
-    m_filterHook = SetWindowsHookExA(WH_MSGFILTER, &CommandBar::menuFilter, nullptr, GetCurrentThreadId());
+    m_filterHook.reset(SetWindowsHookExA(WH_MSGFILTER, &CommandBar::menuFilter, nullptr, GetCurrentThreadId()));
     int result = static_cast<int>(TrackPopupMenuEx(menu, flags, x, y, m_hWnd, params));
-    if (m_filterHook != nullptr)
-        UnhookWindowsHookEx(m_filterHook);
-    m_filterHook = nullptr;
+    m_filterHook.reset();
     m_menuActive = false;
     t_trackingBar = outer;
     restoreConvertedMenus();

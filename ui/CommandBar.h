@@ -9,6 +9,7 @@
 #pragma once
 
 #include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 #include "ui/WindowImpl.h"
 
 #include <commctrl.h>
@@ -130,7 +131,7 @@ private:
     std::vector<HMENU> m_convertedMenus;
     std::vector<HWND> m_menuWindows;
     bool m_watchingKeyboard = false;
-    HHOOK m_filterHook = nullptr;
+    handles::Hook m_filterHook;
     ParentHook m_parentHook;
 };
 

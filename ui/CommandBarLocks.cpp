@@ -1,5 +1,7 @@
 #include "ui/CommandBarLocks.h"
 
+namespace ui {
+
 // Function-local statics: built on first use, so no user depends on the order in
 // which the program's globals are constructed.
 CModuleLock& StaticDataLock()
@@ -13,3 +15,5 @@ CModuleLock& WindowCreationLock()
     static CModuleLock lock;
     return lock;
 }
+
+} // namespace ui

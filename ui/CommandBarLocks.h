@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+namespace ui {
+
 class CModuleLock {
 public:
     CModuleLock() { InitializeCriticalSection(&m_section); }
@@ -33,3 +35,5 @@ private:
 
 CModuleLock& StaticDataLock();
 CModuleLock& WindowCreationLock();
+
+} // namespace ui

@@ -5,6 +5,7 @@
 #include "ui/DrawGradient.h"
 #include "ui/FlatMenuWindow.h"
 #include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 
 #include <commctrl.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace ui {
 
 namespace {
 
@@ -22,7 +25,7 @@ XPPalette g_palette{};
 // next popup drops from (emptied once that popup's window exists), and whether a
 // toolbar's drop-down asked for the open-bottom look of its button.
 CCommandBarXPCtrl* g_currentBar = nullptr;
-HHOOK g_cbtHook = nullptr;
+handles::Hook g_cbtHook;
 RECT g_buttonRect{};
 bool g_dropDownMark = false;
 
@@ -124,11 +127,9 @@ int CCommandBarXPCtrl::doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TP
         // Held for the whole modal tracking: the hook must see only this tracking's menus.
         CModuleLockGuard guard(WindowCreationLock());
         g_currentBar = this;
-        g_cbtHook = SetWindowsHookExA(WH_CBT, &CCommandBarXPCtrl::CbtHook, nullptr, GetCurrentThreadId());
-        result = ui::CommandBar::doTrackPopupMenu(menu, flags, x, y, params);
-        if (g_cbtHook != nullptr)
-            UnhookWindowsHookEx(g_cbtHook);
-        g_cbtHook = nullptr;
+        g_cbtHook.reset(SetWindowsHookExA(WH_CBT, &CCommandBarXPCtrl::CbtHook, nullptr, GetCurrentThreadId()));
+        result = CommandBar::doTrackPopupMenu(menu, flags, x, y, params);
+        g_cbtHook.reset();
         g_currentBar = nullptr;
         menuWindows().clear();
     }
@@ -143,7 +144,7 @@ int CCommandBarXPCtrl::doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TP
 LRESULT CALLBACK CCommandBarXPCtrl::CbtHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code < 0)
-        return CallNextHookEx(g_cbtHook, code, wParam, lParam);
+        return CallNextHookEx(g_cbtHook.get(), code, wParam, lParam);
     HWND wnd = reinterpret_cast<HWND>(wParam);
     CCommandBarXPCtrl* bar = g_currentBar;
     if (bar == nullptr)
@@ -187,7 +188,7 @@ bool CCommandBarXPCtrl::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
 {
     if (msg == WM_SETTINGCHANGE || msg == WM_THEMECHANGED)
         UpdateXPColors();
-    return ui::CommandBar::onMessage(msg, wParam, lParam, result);
+    return CommandBar::onMessage(msg, wParam, lParam, result);
 }
 
 LRESULT CCommandBarXPCtrl::OnCustomDraw(NMCUSTOMDRAW* draw)
@@ -295,7 +296,7 @@ void CCommandBarXPCtrl::DrawButton(NMCUSTOMDRAW* draw)
     DrawTextA(dc, caption.c_str(), -1, &textRect, textFormat);
 }
 
-void CCommandBarXPCtrl::measureItem(MEASUREITEMSTRUCT* measure, const ui::MenuItemRecord& record)
+void CCommandBarXPCtrl::measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& record)
 {
     if ((record.savedType & MFT_SEPARATOR) != 0) {
         measure->itemWidth = 0;
@@ -349,7 +350,7 @@ void CCommandBarXPCtrl::DrawCheckBox(HDC dc, const RECT& buttonBox, bool selecte
     SetBkColor(dc, oldBack);
 }
 
-void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord& record)
+void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const MenuItemRecord& record)
 {
     HDC dc = draw->hDC;
     const XPPalette palette = Palette();
@@ -426,3 +427,5 @@ void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord&
             DrawTextA(dc, text.substr(tab + 1).c_str(), -1, &textRect, format | DT_RIGHT);
     }
 }
+
+} // namespace ui

@@ -13,7 +13,9 @@
 
 #include <vector>
 
-class CCommandBarXPCtrl : public ui::CommandBar {
+namespace ui {
+
+class CCommandBarXPCtrl : public CommandBar {
 public:
     static constexpr const char* kClassName = "KRC_FancyCmdBar";
     // kDefaultStyle | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN | TBSTYLE_FLAT | TBSTYLE_LIST,
@@ -43,8 +45,8 @@ public:
 
 protected:
     int doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS* params) override;
-    void measureItem(MEASUREITEMSTRUCT* measure, const ui::MenuItemRecord& record) override;
-    void drawItem(DRAWITEMSTRUCT* draw, const ui::MenuItemRecord& record) override;
+    void measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& record) override;
+    void drawItem(DRAWITEMSTRUCT* draw, const MenuItemRecord& record) override;
     bool onParentNotify(NMHDR* header, LRESULT& result) override;
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -54,3 +56,5 @@ private:
     void DrawButton(NMCUSTOMDRAW* draw);
     void DrawCheckBox(HDC dc, const RECT& buttonBox, bool selected, bool checked);
 };
+
+} // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/DrawGradient.h"
 
+namespace ui {
+
 namespace {
 
 TRIVERTEX Vertex(LONG x, LONG y, COLORREF colour)
@@ -30,3 +32,5 @@ bool DrawGradient(HDC dc, COLORREF first, COLORREF second, const RECT& rect, boo
     }
     return GradientFill(dc, vertices, 2, &mesh, 1, horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V) != FALSE;
 }
+
+} // namespace ui

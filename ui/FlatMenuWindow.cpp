@@ -2,6 +2,8 @@
 
 #include "handles/GdiHandles.h"
 
+namespace ui {
+
 namespace {
 
 // Takes the window's class and window styles into account; not in the SDK headers.
@@ -100,3 +102,5 @@ void CFlatMenuWindow::onFinalMessage(HWND)
 {
     delete this;
 }
+
+} // namespace ui

@@ -7,7 +7,9 @@
 
 #include "ui/WindowImpl.h"
 
-class CFlatMenuWindow : public ui::WindowImpl {
+namespace ui {
+
+class CFlatMenuWindow : public WindowImpl {
 public:
     CFlatMenuWindow(int gapWidth, COLORREF frame, COLORREF background, COLORREF margin);
 
@@ -31,3 +33,5 @@ private:
     int m_dlgFrameX;
     int m_dlgFrameY;
 };
+
+} // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/XPPalette.h"
 
+namespace ui {
+
 namespace {
 
 int BlendChannel(int from, int to, int percent)
@@ -57,3 +59,5 @@ XPPalette ComputeXPPalette(const XPSystemColors& colors, int bitsPerPixel)
     }
     return palette;
 }
+
+} // namespace ui

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace ui {
+
 enum XPColor : int {
     kXPFrame = 0,
     kXPMenuBack = 1,
@@ -49,3 +51,5 @@ COLORREF BlendColor(COLORREF from, COLORREF to, int percent);
 
 // Screens of 8 bits per pixel or less get plain system colours; deeper ones blends.
 XPPalette ComputeXPPalette(const XPSystemColors& colors, int bitsPerPixel);
+
+} // namespace ui

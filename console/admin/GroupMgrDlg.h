@@ -117,7 +117,7 @@ public:
     const ui::TreeViewCtrl& SourcesTree() const { return m_sources.Control(); }
     const ui::ListViewCtrl& StatusList() const { return m_status.List(); }
     const ui::ToolBarCtrl& Toolbar() const { return m_toolbar.Control(); }
-    CCommandBarXPCtrl& CommandBar() { return m_menuBar.CommandBar(); }
+    ui::CCommandBarXPCtrl& CommandBar() { return m_menuBar.CommandBar(); }
     const ui::Splitter& HorizontalSplitter() const { return m_horizontalSplitter; }
     bool HasWriteRight() const { return m_changes->HasWriteRight(); }
     bool IsStatusPaneShown() const;

@@ -183,7 +183,7 @@ void CGroupMgrDlg::OnToolbarDropDown(NMTOOLBARA* toolbar)
     BuildMoveToMenu(menu.get(), member, groups);
     POINT corner{toolbar->rcButton.left, toolbar->rcButton.bottom};
     ClientToScreen(m_toolbar.Control().handle(), &corner);
-    CCommandBarXPCtrl bar;
+    ui::CCommandBarXPCtrl bar;
     UINT chosen = 0;
     if (bar.Create(m_hWnd) != nullptr) {
         bar.UpdateXPColors();

@@ -17,8 +17,8 @@ void CGroupMgrMenuBar::Create(HWND parent)
 {
     const HINSTANCE module = ui::resourceModule();
     m_rebar.create(parent, RECT{}, kRebarStyle, 0, IDC_GM_REBAR);
-    CCommandBarXPCtrl::UpdateXPColors();
-    m_commandBar.Create(parent, nullptr, CCommandBarXPCtrl::kFlatBarStyle);
+    ui::CCommandBarXPCtrl::UpdateXPColors();
+    m_commandBar.Create(parent, nullptr, ui::CCommandBarXPCtrl::kFlatBarStyle);
     m_menu.reset(LoadMenuA(module, MAKEINTRESOURCEA(IDR_GROUPMGR_MENU)));
     if (m_menu)
         m_commandBar.attachMenu(m_menu.get());

@@ -20,12 +20,12 @@ public:
     void Destroy();
 
     const ui::ReBarCtrl& Rebar() const { return m_rebar; }
-    CCommandBarXPCtrl& CommandBar() { return m_commandBar; }
+    ui::CCommandBarXPCtrl& CommandBar() { return m_commandBar; }
     // View > Status Messages shows whether the status pane is on.
     void SetStatusCheck(bool on) const;
 
 private:
     ui::ReBarCtrl m_rebar;
-    CCommandBarXPCtrl m_commandBar;
+    ui::CCommandBarXPCtrl m_commandBar;
     handles::Menu m_menu;
 };

@@ -38,10 +38,10 @@ int CComputerMgrHost::ShowMessageBox(HWND owner, const char* text, const char* c
 int CComputerMgrHost::TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y)
 {
     // A bar of its own for the one popup, gone again when the popup closes.
-    CCommandBarXPCtrl bar;
+    ui::CCommandBarXPCtrl bar;
     if (bar.Create(owner) == nullptr)
         return ComputerMgrSite::TrackPopupMenu(owner, menu, flags, x, y);
-    CCommandBarXPCtrl::UpdateXPColors();
+    ui::CCommandBarXPCtrl::UpdateXPColors();
     const int command = bar.TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y);
     bar.destroy();
     return command;

@@ -135,7 +135,7 @@ void CKRCBarImpl::DrawBand(NMCUSTOMDRAW* draw)
         UpdateSysColors();
     HDC dc = draw->hdc;
     RECT rect = draw->rc;
-    DrawGradient(dc, m_gradientStart, m_gradientEnd, rect, false);
+    ui::DrawGradient(dc, m_gradientStart, m_gradientEnd, rect, false);
     FrameRect(dc, &rect, m_frameBrush.get());
 
     int index = static_cast<int>(send(RB_IDTOINDEX, draw->dwItemSpec));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace ui;
+
 namespace {
 
 constexpr UINT kAppProbe = WM_APP + 1;

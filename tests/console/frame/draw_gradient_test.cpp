@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+using namespace ui;
+
 namespace {
 
 constexpr int kWidth = 80;
