@@ -306,16 +306,19 @@ bool ExecutionQueue::Shared::Submit()
     if (!toPool)
         return true;
 
-    AddRef(); // owned by the run
-    if (CurrentExecutionEnvironment().Submit(ImmediateExecutionWorker, this))
+    AddRef();
+    handles::ComPtr<Shared> runsReference(this);
+    if (CurrentExecutionEnvironment().Submit(ImmediateExecutionWorker, this)) {
+        // Owned by the run from here.
+        runsReference.release();
         return true;
+    }
     // Not accepted: the entry stays queued for the next run that comes.
     EnterCriticalSection(&m_runLock);
     --m_inPool;
     if (--m_runs == 0)
         SetEvent(m_idle.get());
     LeaveCriticalSection(&m_runLock);
-    Release();
     return false;
 }
 
@@ -366,7 +369,6 @@ ExecutionQueue::ExecutionQueue(IComputerList& store) : m_shared(new Shared(store
 ExecutionQueue::~ExecutionQueue()
 {
     Shutdown();
-    m_shared->Release();
 }
 
 bool ExecutionQueue::PushAndSubmit(const ExecutionWorkItem& item, DWORD waitMs)

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/RuntimeService.h"
 
@@ -118,7 +119,7 @@ public:
     class Shared;
 
 private:
-    Shared* m_shared;
+    handles::ComPtr<Shared> m_shared;
 };
 
 // The thread-pool work procedure: takes the highest-priority entry and sends it.

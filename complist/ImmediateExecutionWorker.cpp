@@ -238,7 +238,8 @@ bool IsValidServerName(const std::string& name)
 
 DWORD WINAPI ImmediateExecutionWorker(LPVOID context)
 {
-    auto* shared = static_cast<ExecutionQueue::Shared*>(context);
+    // Takes over the reference that the run owns.
+    const handles::ComPtr<ExecutionQueue::Shared> shared(static_cast<ExecutionQueue::Shared*>(context));
     // Only a successful initialisation (S_OK or S_FALSE) is balanced: a thread-pool
     // thread left in another apartment answers RPC_E_CHANGED_MODE and must keep it.
     HRESULT result = E_FAIL;
@@ -247,9 +248,8 @@ DWORD WINAPI ImmediateExecutionWorker(LPVOID context)
         // Runs asked for while the pool already held its share are served here, one
         // after another.
         do {
-            result = RunOnce(*shared);
+            result = RunOnce(*shared.get());
         } while (shared->NextRun());
     }
-    shared->Release();
     return static_cast<DWORD>(result);
 }

@@ -32,11 +32,10 @@ std::string TemporaryName(std::size_t room, unsigned value)
 
 bool LocalFile::Close()
 {
-    if (m_handle == INVALID_HANDLE_VALUE)
-        return true;
-    const bool closed = CloseHandle(m_handle) != FALSE;
-    m_handle = INVALID_HANDLE_VALUE;
-    return closed;
+    // Closed here rather than by the owner, whose close answers nothing: the copy
+    // must hear of a close that fails.
+    const HANDLE handle = m_handle.release();
+    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) != FALSE;
 }
 
 TemporaryFileFor::TemporaryFileFor(const std::string& destination) : m_destination(destination)

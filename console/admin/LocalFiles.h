@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 #include <memory>
 #include <string>
 
@@ -14,23 +16,16 @@ class LocalFile {
 public:
     LocalFile() = default;
     explicit LocalFile(HANDLE handle) : m_handle(handle) {}
-    ~LocalFile() { Close(); }
-    LocalFile(const LocalFile&) = delete;
-    LocalFile& operator=(const LocalFile&) = delete;
 
-    HANDLE Get() const { return m_handle; }
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle.get(); }
+    bool IsOpen() const { return m_handle.valid(); }
     // Takes handle over, closing the one held before.
-    void Reset(HANDLE handle)
-    {
-        Close();
-        m_handle = handle;
-    }
+    void Reset(HANDLE handle) { m_handle.reset(handle); }
     // False when the system reports a failure while closing.
     bool Close();
 
 private:
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    handles::FileHandle m_handle;
 };
 
 class TemporaryFileFor {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "console/app/ConsolePrivileges.h"
 #include "outside/InvokeData.h"
@@ -111,7 +112,7 @@ bool CSnapinMgr::LoadSnapins()
         }
         // From here the record is the snap-in's cookie and the host frees its module
         // when it unloads the snap-in.
-        record->module = module.release();
+        record->module = std::move(module);
         record->callback = reinterpret_cast<KRCDMCALLBACK>(reinterpret_cast<void*>(callback));
 
         SnapinRecord* listed = record.release();
@@ -127,7 +128,6 @@ bool CSnapinMgr::LoadSnapins()
             if (!IsListed(listed))
                 break;
             Forget(listed);
-            FreeLibrary(listed->module);
             delete listed;
             continue;
         }
@@ -456,7 +456,6 @@ void CSnapinMgr::UnloadNow()
             // A snap-in that throws something else on its way out still goes.
         }
         Forget(record);
-        FreeLibrary(record->module);
         delete record;
     }
     m_unloading = false;
@@ -466,7 +465,7 @@ DWORD CSnapinMgr::GetCookieOfModule(HMODULE module) const
 {
     SnapinPosition position;
     for (SnapinRecord* record = GetFirst(position); record; record = GetNext(position))
-        if (record->module == module)
+        if (record->module.get() == module)
             return record->cookie;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "handles/WinHandles.h"
 #include "outside/RuntimeService.h"
 #include "outside/SnapinCallback.h"
 #include "console/snapins/SnapinHostSite.h"
@@ -34,7 +35,7 @@ inline constexpr char kSnapinUnknownName[] = "Unknown";
 // data). Owned by the host from the moment it is listed until it is unloaded.
 struct SnapinRecord {
     char path[MAX_PATH] = {}; // as the registry gives it, at most 259 characters
-    HMODULE module = nullptr;
+    handles::Module module;   // freed when the record goes
     KRCDMCALLBACK callback = nullptr;
     DWORD cookie = 0; // the console assigns no other value
     std::string name; // "Unknown" when the snap-in gave none at load

@@ -1,5 +1,6 @@
 // Winsock before windows.h, which the header brings in.
-#include <winsock2.h>
+#include "handles/Socket.h"
+
 #include <ws2tcpip.h>
 
 #include "suite/fileobjects/InvokeClient.h"
@@ -14,47 +15,7 @@ HRESULT SocketError(int error = WSAGetLastError())
     return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
-class WinsockUse {
-public:
-    WinsockUse()
-    {
-        WSADATA data;
-        ok_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }
-    ~WinsockUse()
-    {
-        if (ok_)
-            WSACleanup();
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = false;
-};
-
-class Socket {
-public:
-    Socket() = default;
-    ~Socket()
-    {
-        if (s_ != INVALID_SOCKET)
-            closesocket(s_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    SOCKET get() const { return s_; }
-    void reset(SOCKET s)
-    {
-        if (s_ != INVALID_SOCKET)
-            closesocket(s_);
-        s_ = s;
-    }
-
-private:
-    SOCKET s_ = INVALID_SOCKET;
-};
-
-HRESULT Connect(const std::string& host, unsigned short port, DWORD timeoutMs, Socket& socket)
+HRESULT Connect(const std::string& host, unsigned short port, DWORD timeoutMs, handles::Socket& socket)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -159,10 +120,10 @@ HRESULT SendCommandMessage(const std::string& host, unsigned short port, const B
     reply.clear();
     if (!request && size)
         return E_POINTER;
-    WinsockUse winsock;
-    if (!winsock.ok())
+    handles::WinsockUse winsock;
+    if (!winsock.started())
         return SocketError();
-    Socket socket;
+    handles::Socket socket;
     HRESULT hr = Connect(host, port, timeouts.connectMs, socket);
     if (FAILED(hr))
         return hr;
@@ -186,10 +147,10 @@ HRESULT SendCommandMessage(const std::string& host, unsigned short port, const B
 
 HRESULT ProbeRuntimeService(const std::string& host, unsigned short port, DWORD timeoutMs)
 {
-    WinsockUse winsock;
-    if (!winsock.ok())
+    handles::WinsockUse winsock;
+    if (!winsock.started())
         return SocketError();
-    Socket socket;
+    handles::Socket socket;
     return Connect(host, port, timeoutMs, socket);
 }
 

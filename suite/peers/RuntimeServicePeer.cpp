@@ -1,4 +1,5 @@
-#include <winsock2.h>
+#include "handles/Socket.h"
+
 #include <ws2tcpip.h>
 
 #include "suite/peers/RuntimeServicePeer.h"
@@ -43,9 +44,6 @@ RuntimeServicePeer::RuntimeServicePeer()
 RuntimeServicePeer::~RuntimeServicePeer()
 {
     Stop();
-    CloseHandle(m_noConnections);
-    CloseHandle(m_stop);
-    CloseHandle(m_arrived);
     DeleteCriticalSection(&m_lock);
 }
 
@@ -57,49 +55,49 @@ bool RuntimeServicePeer::Start(uint16_t port)
             return false;
         m_wsaStarted = true;
     }
-    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (m_listener == INVALID_SOCKET) {
+    handles::Socket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!listener) {
         m_lastError = WSAGetLastError();
         return false;
     }
     // Another listener on the same port must make this one fail, not share it.
     BOOL exclusive = TRUE;
-    setsockopt(m_listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+    setsockopt(listener.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
                sizeof(exclusive));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(m_listener, SOMAXCONN) != 0) {
+    if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener.get(), SOMAXCONN) != 0) {
         m_lastError = WSAGetLastError();
-        closesocket(m_listener);
-        m_listener = INVALID_SOCKET;
         return false;
     }
     int length = sizeof(address);
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
-    ResetEvent(m_stop);
-    m_thread = CreateThread(nullptr, 0, ListenThread, this, 0, nullptr);
-    if (m_thread == nullptr) {
+    ResetEvent(m_stop.get());
+    m_listener = listener.get();
+    m_thread.reset(CreateThread(nullptr, 0, ListenThread, this, 0, nullptr));
+    if (!m_thread) {
         m_lastError = static_cast<int>(GetLastError());
-        closesocket(m_listener);
         m_listener = INVALID_SOCKET;
         return false;
     }
+    // From here Stop closes it.
+    listener.release();
     return true;
 }
 
 void RuntimeServicePeer::Stop()
 {
-    if (m_thread != nullptr) {
-        SetEvent(m_stop);
-        // Closing the listener ends the pending accept.
+    if (m_thread) {
+        SetEvent(m_stop.get());
+        // Closing the listener ends the pending accept. It is closed by hand: the
+        // listening thread reads it until it ends, and the header keeps Winsock out.
         closesocket(m_listener);
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        m_thread = nullptr;
+        WaitForSingleObject(m_thread.get(), INFINITE);
+        m_thread.reset();
         m_listener = INVALID_SOCKET;
 
         EnterCriticalSection(&m_lock);
@@ -107,7 +105,7 @@ void RuntimeServicePeer::Stop()
             shutdown(s, SD_BOTH);
         LeaveCriticalSection(&m_lock);
         // No connection starts any more: wait for the ones being served to end.
-        WaitForSingleObject(m_noConnections, INFINITE);
+        WaitForSingleObject(m_noConnections.get(), INFINITE);
     }
     if (m_wsaStarted) {
         WSACleanup();
@@ -154,13 +152,13 @@ bool RuntimeServicePeer::WaitForCount(size_t count, DWORD timeoutMs) const
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline)
             return false;
-        WaitForSingleObject(m_arrived, static_cast<DWORD>(deadline - now));
+        WaitForSingleObject(m_arrived.get(), static_cast<DWORD>(deadline - now));
     }
 }
 
 bool RuntimeServicePeer::WaitForNoConnections(DWORD timeoutMs) const
 {
-    return WaitForSingleObject(m_noConnections, timeoutMs) == WAIT_OBJECT_0;
+    return WaitForSingleObject(m_noConnections.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI RuntimeServicePeer::ListenThread(LPVOID self)
@@ -173,9 +171,11 @@ DWORD WINAPI RuntimeServicePeer::ConnectionThread(LPVOID context)
 {
     Connection* connection = static_cast<Connection*>(context);
     RuntimeServicePeer* peer = connection->peer;
-    const SOCKET socket = connection->socket;
+    // Closed once ServeConnection has taken it off the list that Stop shuts down.
+    handles::Socket socket(connection->socket);
     delete connection;
-    peer->ServeConnection(socket);
+    peer->ServeConnection(socket.get());
+    socket.reset();
     // The last touch of the peer: Stop may return, and the peer go, right after it.
     peer->ConnectionEnded();
     return 0;
@@ -184,39 +184,39 @@ DWORD WINAPI RuntimeServicePeer::ConnectionThread(LPVOID context)
 void RuntimeServicePeer::ConnectionEnded()
 {
     if (InterlockedDecrement(&m_connections) == 0)
-        SetEvent(m_noConnections);
+        SetEvent(m_noConnections.get());
 }
 
 void RuntimeServicePeer::Serve()
 {
     for (;;) {
-        SOCKET client = accept(m_listener, nullptr, nullptr);
-        if (client == INVALID_SOCKET) {
-            if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0)
+        handles::Socket client(accept(m_listener, nullptr, nullptr));
+        if (!client) {
+            if (WaitForSingleObject(m_stop.get(), 0) == WAIT_OBJECT_0)
                 return;
             continue;
         }
         DWORD timeout = kReceiveTimeoutMs;
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
         EnterCriticalSection(&m_lock);
-        m_clients.push_back(client);
+        m_clients.push_back(client.get());
         LeaveCriticalSection(&m_lock);
         // Counted before the thread runs, so that Stop waits for it; only this thread
         // starts connections, so the count cannot reach zero in between.
         if (InterlockedIncrement(&m_connections) == 1)
-            ResetEvent(m_noConnections);
-        Connection* connection = new Connection{this, client};
-        HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, connection, 0, nullptr);
-        if (thread != nullptr) {
-            // Nobody waits on the thread itself; its end is counted.
-            CloseHandle(thread);
+            ResetEvent(m_noConnections.get());
+        Connection* connection = new Connection{this, client.get()};
+        // Nobody waits on the thread itself; its end is counted.
+        if (handles::KernelHandle(CreateThread(nullptr, 0, ConnectionThread, connection, 0, nullptr))) {
+            // The connection's thread closes it.
+            client.release();
             continue;
         }
         delete connection;
         EnterCriticalSection(&m_lock);
-        m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
+        m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client.get()), m_clients.end());
         LeaveCriticalSection(&m_lock);
-        closesocket(client);
+        client.reset();
         ConnectionEnded();
     }
 }
@@ -259,7 +259,6 @@ void RuntimeServicePeer::ServeConnection(Socket client)
     EnterCriticalSection(&m_lock);
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
     LeaveCriticalSection(&m_lock);
-    closesocket(client);
 }
 
 PeerAnswer RuntimeServicePeer::NextAnswer()
@@ -282,5 +281,5 @@ void RuntimeServicePeer::Record(ReceivedCommand command)
         m_received.pop_front();
     ++m_receivedTotal;
     LeaveCriticalSection(&m_lock);
-    SetEvent(m_arrived);
+    SetEvent(m_arrived.get());
 }

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -85,17 +87,17 @@ private:
     void Record(ReceivedCommand command);
 
     Socket m_listener = ~Socket{0};
-    HANDLE m_thread = nullptr;
+    handles::KernelHandle m_thread;
     uint16_t m_port = 0;
     int m_lastError = 0;
     bool m_wsaStarted = false;
 
     mutable CRITICAL_SECTION m_lock;
-    HANDLE m_arrived; // auto reset; pulsed on every recorded request
-    HANDLE m_stop;    // manual reset
+    handles::KernelHandle m_arrived; // auto reset; pulsed on every recorded request
+    handles::KernelHandle m_stop;    // manual reset
     // Connections being served, and set while there is none.
     LONG m_connections = 0;
-    HANDLE m_noConnections; // manual reset
+    handles::KernelHandle m_noConnections; // manual reset
     std::vector<Socket> m_clients;
     std::deque<ReceivedCommand> m_received;
     size_t m_receivedTotal = 0;

@@ -62,13 +62,11 @@ int main(int argc, char** argv)
     std::printf("listening on 127.0.0.1:%u, answering 0x%08lX; press Enter to stop\n", peer.Port(), status);
     std::fflush(stdout);
     Printer printer(peer);
-    HANDLE thread = CreateThread(nullptr, 0, Printer::Thread, &printer, 0, nullptr);
+    const handles::KernelHandle thread(CreateThread(nullptr, 0, Printer::Thread, &printer, 0, nullptr));
     std::getchar();
     peer.Stop();
     printer.m_done = true;
-    if (thread != nullptr) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
+    if (thread)
+        WaitForSingleObject(thread.get(), INFINITE);
     return 0;
 }

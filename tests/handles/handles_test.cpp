@@ -1,3 +1,6 @@
+// Winsock before windows.h, which the other owners bring in.
+#include "handles/Socket.h"
+
 #include "handles/ComPtr.h"
 #include "handles/GdiHandles.h"
 #include "handles/WinHandles.h"
@@ -18,6 +21,8 @@ static_assert(kMoveOnly<handles::FileHandle>);
 static_assert(kMoveOnly<handles::FindHandle>);
 static_assert(kMoveOnly<handles::RegKey>);
 static_assert(kMoveOnly<handles::ServiceHandle>);
+static_assert(kMoveOnly<handles::Socket>);
+static_assert(kMoveOnly<handles::Hook>);
 static_assert(kMoveOnly<handles::Module>);
 static_assert(kMoveOnly<handles::LocalMemory>);
 static_assert(kMoveOnly<handles::Font>);
@@ -187,6 +192,46 @@ TEST(RegKeyTest, ClosesTheKeyItReceived)
     EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr),
               ERROR_INVALID_HANDLE);
+}
+
+TEST(SocketTest, ClosesItsSocketWhenItGoes)
+{
+    const handles::WinsockUse winsock;
+    ASSERT_TRUE(winsock.started());
+    SOCKET raw = INVALID_SOCKET;
+    int type = 0;
+    int size = sizeof type;
+    {
+        handles::Socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        ASSERT_TRUE(socket.valid());
+        raw = socket.get();
+        EXPECT_EQ(0, getsockopt(raw, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size));
+        EXPECT_EQ(SOCK_STREAM, type);
+    }
+    EXPECT_EQ(SOCKET_ERROR, getsockopt(raw, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size));
+    EXPECT_EQ(WSAENOTSOCK, WSAGetLastError());
+}
+
+TEST(SocketTest, FailedSocketIsEmpty)
+{
+    EXPECT_FALSE(handles::Socket(INVALID_SOCKET).valid());
+}
+
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(HookTest, UnhooksWhenItGoes)
+{
+    HHOOK raw = nullptr;
+    {
+        handles::Hook hook(SetWindowsHookExA(WH_GETMESSAGE, &PassOn, nullptr, GetCurrentThreadId()));
+        ASSERT_TRUE(hook.valid());
+        raw = hook.get();
+    }
+    // Unhooked already: a second unhook is refused.
+    EXPECT_FALSE(UnhookWindowsHookEx(raw));
 }
 
 // A COM object that counts its references, so a test sees each Release.

@@ -70,7 +70,7 @@ TEST_F(LoadingTest, TitleListsTheNamesInRegistryOrder)
     EXPECT_EQ("A", RecordAt(0)->name);
     EXPECT_EQ("Second Program", RecordAt(1)->name);
     EXPECT_EQ(snapins.PathOf("A"), RecordAt(0)->path);
-    EXPECT_EQ(GetModuleHandleA(snapins.PathOf("A").c_str()), RecordAt(0)->module);
+    EXPECT_EQ(GetModuleHandleA(snapins.PathOf("A").c_str()), RecordAt(0)->module.get());
     EXPECT_EQ(0u, RecordAt(0)->cookie);
 }
 

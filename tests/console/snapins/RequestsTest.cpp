@@ -362,7 +362,14 @@ TEST_F(RequestTest, UnlistedRecordCallsNoDll)
 {
     snapins.Add("A");
     LoadAndInitialise();
-    SnapinRecord stale = *RecordAt(0);
+    // A record like the listed one, at another address (it owns no module: a record
+    // cannot be copied).
+    const SnapinRecord& listed = *RecordAt(0);
+    SnapinRecord stale;
+    lstrcpynA(stale.path, listed.path, sizeof stale.path);
+    stale.callback = listed.callback;
+    stale.cookie = listed.cookie;
+    stale.name = listed.name;
 
     EXPECT_FALSE(host.IsListed(&stale));
     EXPECT_FALSE(host.IsListed(nullptr));

@@ -1,6 +1,7 @@
 // The server object itself: binding, stored settings, connection tests, the
 // interface's slot layout and Invoke over TCP to a runtime service on loopback.
-#include <winsock2.h>
+#include "handles/Socket.h"
+
 #include <ws2tcpip.h>
 
 #include "outside/InvokeFrame.h"
@@ -285,40 +286,34 @@ class OneConnectionListener {
 public:
     explicit OneConnectionListener(std::function<void(SOCKET)> serve)
     {
-        WSADATA data;
-        EXPECT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        EXPECT_TRUE(winsock_.started());
+        listener_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        EXPECT_EQ(0, bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address));
-        EXPECT_EQ(0, listen(listener_, 1));
+        EXPECT_EQ(0, bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address));
+        EXPECT_EQ(0, listen(listener_.get(), 1));
         int length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this, serve = std::move(serve)] {
             fd_set readable;
             FD_ZERO(&readable);
-            FD_SET(listener_, &readable);
+            FD_SET(listener_.get(), &readable);
             timeval limit{30, 0};
             if (select(0, &readable, nullptr, nullptr, &limit) != 1)
                 return;
-            SOCKET client = accept(listener_, nullptr, nullptr);
-            if (client == INVALID_SOCKET)
+            handles::Socket client(accept(listener_.get(), nullptr, nullptr));
+            if (!client)
                 return;
             const DWORD timeout = 30000;
-            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-            serve(client);
-            closesocket(client);
+            setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+            serve(client.get());
         });
     }
-    ~OneConnectionListener()
-    {
-        Join();
-        closesocket(listener_);
-        WSACleanup();
-    }
+    // The thread ends first; then the listener closes, and Winsock after it.
+    ~OneConnectionListener() { Join(); }
 
     unsigned short port() const { return port_; }
     // Waits for the one connection to end.
@@ -329,7 +324,8 @@ public:
     }
 
 private:
-    SOCKET listener_ = INVALID_SOCKET;
+    handles::WinsockUse winsock_;
+    handles::Socket listener_;
     unsigned short port_ = 0;
     std::thread thread_;
 };

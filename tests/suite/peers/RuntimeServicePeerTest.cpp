@@ -1,4 +1,5 @@
-#include <winsock2.h>
+#include "handles/Socket.h"
+
 #include <ws2tcpip.h>
 
 #include "suite/peers/RuntimeServicePeer.h"
@@ -14,51 +15,31 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class WinsockSession {
-public:
-    WinsockSession()
-    {
-        WSADATA wsa;
-        ok_ = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
-    }
-    ~WinsockSession()
-    {
-        if (ok_)
-            WSACleanup();
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = false;
-};
-
 // A plain loopback client speaking the peer's framing.
 class Client {
 public:
-    explicit Client(uint16_t port)
+    explicit Client(uint16_t port) : s_(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP))
     {
-        s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         DWORD timeout = 10000;
-        setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+        setsockopt(s_.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
-        connected_ = connect(s_, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+        connected_ = connect(s_.get(), reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
     }
-    ~Client() { closesocket(s_); }
     bool connected() const { return connected_; }
 
     bool SendFrame(const Bytes& body)
     {
-        return SUCCEEDED(::SendFrame(s_, body.data(), static_cast<uint32_t>(body.size())));
+        return SUCCEEDED(::SendFrame(s_.get(), body.data(), static_cast<uint32_t>(body.size())));
     }
 
     // The next framed answer; false when the connection ends first.
-    bool ReceiveFrame(Bytes* body) { return SUCCEEDED(::ReceiveFrame(s_, *body, UINT32_MAX)); }
+    bool ReceiveFrame(Bytes* body) { return SUCCEEDED(::ReceiveFrame(s_.get(), *body, UINT32_MAX)); }
 
 private:
-    SOCKET s_;
+    handles::Socket s_;
     bool connected_ = false;
 };
 
@@ -76,11 +57,11 @@ class PeerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(wsa_.ok());
+        ASSERT_TRUE(wsa_.started());
         ASSERT_TRUE(peer_.Start(0)) << peer_.LastError();
         ASSERT_NE(0, peer_.Port());
     }
-    WinsockSession wsa_;
+    handles::WinsockUse wsa_;
     RuntimeServicePeer peer_;
 };
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/suite/privilege/PrivilegeTestSupport.h"
@@ -32,10 +33,10 @@ SetupRun RunSetup(const std::string& arguments, const char* password)
     SetEnvironmentVariableA("VOS_FIRST_USER_PASSWORD", nullptr);
     if (!started)
         return run;
-    run.finished = WaitForSingleObject(process.hProcess, kSetupTimeoutMs) == WAIT_OBJECT_0;
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const handles::KernelHandle thread(process.hThread);
+    const handles::KernelHandle child(process.hProcess);
+    run.finished = WaitForSingleObject(child.get(), kSetupTimeoutMs) == WAIT_OBJECT_0;
+    GetExitCodeProcess(child.get(), &run.exitCode);
     return run;
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "handles/WinHandles.h"
 #include "console/app/SEHGuard.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
@@ -251,13 +252,13 @@ TEST_F(SampleSnapinTest, ConfigurationKeyAndLogFileCanBeNamedElsewhere)
 {
     Load();
     // Configuration under another HKCU subkey named by the environment.
-    HKEY key = nullptr;
+    handles::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place\\A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr));
+                              key.receive(), nullptr));
     const DWORD veto = 1;
-    RegSetValueExA(key, "Answer10", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&veto), sizeof veto);
-    RegCloseKey(key);
+    RegSetValueExA(key.get(), "Answer10", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&veto), sizeof veto);
+    key.reset();
     ASSERT_TRUE(SetEnvironmentVariableA("VOS_SAMPLE_SNAPIN_KEY", "Software\\Other Place"));
     EXPECT_EQ(1u, Send(SNAPIN_QUERY_GROUP_CHANGE));
 
@@ -265,11 +266,11 @@ TEST_F(SampleSnapinTest, ConfigurationKeyAndLogFileCanBeNamedElsewhere)
     const std::string log = storage.file("from-registry.log");
     ASSERT_TRUE(SetEnvironmentVariableA("VOS_SAMPLE_SNAPIN_LOG", nullptr));
     ASSERT_EQ(ERROR_SUCCESS,
-              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr));
-    RegSetValueExA(key, "LogFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(log.c_str()),
+              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other Place", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.receive(), nullptr));
+    RegSetValueExA(key.get(), "LogFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(log.c_str()),
                    static_cast<DWORD>(log.size() + 1));
-    RegCloseKey(key);
+    key.reset();
     Send(SNAPIN_SECURITY_CHANGED, 1);
     Send(SNAPIN_SET_COOKIE, 42);
     SetEnvironmentVariableA("VOS_SAMPLE_SNAPIN_KEY", nullptr);
