@@ -2,6 +2,7 @@
 // old form back, arrow keys moving between popups, commands and popup updates reaching
 // the parent. The menu loop is driven from WM_ENTERIDLE, which the bar (the popup's
 // owner) gets whenever the loop waits.
+#include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"
 #include "tests/ui/ui_test_resources.h"
 #include "ui/CommandBar.h"
@@ -72,24 +73,24 @@ protected:
             return false;
         };
         ASSERT_NE(nullptr, ui_test::createTopLevel(parent, 400, 300, nullptr, true));
-        menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_TEST_BAR));
-        ASSERT_NE(nullptr, menu);
+        menu.reset(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_TEST_BAR)));
+        ASSERT_TRUE(menu.valid());
         RECT rect{0, 0, 400, 24};
         ASSERT_NE(nullptr,
                   bar.create("VOS_TestCommandBar", parent.handle(), &rect,
                              ui::CommandBar::kDefaultStyle | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER |
                                  CCS_NORESIZE | CCS_NOPARENTALIGN));
-        ASSERT_TRUE(bar.attachMenu(menu));
+        ASSERT_TRUE(bar.attachMenu(menu.get()));
     }
     void TearDown() override
     {
         bar.destroy();
-        DestroyMenu(menu);
+        menu.reset();
     }
 
     ui_test::LambdaWindow parent;
     TestBar bar;
-    HMENU menu = nullptr;
+    handles::Menu menu;
     std::vector<WORD> commands;
     std::vector<HMENU> initPopups;
 };
@@ -104,7 +105,7 @@ TEST_F(CommandBarTest, OneButtonPerPopupWithItsText)
                      reinterpret_cast<LPARAM>(text));
         EXPECT_STREQ(texts[i], text);
     }
-    EXPECT_EQ(menu, bar.menu());
+    EXPECT_EQ(menu.get(), bar.menu());
     EXPECT_NE(nullptr, bar.menuFont());
     char name[64] = "";
     GetClassNameA(bar.handle(), name, sizeof(name));
@@ -113,7 +114,7 @@ TEST_F(CommandBarTest, OneButtonPerPopupWithItsText)
 
 TEST_F(CommandBarTest, ItemsAreOwnerDrawnWhileTrackedAndRestoredAfter)
 {
-    HMENU file = GetSubMenu(menu, 0);
+    HMENU file = GetSubMenu(menu.get(), 0);
     std::vector<std::string> recordTexts;
     std::vector<UINT> recordTypes;
     bool ownerDrawn = true;
@@ -156,7 +157,7 @@ TEST_F(CommandBarTest, ItemsAreOwnerDrawnWhileTrackedAndRestoredAfter)
 
 TEST_F(CommandBarTest, ParentUpdatesThePopupBeforeItIsConverted)
 {
-    HMENU edit = GetSubMenu(menu, 1);
+    HMENU edit = GetSubMenu(menu.get(), 1);
     UINT savedState = 0;
     bar.idle = [&](TestBar&, int) {
         MENUITEMINFOA info{};
@@ -212,7 +213,7 @@ TEST_F(CommandBarTest, ChosenCommandGoesToTheParent)
 
 TEST_F(CommandBarTest, ContextMenuReturnsTheCommandThroughTheBar)
 {
-    HMENU popup = GetSubMenu(menu, 2);
+    HMENU popup = GetSubMenu(menu.get(), 2);
     bool contextDuringTracking = false;
     bar.idle = [&](TestBar& self, int idleCount) {
         contextDuringTracking = self.isContextMenu();

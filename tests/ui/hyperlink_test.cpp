@@ -1,4 +1,5 @@
 // A hyperlink over someone else's static control.
+#include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"
 #include "ui/HyperLink.h"
 
@@ -60,11 +61,15 @@ TEST_F(HyperLinkTest, TextIsPaintedInTheLinkColour)
 {
     RecordingLink link;
     ASSERT_TRUE(link.attach(control));
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 20);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    handles::MemoryDC canvas;
+    handles::Bitmap bitmap;
+    {
+        const handles::WindowDC screen(nullptr);
+        canvas.reset(CreateCompatibleDC(screen.get()));
+        bitmap.reset(CreateCompatibleBitmap(screen.get(), 200, 20));
+    }
+    const HDC dc = canvas.get();
+    HGDIOBJ old = SelectObject(dc, bitmap.get());
     RECT rect{0, 0, 200, 20};
     FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
@@ -73,8 +78,6 @@ TEST_F(HyperLinkTest, TextIsPaintedInTheLinkColour)
         for (int x = 0; x < 200; ++x)
             blue += GetPixel(dc, x, y) == RGB(0, 0, 255) ? 1 : 0;
     SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     EXPECT_GT(blue, 20);
 }
 

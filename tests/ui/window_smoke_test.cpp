@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "handles/GdiHandles.h"
+
 TEST(WindowSmoke, TopLevelWindowIsCreatedShownAndPainted)
 {
     HWND wnd = CreateWindowExA(0, "STATIC", "smoke", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
@@ -10,10 +12,11 @@ TEST(WindowSmoke, TopLevelWindowIsCreatedShownAndPainted)
     ShowWindow(wnd, SW_SHOWNORMAL);
     EXPECT_TRUE(IsWindowVisible(wnd));
 
-    HDC dc = GetDC(wnd);
-    ASSERT_NE(nullptr, dc);
-    EXPECT_NE(CLR_INVALID, SetPixel(dc, 5, 5, RGB(255, 0, 0)));
-    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, 5, 5));
-    ReleaseDC(wnd, dc);
+    {
+        const handles::WindowDC dc(wnd);
+        ASSERT_TRUE(dc);
+        EXPECT_NE(CLR_INVALID, SetPixel(dc.get(), 5, 5, RGB(255, 0, 0)));
+        EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc.get(), 5, 5));
+    }
     EXPECT_TRUE(DestroyWindow(wnd));
 }

@@ -1,5 +1,6 @@
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 
 namespace {
@@ -61,26 +62,24 @@ void DeleteSetting(const char* name)
 
 std::string ReadWholeFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return "<missing>";
     std::string text;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
+    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got)
         text.append(buffer, got);
-    CloseHandle(file);
     return text;
 }
 
 void WriteWholeFile(const std::string& path, const std::string& text)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file.valid()) << path;
     DWORD put = 0;
-    ASSERT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr));
-    CloseHandle(file);
+    ASSERT_TRUE(WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr));
 }
 
 void FileObjectsTest::SetUp()

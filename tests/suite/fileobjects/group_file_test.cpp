@@ -3,6 +3,8 @@
 // removed from outside, or impossible to write.
 #include "tests/suite/fileobjects/GroupListingsFixture.h"
 
+#include "handles/WinHandles.h"
+
 #include <string>
 #include <vector>
 
@@ -134,10 +136,11 @@ TEST_F(GroupFileTest, AChangeThatCannotBeSavedIsNotKept)
 {
     ASSERT_EQ(S_OK, groups_->AddGroup("Kept"));
     // Another program reads the file and lets nobody replace it meanwhile.
-    HANDLE reader = CreateFileA(DataFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    handles::FileHandle reader(
+        CreateFileA(DataFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader.valid());
     const HRESULT hr = groups_->AddGroup("Unsaved");
-    CloseHandle(reader);
+    reader.reset();
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     EXPECT_EQ((std::vector<std::string>{"Kept"}), GroupNames());
     EXPECT_EQ(S_OK, groups_->AddGroup("Unsaved"));

@@ -4,6 +4,7 @@
 
 #include <ws2tcpip.h>
 
+#include "handles/WinHandles.h"
 #include "outside/InvokeFrame.h"
 #include "suite/fileobjects/InvokeClient.h"
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
@@ -149,15 +150,15 @@ TEST_F(ServerTest, InitializeWithoutLocationBindsToTheStoredOne)
 
 TEST_F(ServerTest, ServerNamesAreServedFromTheirMappedFolder)
 {
-    HKEY servers;
-    ASSERT_EQ(
-        ERROR_SUCCESS,
-        RegCreateKeyExA(SettingsKey().handle(), "Servers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &servers, nullptr));
+    handles::RegKey servers;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(SettingsKey().handle(), "Servers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              servers.receive(), nullptr));
     const std::string folder = folder_->path();
     ASSERT_EQ(ERROR_SUCCESS,
-              RegSetValueExA(servers, "CENTRAL", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+              RegSetValueExA(servers.get(), "CENTRAL", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                              static_cast<DWORD>(folder.size() + 1)));
-    RegCloseKey(servers);
+    servers.reset();
 
     ASSERT_EQ(S_OK, Bind("WINSERVER:central"));
     EXPECT_EQ(S_OK, server_->TestConnection(TRUE));
@@ -210,14 +211,13 @@ TEST_F(ServerTest, ConnectionTestsOfOneFolderAtTheSameTimeAllSucceed)
     second.join();
     EXPECT_EQ(0, failures.load()) << "first failure 0x" << std::hex << firstFailure.load();
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(folder_->file("*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    const handles::FindHandle find(FindFirstFileA(folder_->file("*").c_str(), &found));
+    ASSERT_TRUE(find.valid());
     int entries = 0;
     do {
         if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, ".."))
             ++entries;
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &found));
     EXPECT_EQ(0, entries) << "no probe file stays";
 }
 
@@ -473,14 +473,13 @@ private:
         char request[8];
         recv(client, request, sizeof request, 0);
         const char reply[4 + 40] = {40, 0, 0, 0};
-        HANDLE pace = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        const handles::KernelHandle pace(CreateEventA(nullptr, TRUE, FALSE, nullptr));
         for (const char& byte : reply) {
             if (send(client, &byte, 1, 0) != 1)
                 break;
             ++sent_;
-            WaitForSingleObject(pace, 100);
+            WaitForSingleObject(pace.get(), 100);
         }
-        CloseHandle(pace);
     }};
 };
 
@@ -501,18 +500,19 @@ TEST(InvokeTimeouts, AReplyTimeoutOfZeroIsTheDefaultNeverForever)
 
 TEST(FileObjectsRegistration, ClassIsRegisteredApartmentThreadedUnderTheClassesRoot)
 {
-    HKEY key;
+    handles::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS,
               RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{D0D66B22-6847-4832-9951-336C300CFB9B}\\InprocServer32", 0,
-                            KEY_READ, &key));
+                            KEY_READ, key.receive()));
     char value[MAX_PATH] = {};
     DWORD size = sizeof value;
     ASSERT_EQ(ERROR_SUCCESS,
-              RegQueryValueExA(key, "ThreadingModel", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
+              RegQueryValueExA(key.get(), "ThreadingModel", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
     EXPECT_STREQ("Apartment", value);
     size = sizeof value;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
-    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size));
+    key.reset();
     const std::string path = value;
     EXPECT_EQ("fileobjects.dll", path.substr(path.find_last_of('\\') + 1));
 }

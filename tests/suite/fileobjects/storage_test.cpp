@@ -2,6 +2,8 @@
 // the old file only when closed, reads fill the count asked for.
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
+#include "handles/WinHandles.h"
+
 #include <cstring>
 #include <vector>
 
@@ -46,15 +48,14 @@ protected:
     {
         std::vector<std::string> names;
         WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA((folder_->path() + "\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
+        const handles::FindHandle find(FindFirstFileA((folder_->path() + "\\*").c_str(), &data));
+        if (!find)
             return names;
         do {
             const std::string name = data.cFileName;
             if (name != "." && name != "..")
                 names.push_back(name);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
+        } while (FindNextFileA(find.get(), &data));
         return names;
     }
 
@@ -145,8 +146,8 @@ bool RunUnixTool(const char* tool, std::string commandLine)
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(tool, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const handles::KernelHandle thread(process.hThread);
+    const handles::KernelHandle child(process.hProcess);
     return true;
 }
 
@@ -174,6 +175,7 @@ bool WaitForPath(const std::string& path, bool present, DWORD timeoutMs)
         FindNextChangeNotification(change);
         reached = Exists(path) == present;
     }
+    // No owner for a change notification in handles/: this test is its one user.
     if (change != INVALID_HANDLE_VALUE)
         FindCloseChangeNotification(change);
     return reached;

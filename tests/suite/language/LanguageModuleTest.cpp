@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 
 namespace {
@@ -23,24 +25,11 @@ std::string ProgramFolder()
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-class Module {
-public:
-    explicit Module(const char* name)
-        : handle_(LoadLibraryExA((ProgramFolder() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
-    {
-    }
-    ~Module()
-    {
-        if (handle_)
-            FreeLibrary(handle_);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-    HMODULE get() const { return handle_; }
-
-private:
-    HMODULE handle_;
-};
+// The module as data: its resources only, none of its code.
+handles::Module LoadAsData(const char* name)
+{
+    return handles::Module(LoadLibraryExA((ProgramFolder() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
 
 // nullptr when the id has no text, as the console treats it.
 std::unique_ptr<std::string> LookUpString(HMODULE module, int id)
@@ -188,7 +177,7 @@ const char* const kModules[] = {"qv6eng.dll", "dmfr4.dll", "dmger4.dll"};
 
 class LanguageModuleTest : public ::testing::TestWithParam<const char*> {
 protected:
-    Module module_{GetParam()};
+    handles::Module module_{LoadAsData(GetParam())};
 };
 
 TEST_P(LanguageModuleTest, LoadsAsResourceData)
@@ -241,7 +230,8 @@ constexpr UINT kSeparator = 0;
 TEST_P(LanguageModuleTest, MainMenu_HasFivePopupsWithTheFrameCommandsInPlace)
 {
     ASSERT_NE(module_.get(), nullptr);
-    HMENU menu = LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    const handles::Menu menuOwner(LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_MAINFRAME)));
+    const HMENU menu = menuOwner.get();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(GetMenuItemCount(menu), 5);
     const std::vector<std::vector<UINT>> expected = {
@@ -263,7 +253,6 @@ TEST_P(LanguageModuleTest, MainMenu_HasFivePopupsWithTheFrameCommandsInPlace)
     EXPECT_STREQ(text, "Disable All Security On this Computer");
     GetMenuStringA(menu, ID_HELP_ABOUT, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "About Ostrelle...");
-    DestroyMenu(menu);
 }
 
 TEST_P(LanguageModuleTest, Accelerators_LoadAndOnlyNameMenuCommands)
@@ -288,13 +277,14 @@ TEST_P(LanguageModuleTest, Accelerators_LoadAndOnlyNameMenuCommands)
 TEST_P(LanguageModuleTest, GroupManagerMenus_HoldTheirCommands)
 {
     ASSERT_NE(module_.get(), nullptr);
-    HMENU bar = LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_GROUPMGR_MENU));
+    const handles::Menu barOwner(LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_GROUPMGR_MENU)));
+    const HMENU bar = barOwner.get();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(ItemIds(GetSubMenu(bar, 0)), (std::vector<UINT>{40064, kSeparator, IDCANCEL}));
     EXPECT_EQ(ItemIds(GetSubMenu(bar, 1)), (std::vector<UINT>{40059, kSeparator, 40060}));
-    DestroyMenu(bar);
 
-    HMENU context = LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_GROUPMGR_CONTEXT));
+    const handles::Menu contextOwner(LoadMenuA(module_.get(), MAKEINTRESOURCEA(IDR_GROUPMGR_CONTEXT)));
+    const HMENU context = contextOwner.get();
     ASSERT_NE(context, nullptr);
     HMENU member = GetSubMenu(context, 0);
     ASSERT_NE(member, nullptr);
@@ -305,7 +295,6 @@ TEST_P(LanguageModuleTest, GroupManagerMenus_HoldTheirCommands)
     EXPECT_EQ(GetMenuItemID(member, 2), 40054u);
     EXPECT_EQ(ItemIds(GetSubMenu(context, 1)), (std::vector<UINT>{40050, 40051, kSeparator, 40052, kSeparator, 40063}));
     EXPECT_NE(GetSubMenu(context, 2), nullptr);
-    DestroyMenu(context);
 }
 
 TEST_P(LanguageModuleTest, Icons_LoadInBothSizes)
@@ -313,16 +302,17 @@ TEST_P(LanguageModuleTest, Icons_LoadInBothSizes)
     ASSERT_NE(module_.get(), nullptr);
     for (int id : {1, 212, 213, 218, 219, 220, 221, 222, 223, 224, 226, 227}) {
         for (int size : {16, 32}) {
-            HICON icon = static_cast<HICON>(LoadImageA(module_.get(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
-            ASSERT_NE(icon, nullptr) << "icon " << id << " at " << size;
+            const handles::Icon icon(
+                static_cast<HICON>(LoadImageA(module_.get(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0)));
+            ASSERT_TRUE(icon.valid()) << "icon " << id << " at " << size;
             ICONINFO info = {};
-            ASSERT_TRUE(GetIconInfo(icon, &info));
+            ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+            // GetIconInfo hands out copies of the icon's two bitmaps.
+            const handles::Bitmap colour(info.hbmColor);
+            const handles::Bitmap mask(info.hbmMask);
             BITMAP bitmap = {};
-            GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+            GetObjectA(colour.get(), sizeof bitmap, &bitmap);
             EXPECT_EQ(bitmap.bmWidth, size) << "icon " << id;
-            DeleteObject(info.hbmColor);
-            DeleteObject(info.hbmMask);
-            DestroyIcon(icon);
         }
     }
 }
@@ -330,23 +320,21 @@ TEST_P(LanguageModuleTest, Icons_LoadInBothSizes)
 TEST_P(LanguageModuleTest, Bitmaps_TreeStripAndShieldLoadAsTheConsoleLoadsThem)
 {
     ASSERT_NE(module_.get(), nullptr);
-    HBITMAP tree = static_cast<HBITMAP>(
-        LoadImageA(module_.get(), MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    ASSERT_NE(tree, nullptr);
+    const handles::Bitmap tree(static_cast<HBITMAP>(
+        LoadImageA(module_.get(), MAKEINTRESOURCEA(IDB_GROUP_TREE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_TRUE(tree.valid());
     BITMAP bitmap = {};
-    GetObjectA(tree, sizeof bitmap, &bitmap);
+    GetObjectA(tree.get(), sizeof bitmap, &bitmap);
     EXPECT_EQ(bitmap.bmWidth, 9 * 16); // nine tree images
     EXPECT_EQ(bitmap.bmHeight, 16);
     EXPECT_EQ(bitmap.bmBitsPixel, 32);
-    DeleteObject(tree);
 
-    HBITMAP shield = static_cast<HBITMAP>(LoadImageA(module_.get(), MAKEINTRESOURCEA(IDB_SHIELD), IMAGE_BITMAP, 0, 0,
-                                                     LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
-    ASSERT_NE(shield, nullptr);
-    GetObjectA(shield, sizeof bitmap, &bitmap);
+    const handles::Bitmap shield(static_cast<HBITMAP>(LoadImageA(
+        module_.get(), MAKEINTRESOURCEA(IDB_SHIELD), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)));
+    ASSERT_TRUE(shield.valid());
+    GetObjectA(shield.get(), sizeof bitmap, &bitmap);
     EXPECT_EQ(bitmap.bmWidth, 16);
     EXPECT_EQ(bitmap.bmHeight, 16);
-    DeleteObject(shield);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, LanguageModuleTest, ::testing::ValuesIn(kModules), [](const auto& info) {
