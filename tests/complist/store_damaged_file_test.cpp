@@ -2,6 +2,7 @@
 // either whole or refused, never a part of it passed off as the whole.
 #include "complist/ComputerList.h"
 #include "complist/FlatLists.h"
+#include "handles/WinHandles.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,29 +30,27 @@ bool Run(sqlite3* db, const std::string& sql)
 Bytes ReadWholeFile(const std::string& path)
 {
     Bytes bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const handles::FileHandle file(
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) {
         return bytes;
     }
-    bytes.resize(GetFileSize(file, nullptr));
+    bytes.resize(GetFileSize(file.get(), nullptr));
     DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
+    ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     bytes.resize(read);
     return bytes;
 }
 
 bool WriteWholeFile(const std::string& path, const Bytes& bytes)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file) {
         return false;
     }
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
         written == bytes.size();
-    CloseHandle(file);
-    return ok;
 }
 
 // One list operation of the store, and the number of records in a buffer it gave.

@@ -4,6 +4,7 @@
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
 #include "complist/StoredTimes.h"
+#include "handles/WinHandles.h"
 #include "tests/support/CountingEnvironment.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/LocalTimes.h"
@@ -133,12 +134,13 @@ TEST(StoreOpen, FailuresLeaveAStoreThatRefusesEveryOperation)
 {
     vos_test::TempFolder folder("complistfail");
     const std::string junk = folder.file("junk.db");
-    HANDLE file = CreateFileA(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    const char text[] = "this is not an SQLite database file, only some text that is long enough to be read";
-    DWORD written = 0;
-    WriteFile(file, text, sizeof text, &written, nullptr);
-    CloseHandle(file);
+    {
+        const handles::FileHandle file(CreateFileA(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file.valid());
+        const char text[] = "this is not an SQLite database file, only some text that is long enough to be read";
+        DWORD written = 0;
+        WriteFile(file.get(), text, sizeof text, &written, nullptr);
+    }
 
     vos_test::DataFolderHost host(folder.path() + "\\");
     vos_test::DataFolderHost missingFolder(folder.path() + "\\no such folder\\");
@@ -227,13 +229,12 @@ TEST_F(Store, CopyDatabaseCopiesBesideTheDatabaseOnly)
     EXPECT_EQ(E_INVALIDARG, store->CopyDatabase(nullptr));
     // Only the database and its one copy are in the folder.
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(folder.file("*").c_str(), &found);
+    const handles::FindHandle search(FindFirstFileA(folder.file("*").c_str(), &found));
     int files = 0;
-    if (search != INVALID_HANDLE_VALUE) {
+    if (search) {
         do {
             files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        } while (FindNextFileA(search.get(), &found));
     }
     EXPECT_EQ(2, files);
 }

@@ -8,6 +8,7 @@
 
 #include "console/snapins/SnapinMgr.h"
 #include "console/snapins/VOSHelper.h"
+#include "handles/GdiHandles.h"
 
 namespace {
 
@@ -24,13 +25,12 @@ protected:
     }
     void TearDown() override
     {
-        if (icons)
-            ImageList_Destroy(icons);
+        icons.reset();
         DestroyWindow(frame);
     }
 
     HWND frame = nullptr;
-    HIMAGELIST icons = nullptr;
+    handles::ImageList icons;
     SnapinHostData host;
     CSnapinMgr snapins;
     CVOSHelper helper;
@@ -82,17 +82,17 @@ TEST_F(VOSHelperTest, StatusTextNullShowsReady)
 
 TEST_F(VOSHelperTest, SameIconTwiceGivesConsecutiveIndexes)
 {
-    icons = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, 1000);
-    ASSERT_NE(nullptr, icons);
+    icons.reset(ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, 1000));
+    ASSERT_TRUE(icons.valid());
     HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
-    ImageList_AddIcon(icons, icon);
-    ImageList_AddIcon(icons, icon);
-    host.smallIcons = icons;
+    ImageList_AddIcon(icons.get(), icon);
+    ImageList_AddIcon(icons.get(), icon);
+    host.smallIcons = icons.get();
 
     const int first = helper.AddIcon(icon);
     EXPECT_EQ(2, first);
     EXPECT_EQ(first + 1, helper.AddIcon(icon));
-    EXPECT_EQ(4, ImageList_GetImageCount(icons));
+    EXPECT_EQ(4, ImageList_GetImageCount(icons.get()));
     EXPECT_EQ(-1, helper.AddIcon(nullptr));
 }
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "handles/WinHandles.h"
 #include "console/app/SEHGuard.h"
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/SnapinCallback.h"
@@ -45,7 +45,7 @@ protected:
         if (module) {
             if (callback)
                 callback(SNAPIN_UNLOAD, 0);
-            FreeLibrary(module);
+            module.reset();
         }
         StandInStorageTest::TearDown();
     }
@@ -54,10 +54,10 @@ protected:
     void Load(const std::string& instance = "A")
     {
         const std::string path = snapins.Add(instance);
-        module = LoadLibraryA(path.c_str());
-        ASSERT_NE(nullptr, module);
+        module.reset(LoadLibraryA(path.c_str()));
+        ASSERT_TRUE(module.valid());
         callback = reinterpret_cast<KRCDMCALLBACK>(
-            reinterpret_cast<void*>(GetProcAddress(module, kSnapinCallbackName)));
+            reinterpret_cast<void*>(GetProcAddress(module.get(), kSnapinCallbackName)));
         ASSERT_NE(nullptr, callback);
     }
 
@@ -66,15 +66,16 @@ protected:
 
     snapin_test::SampleSnapins snapins;
     snapin_test::TestWindow parent{"side bar"};
-    HMODULE module = nullptr;
+    handles::Module module;
     KRCDMCALLBACK callback = nullptr;
 };
 
 TEST_F(SampleSnapinTest, ExportIsFoundByItsPlainName)
 {
     Load();
-    EXPECT_EQ(reinterpret_cast<void*>(callback), reinterpret_cast<void*>(GetProcAddress(module, "KRCDMCallback")));
-    EXPECT_EQ(nullptr, GetProcAddress(module, "_KRCDMCallback"));
+    EXPECT_EQ(reinterpret_cast<void*>(callback),
+              reinterpret_cast<void*>(GetProcAddress(module.get(), "KRCDMCallback")));
+    EXPECT_EQ(nullptr, GetProcAddress(module.get(), "_KRCDMCallback"));
 }
 
 struct DefaultCase {
