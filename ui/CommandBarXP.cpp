@@ -1,16 +1,14 @@
-#define OEMRESOURCE
 #include "ui/CommandBarXP.h"
 
 #include "ui/CommandBarLocks.h"
-#include "ui/DrawGradient.h"
 #include "ui/FlatMenuWindow.h"
+#include "ui/XPDrawing.h"
+#include "ui/XPMenuItem.h"
 #include "handles/GdiHandles.h"
 #include "handles/WinHandles.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,54 +35,14 @@ bool IsMenuWindow(HWND wnd)
     return GetClassNameA(wnd, name, sizeof(name)) > 0 && std::strcmp(name, kMenuWindowClass) == 0;
 }
 
-using GdiObject = handles::GdiObject<HGDIOBJ>;
-
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(object != nullptr ? SelectObject(dc, object) : nullptr) {}
-    ~Selection()
-    {
-        if (m_old != nullptr)
-            SelectObject(m_dc, m_old);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
-
-// Rectangle with a one-pixel border over a fill.
-void FramedRectangle(HDC dc, const RECT& rect, COLORREF border, COLORREF fill)
-{
-    GdiObject pen(CreatePen(PS_SOLID, 1, border));
-    GdiObject brush(CreateSolidBrush(fill));
-    Selection penIn(dc, pen.get());
-    Selection brushIn(dc, brush.get());
-    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-}
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour)
-{
-    GdiObject brush(CreateSolidBrush(colour));
-    FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
-}
-
 // The image as a one-colour silhouette, for disabled buttons and hot buttons' shadows.
 void DrawSilhouette(HDC dc, HIMAGELIST images, int index, int x, int y, COLORREF colour)
 {
     const handles::Icon icon(ImageList_GetIcon(images, index, ILD_NORMAL));
     if (!icon)
         return;
-    GdiObject brush(CreateSolidBrush(colour));
-    DrawStateA(dc, static_cast<HBRUSH>(brush.get()), nullptr, reinterpret_cast<LPARAM>(icon.get()), 0, x, y, 0, 0,
-               DST_ICON | DSS_MONO);
-}
-
-HFONT FontOr(HFONT font)
-{
-    return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const handles::Brush brush(CreateSolidBrush(colour));
+    DrawStateA(dc, brush.get(), nullptr, reinterpret_cast<LPARAM>(icon.get()), 0, x, y, 0, 0, DST_ICON | DSS_MONO);
 }
 
 } // namespace
@@ -197,7 +155,7 @@ LRESULT CCommandBarXPCtrl::OnCustomDraw(NMCUSTOMDRAW* draw)
     case CDDS_PREPAINT:
         return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
-        Selection font(draw->hdc, FontOr(menuFont()));
+        SelectedObject font(draw->hdc, MenuFontOr(menuFont()));
         DrawButton(draw);
         return CDRF_SKIPDEFAULT;
     }
@@ -241,7 +199,7 @@ void CCommandBarXPCtrl::DrawButton(NMCUSTOMDRAW* draw)
         g_dropDownMark = false;
         if (openBottom) {
             // The look of a button whose menu is open: it joins the popup below.
-            Fill(dc, button, palette[kXPMargin]);
+            FillWithColour(dc, button, palette[kXPMargin]);
             RECT edge = button;
             DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_FLAT | BF_MONO);
         } else {
@@ -298,134 +256,12 @@ void CCommandBarXPCtrl::DrawButton(NMCUSTOMDRAW* draw)
 
 void CCommandBarXPCtrl::measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& record)
 {
-    if ((record.savedType & MFT_SEPARATOR) != 0) {
-        measure->itemWidth = 0;
-        measure->itemHeight = 5;
-        return;
-    }
-    HFONT menuFontHandle = FontOr(menuFont());
-    LOGFONTA logFont{};
-    GetObjectA(menuFontHandle, sizeof(logFont), &logFont);
-    handles::Font boldFont;
-    if ((record.savedState & MFS_DEFAULT) != 0) {
-        LOGFONTA bold = logFont;
-        bold.lfWeight += 200;
-        boldFont.reset(CreateFontIndirectA(&bold));
-    }
-    RECT textRect{};
-    if (const handles::WindowDC dc(m_hWnd); dc) {
-        Selection font(dc.get(), boldFont ? boldFont.get() : menuFontHandle);
-        DrawTextA(dc.get(), record.text != nullptr ? record.text : "", -1, &textRect,
-                  DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT);
-    }
-
-    const SIZE button = buttonSize();
-    measure->itemHeight = static_cast<UINT>(std::max<LONG>(std::labs(logFont.lfHeight) + 10, button.cy + 2));
-    // Windows adds the check mark's width to an owner-drawn item itself.
-    int width = (textRect.right - textRect.left) + 2 * button.cx + 11 + 1 - GetSystemMetrics(SM_CXMENUCHECK);
-    measure->itemWidth = static_cast<UINT>(std::max(width, 0));
-}
-
-void CCommandBarXPCtrl::DrawCheckBox(HDC dc, const RECT& buttonBox, bool selected, bool checked)
-{
-    const XPPalette palette = Palette();
-    RECT inset = buttonBox;
-    InflateRect(&inset, -3, -3);
-    COLORREF fill = selected ? palette[kXPSelectCheckFill] : palette[kXPSelectFill];
-    FramedRectangle(dc, inset, palette[kXPSelectBorder], fill);
-    if (!checked)
-        return;
-    const handles::Bitmap check(LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_CHECK)));
-    if (!check)
-        return;
-    BITMAP bits{};
-    GetObjectA(check.get(), sizeof(bits), &bits);
-    int insetWidth = inset.right - inset.left;
-    int insetHeight = inset.bottom - inset.top;
-    int x = inset.left + (insetWidth - bits.bmWidth) / 2 + 1;
-    int y = inset.top + (insetHeight - bits.bmHeight) / 2;
-    COLORREF oldBack = SetBkColor(dc, fill);
-    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(check.get()), 0, x, y, insetWidth, insetHeight,
-               DST_BITMAP);
-    SetBkColor(dc, oldBack);
+    MeasureXPMenuItem(m_hWnd, measure, record, menuFont(), buttonSize());
 }
 
 void CCommandBarXPCtrl::drawItem(DRAWITEMSTRUCT* draw, const MenuItemRecord& record)
 {
-    HDC dc = draw->hDC;
-    const XPPalette palette = Palette();
-    const RECT item = draw->rcItem;
-    const SIZE button = buttonSize();
-    const bool selected = (draw->itemState & ODS_SELECTED) != 0 && LOWORD(draw->itemID) != 0xFFFF;
-    const bool grayed = (draw->itemState & ODS_GRAYED) != 0;
-    const bool checked = (draw->itemState & ODS_CHECKED) != 0;
-
-    RECT buttonBox{item.left, item.top, item.left + button.cx, item.top + button.cy};
-    OffsetRect(&buttonBox, 0, ((item.bottom - item.top) - button.cy) / 2);
-    RECT margin{item.left, item.top, item.left + button.cx + 1, item.bottom};
-    RECT textRect = item;
-    textRect.left = item.left + button.cx + 1;
-
-    if (selected && !grayed) {
-        FramedRectangle(dc, item, palette[kXPSelectBorder], palette[kXPSelectFill]);
-    } else {
-        DrawGradient(dc, kXPMarginLight, kXPMarginDark, margin, true);
-        Fill(dc, textRect, palette[kXPMenuBack]);
-    }
-
-    if ((record.savedType & MFT_SEPARATOR) != 0) {
-        GdiObject pen(CreatePen(PS_SOLID, 1, kXPMarginDark));
-        Selection penIn(dc, pen.get());
-        int y = item.top + (item.bottom - item.top) / 2;
-        MoveToEx(dc, textRect.left + 9, y, nullptr);
-        LineTo(dc, item.right, y);
-        return;
-    }
-
-    if (record.image >= 0) {
-        if (imageList() != nullptr) {
-            const SIZE image = imageSize();
-            int x = buttonBox.left + (button.cx - image.cx) / 2;
-            int y = buttonBox.top + (button.cy - image.cy) / 2;
-            ImageList_Draw(imageList(), record.image, dc, x, y, grayed ? ILD_BLEND25 : ILD_TRANSPARENT);
-        }
-    } else {
-        bool ownUncheckedBitmap = false;
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_CHECKMARKS | MIIM_TYPE;
-        if (GetMenuItemInfoA(reinterpret_cast<HMENU>(draw->hwndItem), draw->itemID, FALSE, &info))
-            ownUncheckedBitmap = info.hbmpUnchecked != nullptr;
-        if (checked || ownUncheckedBitmap)
-            DrawCheckBox(dc, buttonBox, selected, checked);
-    }
-
-    textRect.left += 5;
-    textRect.right -= button.cx;
-    SetTextColor(dc,
-                 grayed         ? palette[kXPDisabledText]
-                     : selected ? palette[kXPSelectedItemText]
-                                : palette[kXPItemText]);
-    SetBkMode(dc, TRANSPARENT);
-    UINT format = DT_SINGLELINE | DT_VCENTER;
-    if (!showsKeyboardCues())
-        format |= DT_HIDEPREFIX;
-    std::string text = record.text != nullptr ? record.text : "";
-    size_t tab = text.find('\t');
-    handles::Font boldFont;
-    HFONT font = FontOr(menuFont());
-    if ((record.savedState & MFS_DEFAULT) != 0) {
-        LOGFONTA bold{};
-        GetObjectA(font, sizeof(bold), &bold);
-        bold.lfWeight += 200;
-        boldFont.reset(CreateFontIndirectA(&bold));
-    }
-    {
-        Selection fontIn(dc, boldFont ? boldFont.get() : font);
-        DrawTextA(dc, text.substr(0, tab).c_str(), -1, &textRect, format | DT_LEFT);
-        if (tab != std::string::npos)
-            DrawTextA(dc, text.substr(tab + 1).c_str(), -1, &textRect, format | DT_RIGHT);
-    }
+    DrawXPMenuItem(draw, record, {Palette(), buttonSize(), imageSize(), imageList(), menuFont(), showsKeyboardCues()});
 }
 
 } // namespace ui

@@ -54,7 +54,6 @@ private:
     static LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam);
     LRESULT OnCustomDraw(NMCUSTOMDRAW* draw);
     void DrawButton(NMCUSTOMDRAW* draw);
-    void DrawCheckBox(HDC dc, const RECT& buttonBox, bool selected, bool checked);
 };
 
 } // namespace ui
