@@ -1,5 +1,7 @@
 #include "ui/CommandBar.h"
 
+#include "ui/MenuText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -29,21 +31,6 @@ UINT openButtonMessage()
     return message;
 }
 
-std::string menuItemText(HMENU menu, UINT position)
-{
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof(info);
-    info.fMask = MIIM_STRING;
-    if (!GetMenuItemInfoA(menu, position, TRUE, &info) || info.cch == 0)
-        return std::string();
-    std::string text(info.cch + 1, '\0');
-    info.dwTypeData = text.data();
-    info.cch = static_cast<UINT>(text.size());
-    GetMenuItemInfoA(menu, position, TRUE, &info);
-    text.resize(info.cch);
-    return text;
-}
-
 } // namespace
 
 CommandBar::CommandBar() : m_parentHook(*this)
@@ -57,7 +44,7 @@ CommandBar::~CommandBar()
         m_parentHook.unsubclass();
     if (m_hWnd != nullptr && IsWindow(m_hWnd))
         DestroyWindow(m_hWnd);
-    restoreConvertedMenus();
+    m_ownerDrawn.restore();
 }
 
 HWND CommandBar::create(const char* className, HWND parent, const RECT* rect, DWORD style, UINT id)
@@ -142,7 +129,7 @@ int CommandBar::mnemonicButton(char letter) const
     char wanted = upperCase(letter);
     int count = GetMenuItemCount(m_menu);
     for (int i = 0; i < count; ++i) {
-        std::string text = menuItemText(m_menu, static_cast<UINT>(i));
+        std::string text = itemTextAt(m_menu, static_cast<UINT>(i));
         for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2)) {
             if (text[at + 1] == '&')
                 continue;
@@ -164,7 +151,7 @@ bool CommandBar::attachMenu(HMENU menu)
     int popups = GetMenuItemCount(menu);
     std::vector<std::string> texts;
     for (int i = 0; i < popups; ++i)
-        texts.push_back(menuItemText(menu, static_cast<UINT>(i)));
+        texts.push_back(itemTextAt(menu, static_cast<UINT>(i)));
     std::vector<TBBUTTON> buttons(static_cast<size_t>(std::max(popups, 0)));
     for (int i = 0; i < popups; ++i) {
         TBBUTTON& button = buttons[static_cast<size_t>(i)];
@@ -226,7 +213,7 @@ int CommandBar::doTrackPopupMenu(HMENU menu, UINT flags, int x, int y, TPMPARAMS
     m_filterHook.reset();
     m_menuActive = false;
     t_trackingBar = outer;
-    restoreConvertedMenus();
+    m_ownerDrawn.restore();
     return result;
 }
 
@@ -263,86 +250,6 @@ bool CommandBar::onArrowKey(UINT key)
     }
     EndMenu();
     return true;
-}
-
-MenuItemRecord* CommandBar::recordOf(ULONG_PTR data)
-{
-    auto* record = reinterpret_cast<MenuItemRecord*>(data);
-    if (record == nullptr || record->signature != MenuItemRecord::kSignature)
-        return nullptr;
-    return record;
-}
-
-void CommandBar::convertPopup(HMENU popup)
-{
-    if (std::find(m_convertedMenus.begin(), m_convertedMenus.end(), popup) != m_convertedMenus.end())
-        return;
-    int count = GetMenuItemCount(popup);
-    for (int i = 0; i < count; ++i) {
-        UINT position = static_cast<UINT>(i);
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_DATA | MIIM_ID;
-        if (!GetMenuItemInfoA(popup, position, TRUE, &info) || recordOf(info.dwItemData) != nullptr)
-            continue;
-        auto* record = new MenuItemRecord;
-        std::string text = menuItemText(popup, position);
-        record->text = new char[text.size() + 1];
-        std::memcpy(record->text, text.c_str(), text.size() + 1);
-        record->savedType = info.fType;
-        record->savedState = info.fState;
-        auto image = std::find(m_imageCommands.begin(), m_imageCommands.end(), info.wID);
-        if (m_images != nullptr && image != m_imageCommands.end())
-            record->image = static_cast<int>(image - m_imageCommands.begin());
-
-        MENUITEMINFOA owner{};
-        owner.cbSize = sizeof(owner);
-        owner.fMask = MIIM_FTYPE | MIIM_DATA;
-        owner.fType = info.fType | MFT_OWNERDRAW;
-        owner.dwItemData = reinterpret_cast<ULONG_PTR>(record);
-        if (!SetMenuItemInfoA(popup, position, TRUE, &owner)) {
-            delete[] record->text;
-            delete record;
-        }
-    }
-    m_convertedMenus.push_back(popup);
-}
-
-void CommandBar::restoreConvertedMenus()
-{
-    while (!m_convertedMenus.empty()) {
-        HMENU popup = m_convertedMenus.back();
-        m_convertedMenus.pop_back();
-        if (!IsMenu(popup))
-            continue;
-        int count = GetMenuItemCount(popup);
-        for (int i = 0; i < count; ++i) {
-            UINT position = static_cast<UINT>(i);
-            MENUITEMINFOA info{};
-            info.cbSize = sizeof(info);
-            info.fMask = MIIM_DATA;
-            if (!GetMenuItemInfoA(popup, position, TRUE, &info))
-                continue;
-            MenuItemRecord* record = recordOf(info.dwItemData);
-            if (record == nullptr)
-                continue;
-            // The item's own submenu stays as it is: only type, state, text and data
-            // go back.
-            MENUITEMINFOA restored{};
-            restored.cbSize = sizeof(restored);
-            restored.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_DATA;
-            restored.fType = record->savedType;
-            restored.fState = record->savedState & ~static_cast<UINT>(MFS_HILITE);
-            restored.dwItemData = 0;
-            if ((record->savedType & MFT_SEPARATOR) == 0) {
-                restored.fMask |= MIIM_STRING;
-                restored.dwTypeData = record->text;
-            }
-            SetMenuItemInfoA(popup, position, TRUE, &restored);
-            delete[] record->text;
-            delete record;
-        }
-    }
 }
 
 void CommandBar::measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& record)
@@ -430,7 +337,7 @@ bool CommandBar::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
         // The parent updates the items first (checks, greying), then they are converted.
         SendMessageA(parent(), msg, wParam, lParam);
         if (m_menuActive)
-            convertPopup(reinterpret_cast<HMENU>(wParam));
+            m_ownerDrawn.convert(reinterpret_cast<HMENU>(wParam), m_images != nullptr ? &m_imageCommands : nullptr);
         result = 0;
         return true;
     case WM_MENUSELECT:
@@ -442,7 +349,8 @@ bool CommandBar::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
         return true;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        const MenuItemRecord* record = measure->CtlType == ODT_MENU ? recordOf(measure->itemData) : nullptr;
+        const MenuItemRecord* record = measure->CtlType == ODT_MENU ? OwnerDrawnMenus::recordOf(measure->itemData)
+                                                                    : nullptr;
         if (record == nullptr)
             return false;
         measureItem(measure, *record);
@@ -451,7 +359,7 @@ bool CommandBar::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
     }
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        const MenuItemRecord* record = draw->CtlType == ODT_MENU ? recordOf(draw->itemData) : nullptr;
+        const MenuItemRecord* record = draw->CtlType == ODT_MENU ? OwnerDrawnMenus::recordOf(draw->itemData) : nullptr;
         if (record == nullptr)
             return false;
         drawItem(draw, *record);

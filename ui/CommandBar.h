@@ -10,6 +10,7 @@
 
 #include "handles/GdiHandles.h"
 #include "handles/WinHandles.h"
+#include "ui/OwnerDrawnMenus.h"
 #include "ui/WindowImpl.h"
 
 #include <commctrl.h>
@@ -17,16 +18,6 @@
 #include <vector>
 
 namespace ui {
-
-// The item data of an owner-drawn item while a popup is tracked.
-struct MenuItemRecord {
-    static constexpr UINT32 kSignature = 0x1313;
-    UINT32 signature = kSignature;
-    char* text = nullptr; // the item's text before the conversion, tab and accelerator included
-    UINT32 savedType = 0;
-    UINT32 savedState = 0;
-    int image = -1;
-};
 
 class CommandBar : public WindowImpl {
 public:
@@ -83,9 +74,9 @@ protected:
     void onFinalMessage(HWND wnd) override;
 
     // Gives every converted popup its items back and frees the records.
-    void restoreConvertedMenus();
+    void restoreConvertedMenus() { m_ownerDrawn.restore(); }
     // The popups converted during the current tracking, latest last.
-    std::vector<HMENU>& convertedMenus() { return m_convertedMenus; }
+    std::vector<HMENU>& convertedMenus() { return m_ownerDrawn.menus(); }
     // The popup-menu windows open during the current tracking, for derived bars that
     // watch their creation; the base only keeps the list.
     std::vector<HWND>& menuWindows() { return m_menuWindows; }
@@ -108,8 +99,6 @@ private:
     static LRESULT CALLBACK menuFilter(int code, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK keyboardWatch(int code, WPARAM wParam, LPARAM lParam);
     void watchKeyboard(bool on);
-    void convertPopup(HMENU popup);
-    static MenuItemRecord* recordOf(ULONG_PTR data);
     bool onArrowKey(UINT key);
 
     HMENU m_menu = nullptr;
@@ -128,7 +117,7 @@ private:
     // from WM_MENUSELECT: Left and Right only change buttons from a top-level popup.
     HMENU m_selectedMenu = nullptr;
     bool m_selectedOpensSubmenu = false;
-    std::vector<HMENU> m_convertedMenus;
+    OwnerDrawnMenus m_ownerDrawn;
     std::vector<HWND> m_menuWindows;
     bool m_watchingKeyboard = false;
     handles::Hook m_filterHook;

@@ -3,6 +3,8 @@
 // ampersands are doubled.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,23 @@ inline std::string nameOfMenuItem(std::string_view text)
             ++at;
     }
     return name;
+}
+
+// The text a menu holds for its item at position, as it is written there (mnemonic
+// marks, tab and accelerator included); empty for an item without text.
+inline std::string itemTextAt(HMENU menu, UINT position)
+{
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STRING;
+    if (!GetMenuItemInfoA(menu, position, TRUE, &info) || info.cch == 0)
+        return std::string();
+    std::string text(info.cch + 1, '\0');
+    info.dwTypeData = text.data();
+    info.cch = static_cast<UINT>(text.size());
+    GetMenuItemInfoA(menu, position, TRUE, &info);
+    text.resize(info.cch);
+    return text;
 }
 
 } // namespace ui
