@@ -25,23 +25,6 @@ static_assert(sizeof(RECT) == 16, "\"MainPos\" holds a RECT");
 
 namespace {
 
-// Resources of the language module.
-constexpr int kIconBig = 1;
-constexpr int kIconListFirst = 213;
-constexpr int kIconListSecond = 212;
-constexpr int kShieldBitmap = 213;
-
-// Strings of the language module.
-constexpr int kIdsReady = 3;
-constexpr int kIdsInitializingData = 51;
-constexpr int kIdsLoadingSnapins = 53;
-constexpr int kIdsInitializingSnapins = 54;
-constexpr int kIdsDone = 56;
-constexpr int kIdsGroupLabel = 58;
-constexpr int kIdsSaveChanges = 60;
-constexpr int kIdsChangeGroupRefused = 63;
-constexpr int kIdsIdleStatus = 57345;
-
 constexpr char kServerLabel[] = "Quorvane:";
 constexpr int kImageListGrow = 1000;
 constexpr int kHelpFixedItems = 2;
@@ -156,16 +139,16 @@ void CVOSFrameWnd::OnCreate()
     m_sideBar.Create(m_hWnd, barRect, nullptr, kSideBarStyle, WS_EX_CLIENTEDGE, 0);
 
     m_images.reset(ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, kImageListGrow));
-    for (int icon : {kIconListFirst, kIconListSecond}) {
+    for (int icon : {IDI_FRAME_LIST_FIRST, IDI_FRAME_LIST_SECOND}) {
         const handles::Icon loaded(
             static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
         if (loaded)
             ImageList_AddIcon(m_images.get(), loaded.get());
     }
-    m_shield.reset(static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(kShieldBitmap), IMAGE_BITMAP, 0, 0,
-                                                   LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)));
+    m_shield.reset(static_cast<HBITMAP>(
+        LoadImageA(module, MAKEINTRESOURCEA(IDB_SHIELD), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)));
 
-    const std::string idle = String(kIdsIdleStatus);
+    const std::string idle = String(IDS_IDLE_MESSAGE);
     m_statusBar = CreateStatusWindowA(static_cast<LONG>(kStatusBarStyle), idle.c_str(), m_hWnd, kStatusBarId);
     if (m_statusBar)
         setStatusBar(m_statusBar);
@@ -180,7 +163,7 @@ void CVOSFrameWnd::OnCreate()
     m_sideBar.setParent(m_splitter.handle());
 
     SetWindowTextA(m_hWnd, m_app.Title().c_str());
-    if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(kIconBig)))
+    if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(IDI_APP)))
         SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
 
     for (int popup = 0; popup < kPopupCount; ++popup)
@@ -188,15 +171,16 @@ void CVOSFrameWnd::OnCreate()
     if (const int fixed = m_popups[kGroupPopup] ? GetMenuItemCount(m_popups[kGroupPopup]) : -1; fixed >= 0)
         m_groupFixedItems = fixed;
     DWORD restore = 0;
-    if (!m_app.ReadUserValue("RestoreWindows", &restore, sizeof restore))
+    if (!m_app.ReadUserValue(kRestoreWindowsValue, &restore, sizeof restore))
         restore = 0;
     if (m_popups[kWindowPopup])
-        CheckMenuItem(m_popups[kWindowPopup], kCmdRestoreWindows, MF_BYCOMMAND | (restore ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(m_popups[kWindowPopup], ID_WINDOW_RESTORE_OPEN,
+                      MF_BYCOMMAND | (restore ? MF_CHECKED : MF_UNCHECKED));
 
     m_created = true;
 
     m_app.Log("Initializing Dll Data");
-    SetSplashText(kIdsInitializingData);
+    SetSplashText(IDS_SPLASH_INITIALIZING_DATA);
     m_hostData.mainFrame = m_hWnd;
     m_hostData.treeWindow = nullptr;
     m_hostData.mdiClient = client2;
@@ -204,11 +188,11 @@ void CVOSFrameWnd::OnCreate()
     m_hostData.smallIcons = m_images.get();
 
     m_app.Log("Loading Snapins");
-    SetSplashText(kIdsLoadingSnapins);
+    SetSplashText(IDS_SPLASH_LOADING_SNAPINS);
     m_snapins.LoadSnapins();
 
     m_app.Log("Initializing Snapins");
-    SetSplashText(kIdsInitializingSnapins);
+    SetSplashText(IDS_SPLASH_INITIALIZING_SNAPINS);
     m_snapins.InitializeSnapins();
 
     ui::ReBarCtrl bar(m_sideBar.handle());
@@ -216,10 +200,10 @@ void CVOSFrameWnd::OnCreate()
     if (bands > 0)
         bar.maximizeBand(static_cast<UINT>(bands - 1), false);
 
-    SetSplashText(kIdsDone);
+    SetSplashText(IDS_SPLASH_DONE);
     m_app.CloseSplash();
 
-    const std::string ready = String(kIdsReady);
+    const std::string ready = String(IDS_READY);
     m_helper.SetStatusText(ready.c_str());
 
     RestorePlacement();
@@ -308,7 +292,7 @@ void CVOSFrameWnd::UpdateStatusPanes()
     if (m_statusBar == nullptr)
         return;
     const std::string server = std::string(kServerLabel) + " " + m_app.StorageText();
-    const std::string group = String(kIdsGroupLabel) + " " + m_app.CurrentGroup() + "  ";
+    const std::string group = String(IDS_STATUS_GROUP) + " " + m_app.CurrentGroup() + "  ";
     int serverWidth = 0;
     int groupWidth = 0;
     {
@@ -366,10 +350,10 @@ void CVOSFrameWnd::RefreshFileMenu(HMENU menu)
 {
     bool enabled = true;
     if (m_app.FileObjects() && SUCCEEDED(m_app.FileObjects()->GetSecurityEnabled(&enabled)))
-        CheckMenuItem(menu, kCmdDisableSecurity, MF_BYCOMMAND | (enabled ? MF_UNCHECKED : MF_CHECKED));
+        CheckMenuItem(menu, ID_FILE_DISABLE_SECURITY, MF_BYCOMMAND | (enabled ? MF_UNCHECKED : MF_CHECKED));
     if (HWND child = activeChild()) {
-        const bool canPrint = SendMessageA(child, kCanPrintMessage, 0, 0) != 0;
-        EnableMenuItem(menu, kCmdPrint, MF_BYCOMMAND | (canPrint ? MF_ENABLED : MF_GRAYED));
+        const bool canPrint = SendMessageA(child, kChildCanPrintMessage, 0, 0) != 0;
+        EnableMenuItem(menu, ID_FILE_PRINT_WINDOW, MF_BYCOMMAND | (canPrint ? MF_ENABLED : MF_GRAYED));
     }
 }
 
@@ -441,17 +425,17 @@ bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND control)
     if (IsSnapinBandCommand(m_sideBar.handle(), control))
         return false;
     switch (id) {
-    case kCmdExit:
+    case ID_FILE_EXIT:
         SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
         return true;
-    case kCmdCloseAll:
+    case ID_WINDOW_CLOSE_ALL:
         CloseAllChildren();
         return true;
-    case kCmdClose:
+    case ID_WINDOW_CLOSE:
         if (HWND child = activeChild())
             SendMessageA(child, WM_CLOSE, 0, 0);
         return true;
-    case kCmdCascade:
+    case ID_WINDOW_CASCADE:
         SendMessageA(mdiClient(), WM_MDICASCADE, 0, 0);
         return true;
     default:
@@ -495,7 +479,7 @@ void CVOSFrameWnd::ChooseGroup(UINT id)
     if (name.size() > kGroupNameMax)
         name.resize(kGroupNameMax);
     if (!m_snapins.CanChangeGroup()) {
-        const std::string text = String(kIdsChangeGroupRefused);
+        const std::string text = String(IDS_CANNOT_CHANGE_GROUP);
         AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_ICONEXCLAMATION);
         return;
     }
@@ -529,7 +513,7 @@ bool CVOSFrameWnd::AskToSave()
 {
     if (!m_snapins.IsModified())
         return true;
-    const std::string text = String(kIdsSaveChanges);
+    const std::string text = String(IDS_SAVE_CHANGES);
     const int answer = AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;

@@ -17,6 +17,7 @@
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/VOSHelper.h"
 #include "handles/GdiHandles.h"
+#include "outside/language/ResourceIds.h"
 #include "ui/MdiFrame.h"
 #include "ui/MessageLoop.h"
 #include "ui/Splitter.h"
@@ -33,7 +34,7 @@ public:
     static constexpr UINT kStatusBarId = 0xE801;
     static constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | SBARS_SIZEGRIP;
     static constexpr DWORD kSideBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER;
-    static constexpr UINT kMenuId = 104;
+    static constexpr UINT kMenuId = IDR_MAINFRAME;
 
     // Popups of the menu bar, by position.
     enum Popup { kFilePopup = 0, kGroupPopup, kNetworkPopup, kWindowPopup, kHelpPopup, kPopupCount };
@@ -41,21 +42,8 @@ public:
     // module's menu, a single placeholder in the program's own English copy. The
     // count is taken from the menu when the frame is created.
     static constexpr int kGroupFixedItems = 3;
-    static constexpr UINT kFirstGroupCommand = 50000;
-    static constexpr UINT kLastGroupCommand = 50000 + 1000;
-
-    // Commands the frame itself looks at.
-    static constexpr WORD kCmdCascade = 40007;
-    static constexpr WORD kCmdExit = 40009;
-    static constexpr WORD kCmdCloseAll = 40022;
-    static constexpr WORD kCmdClose = 40023;
-    static constexpr WORD kCmdDisableSecurity = 40032;
-    static constexpr WORD kCmdPrint = 40035;
-    static constexpr WORD kCmdRestoreWindows = 40036;
-
-    // Messages to the active MDI child: may it print; print.
-    static constexpr UINT kCanPrintMessage = WM_APP + 300;
-    static constexpr UINT kPrintMessage = WM_APP + 301;
+    static constexpr UINT kFirstGroupCommand = ID_GROUP_FIRST;
+    static constexpr UINT kLastGroupCommand = ID_GROUP_FIRST + 1000;
 
     CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper);
     ~CVOSFrameWnd() override;
