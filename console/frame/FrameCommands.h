@@ -1,8 +1,8 @@
 // The main frame's menu commands that the frame does not serve itself: save, print,
 // password and user management, the security switch, the window-menu check, online
 // update, the snap-ins' Help items, and the entries to the windows of their own
-// (Group Manager, export, import, storage location, replication, Computer Manager,
-// About, current user).
+// (Group Manager, export, import, storage location, replication, About, current
+// user). The Computer Manager is the frame's own window: the frame opens it.
 //
 // Every command works on FrameCommandTargets, so it runs the same under the real
 // frame and under a test's windows and servers. Boxes go through AppMessageBox.
@@ -34,7 +34,6 @@ enum FrameCommandId : WORD {
     kCmdRestoreOpenWindows = ID_WINDOW_RESTORE_OPEN,
     kCmdOnlineUpdate = ID_HELP_ONLINE_UPDATE,
     kCmdManageUsers = ID_FILE_MANAGE_USERS,
-    kCmdComputerManager = ID_NETWORK_COMPUTER_MANAGER,
 };
 
 // Help items of the snap-in of side-bar band b: (b << 8) | 0x20 and (b << 8) | 0x21.
@@ -107,6 +106,5 @@ void RunExportWindow(HWND frame, HWND owner);
 void RunImportWindow(HWND frame, HWND owner);
 void RunStorageSettingsWindow(HWND frame, HWND owner);
 void RunReplicationWindow(HWND frame, HWND owner);
-void ShowComputerManagerWindow(HWND frame);
 void RunAboutBox(HWND frame, HWND owner);
 void RunCurrentUserWindow(HWND frame, HWND owner);

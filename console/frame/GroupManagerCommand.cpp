@@ -6,7 +6,7 @@
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
-#include "console/frame/VOSFrameWnd.h"
+#include "console/frame/ProgramSnapins.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 

@@ -721,10 +721,28 @@ TEST_F(FrameTest, OtherCommandsGoOnToTheFrameCommands)
     EXPECT_TRUE(frame.commands.empty());
 }
 
+TEST_F(FrameTest, ComputerManagerCommandOpensItInsideTheFrameOnce)
+{
+    Create();
+    frame.passOn = true;
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_NETWORK_COMPUTER_MANAGER, 0), 0);
+    HWND manager = frame.ComputerManager().handle();
+    ASSERT_TRUE(IsWindow(manager));
+    EXPECT_EQ(frame.mdiClient(), GetParent(manager));
+    EXPECT_EQ(manager, frame.activeChild());
+    EXPECT_EQ("Computer Manager", ui::Window(manager).text());
+    // Asked again, the open one comes forward instead of a second one.
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_NETWORK_COMPUTER_MANAGER, 0), 0);
+    EXPECT_EQ(manager, frame.ComputerManager().handle());
+    EXPECT_EQ(manager, frame.activeChild());
+    EXPECT_EQ(manager, GetWindow(frame.mdiClient(), GW_CHILD));
+    EXPECT_EQ(nullptr, GetWindow(manager, GW_HWNDNEXT));
+}
+
 TEST_F(FrameTest, DestroyEndsTheMessageLoop)
 {
     Create();
-    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(40009, 0), 0);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_FILE_EXIT, 0), 0);
     EXPECT_FALSE(frame.isWindow());
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
