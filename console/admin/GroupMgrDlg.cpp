@@ -1,7 +1,5 @@
 #include "console/admin/GroupMgrDlg.h"
 
-#include <windowsx.h>
-
 #include <utility>
 
 #include "console/admin/GroupMgrLdap.h"
@@ -97,7 +95,7 @@ bool CGroupMgrDlg::onInit()
     RECT client{};
     GetClientRect(m_hWnd, &client);
     MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    m_drag.SetWindow(m_hWnd, client.top - windowRect().top, m_panes.Images());
+    m_drops.SetWindow(client.top - windowRect().top, m_panes.Images());
     LayoutBelowRebar(true);
     // One pixel wider than before, so that the window lays itself out once more
     // with every part in place.
@@ -229,8 +227,7 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
         return OnGroupsNotify(header, result);
     if (header->hwndFrom == m_sources.Control().handle()) {
         if (header->code == TVN_BEGINDRAGA) {
-            if (!busy && !m_changes.RefuseWithoutWriteRight())
-                m_drag.BeginFromSources(reinterpret_cast<NMTREEVIEWA*>(header)->itemNew.hItem);
+            m_drops.BeginFromSources(reinterpret_cast<NMTREEVIEWA*>(header)->itemNew.hItem);
             return true;
         }
         return m_sources.OnNotify(header, result);
@@ -271,8 +268,7 @@ bool CGroupMgrDlg::OnGroupsNotify(NMHDR* header, LRESULT& result)
         result = m_rename.End(reinterpret_cast<NMTVDISPINFOA*>(header)) ? TRUE : FALSE;
         return true;
     case TVN_BEGINDRAGA:
-        if (!busy && !m_changes.RefuseWithoutWriteRight())
-            m_drag.BeginFromGroups(reinterpret_cast<NMTREEVIEWA*>(header)->itemNew.hItem);
+        m_drops.BeginFromGroups(reinterpret_cast<NMTREEVIEWA*>(header)->itemNew.hItem);
         return true;
     case NM_CUSTOMDRAW:
         result = m_groupsView.OnCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
@@ -290,48 +286,31 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
     switch (msg) {
     case kLoadTreesMessage:
         OnLoadTrees();
-        result = TRUE;
-        return true;
+        break;
     case kRestartEditMessage:
         m_rename.Restart(reinterpret_cast<HTREEITEM>(lParam));
-        result = TRUE;
-        return true;
+        break;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam));
-        result = TRUE;
-        return true;
-    case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = kMinTrackWidth;
-        info->ptMinTrackSize.y = kMinTrackHeight;
-        result = TRUE;
-        return true;
-    }
+        break;
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
+        break;
     case WM_MOUSEMOVE:
-        if (!m_drag.IsDragging())
-            return false;
-        m_drag.Move(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        result = TRUE;
-        return true;
     case WM_LBUTTONUP:
-        if (!m_drag.IsDragging())
+    case WM_CAPTURECHANGED:
+        if (!m_drops.OnMouseMessage(msg, lParam))
             return false;
-        m_drops.Drop(m_drag.Finish(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-        result = TRUE;
-        return true;
+        break;
     case WM_DESTROY:
         // Destroyed without Close (its owner went): an edit still open ends with it.
         m_rename.Abandon();
         return false;
-    case WM_CAPTURECHANGED:
-        // Another window took the mouse (a message box, Alt+Tab): the drag is over
-        // without a drop, so the drag image never stays on the screen.
-        if (m_drag.IsDragging() && reinterpret_cast<HWND>(lParam) != m_hWnd)
-            m_drag.End();
-        return false;
     default:
         return false;
     }
+    result = TRUE;
+    return true;
 }
 
 void CGroupMgrDlg::OnLoadTrees()
@@ -344,8 +323,7 @@ void CGroupMgrDlg::OnLoadTrees()
 
 void CGroupMgrDlg::onDestroyed()
 {
-    if (m_drag.IsDragging())
-        m_drag.End();
+    m_drops.EndDrag();
     m_rename.Detach();
     m_menuBar.Destroy();
     m_panes.Destroy();

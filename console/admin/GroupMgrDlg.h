@@ -23,7 +23,6 @@
 
 #include "console/admin/GroupMgrChanges.h"
 #include "console/admin/GroupMgrContextMenus.h"
-#include "console/admin/GroupMgrDrag.h"
 #include "console/admin/GroupMgrDrops.h"
 #include "console/admin/GroupMgrGroupCommands.h"
 #include "console/admin/GroupMgrGroupsTree.h"
@@ -113,7 +112,6 @@ private:
     CGroupMgrGroupsTree m_groupsView;
     CGroupMgrSourcesTree m_sources;
     CGroupMgrStatusPane m_status{m_panes.Horizontal()};
-    CGroupMgrDrag m_drag{m_groupsView.Control(), m_sources.Control()};
     CGroupMgrMenuBar m_menuBar;
     CGroupMgrToolbar m_toolbar;
     CGroupMgrRename m_rename{m_groupsView, m_changes, m_messages};

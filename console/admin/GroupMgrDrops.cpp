@@ -1,5 +1,7 @@
 #include "console/admin/GroupMgrDrops.h"
 
+#include <windowsx.h>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,57 @@ std::string AlreadyInGroupLine(const std::string& member, const std::string& gro
 }
 
 } // namespace
+
+CGroupMgrDrops::CGroupMgrDrops(const Parts& parts)
+    : m_parts(parts), m_drag(parts.groupsView.Control(), parts.sources.Control())
+{
+}
+
+void CGroupMgrDrops::SetWindow(int clientTop, HIMAGELIST images)
+{
+    m_drag.SetWindow(m_parts.messages.Window(), clientTop, images);
+}
+
+void CGroupMgrDrops::BeginFromGroups(HTREEITEM item)
+{
+    if (!m_busy && !m_parts.changes.RefuseWithoutWriteRight())
+        m_drag.BeginFromGroups(item);
+}
+
+void CGroupMgrDrops::BeginFromSources(HTREEITEM item)
+{
+    if (!m_busy && !m_parts.changes.RefuseWithoutWriteRight())
+        m_drag.BeginFromSources(item);
+}
+
+bool CGroupMgrDrops::OnMouseMessage(UINT msg, LPARAM lParam)
+{
+    if (!m_drag.IsDragging())
+        return false;
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        m_drag.Move(point);
+        return true;
+    case WM_LBUTTONUP:
+        Drop(m_drag.Finish(point));
+        return true;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a message box, Alt+Tab): the drag is over
+        // without a drop, so the drag image never stays on the screen.
+        if (reinterpret_cast<HWND>(lParam) != m_parts.messages.Window())
+            m_drag.End();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CGroupMgrDrops::EndDrag()
+{
+    if (m_drag.IsDragging())
+        m_drag.End();
+}
 
 void CGroupMgrDrops::Drop(const CGroupMgrDrag::Drop& drop)
 {

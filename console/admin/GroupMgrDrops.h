@@ -1,4 +1,5 @@
-// What a drop does in the Group Manager: a user or a computer from the sources tree
+// Drag and drop in the Group Manager: the drag (CGroupMgrDrag) follows the window's
+// mouse, and the drop does its work. A user or a computer from the sources tree
 // joins the group under the mouse, a whole network group adds its members to a
 // group (a new one of its name when dropped on the root) while a progress window
 // shows, and a member dragged within the groups tree moves. A member that is in a
@@ -34,12 +35,21 @@ public:
         const CGroupMgrMessages& messages;
     };
 
-    explicit CGroupMgrDrops(const Parts& parts) : m_parts(parts) {}
+    explicit CGroupMgrDrops(const Parts& parts);
     CGroupMgrDrops(const CGroupMgrDrops&) = delete;
     CGroupMgrDrops& operator=(const CGroupMgrDrops&) = delete;
 
-    // The drag's end: what was dropped where (nothing unless over the groups tree).
-    void Drop(const CGroupMgrDrag::Drop& drop);
+    // Once the window is made: clientTop is its client area's offset in the window,
+    // where the drag image is drawn; images are the trees' pictures.
+    void SetWindow(int clientTop, HIMAGELIST images);
+    // A drag's start in either tree; without the write right it is refused.
+    void BeginFromGroups(HTREEITEM item);
+    void BeginFromSources(HTREEITEM item);
+    // The window's mouse messages: true when the drag took the message.
+    bool OnMouseMessage(UINT msg, LPARAM lParam);
+    // The window is going: a drag still running ends without a drop.
+    void EndDrag();
+
     // Drops as the mouse would make them, onto the group selected in the groups tree.
     void AddDroppedMember(HTREEITEM sourceItem, DWORD kind);
     void AddDroppedNetworkGroup(HTREEITEM sourceItem);
@@ -50,11 +60,14 @@ public:
     CProgressDlg* ActiveProgress() const { return m_progress; }
 
 private:
+    // The drag's end: what was dropped where (nothing unless over the groups tree).
+    void Drop(const CGroupMgrDrag::Drop& drop);
     // Adds the directory entries under sourceItem to group, telling those already
     // in a group in the status pane.
     void AddNetworkMembers(HTREEITEM sourceItem, const std::string& group);
 
     Parts m_parts;
+    CGroupMgrDrag m_drag;
     CProgressDlg* m_progress = nullptr;
     bool m_busy = false;
 };
