@@ -251,6 +251,19 @@ protected:
         return names;
     }
 
+    // A click on the item's label in the groups tree, as the mouse makes it, once
+    // the tree has opened and scrolled to it.
+    void ClickItem(HTREEITEM item)
+    {
+        Tree().send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+        RECT label{};
+        ASSERT_TRUE(Tree().itemRect(item, label, true));
+        const LPARAM point = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        PostMessageA(Tree().handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageA(Tree().handle(), WM_LBUTTONUP, 0, point);
+        PumpPending();
+    }
+
     // Types text into the running label edit and presses key in it.
     void SubmitEdit(const std::string& text, WPARAM key = VK_RETURN)
     {

@@ -228,6 +228,42 @@ TEST_F(GroupsTest, ToolbarNewMakesAGroup)
     EXPECT_EQ(4u, ServerGroups().size());
 }
 
+// A toolbar button pressed with an item clicked in the groups tree: the button
+// stands for the menu command that fits the item.
+struct ButtonCase {
+    const char* name;
+    const char* click; // a group, or "alice" (Sales' user)
+    WORD button;
+    std::vector<std::string> groups; // the server's afterwards
+    const char* defaultGroup;
+    std::vector<std::string> salesUsers;
+};
+
+class ToolbarButtonTest : public GroupsTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ToolbarButtonTest, ActsOnTheClickedItem)
+{
+    Open();
+    const std::string click = GetParam().click;
+    HTREEITEM item = click == "alice" ? Member("Sales", true, "alice") : Group(click);
+    ClickItem(item);
+    ASSERT_EQ(item, Tree().selection());
+    SendMessageA(dialog->handle(), WM_COMMAND, GetParam().button, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(GetParam().groups, ServerGroups());
+    EXPECT_EQ(GetParam().defaultGroup, DefaultGroup());
+    EXPECT_EQ(GetParam().salesUsers, Members("Sales", true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ToolbarButtonTest,
+    ::testing::Values(
+        ButtonCase{"DeleteOnAGroup", "Clerks", ID_GM_TB_DELETE, {"Sales", "admins"}, "Sales", {"alice"}},
+        ButtonCase{"DeleteOnAMember", "alice", ID_GM_TB_DELETE, {"Sales", "admins", "Clerks"}, "Sales", {}},
+        ButtonCase{
+            "SetDefaultOnAGroup", "Clerks", ID_GM_TB_SET_DEFAULT, {"Sales", "admins", "Clerks"}, "Clerks", {"alice"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GroupsTest, NewTakesTheNextNameThatIsFreeOnTheServerNow)
 {
     Open();
