@@ -19,10 +19,10 @@ void RunGroupManagerWindow(HWND, HWND owner)
     if (!theApp.NetworkUp())
         AppMessageBox(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.Title().c_str(), MB_OK);
 
+    const auto fileSpecs = [] { return SnapinFileSpecs(TheSnapinMgr()); };
     INT_PTR result = 0;
     try {
-        result = RunGroupManager(
-            theApp, [] { return SnapinFileSpecs(TheSnapinMgr()); }, owner);
+        result = RunGroupManager(theApp, fileSpecs, owner);
     } catch (const std::exception&) {
     }
     if (result == -1)
