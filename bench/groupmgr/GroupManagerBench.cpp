@@ -33,6 +33,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "outside/language/dialogs/ProgressDialogIds.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ResourceModule.h"
@@ -138,14 +139,10 @@ int main(int argc, char** argv)
     const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
     files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
     GrantAll privileges;
-    GroupManagerContext context;
-    context.fileObjects = files;
-    context.privileges = &privileges;
-    context.title = "bench";
-    context.fileSpecs = [] { return std::vector<std::string>{".fw"}; };
+    vos_test::FakeConsole console(files, &privileges, "bench");
 
     const auto opened = Clock::now();
-    CGroupMgrDlg dialog(context);
+    CGroupMgrDlg dialog(console, [] { return std::vector<std::string>{".fw"}; });
     dialog.CreateModeless(nullptr);
     dialog.show(SW_SHOW);
     // The posted load, then the first paint with the trees filled.
@@ -167,7 +164,7 @@ int main(int argc, char** argv)
     tree.select(tree.root());
     HHOOK hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
     const auto added = Clock::now();
-    dialog.AddDroppedNetworkGroup(sources.child(sources.root()));
+    dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
     const double total = Ms(added);
     UnhookWindowsHookEx(hook);
     std::printf("network group of %d users into a new group: %.0f ms (%.1f ms a user), closing the progress "
@@ -178,7 +175,7 @@ int main(int argc, char** argv)
     // already, so each one only adds a status line.
     g_texts = 0;
     const auto again = Clock::now();
-    dialog.AddDroppedNetworkGroup(sources.child(sources.root()));
+    dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
     const double redrop = Ms(again);
     std::printf("the same network group dropped again (%d status lines): %.0f ms (%.1f ms a line); status list "
                 "holds %d lines\n",
@@ -190,7 +187,7 @@ int main(int argc, char** argv)
         g_cancelAt = networkCount / 2 + 1;
         tree.select(tree.root());
         hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
-        dialog.AddDroppedNetworkGroup(sources.nextSibling(sources.child(sources.root())));
+        dialog.Drops().AddDroppedNetworkGroup(sources.nextSibling(sources.child(sources.root())));
         const double ending = Ms(g_cancelPressed);
         UnhookWindowsHookEx(hook);
         std::printf("Cancel pressed at user %d of %d: the add ended %.0f ms after it, closing the progress "

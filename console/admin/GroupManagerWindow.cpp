@@ -1,11 +1,13 @@
 #include "console/admin/GroupManagerWindow.h"
 
+#include <utility>
+
 #include "console/admin/GroupMgrDlg.h"
 #include "console/snapins/SnapinMgr.h"
 
-INT_PTR RunGroupManager(const GroupManagerContext& context, HWND owner)
+INT_PTR RunGroupManager(ConsoleServices& console, GroupSettingsFiles::SpecSource fileSpecs, HWND owner)
 {
-    CGroupMgrDlg dialog(context);
+    CGroupMgrDlg dialog(console, std::move(fileSpecs));
     return dialog.DoModal(owner);
 }
 

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "console/admin/GroupManagerContext.h"
+#include "console/admin/GroupSettingsFiles.h"
 
-// Runs the window modally over owner. Without a group manager from the file-objects
-// object a message says so and nothing opens. The answer of the modal run (-1 when
-// the window could not be made).
-INT_PTR RunGroupManager(const GroupManagerContext& context, HWND owner);
+class ConsoleServices;
+
+// Runs the window modally over owner, over the console's servers and with the
+// snap-ins' settings-file names of fileSpecs. Without a group manager from the
+// file-objects object a message says so and nothing opens. The answer of the modal
+// run (-1 when the window could not be made).
+INT_PTR RunGroupManager(ConsoleServices& console, GroupSettingsFiles::SpecSource fileSpecs, HWND owner);
 
 class CSnapinMgr;
 // Every settings-file name of every loaded snap-in, in load order.

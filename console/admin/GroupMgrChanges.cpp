@@ -4,6 +4,7 @@
 
 #include "console/admin/GroupChangeMessages.h"
 #include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrMessages.h"
 #include "console/admin/GroupSettingsFiles.h"
 #include "outside/IGroupManager.h"
 
@@ -16,6 +17,11 @@ constexpr size_t kMessageSize = 260;
 
 } // namespace
 
+bool CGroupMgrChanges::RefuseWithoutWriteRight() const
+{
+    return m_messages.RefuseWithoutWriteRight(m_writeRight);
+}
+
 HRESULT CGroupMgrChanges::AddGroup(const std::string& name)
 {
     if (!m_writeRight)
@@ -24,14 +30,14 @@ HRESULT CGroupMgrChanges::AddGroup(const std::string& name)
         return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     const HRESULT hr = m_groups->AddGroup(name.c_str());
     if (FAILED(hr)) {
-        m_tell(AddRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
+        m_messages.Tell(AddRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
         return hr;
     }
     const std::optional<SettingsFileFault> fault = m_files.CreateFromDefault(name);
     if (!fault)
         return hr;
     const bool undone = SUCCEEDED(m_groups->RemoveGroup(name.c_str()));
-    m_tell(AddFileFaultText(name, *fault, undone).c_str(), MB_ICONEXCLAMATION);
+    m_messages.Tell(AddFileFaultText(name, *fault, undone).c_str(), MB_ICONEXCLAMATION);
     return undone ? kFilesDidNotFollow : hr;
 }
 
@@ -41,12 +47,12 @@ HRESULT CGroupMgrChanges::DeleteGroup(const std::string& name)
         return E_ACCESSDENIED;
     const HRESULT hr = m_groups->RemoveGroup(name.c_str());
     if (FAILED(hr)) {
-        m_tell(DeleteRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
+        m_messages.Tell(DeleteRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
         return hr;
     }
     const std::vector<SettingsFileFault> faults = m_files.DeleteAll(name);
     if (!faults.empty())
-        m_tell(DeleteFileFaultText(name, faults).c_str(), MB_ICONEXCLAMATION);
+        m_messages.Tell(DeleteFileFaultText(name, faults).c_str(), MB_ICONEXCLAMATION);
     return hr;
 }
 
@@ -62,14 +68,14 @@ HRESULT CGroupMgrChanges::RenameGroup(const std::string& oldName, const std::str
     // before any file of that group could be overwritten.
     const HRESULT hr = m_groups->RenameGroup(oldName.c_str(), newName.c_str());
     if (FAILED(hr)) {
-        m_tell(RenameRefusedText(oldName, newName, hr).c_str(), MB_ICONEXCLAMATION);
+        m_messages.Tell(RenameRefusedText(oldName, newName, hr).c_str(), MB_ICONEXCLAMATION);
         return hr;
     }
     const std::optional<SettingsFileFault> fault = m_files.MoveAll(oldName, newName);
     if (!fault)
         return hr;
     const bool undone = SUCCEEDED(m_groups->RenameGroup(newName.c_str(), oldName.c_str()));
-    m_tell(RenameFileFaultText(oldName, newName, *fault, undone).c_str(), MB_ICONEXCLAMATION);
+    m_messages.Tell(RenameFileFaultText(oldName, newName, *fault, undone).c_str(), MB_ICONEXCLAMATION);
     return undone ? kFilesDidNotFollow : hr;
 }
 

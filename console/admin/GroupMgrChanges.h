@@ -6,24 +6,25 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+class CGroupMgrMessages;
 class GroupSettingsFiles;
 class IGroupManager;
 
 class CGroupMgrChanges {
 public:
-    // tell shows one message of the window (text, message-box type).
-    using Tell = std::function<void(const char*, UINT)>;
-
-    CGroupMgrChanges(IGroupManager* groups, GroupSettingsFiles& files, Tell tell)
-        : m_groups(groups), m_files(files), m_tell(std::move(tell))
+    CGroupMgrChanges(IGroupManager* groups, GroupSettingsFiles& files, const CGroupMgrMessages& messages)
+        : m_groups(groups), m_files(files), m_messages(messages)
     {
     }
+    CGroupMgrChanges(const CGroupMgrChanges&) = delete;
+    CGroupMgrChanges& operator=(const CGroupMgrChanges&) = delete;
 
     bool HasWriteRight() const { return m_writeRight; }
     void SetWriteRight(bool writeRight) { m_writeRight = writeRight; }
+    // Without the write right: the access-denied box, and true (the command stops).
+    bool RefuseWithoutWriteRight() const;
 
     // E_ACCESSDENIED without the write right, else the group manager's answer.
     HRESULT AddGroup(const std::string& name);
@@ -49,6 +50,6 @@ private:
 
     IGroupManager* m_groups;
     GroupSettingsFiles& m_files;
-    Tell m_tell;
+    const CGroupMgrMessages& m_messages;
     bool m_writeRight = false;
 };

@@ -1,6 +1,6 @@
-// Drag and drop in the Group Manager: members within the groups tree, users,
-// computers and network groups from the sources tree into a group. The drag follows
-// the mouse and picks the group under it; what a drop does is the window's.
+// Dragging in the Group Manager: members within the groups tree, users, computers
+// and network groups from the sources tree into a group. The drag follows the mouse
+// and picks the group under it; what a drop does is CGroupMgrDrops'.
 #pragma once
 
 #include <windows.h>

@@ -8,6 +8,7 @@
 #include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
 #include "ui/RedrawHeld.h"
+#include "ui/WaitCursor.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void CGroupMgrGroupsTree::OnItemExpanding(NMTREEVIEWA* view)
 
 void CGroupMgrGroupsTree::FillMemberFolder(HTREEITEM folder)
 {
-    TreeFillCursor wait;
+    const ui::WaitCursor wait;
     const bool users = GroupItemKind(m_tree, folder) == kGroupTreeUsersFolder;
     const std::string group = m_tree.itemText(m_tree.nextItem(folder, TVGN_PARENT));
     int inserted = 0;

@@ -5,6 +5,7 @@
 #include "console/admin/GroupMgrKinds.h"
 #include "console/admin/LDAPServerPropertiesDlg.h"
 #include "console/app/AppSeams.h"
+#include "console/app/ConsoleServices.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 
@@ -24,19 +25,19 @@ std::string FieldText(const char (&field)[kLdapTextSize])
 
 } // namespace
 
-bool EditLdapServerProperties(const GroupManagerContext& context, IGroupManager* groups, HWND owner)
+bool EditLdapServerProperties(ConsoleServices& console, IGroupManager* groups, HWND owner)
 {
     DWORD type = kStorageLocalFolder;
-    if (context.fileObjects != nullptr)
-        context.fileObjects->GetStorageType(&type);
+    if (IFileObjects* fileObjects = console.FileObjects())
+        fileObjects->GetStorageType(&type);
     if (type == kStorageLocalFolder) {
-        AppMessageBox(owner, kLdapLocalModeText, context.title.c_str(), MB_ICONERROR);
+        AppMessageBox(owner, kLdapLocalModeText, console.Title().c_str(), MB_ICONERROR);
         return false;
     }
     LdapSettings settings{};
     if (FAILED(groups->GetLdapSettings(&settings)))
         return false;
-    CLDAPServerPropertiesDlg dialog(context.privileges);
+    CLDAPServerPropertiesDlg dialog(console.Privileges());
     dialog.Server = FieldText(settings.server);
     dialog.Account = FieldText(settings.account);
     dialog.Password = FieldText(settings.password);

@@ -8,6 +8,7 @@
 #include "outside/GroupList.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
+#include "ui/WaitCursor.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool CGroupMgrSourcesTree::OnNotify(NMHDR* header, LRESULT& result)
 
 void CGroupMgrSourcesTree::Load()
 {
-    TreeFillCursor wait;
+    const ui::WaitCursor wait;
     m_tree.deleteAllItems();
     LdapSettings settings{};
     if (m_groups != nullptr && SUCCEEDED(m_groups->GetLdapSettings(&settings))) {
@@ -115,7 +116,7 @@ void CGroupMgrSourcesTree::OnItemExpanding(NMTREEVIEWA* view)
     if (view->action != TVE_EXPAND || (view->itemNew.state & TVIS_EXPANDEDONCE) != 0)
         return;
     HTREEITEM item = view->itemNew.hItem;
-    TreeFillCursor wait;
+    const ui::WaitCursor wait;
     switch (TreeItemImage(m_tree, item)) {
     case kImageUser:
     case kImageComputer:

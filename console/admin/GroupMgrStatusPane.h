@@ -13,7 +13,8 @@
 
 class CGroupMgrStatusPane {
 public:
-    // The splitter is the window's: the pane only chooses whether its lower half shows.
+    // The splitter is the panes' (CGroupMgrPanes): the pane only chooses whether its
+    // lower half shows.
     explicit CGroupMgrStatusPane(ui::Splitter& splitter) : m_splitter(splitter) {}
 
     void Attach(HWND list) { m_list.attach(list); }

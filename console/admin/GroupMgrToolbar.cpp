@@ -85,3 +85,21 @@ void CGroupMgrToolbar::EnableFor(DWORD kind) const
     m_toolbar.enableButton(ID_GM_TB_DUPLICATE, (kind & kAnyGroupKinds) != 0);
     m_toolbar.enableButton(ID_GM_TB_SET_DEFAULT, (kind & kGroupTreeGroup) != 0);
 }
+
+WORD CGroupMgrToolbar::MenuCommand(WORD button, DWORD selectedKind)
+{
+    switch (button) {
+    case ID_GM_TB_NEW:
+        return ID_GM_NEW_GROUP;
+    case ID_GM_TB_DELETE:
+        if (selectedKind & kAnyGroupKinds)
+            return ID_GM_DELETE_GROUP;
+        return (selectedKind & kAnyMemberKinds) != 0 ? ID_GM_DELETE_MEMBER : 0;
+    case ID_GM_TB_DUPLICATE:
+        return (selectedKind & kAnyGroupKinds) != 0 ? ID_GM_DUPLICATE_GROUP : 0;
+    case ID_GM_TB_SET_DEFAULT:
+        return selectedKind == kGroupTreeGroup ? ID_GM_SET_DEFAULT_GROUP : 0;
+    default:
+        return 0;
+    }
+}

@@ -25,6 +25,9 @@ public:
     const ui::ToolBarCtrl& Control() const { return m_toolbar; }
     // The buttons that act on an item of that kind (a GroupTreeItemKind) enabled.
     void EnableFor(DWORD kind) const;
+    // The menu command that a button stands for with an item of that kind selected;
+    // 0 when the button does nothing for it.
+    static WORD MenuCommand(WORD button, DWORD selectedKind);
 
 private:
     ui::ToolBarCtrl m_toolbar;

@@ -22,12 +22,3 @@ int TreeItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item);
 void SetTreeItemHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, int children);
 // An entry of a kind the window has no picture for: no image, and no drag.
 void SetTreeItemNoImage(const ui::TreeViewCtrl& tree, HTREEITEM item);
-
-// The wait cursor while a tree fills; the arrow comes back on every path.
-class TreeFillCursor {
-public:
-    TreeFillCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
-    ~TreeFillCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
-    TreeFillCursor(const TreeFillCursor&) = delete;
-    TreeFillCursor& operator=(const TreeFillCursor&) = delete;
-};

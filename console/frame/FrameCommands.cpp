@@ -206,9 +206,6 @@ bool RunFrameCommand(const FrameCommandTargets& targets, WORD id)
     case kCmdReplication:
         RunReplicationWindow(targets.frame, GetActiveWindow());
         return true;
-    case kCmdComputerManager:
-        ShowComputerManagerWindow(targets.frame);
-        return true;
     case kCmdAbout:
         RunAboutBox(targets.frame, GetActiveWindow());
         return true;

@@ -1,8 +1,8 @@
 // The main frame's menu commands that the frame does not serve itself: save, print,
 // password and user management, the security switch, the window-menu check, online
 // update, the snap-ins' Help items, and the entries to the windows of their own
-// (Group Manager, export, import, storage location, replication, Computer Manager,
-// About, current user).
+// (Group Manager, export, import, storage location, replication, About, current
+// user). The Computer Manager is the frame's own window: the frame opens it.
 //
 // Every command works on FrameCommandTargets, so it runs the same under the real
 // frame and under a test's windows and servers. Boxes go through AppMessageBox.
@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "outside/language/ResourceIds.h" // ID_NETWORK_SETTINGS: the storage location
+#include "outside/language/ResourceIds.h" // the menu's ids; ID_NETWORK_SETTINGS: the storage location
 
 class CSnapinMgr;
 struct IFileObjects;
@@ -21,20 +21,19 @@ struct IPrivilegeObject;
 
 // Command ids of the main frame's menu (resource 104).
 enum FrameCommandId : WORD {
-    kCmdAbout = 40004,
-    kCmdGroupManager = 40006,
-    kCmdSave = 40021,
-    kCmdChangePassword = 40026,
-    kCmdCurrentUser = 40028,
-    kCmdImport = 40029,
-    kCmdExport = 40030,
-    kCmdReplication = 40031,
-    kCmdSwitchSecurity = 40032,
-    kCmdPrintWindow = 40035,
-    kCmdRestoreOpenWindows = 40036,
-    kCmdOnlineUpdate = 40037,
-    kCmdManageUsers = 40039,
-    kCmdComputerManager = 40065,
+    kCmdAbout = ID_HELP_ABOUT,
+    kCmdGroupManager = ID_NETWORK_GROUP_MANAGER,
+    kCmdSave = ID_FILE_SAVE_SETTINGS,
+    kCmdChangePassword = ID_FILE_CHANGE_PASSWORD,
+    kCmdCurrentUser = ID_NETWORK_CURRENT_USER,
+    kCmdImport = ID_FILE_IMPORT,
+    kCmdExport = ID_FILE_EXPORT,
+    kCmdReplication = ID_NETWORK_REPLICATION,
+    kCmdSwitchSecurity = ID_FILE_DISABLE_SECURITY,
+    kCmdPrintWindow = ID_FILE_PRINT_WINDOW,
+    kCmdRestoreOpenWindows = ID_WINDOW_RESTORE_OPEN,
+    kCmdOnlineUpdate = ID_HELP_ONLINE_UPDATE,
+    kCmdManageUsers = ID_FILE_MANAGE_USERS,
 };
 
 // Help items of the snap-in of side-bar band b: (b << 8) | 0x20 and (b << 8) | 0x21.
@@ -58,7 +57,7 @@ inline constexpr char kUsersSaveErrorText[] =
 inline constexpr char kUserManagerTitle[] = "Velmora Ostrelle Users";
 inline constexpr char kUpdateProgram[] = "KRCUpdStub.exe";
 inline constexpr char kRestoreWindowsValue[] = "RestoreWindows";
-inline constexpr int kIdsDisableAllSecurity = 69;
+inline constexpr int kIdsDisableAllSecurity = IDS_DISABLE_ALL_SECURITY;
 
 struct FrameCommandTargets {
     HWND frame = nullptr; // owner of the boxes and of the user manager
@@ -107,6 +106,5 @@ void RunExportWindow(HWND frame, HWND owner);
 void RunImportWindow(HWND frame, HWND owner);
 void RunStorageSettingsWindow(HWND frame, HWND owner);
 void RunReplicationWindow(HWND frame, HWND owner);
-void ShowComputerManagerWindow(HWND frame);
 void RunAboutBox(HWND frame, HWND owner);
 void RunCurrentUserWindow(HWND frame, HWND owner);

@@ -8,25 +8,19 @@
 #include "console/app/VOSApp.h"
 #include "console/frame/AboutDlg.h"
 #include "console/frame/CurrentUserDlg.h"
+#include "console/frame/ProgramSnapins.h"
 #include "console/frame/StorageLocationChange.h"
-#include "console/frame/VOSFrameWnd.h"
 
-void RunStorageSettingsWindow(HWND, HWND owner)
+void RunStorageSettingsWindow(HWND frame, HWND owner)
 {
     CNetworkSettingsDlg dialog(SettingsServicesOf(theApp));
     if (dialog.DoModal(owner) == IDOK)
-        FollowStorageLocationChange(theApp, TheSnapinMgr(), TheMainFrame());
+        FollowStorageLocationChange(theApp, TheSnapinMgr(), frame);
 }
 
 void RunReplicationWindow(HWND, HWND owner)
 {
     RunReplicationCommand(SettingsServicesOf(theApp), owner);
-}
-
-void ShowComputerManagerWindow(HWND frame)
-{
-    if (auto* main = dynamic_cast<CVOSFrameWnd*>(ui::WindowImpl::fromHandle(frame)))
-        main->ShowComputerManager();
 }
 
 void RunAboutBox(HWND, HWND owner)

@@ -6,7 +6,7 @@
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
-#include "console/frame/VOSFrameWnd.h"
+#include "console/frame/ProgramSnapins.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 
@@ -19,15 +19,10 @@ void RunGroupManagerWindow(HWND, HWND owner)
     if (!theApp.NetworkUp())
         AppMessageBox(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.Title().c_str(), MB_OK);
 
-    GroupManagerContext context;
-    context.fileObjects = theApp.FileObjects();
-    context.privileges = theApp.Privileges();
-    context.title = theApp.Title();
-    context.fileSpecs = [] { return SnapinFileSpecs(TheSnapinMgr()); };
-    context.log = [](const char* line) { theApp.Log(line); };
+    const auto fileSpecs = [] { return SnapinFileSpecs(TheSnapinMgr()); };
     INT_PTR result = 0;
     try {
-        result = RunGroupManager(context, owner);
+        result = RunGroupManager(theApp, fileSpecs, owner);
     } catch (const std::exception&) {
     }
     if (result == -1)

@@ -1,25 +1,14 @@
-// The program's snap-in host, helper and main frame, and the start-up steps of the
-// application object that reach them.
+#include "console/frame/MainFrameHost.h"
+
 #include "console/admin/AppSettingsServices.h"
 #include "console/admin/ReplicationOffer.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StartupSteps.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/ProgramSnapins.h"
 #include "console/frame/SplashWnd.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
-
-CSnapinMgr& TheSnapinMgr()
-{
-    static CSnapinMgr snapins;
-    return snapins;
-}
-
-CVOSHelper& TheVOSHelper()
-{
-    static CVOSHelper helper;
-    return helper;
-}
 
 CVOSFrameWnd& TheMainFrame()
 {

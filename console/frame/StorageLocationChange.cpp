@@ -1,9 +1,10 @@
 #include "console/frame/StorageLocationChange.h"
 
 #include "console/app/VOSApp.h"
-#include "console/frame/VOSFrameWnd.h"
+#include "console/frame/FrameStatusBar.h"
 #include "console/snapins/SnapinMgr.h"
 #include "outside/IPrivilegeObject.h"
+#include "ui/MdiFrame.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void NotifyWindowsInside(HWND mdiClient)
         EnumChildWindows(mdiClient, &SendStorageChange, 0);
 }
 
-void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, CVOSFrameWnd& frame)
+void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, HWND frame)
 {
     // The user signed in at the new location may be another one.
     char user[kTextBufferSize] = {};
@@ -38,6 +39,6 @@ void FollowStorageLocationChange(CVOSApp& app, CSnapinMgr& snapins, CVOSFrameWnd
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(kStorageSettingsChangeText),
                         SMTO_NORMAL | SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &ignored);
-    NotifyWindowsInside(frame.mdiClient());
-    frame.UpdateStatusPanes();
+    NotifyWindowsInside(frame != nullptr ? GetDlgItem(frame, ui::MdiFrame::kClientId) : nullptr);
+    FrameStatusBar::Of(frame).ShowPanes(app.StorageText(), app.CurrentGroup());
 }

@@ -10,7 +10,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
-#include "console/frame/VOSFrameWnd.h"
+#include "console/frame/ProgramSnapins.h"
 #include "console/snapins/SnapinMgr.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"

@@ -1,75 +1,18 @@
 #include "console/frame/VOSFrameWnd.h"
 
-#include <shlobj.h>
-
-#include <climits>
-#include <vector>
-
-#include "console/admin/FileCopyDlg.h"
 #include "console/app/AppSeams.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/FrameClosing.h"
 #include "console/frame/FrameCommands.h"
-#include "outside/GroupList.h"
-#include "outside/IFileObjects.h"
-#include "outside/IGroupManager.h"
+#include "console/frame/FramePlacement.h"
+#include "console/frame/FrameSnapinLoader.h"
 #include "console/snapins/SnapinMgr.h"
-#include "ui/ReBarCtrl.h"
-#include "ui/MenuText.h"
 #include "ui/ResourceModule.h"
-#include "ui/StatusBarCtrl.h"
-
-static_assert(sizeof(WINDOWPLACEMENT) == 44, "\"MainPos2\" holds a whole WINDOWPLACEMENT");
-static_assert(sizeof(RECT) == 16, "\"MainPos\" holds a RECT");
-
-namespace {
-
-// Resources of the language module.
-constexpr int kIconBig = 1;
-constexpr int kIconListFirst = 213;
-constexpr int kIconListSecond = 212;
-constexpr int kShieldBitmap = 213;
-
-// Strings of the language module.
-constexpr int kIdsReady = 3;
-constexpr int kIdsInitializingData = 51;
-constexpr int kIdsLoadingSnapins = 53;
-constexpr int kIdsInitializingSnapins = 54;
-constexpr int kIdsDone = 56;
-constexpr int kIdsGroupLabel = 58;
-constexpr int kIdsSaveChanges = 60;
-constexpr int kIdsChangeGroupRefused = 63;
-constexpr int kIdsIdleStatus = 57345;
-
-constexpr char kServerLabel[] = "Quorvane:";
-constexpr int kImageListGrow = 1000;
-constexpr int kHelpFixedItems = 2;
-constexpr std::size_t kGroupNameMax = 259;
-
-int TextWidth(HDC dc, const std::string& text)
-{
-    SIZE size{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
-// Unlike a placement, a rectangle is applied as it stands: one that lies on no
-// screen (a monitor since taken away) would start the console out of sight, and a
-// size beyond an int is no size at all.
-bool IsUsableRectangle(const RECT& rect)
-{
-    const long long width = static_cast<long long>(rect.right) - rect.left;
-    const long long height = static_cast<long long>(rect.bottom) - rect.top;
-    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
-        return false;
-    return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
-}
-
-} // namespace
 
 CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
-    : m_app(app), m_snapins(snapins), m_helper(helper), m_computerMgrHost(*this, snapins),
+    : m_app(app), m_snapins(snapins), m_helper(helper), m_menus(app, snapins), m_computerMgrHost(*this, snapins),
       m_computerMgr(m_computerMgrHost)
 {
 }
@@ -79,11 +22,6 @@ CVOSFrameWnd::~CVOSFrameWnd()
     // The window goes before the images and bitmap it shows (members go after this body).
     if (isWindow())
         DestroyWindow(m_hWnd);
-}
-
-std::string CVOSFrameWnd::String(int id) const
-{
-    return AppText(id);
 }
 
 HWND CVOSFrameWnd::CreateFrame()
@@ -148,82 +86,29 @@ void CVOSFrameWnd::OnCreate()
 {
     HINSTANCE module = ui::resourceModule();
     m_app.SetMainFrame(m_hWnd);
-
-    // The side bar over the left quarter; the splitter takes it over below.
+    // The splitter's first position is taken from the size the window was created at.
     const RECT client = clientRect();
-    RECT barRect = client;
-    barRect.right = (client.right - client.left) / 4;
-    m_sideBar.Create(m_hWnd, barRect, nullptr, kSideBarStyle, WS_EX_CLIENTEDGE, 0);
 
-    m_images.reset(ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, kImageListGrow));
-    for (int icon : {kIconListFirst, kIconListSecond}) {
-        const handles::Icon loaded(
-            static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
-        if (loaded)
-            ImageList_AddIcon(m_images.get(), loaded.get());
-    }
-    m_shield.reset(static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(kShieldBitmap), IMAGE_BITMAP, 0, 0,
-                                                   LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)));
-
-    const std::string idle = String(kIdsIdleStatus);
-    m_statusBar = CreateStatusWindowA(static_cast<LONG>(kStatusBarStyle), idle.c_str(), m_hWnd, kStatusBarId);
-    if (m_statusBar)
-        setStatusBar(m_statusBar);
-
-    HMENU menuBar = GetMenu(m_hWnd);
-    HWND client2 = createClient(menuBar ? GetSubMenu(menuBar, kWindowPopup) : nullptr);
-    m_app.SetFrameParts(client2, m_statusBar);
-
-    m_splitter.create(m_hWnd, client);
-    m_splitter.setPanes(m_sideBar.handle(), client2, false);
-    m_splitter.updateLayout();
-    m_sideBar.setParent(m_splitter.handle());
+    m_menus.Attach(GetMenu(m_hWnd), module);
+    m_children.Create(*this, m_menus.PopupMenu(kWindowPopup));
+    m_app.SetFrameParts(mdiClient(), StatusBar());
 
     SetWindowTextA(m_hWnd, m_app.Title().c_str());
-    if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(kIconBig)))
+    if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(IDI_APP)))
         SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-
-    for (int popup = 0; popup < kPopupCount; ++popup)
-        m_popups[popup] = menuBar ? GetSubMenu(menuBar, popup) : nullptr;
-    if (const int fixed = m_popups[kGroupPopup] ? GetMenuItemCount(m_popups[kGroupPopup]) : -1; fixed >= 0)
-        m_groupFixedItems = fixed;
-    DWORD restore = 0;
-    if (!m_app.ReadUserValue("RestoreWindows", &restore, sizeof restore))
-        restore = 0;
-    if (m_popups[kWindowPopup])
-        CheckMenuItem(m_popups[kWindowPopup], kCmdRestoreWindows, MF_BYCOMMAND | (restore ? MF_CHECKED : MF_UNCHECKED));
+    m_menus.CheckRestoreWindows(m_app.ReadUserNumber(kRestoreWindowsValue) != 0);
 
     m_created = true;
 
-    m_app.Log("Initializing Dll Data");
-    SetSplashText(kIdsInitializingData);
     m_hostData.mainFrame = m_hWnd;
     m_hostData.treeWindow = nullptr;
-    m_hostData.mdiClient = client2;
-    m_hostData.statusBar = m_statusBar;
-    m_hostData.smallIcons = m_images.get();
+    m_hostData.mdiClient = mdiClient();
+    m_hostData.statusBar = StatusBar();
+    m_hostData.smallIcons = SmallIcons();
+    FrameSnapinLoader(m_app, m_snapins, m_helper).Run(SideBar().handle());
 
-    m_app.Log("Loading Snapins");
-    SetSplashText(kIdsLoadingSnapins);
-    m_snapins.LoadSnapins();
-
-    m_app.Log("Initializing Snapins");
-    SetSplashText(kIdsInitializingSnapins);
-    m_snapins.InitializeSnapins();
-
-    ui::ReBarCtrl bar(m_sideBar.handle());
-    const int bands = static_cast<int>(bar.send(RB_GETBANDCOUNT));
-    if (bands > 0)
-        bar.maximizeBand(static_cast<UINT>(bands - 1), false);
-
-    SetSplashText(kIdsDone);
-    m_app.CloseSplash();
-
-    const std::string ready = String(kIdsReady);
-    m_helper.SetStatusText(ready.c_str());
-
-    RestorePlacement();
-    RestoreSplitter(client.right - client.left);
+    RestoreFramePlacement(m_app, m_hWnd);
+    SplitterWindow().setPosition(KeptSplitterPosition(m_app, client.right - client.left), true);
 
     if (ui::MessageLoop* loop = ui::MessageLoop::current()) {
         loop->addMessageFilter(this);
@@ -236,35 +121,6 @@ void CVOSFrameWnd::OnCreate()
     SetNetworkStatusTarget(m_hWnd);
     if (IsNetworkStatusWorkPending())
         PostMessageA(m_hWnd, kNetworkStatusMessage, 0, 0);
-}
-
-void CVOSFrameWnd::SetSplashText(int id)
-{
-    const std::string text = String(id);
-    m_app.SetSplashText(text.c_str());
-}
-
-void CVOSFrameWnd::RestorePlacement()
-{
-    WINDOWPLACEMENT placement{};
-    RECT rect{};
-    if (m_app.ReadUserRecord("MainPos2", &placement, sizeof placement)) {
-        placement.length = sizeof placement;
-        if (placement.showCmd == SW_SHOWMINIMIZED)
-            placement.showCmd = SW_SHOWNORMAL;
-        SetWindowPlacement(m_hWnd, &placement);
-    } else if (m_app.ReadUserRecord("MainPos", &rect, sizeof rect) && IsUsableRectangle(rect)) {
-        MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
-    }
-}
-
-void CVOSFrameWnd::RestoreSplitter(int clientWidth)
-{
-    int position = clientWidth / 3;
-    DWORD saved = 0;
-    if (m_app.ReadUserValue("SplitPos", &saved, sizeof saved))
-        position = static_cast<int>(saved);
-    m_splitter.setPosition(position, true);
 }
 
 void CVOSFrameWnd::OnDestroy()
@@ -285,19 +141,21 @@ void CVOSFrameWnd::OnSize(WPARAM type)
 {
     if (type == SIZE_MINIMIZED || !m_created)
         return;
-    if (m_statusBar)
-        SendMessageA(m_statusBar, WM_SIZE, 0, 0);
+    HWND statusBar = StatusBar();
+    if (statusBar)
+        SendMessageA(statusBar, WM_SIZE, 0, 0);
     RECT rect = clientRect();
     UpdateStatusPanes();
-    if (m_statusBar) {
+    if (statusBar) {
         RECT bar{};
-        GetWindowRect(m_statusBar, &bar);
+        GetWindowRect(statusBar, &bar);
         rect.bottom -= bar.bottom - bar.top;
     }
-    if (m_splitter.isWindow()) {
-        m_splitter.move(rect, true);
-        RECT right = m_splitter.paneRect(1);
-        MapWindowPoints(m_splitter.handle(), m_hWnd, reinterpret_cast<POINT*>(&right), 2);
+    ui::Splitter& splitter = SplitterWindow();
+    if (splitter.isWindow()) {
+        splitter.move(rect, true);
+        RECT right = splitter.paneRect(1);
+        MapWindowPoints(splitter.handle(), m_hWnd, reinterpret_cast<POINT*>(&right), 2);
         if (HWND client = mdiClient())
             MoveWindow(client, right.left, right.top, right.right - right.left, right.bottom - right.top, FALSE);
     }
@@ -305,102 +163,24 @@ void CVOSFrameWnd::OnSize(WPARAM type)
 
 void CVOSFrameWnd::UpdateStatusPanes()
 {
-    if (m_statusBar == nullptr)
-        return;
-    const std::string server = std::string(kServerLabel) + " " + m_app.StorageText();
-    const std::string group = String(kIdsGroupLabel) + " " + m_app.CurrentGroup() + "  ";
-    int serverWidth = 0;
-    int groupWidth = 0;
-    {
-        const handles::WindowDC dc(m_hWnd);
-        serverWidth = TextWidth(dc.get(), server);
-        groupWidth = TextWidth(dc.get(), group);
-    }
-    const int right = clientRect().right;
-    ui::StatusBarCtrl bar(m_statusBar);
-    bar.setParts({right - groupWidth - serverWidth, right - groupWidth, right});
-    bar.setText(1, server.c_str());
-    bar.setText(2, group.c_str());
+    m_children.StatusBar().ShowPanes(m_app.StorageText(), m_app.CurrentGroup());
 }
 
 void CVOSFrameWnd::BuildGroupMenu(HMENU menu)
 {
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    while (GetMenuItemCount(menu) > m_groupFixedItems)
-        DeleteMenu(menu, m_groupFixedItems, MF_BYPOSITION);
-    IGroupManager* manager = nullptr;
-    if (m_app.FileObjects() && SUCCEEDED(m_app.FileObjects()->GetGroupManager(&manager)) && manager) {
-        GroupList list;
-        if (list.valid() && SUCCEEDED(manager->EnumGroups(&list))) {
-            UINT id = kFirstGroupCommand;
-            for (const GroupListEntry& entry : list) {
-                // Only ids up to the last group command choose a group; an item past
-                // them would do nothing, and far enough past, another command.
-                if (id > kLastGroupCommand)
-                    break;
-                const char* name = entry.name ? entry.name : "";
-                UINT flags = MF_STRING;
-                if (m_app.CurrentGroup() == name)
-                    flags |= MF_CHECKED;
-                AppendMenuA(menu, flags, id++, ui::menuItemText(name).c_str());
-            }
-            manager->FreeList(&list);
-        }
-    }
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    m_menus.FillGroups(menu, m_app.CurrentGroup());
 }
 
 void CVOSFrameWnd::OnInitMenuPopup(HMENU menu)
 {
     if (menu == nullptr)
         return;
-    if (menu == m_popups[kGroupPopup])
+    if (menu == PopupMenu(kGroupPopup))
         BuildGroupMenu(menu);
-    else if (menu == m_popups[kFilePopup])
-        RefreshFileMenu(menu);
-    else if (menu == m_popups[kHelpPopup])
-        RefreshHelpMenu(menu);
-}
-
-void CVOSFrameWnd::RefreshFileMenu(HMENU menu)
-{
-    bool enabled = true;
-    if (m_app.FileObjects() && SUCCEEDED(m_app.FileObjects()->GetSecurityEnabled(&enabled)))
-        CheckMenuItem(menu, kCmdDisableSecurity, MF_BYCOMMAND | (enabled ? MF_UNCHECKED : MF_CHECKED));
-    if (HWND child = activeChild()) {
-        const bool canPrint = SendMessageA(child, kCanPrintMessage, 0, 0) != 0;
-        EnableMenuItem(menu, kCmdPrint, MF_BYCOMMAND | (canPrint ? MF_ENABLED : MF_GRAYED));
-    }
-}
-
-void CVOSFrameWnd::RefreshHelpMenu(HMENU menu)
-{
-    const DWORD version = GetVersion();
-    const bool nt = (version & 0x80000000u) == 0;
-    if (!IsUserAnAdmin() && nt && LOBYTE(LOWORD(version)) >= 6 && m_shield)
-        SetMenuItemBitmaps(menu, 1, MF_BYPOSITION, m_shield.get(), m_shield.get());
-    while (GetMenuItemCount(menu) > kHelpFixedItems)
-        DeleteMenu(menu, kHelpFixedItems, MF_BYPOSITION);
-
-    ui::ReBarCtrl bar(m_sideBar.handle());
-    for (UINT band = 0; band < static_cast<UINT>(bar.send(RB_GETBANDCOUNT)); ++band) {
-        REBARBANDINFOA info{};
-        info.fMask = RBBIM_LPARAM;
-        if (!bar.bandInfo(band, info))
-            continue;
-        auto* record = reinterpret_cast<SnapinRecord*>(info.lParam);
-        std::string first, second;
-        m_snapins.GetHelpItem1Text(record, first);
-        m_snapins.GetHelpItem2Text(record, second);
-        if (first.empty() && second.empty())
-            continue;
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        const UINT base = (band & 0xFF) << 8;
-        if (!first.empty())
-            AppendMenuA(menu, MF_STRING, base | kHelpItem1Low, first.c_str());
-        if (!second.empty())
-            AppendMenuA(menu, MF_STRING, base | kHelpItem2Low, second.c_str());
-    }
+    else if (menu == PopupMenu(kFilePopup))
+        m_menus.RefreshFile(menu, activeChild());
+    else if (menu == PopupMenu(kHelpPopup))
+        m_menus.RefreshHelp(menu, SideBar().handle());
 }
 
 bool CVOSFrameWnd::onNotify(NMHDR* header, LRESULT& result)
@@ -417,42 +197,43 @@ void CVOSFrameWnd::OnStatusBarClick()
 {
     POINT cursor{};
     GetCursorPos(&cursor);
-    ui::StatusBarCtrl bar(m_statusBar);
-    auto hit = [&](int pane) {
-        RECT rect = bar.partRect(pane);
-        MapWindowPoints(m_statusBar, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-        return cursor.x > rect.left && cursor.x < rect.right;
-    };
-    if (hit(2)) {
-        HMENU groups = m_popups[kGroupPopup];
-        if (groups == nullptr)
-            return;
-        BuildGroupMenu(groups);
-        RECT client{};
-        GetWindowRect(mdiClient(), &client);
-        TrackPopupMenu(groups, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, client.right, client.bottom, 0, m_hWnd, nullptr);
-    } else if (hit(1)) {
+    switch (m_children.StatusBar().PaneAt(cursor)) {
+    case FrameStatusBar::kGroupPane:
+        if (HMENU groups = PopupMenu(kGroupPopup)) {
+            BuildGroupMenu(groups);
+            RECT client{};
+            GetWindowRect(mdiClient(), &client);
+            TrackPopupMenu(groups, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, client.right, client.bottom, 0, m_hWnd, nullptr);
+        }
+        break;
+    case FrameStatusBar::kStoragePane:
         SendMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(ID_NETWORK_SETTINGS, 0), 0);
+        break;
+    default:
+        break;
     }
 }
 
 bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND control)
 {
-    if (IsSnapinBandCommand(m_sideBar.handle(), control))
+    if (IsSnapinBandCommand(SideBar().handle(), control))
         return false;
     switch (id) {
-    case kCmdExit:
+    case ID_FILE_EXIT:
         SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
         return true;
-    case kCmdCloseAll:
+    case ID_WINDOW_CLOSE_ALL:
         CloseAllChildren();
         return true;
-    case kCmdClose:
+    case ID_WINDOW_CLOSE:
         if (HWND child = activeChild())
             SendMessageA(child, WM_CLOSE, 0, 0);
         return true;
-    case kCmdCascade:
+    case ID_WINDOW_CASCADE:
         SendMessageA(mdiClient(), WM_MDICASCADE, 0, 0);
+        return true;
+    case ID_NETWORK_COMPUTER_MANAGER:
+        ShowComputerManager();
         return true;
     default:
         break;
@@ -469,8 +250,8 @@ bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
     FrameCommandTargets targets;
     targets.frame = m_hWnd;
     targets.mdiClient = mdiClient();
-    targets.sideBar = m_sideBar.handle();
-    targets.windowPopup = m_popups[kWindowPopup];
+    targets.sideBar = SideBar().handle();
+    targets.windowPopup = PopupMenu(kWindowPopup);
     targets.snapins = &m_snapins;
     targets.privileges = m_app.Privileges();
     targets.fileObjects = m_app.FileObjects();
@@ -485,24 +266,18 @@ bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
 
 void CVOSFrameWnd::ChooseGroup(UINT id)
 {
-    // Room for the longest name with every one of its characters doubled.
-    char text[2 * (kGroupNameMax + 1)] = {};
-    if (m_popups[kGroupPopup] == nullptr ||
-        GetMenuStringA(m_popups[kGroupPopup], id, text, sizeof text - 1, MF_BYCOMMAND) <= 0 || text[0] == '\0')
+    const std::optional<std::string> name = m_menus.GroupOfCommand(id);
+    if (!name)
         return;
-    // The item shows the group's name with its ampersands doubled.
-    std::string name = ui::nameOfMenuItem(text);
-    if (name.size() > kGroupNameMax)
-        name.resize(kGroupNameMax);
     if (!m_snapins.CanChangeGroup()) {
-        const std::string text = String(kIdsChangeGroupRefused);
+        const std::string text = AppText(IDS_CANNOT_CHANGE_GROUP);
         AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_ICONEXCLAMATION);
         return;
     }
-    if (!AskToSave())
+    if (!AskToSaveSnapins(m_snapins, m_hWnd, m_app.Title()))
         return;
-    m_app.SetCurrentGroup(name);
-    m_snapins.SetGroup(name.c_str());
+    m_app.SetCurrentGroup(*name);
+    m_snapins.SetGroup(name->c_str());
     UpdateStatusPanes();
 }
 
@@ -525,47 +300,24 @@ void CVOSFrameWnd::CloseAllChildren()
     }
 }
 
-bool CVOSFrameWnd::AskToSave()
-{
-    if (!m_snapins.IsModified())
-        return true;
-    const std::string text = String(kIdsSaveChanges);
-    const int answer = AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        m_snapins.SaveAll();
-    return true;
-}
-
 void CVOSFrameWnd::OnClose()
 {
     // A snap-in that closes the console from inside one of its requests still has
     // its code on the stack: the close waits for the top-level loop. So does a file
     // copy, which goes on with the storage and, after an import, reloads the
     // console's users and the snap-ins' group.
-    if (m_snapins.IsInRequest() || CFileCopyDlg::IsAnyRunning()) {
+    if (IsSnapinWorkRunning(m_snapins)) {
         m_closeDeferred = true;
         return;
     }
-    if (!AskToSave())
+    if (!AskToSaveSnapins(m_snapins, m_hWnd, m_app.Title()))
         return;
     if (!m_snapins.CanClose())
         return;
-    SavePlacement();
+    KeepFramePlacement(m_app, m_hWnd, SplitterWindow().position());
     CloseAllChildren();
     m_snapins.UnloadAll();
     DestroyWindow(m_hWnd);
-}
-
-void CVOSFrameWnd::SavePlacement()
-{
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (GetWindowPlacement(m_hWnd, &placement))
-        m_app.WriteUserValue("MainPos2", &placement, sizeof placement);
-    const DWORD position = static_cast<DWORD>(m_splitter.position());
-    m_app.WriteUserValue("SplitPos", &position, sizeof position);
 }
 
 BOOL CVOSFrameWnd::OnQueryEndSession()
@@ -573,9 +325,9 @@ BOOL CVOSFrameWnd::OnQueryEndSession()
     // Windows asks even while a snap-in is inside a request (its own dialog up): it
     // cannot be asked anything else then, so the log-off waits until it is done. A
     // file copy would be cut off half way: the log-off waits for it too.
-    if (m_snapins.IsInRequest() || CFileCopyDlg::IsAnyRunning())
+    if (IsSnapinWorkRunning(m_snapins))
         return FALSE;
-    return AskToSave() ? TRUE : FALSE;
+    return AskToSaveSnapins(m_snapins, m_hWnd, m_app.Title()) ? TRUE : FALSE;
 }
 
 bool CVOSFrameWnd::preTranslateMessage(MSG* msg)
@@ -588,15 +340,7 @@ bool CVOSFrameWnd::preTranslateMessage(MSG* msg)
             RunPendingNetworkStatusWork(m_app);
         return true;
     }
-    if (m_accelerators && TranslateAcceleratorA(m_hWnd, m_accelerators, msg))
-        return true;
-    HWND client = mdiClient();
-    if (client && TranslateMDISysAccel(client, msg))
-        return true;
-    HWND child = activeChild();
-    if (child == nullptr)
-        return false;
-    return SendMessageA(child, ui::kForwardMsg, 0, reinterpret_cast<LPARAM>(msg)) != 0;
+    return translateFrameMessage(msg, m_accelerators);
 }
 
 bool CVOSFrameWnd::onIdle()
@@ -629,7 +373,7 @@ IVOSHelper* CVOSFrameWnd::Helper()
 
 bool CVOSFrameWnd::AddSideBarBand(const char* name, HWND child, SnapinRecord* record)
 {
-    return m_sideBar.AddBand(name, child, reinterpret_cast<LPARAM>(record), false) != FALSE;
+    return SideBar().AddBand(name, child, reinterpret_cast<LPARAM>(record), false) != FALSE;
 }
 
 std::string CVOSFrameWnd::CurrentGroup()

@@ -1,61 +1,41 @@
 // The console's one top-level window, class "Dunmarrow": an MDI frame with the side
 // bar and the MDI client side by side in a splitter and a three-pane status bar
-// underneath. Its creation loads and initialises the snap-ins while the splash shows
-// progress; it keeps the menus current, remembers its placement and splitter
-// position per user, and runs the close sequence in which the snap-ins may save or
-// veto. It is also the snap-in host's site (the console's objects and windows).
+// underneath (FrameChildren). Its creation loads and initialises the snap-ins while
+// the splash shows progress (FrameSnapinLoader); it keeps the menus current
+// (FrameMenuBar), remembers its placement and splitter position per user
+// (FramePlacement), opens the Computer Manager, and runs the close sequence in which
+// the snap-ins may save or veto. It is also the snap-in host's site (the console's
+// objects and windows). The window itself lays out and routes.
 #pragma once
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <string>
 
 #include "console/computers/ComputerMgrWnd.h"
 #include "console/frame/ComputerMgrHost.h"
-#include "console/frame/KRCBarImpl.h"
+#include "console/frame/FrameChildren.h"
+#include "console/frame/FrameMenuBar.h"
+#include "console/frame/MainFrameIds.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/VOSHelper.h"
-#include "handles/GdiHandles.h"
+#include "outside/language/ResourceIds.h"
 #include "ui/MdiFrame.h"
 #include "ui/MessageLoop.h"
-#include "ui/Splitter.h"
 
 class CVOSApp;
 class CSnapinMgr;
-class StartupSteps;
 
-class CVOSFrameWnd : public ui::MdiFrame, public ui::MessageFilter, public ui::IdleHandler, public SnapinHostSite {
+class CVOSFrameWnd : public ui::MdiFrame,
+                     public ui::MessageFilter,
+                     public ui::IdleHandler,
+                     public SnapinHostSite,
+                     public MainFrameIds {
 public:
     static constexpr const char* kClassName = "Dunmarrow";
     static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-    static constexpr UINT kStatusBarId = 0xE801;
-    static constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | SBARS_SIZEGRIP;
-    static constexpr DWORD kSideBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER;
-    static constexpr UINT kMenuId = 104;
-
-    // Popups of the menu bar, by position.
-    enum Popup { kFilePopup = 0, kGroupPopup, kNetworkPopup, kWindowPopup, kHelpPopup, kPopupCount };
-    // The Group popup's fixed items come before the group list: three in the language
-    // module's menu, a single placeholder in the program's own English copy. The
-    // count is taken from the menu when the frame is created.
-    static constexpr int kGroupFixedItems = 3;
-    static constexpr UINT kFirstGroupCommand = 50000;
-    static constexpr UINT kLastGroupCommand = 50000 + 1000;
-
-    // Commands the frame itself looks at.
-    static constexpr WORD kCmdCascade = 40007;
-    static constexpr WORD kCmdExit = 40009;
-    static constexpr WORD kCmdCloseAll = 40022;
-    static constexpr WORD kCmdClose = 40023;
-    static constexpr WORD kCmdDisableSecurity = 40032;
-    static constexpr WORD kCmdPrint = 40035;
-    static constexpr WORD kCmdRestoreWindows = 40036;
-
-    // Messages to the active MDI child: may it print; print.
-    static constexpr UINT kCanPrintMessage = WM_APP + 300;
-    static constexpr UINT kPrintMessage = WM_APP + 301;
+    static constexpr UINT kMenuId = IDR_MAINFRAME;
 
     CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper);
     ~CVOSFrameWnd() override;
@@ -75,11 +55,11 @@ public:
     CComputerMgrWnd& ComputerManager() { return m_computerMgr; }
 
     SnapinHostData& HostData() { return m_hostData; }
-    CKRCBarImpl& SideBar() { return m_sideBar; }
-    ui::Splitter& SplitterWindow() { return m_splitter; }
-    HWND StatusBar() const { return m_statusBar; }
-    HMENU PopupMenu(Popup popup) const { return m_popups[popup]; }
-    HIMAGELIST SmallIcons() const { return m_images.get(); }
+    CKRCBarImpl& SideBar() { return m_children.SideBar(); }
+    ui::Splitter& SplitterWindow() { return m_children.SplitterWindow(); }
+    HWND StatusBar() const { return m_children.StatusBar().handle(); }
+    HMENU PopupMenu(Popup popup) const { return m_menus.PopupMenu(popup); }
+    HIMAGELIST SmallIcons() const { return m_children.SmallIcons(); }
     bool IsCreated() const { return m_created; }
 
     // ui::MessageFilter, ui::IdleHandler.
@@ -91,7 +71,7 @@ public:
     IPrivilegeObject* PrivilegeObject() override;
     IVOSHelper* Helper() override;
     HWND MainFrame() override { return m_hWnd; }
-    HWND SideBarWindow() override { return m_sideBar.handle(); }
+    HWND SideBarWindow() override { return SideBar().handle(); }
     bool AddSideBarBand(const char* name, HWND child, SnapinRecord* record) override;
     std::string CurrentGroup() override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
@@ -113,28 +93,14 @@ private:
     void OnDestroy();
     void OnInitMenuPopup(HMENU menu);
     void OnStatusBarClick();
-    void RefreshFileMenu(HMENU menu);
-    void RefreshHelpMenu(HMENU menu);
     void ChooseGroup(UINT id);
-    // The save question of close and log-off; false when the user cancelled.
-    bool AskToSave();
-    void RestorePlacement();
-    void RestoreSplitter(int clientWidth);
-    void SavePlacement();
-    void SetSplashText(int id);
-    std::string String(int id) const;
 
     CVOSApp& m_app;
     CSnapinMgr& m_snapins;
     CVOSHelper& m_helper;
-    CKRCBarImpl m_sideBar;
-    ui::Splitter m_splitter{true};
-    handles::ImageList m_images;
-    handles::Bitmap m_shield;
-    HWND m_statusBar = nullptr;
+    FrameChildren m_children;
+    FrameMenuBar m_menus;
     HACCEL m_accelerators = nullptr;
-    HMENU m_popups[kPopupCount] = {};
-    int m_groupFixedItems = kGroupFixedItems;
     bool m_created = false;
     bool m_inLoop = false;
     // Work that had to wait for the top-level loop.
@@ -144,10 +110,3 @@ private:
     CComputerMgrHost m_computerMgrHost;
     CComputerMgrWnd m_computerMgr;
 };
-
-// The program's own snap-in host, helper and main frame (over theApp).
-CSnapinMgr& TheSnapinMgr();
-CVOSHelper& TheVOSHelper();
-CVOSFrameWnd& TheMainFrame();
-// The program's start-up steps over them, handed to theApp before it runs.
-StartupSteps& TheStartupSteps();

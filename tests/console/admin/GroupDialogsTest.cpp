@@ -167,7 +167,7 @@ class DuplicateNewNameTest : public admin_test::GroupsTest, public ::testing::Wi
 TEST_P(DuplicateNewNameTest, ANameThatCannotNameTheFilesIsRefusedInTheDialog)
 {
     Open();
-    log.clear();
+    console.logLines.clear();
     Tree().select(Group("Clerks"));
     HWND duplicateWindow = nullptr;
     std::string sourceAfterRefusal;
@@ -191,7 +191,7 @@ TEST_P(DuplicateNewNameTest, ANameThatCannotNameTheFilesIsRefusedInTheDialog)
     EXPECT_EQ("Clerks", sourceAfterRefusal);
     EXPECT_EQ(GetParam().typed, destinationAfterRefusal);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(console.logLines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -80,7 +80,7 @@ TEST_F(FileFaultsTest, OneOfThreeFilesFailingLeavesTheGroupWholeUnderItsOldName)
     WriteFile("Tellers.av", "left behind");
     MakeReadOnly("Tellers.av");
     Open();
-    log.clear();
+    console.logLines.clear();
     Rename("Clerks", "Tellers");
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"Clerks\" was not renamed to \"Tellers\" and keeps its settings: the settings file "
@@ -94,7 +94,7 @@ TEST_F(FileFaultsTest, OneOfThreeFilesFailingLeavesTheGroupWholeUnderItsOldName)
     EXPECT_EQ("<missing>", ReadFile("Tellers.sp"));
     EXPECT_EQ((std::vector<std::string>{"FileOp 0 - move Clerks.fw to Tellers.fw",
                                         "FileOp 0 - move Clerks.av to Tellers.av", "FileOp 0 - delete Tellers.fw"}),
-              log);
+              console.logLines);
 }
 
 TEST_F(FileFaultsTest, AReadOnlySourceStillMovesAndNoLaterGroupTakesItOver)
@@ -108,7 +108,7 @@ TEST_F(FileFaultsTest, AReadOnlySourceStillMovesAndNoLaterGroupTakesItOver)
     EXPECT_EQ("sales antivirus", ReadFile("Sales2.av"));
     // The old file could not go: a new group of the old name must not start on it.
     ASSERT_EQ("sales firewall", ReadFile("Sales.fw"));
-    dialog->OnNewGroup();
+    dialog->GroupCommands().NewGroup();
     SubmitEdit("Sales");
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"New Group\" was not renamed to \"Sales\" and keeps its settings: the settings file "
@@ -123,7 +123,7 @@ TEST_F(FileFaultsTest, ADeletedGroupsFileThatStaysIsNamedAndNeverInherited)
     MakeReadOnly("Clerks.fw");
     Open();
     Tree().select(Group("Clerks"));
-    dialog->OnDeleteGroup();
+    dialog->GroupCommands().DeleteGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"Clerks\" was deleted, but these of its settings files could not be removed and stay in "
               "the storage location (no new group takes them over): \"Clerks.fw\".",
@@ -133,7 +133,7 @@ TEST_F(FileFaultsTest, ADeletedGroupsFileThatStaysIsNamedAndNeverInherited)
     Boxes().clear();
     // A group of the same name made by Duplicate starts from the default's files,
     // which cannot replace the one left behind: it is not made.
-    dialog->DuplicateGroup("admins", "Clerks");
+    dialog->GroupCommands().DuplicateGroup("admins", "Clerks");
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"Clerks\" was not made: the settings file \"Sales.fw\" could not be copied to "
               "\"Clerks.fw\".",
@@ -148,7 +148,7 @@ TEST_F(FileFaultsTest, ANewGroupDropsAFileLeftUnderItsNameWhereTheDefaultHasNone
     specs = {".fw", ".av", ".sp"};
     WriteFile("New Group.sp", "left behind");
     Open();
-    dialog->OnNewGroup();
+    dialog->GroupCommands().NewGroup();
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "New Group"}), ServerGroups());
     EXPECT_EQ("sales firewall", ReadFile("New Group.fw"));
@@ -160,7 +160,7 @@ TEST_F(FileFaultsTest, ADuplicateNamesTheFilesThatCouldNotBeReplaced)
     WriteFile("Clerks.av", "clerks antivirus");
     MakeReadOnly("Clerks.av");
     Open();
-    dialog->DuplicateGroup("Sales", "Clerks");
+    dialog->GroupCommands().DuplicateGroup("Sales", "Clerks");
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"Clerks\" did not get all of the settings: the settings file \"Sales.av\" could not be "
               "copied to \"Clerks.av\". It keeps its own settings in these files.",
@@ -195,7 +195,7 @@ TEST_F(FileFaultsTest, StorageThatRefusesChangesSaysSoForEveryGroupChange)
     const std::string reason = " the storage location refused the change (" + SystemText(refusal) + ").";
     ASSERT_NE("", SystemText(refusal));
 
-    dialog->OnNewGroup();
+    dialog->GroupCommands().NewGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"New Group\" was not made:" + reason, Boxes()[0].text);
     EXPECT_EQ(nullptr, dialog->FindGroupItem("New Group"));
@@ -210,14 +210,14 @@ TEST_F(FileFaultsTest, StorageThatRefusesChangesSaysSoForEveryGroupChange)
 
     Boxes().clear();
     Tree().select(Group("admins"));
-    dialog->OnDeleteGroup();
+    dialog->GroupCommands().DeleteGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"admins\" was not deleted:" + reason, Boxes()[0].text);
     EXPECT_NE(nullptr, dialog->FindGroupItem("admins"));
 
     Boxes().clear();
     Tree().select(clerks);
-    dialog->OnSetDefaultGroup();
+    dialog->GroupCommands().SetDefaultGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"Clerks\" was not made the default group:" + reason, Boxes()[0].text);
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeGroup), dialog->ItemKind(clerks));

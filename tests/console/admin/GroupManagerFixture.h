@@ -22,6 +22,7 @@
 #include "outside/IGroupManager.h"
 #include "tests/console/admin/LanguageModuleFixture.h"
 #include "tests/console/admin/RecordedBoxes.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -163,17 +164,13 @@ protected:
         const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
         ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
         ASSERT_EQ(S_OK, files->GetGroupManager(&groups));
+        console.files = files;
     }
 
-    GroupManagerContext Context()
+    // The snap-ins' settings-file names as the test sets them now.
+    GroupSettingsFiles::SpecSource Specs()
     {
-        GroupManagerContext context;
-        context.fileObjects = files;
-        context.privileges = &privileges;
-        context.title = "Velmora Ostrelle";
-        context.fileSpecs = [this] { return specs; };
-        context.log = [this](const char* line) { log.push_back(line); };
-        return context;
+        return [this] { return specs; };
     }
 
     // Binds, opens the window modeless and fills the trees.
@@ -182,7 +179,7 @@ protected:
         if (files == nullptr)
             Bind();
         ASSERT_FALSE(HasFatalFailure());
-        dialog = std::make_unique<CGroupMgrDlg>(Context());
+        dialog = std::make_unique<CGroupMgrDlg>(console, Specs());
         ASSERT_NE(nullptr, dialog->CreateModeless(owner.handle()));
         // The load the opening posted would otherwise come at the test's first pump
         // and fill the trees anew under the item handles the test holds.
@@ -254,6 +251,19 @@ protected:
         return names;
     }
 
+    // A click on the item's label in the groups tree, as the mouse makes it, once
+    // the tree has opened and scrolled to it.
+    void ClickItem(HTREEITEM item)
+    {
+        Tree().send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+        RECT label{};
+        ASSERT_TRUE(Tree().itemRect(item, label, true));
+        const LPARAM point = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        PostMessageA(Tree().handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageA(Tree().handle(), WM_LBUTTONUP, 0, point);
+        PumpPending();
+    }
+
     // Types text into the running label edit and presses key in it.
     void SubmitEdit(const std::string& text, WPARAM key = VK_RETURN)
     {
@@ -292,8 +302,9 @@ protected:
     IFileObjects* files = nullptr;
     IGroupManager* groups = nullptr;
     LevelPrivileges privileges;
+    // The console of the window: its log lines are the file steps the window took.
+    vos_test::FakeConsole console{nullptr, &privileges, "Velmora Ostrelle"};
     std::vector<std::string> specs{"Global.dat", ".fw", ".av"};
-    std::vector<std::string> log;
     ui_test::LambdaWindow owner;
     std::unique_ptr<CGroupMgrDlg> dialog;
     bool comInitialised = false;

@@ -32,7 +32,7 @@ TEST_F(GroupsTest, TreeShowsTheGroupsSortedWithTheirFoldersAndTheDefaultMarked)
     EXPECT_EQ((std::vector<std::string>{"alice"}), Members("Sales", true));
     EXPECT_EQ((std::vector<std::string>{"PC7"}), Members("Clerks", false));
     EXPECT_EQ((std::vector<std::string>{}), Members("admins", true));
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set Sales as default"}), log);
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set Sales as default"}), console.logLines);
 }
 
 // The order a tree view gives names inserted one by one with TVI_SORT.
@@ -120,7 +120,7 @@ TEST_F(GroupsTest, GroupsAndMembersShowInTheOrderOfASortedInsertion)
     EXPECT_EQ(SortedInsertionOrder(owner.handle(), userNames), Members("Mixed", true));
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("zeta")));
     // A group made later goes where a sorted insertion puts it among them.
-    dialog->DuplicateGroup("Mixed", "c-new");
+    dialog->GroupCommands().DuplicateGroup("Mixed", "c-new");
     groupNames.push_back("c-new");
     EXPECT_EQ(SortedInsertionOrder(owner.handle(), groupNames), GroupItems());
 }
@@ -228,6 +228,42 @@ TEST_F(GroupsTest, ToolbarNewMakesAGroup)
     EXPECT_EQ(4u, ServerGroups().size());
 }
 
+// A toolbar button pressed with an item clicked in the groups tree: the button
+// stands for the menu command that fits the item.
+struct ButtonCase {
+    const char* name;
+    const char* click; // a group, or "alice" (Sales' user)
+    WORD button;
+    std::vector<std::string> groups; // the server's afterwards
+    const char* defaultGroup;
+    std::vector<std::string> salesUsers;
+};
+
+class ToolbarButtonTest : public GroupsTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ToolbarButtonTest, ActsOnTheClickedItem)
+{
+    Open();
+    const std::string click = GetParam().click;
+    HTREEITEM item = click == "alice" ? Member("Sales", true, "alice") : Group(click);
+    ClickItem(item);
+    ASSERT_EQ(item, Tree().selection());
+    SendMessageA(dialog->handle(), WM_COMMAND, GetParam().button, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(GetParam().groups, ServerGroups());
+    EXPECT_EQ(GetParam().defaultGroup, DefaultGroup());
+    EXPECT_EQ(GetParam().salesUsers, Members("Sales", true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ToolbarButtonTest,
+    ::testing::Values(
+        ButtonCase{"DeleteOnAGroup", "Clerks", ID_GM_TB_DELETE, {"Sales", "admins"}, "Sales", {"alice"}},
+        ButtonCase{"DeleteOnAMember", "alice", ID_GM_TB_DELETE, {"Sales", "admins", "Clerks"}, "Sales", {}},
+        ButtonCase{
+            "SetDefaultOnAGroup", "Clerks", ID_GM_TB_SET_DEFAULT, {"Sales", "admins", "Clerks"}, "Clerks", {"alice"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GroupsTest, NewTakesTheNextNameThatIsFreeOnTheServerNow)
 {
     Open();
@@ -256,7 +292,7 @@ TEST_F(GroupsTest, NewSaysSoWhenEveryNameIsTaken)
         lines.push_back("GROUP\tNew Group (" + std::to_string(number) + ")");
     WriteGroupData(lines);
     Open();
-    dialog->OnNewGroup();
+    dialog->GroupCommands().NewGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("No group was made: the names \"New Group\" and \"New Group (1)\" to \"New Group (1000)\" are all "
               "taken.",
@@ -271,7 +307,7 @@ TEST_F(GroupsTest, NewGroupWithoutTheWriteRightChangesNothing)
     privileges.groupsLevel = PrivilegeView;
     Open();
     Boxes().clear();
-    dialog->OnNewGroup();
+    dialog->GroupCommands().NewGroup();
     EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
     EXPECT_EQ(3u, ServerGroups().size());
 }
@@ -288,15 +324,15 @@ TEST_F(GroupsTest, DeletingTheDefaultGroupMovesTheMarkToTheNextGroupFirst)
     WriteGroupData({"GROUP\tA", "GROUP\tB", "GROUP\tC", "DEFAULT\tA"});
     WriteFile("A.fw", "a");
     Open();
-    log.clear();
+    console.logLines.clear();
     Tree().select(Group("A"));
-    dialog->OnDeleteGroup();
+    dialog->GroupCommands().DeleteGroup();
     EXPECT_EQ((std::vector<std::string>{"B", "C"}), GroupItems());
     EXPECT_EQ("B", DefaultGroup());
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("B")));
     EXPECT_EQ(
         (std::vector<std::string>{"FileOp 0 - set B as default", "FileOp 0 - delete A.fw", "FileOp 0 - delete A.av"}),
-        log);
+        console.logLines);
     EXPECT_EQ("<missing>", ReadFile("A.fw"));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -306,7 +342,7 @@ TEST_F(GroupsTest, DeletingTheLastDefaultGroupMovesTheMarkToThePreviousOne)
     WriteGroupData({"GROUP\tA", "GROUP\tB", "DEFAULT\tB"});
     Open();
     Tree().select(Group("B"));
-    dialog->OnDeleteGroup();
+    dialog->GroupCommands().DeleteGroup();
     EXPECT_EQ((std::vector<std::string>{"A"}), GroupItems());
     EXPECT_EQ("A", DefaultGroup());
 }
@@ -318,7 +354,7 @@ TEST_F(GroupsTest, TheDefaultGroupStaysWhenItsMarkCannotMove)
     // Another console removed B meanwhile: the mark cannot go there.
     ASSERT_EQ(S_OK, groups->RemoveGroup("B"));
     Tree().select(Group("A"));
-    dialog->OnDeleteGroup();
+    dialog->GroupCommands().DeleteGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The default mark could not be moved to another group, so the default group was not deleted.",
               Boxes()[0].text);
@@ -334,7 +370,7 @@ TEST_F(GroupsTest, TheOnlyGroupCannotBeDeleted)
     WriteGroupData({"GROUP\tA", "DEFAULT\tA"});
     Open();
     Tree().select(Group("A"));
-    dialog->OnDeleteGroup();
+    dialog->GroupCommands().DeleteGroup();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ(kMustHaveOneGroupText, Boxes()[0].text);
     EXPECT_EQ("", Boxes()[0].caption);
@@ -345,27 +381,27 @@ TEST_F(GroupsTest, TheOnlyGroupCannotBeDeleted)
 TEST_F(GroupsTest, SetDefaultMovesTheMarkAndLogsIt)
 {
     Open();
-    log.clear();
+    console.logLines.clear();
     Tree().select(Group("admins"));
-    dialog->OnSetDefaultGroup();
+    dialog->GroupCommands().SetDefaultGroup();
     EXPECT_EQ("admins", DefaultGroup());
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeDefaultGroup), dialog->ItemKind(Group("admins")));
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeGroup), dialog->ItemKind(Group("Sales")));
-    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set admins as default"}), log);
+    EXPECT_EQ((std::vector<std::string>{"FileOp 0 - set admins as default"}), console.logLines);
 }
 
 TEST_F(GroupsTest, DuplicateIntoANewGroupCreatesItThenCopiesTheSourcesFiles)
 {
     WriteFile("Clerks.av", "clerks antivirus");
     Open();
-    log.clear();
-    dialog->DuplicateGroup("Clerks", "Tellers");
+    console.logLines.clear();
+    dialog->GroupCommands().DuplicateGroup("Clerks", "Tellers");
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "Tellers"}), ServerGroups());
     EXPECT_NE(nullptr, dialog->FindGroupItem("Tellers"));
     EXPECT_EQ((std::vector<std::string>{
                   "FileOp 0 - create Tellers.fw from Sales.fw", "FileOp 0 - create Tellers.av from Sales.av",
                   "FileOp 0 - copy Clerks.fw to Tellers.fw", "FileOp 0 - copy Clerks.av to Tellers.av"}),
-              log);
+              console.logLines);
     EXPECT_EQ("clerks firewall", ReadFile("Tellers.fw"));
     EXPECT_EQ("clerks antivirus", ReadFile("Tellers.av"));
 }
@@ -373,7 +409,7 @@ TEST_F(GroupsTest, DuplicateIntoANewGroupCreatesItThenCopiesTheSourcesFiles)
 TEST_F(GroupsTest, DuplicateOverAnExistingGroupOverwritesItsFiles)
 {
     Open();
-    dialog->DuplicateGroup("Sales", "clerks");
+    dialog->GroupCommands().DuplicateGroup("Sales", "clerks");
     EXPECT_EQ(3u, ServerGroups().size());
     EXPECT_EQ("sales firewall", ReadFile("Clerks.fw"));
     EXPECT_EQ("sales antivirus", ReadFile("Clerks.av"));
@@ -382,26 +418,26 @@ TEST_F(GroupsTest, DuplicateOverAnExistingGroupOverwritesItsFiles)
 TEST_F(GroupsTest, DuplicateIntoANewGroupTooLongForItsFilesIsRefused)
 {
     Open();
-    log.clear();
-    dialog->DuplicateGroup("Clerks", std::string(253, 'x'));
+    console.logLines.clear();
+    dialog->GroupCommands().DuplicateGroup("Clerks", std::string(253, 'x'));
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("A group name can have at most 252 characters here: its settings files are named after it.",
               Boxes()[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(console.logLines.empty());
 }
 
 TEST_F(GroupsTest, WithoutTheReadRightTheWindowClosesAtOnce)
 {
     privileges.groupsLevel = 0;
     Bind();
-    dialog = std::make_unique<CGroupMgrDlg>(Context());
+    dialog = std::make_unique<CGroupMgrDlg>(console, Specs());
     dialog->CreateModeless(owner.handle());
     EXPECT_EQ(nullptr, dialog->handle());
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
     EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(console.logLines.empty());
 }
 
 TEST_F(GroupsTest, WithTheReadRightOnlyTheWindowOpensForViewing)
@@ -411,17 +447,16 @@ TEST_F(GroupsTest, WithTheReadRightOnlyTheWindowOpensForViewing)
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
     EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
-    EXPECT_EQ(E_ACCESSDENIED, dialog->AddGroup("X"));
-    EXPECT_EQ(E_ACCESSDENIED, dialog->RenameGroup("Sales", "X"));
-    EXPECT_EQ(E_ACCESSDENIED, dialog->DeleteGroup("Sales"));
+    EXPECT_EQ(E_ACCESSDENIED, dialog->Changes().AddGroup("X"));
+    EXPECT_EQ(E_ACCESSDENIED, dialog->Changes().RenameGroup("Sales", "X"));
+    EXPECT_EQ(E_ACCESSDENIED, dialog->Changes().DeleteGroup("Sales"));
 }
 
 TEST_F(GroupsTest, AFileObjectsObjectWithoutAGroupManagerOpensNothing)
 {
     admin_test::FileObjectsWithoutGroups broken;
-    GroupManagerContext context = Context();
-    context.fileObjects = &broken;
-    CGroupMgrDlg window(context);
+    console.files = &broken;
+    CGroupMgrDlg window(console, Specs());
     EXPECT_FALSE(window.HasGroupManager());
     EXPECT_EQ(IDCANCEL, window.DoModal(owner.handle()));
     EXPECT_EQ(nullptr, window.handle());

@@ -233,7 +233,7 @@ TEST_F(MembersTest, ARightClickOnADirectoryEntrySelectsItAndOffersNoMenu)
 TEST_F(MembersTest, ADroppedUserJoinsTheSelectedGroup)
 {
     Tree().select(Group("Clerks"));
-    dialog->AddDroppedMember(Source("dave"), kGroupTreeUser);
+    dialog->Drops().AddDroppedMember(Source("dave"), kGroupTreeUser);
     EXPECT_EQ((std::vector<std::string>{"dave", "PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ((std::vector<std::string>{"dave"}), Members("Clerks", true));
     EXPECT_FALSE(dialog->IsStatusPaneShown());
@@ -242,7 +242,7 @@ TEST_F(MembersTest, ADroppedUserJoinsTheSelectedGroup)
 TEST_F(MembersTest, AMemberOfAnyGroupIsReportedAndNotAdded)
 {
     Tree().select(Group("Sales"));
-    dialog->AddDroppedMember(Source("PC7"), kGroupTreeComputer);
+    dialog->Drops().AddDroppedMember(Source("PC7"), kGroupTreeComputer);
     EXPECT_EQ((std::vector<std::string>{"PC7 already exists in group Clerks. Not adding"}), StatusLines());
     EXPECT_TRUE(dialog->IsStatusPaneShown());
     EXPECT_EQ(0u, GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
@@ -257,7 +257,7 @@ TEST_F(MembersTest, AMemberOfAnyGroupIsReportedAndNotAdded)
 TEST_F(MembersTest, UsersCanOnlyBeDroppedOnAGroup)
 {
     Tree().select(Tree().root());
-    dialog->AddDroppedMember(Source("dave"), kGroupTreeUser);
+    dialog->Drops().AddDroppedMember(Source("dave"), kGroupTreeUser);
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("Users can only be added under a group", Boxes()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
@@ -268,12 +268,12 @@ TEST_F(MembersTest, ANetworkGroupAddsItsUsersAndComputersWithProgress)
 {
     ProgressWatch watch;
     Tree().select(Group("Clerks"));
-    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7", "PC9"}), ServerMembers("Clerks"));
     EXPECT_EQ(6, watch.steps);
     EXPECT_TRUE(watch.ownerWasDisabled);
     EXPECT_TRUE(IsWindowEnabled(dialog->handle()));
-    EXPECT_EQ(nullptr, dialog->ActiveProgress());
+    EXPECT_EQ(nullptr, dialog->Drops().ActiveProgress());
     EXPECT_EQ((std::vector<std::string>{"alice already exists in group Sales. Not adding."}), StatusLines());
     EXPECT_EQ((std::vector<std::string>{"bob", "carol"}), Members("Clerks", true));
 }
@@ -282,7 +282,7 @@ TEST_F(MembersTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
 {
     ProgressWatch watch("carol");
     Tree().select(Group("Clerks"));
-    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ(2, watch.steps);
     EXPECT_TRUE(StatusLines().empty());
@@ -309,7 +309,10 @@ protected:
         Tree().select(Group("Clerks"));
     }
 
-    void DropBig() { dialog->AddDroppedNetworkGroup(dialog->SourcesTree().child(dialog->SourcesTree().root())); }
+    void DropBig()
+    {
+        dialog->Drops().AddDroppedNetworkGroup(dialog->SourcesTree().child(dialog->SourcesTree().root()));
+    }
 
     std::vector<std::string> StatusLines()
     {
@@ -345,16 +348,16 @@ TEST_F(AssignedNetworkGroupTest, LinesOfTheUsersBeforeACancelAreAllShown)
 
 TEST_F(MembersTest, ANetworkGroupDroppedOnTheRootBecomesAGroup)
 {
-    log.clear();
+    console.logLines.clear();
     Tree().select(Tree().root());
-    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
     EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "Staff"}), ServerGroups());
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC9"}), ServerMembers("Staff"));
     EXPECT_NE(nullptr, dialog->FindGroupItem("Staff"));
     EXPECT_EQ("sales firewall", ReadFile("Staff.fw"));
     EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create Staff.fw from Sales.fw",
                                         "FileOp 0 - create Staff.av from Sales.av"}),
-              log);
+              console.logLines);
 }
 
 TEST_F(MembersTest, ANetworkGroupNamedLikeAnExistingGroupIsRefusedOnTheRoot)
@@ -364,22 +367,22 @@ TEST_F(MembersTest, ANetworkGroupNamedLikeAnExistingGroupIsRefusedOnTheRoot)
     dialog->OnLoadTrees();
     directory = dialog->SourcesTree().root();
     dialog->SourcesTree().expand(directory);
-    log.clear();
+    console.logLines.clear();
     Tree().select(Tree().root());
-    dialog->AddDroppedNetworkGroup(Source("Staff"));
+    dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("A group named \"Staff\" already exists.", Boxes()[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "STAFF"}), ServerGroups());
     EXPECT_TRUE(ServerMembers("STAFF").empty());
     EXPECT_EQ("staff's own", ReadFile("STAFF.fw"));
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(console.logLines.empty());
 }
 
 TEST_F(MembersTest, MoveToListsTheGroupsNumberedWithTheOwnGroupGreyed)
 {
     HMENU menu = CreatePopupMenu();
     std::vector<std::string> names;
-    dialog->BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
+    dialog->MemberCommands().BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
     ASSERT_EQ(2, GetMenuItemCount(menu));
     EXPECT_EQ(1u, GetMenuItemID(menu, 0));
     EXPECT_EQ(2u, GetMenuItemID(menu, 1));
@@ -398,7 +401,7 @@ TEST_F(MembersTest, MoveToShowsAnAmpersandInAGroupsNameAsItself)
     ASSERT_EQ(S_OK, groups->AddGroup("RD"));
     HMENU menu = CreatePopupMenu();
     std::vector<std::string> names;
-    dialog->BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
+    dialog->MemberCommands().BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
     ASSERT_EQ(4, GetMenuItemCount(menu));
     char text[64] = "";
     GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION);
@@ -411,7 +414,7 @@ TEST_F(MembersTest, MoveToShowsAnAmpersandInAGroupsNameAsItself)
 
 TEST_F(MembersTest, MoveToTakesTheMemberIntoTheChosenGroup)
 {
-    dialog->MoveMemberTo(Member("Sales", true, "alice"), "clerks");
+    dialog->MemberCommands().MoveMemberTo(Member("Sales", true, "alice"), "clerks");
     EXPECT_TRUE(ServerMembers("Sales").empty());
     EXPECT_EQ((std::vector<std::string>{"alice", "PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ((std::vector<std::string>{"alice"}), Members("Clerks", true));
@@ -422,7 +425,7 @@ TEST_F(MembersTest, AMoveThatCannotAddKeepsTheMemberWhereItWas)
 {
     // Another console removed the target meanwhile.
     ASSERT_EQ(S_OK, groups->RemoveGroup("Clerks"));
-    dialog->MoveMemberTo(Member("Sales", true, "alice"), "Clerks");
+    dialog->MemberCommands().MoveMemberTo(Member("Sales", true, "alice"), "Clerks");
     EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
 }
 
@@ -432,7 +435,7 @@ TEST_F(MembersTest, AMoveIntoTheGroupThatAlreadyHoldsTheMemberKeepsItThere)
     // Another console moved alice to Clerks after this window listed her under Sales.
     ASSERT_EQ(S_OK, groups->RemoveUser("Sales", "alice"));
     ASSERT_EQ(S_OK, groups->AddUser("Clerks", "alice"));
-    dialog->MoveMemberTo(shown, "Clerks");
+    dialog->MemberCommands().MoveMemberTo(shown, "Clerks");
     EXPECT_TRUE(ServerMembers("Sales").empty());
     EXPECT_EQ((std::vector<std::string>{"alice", "PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ((std::vector<std::string>{"alice"}), Members("Clerks", true));
@@ -441,7 +444,7 @@ TEST_F(MembersTest, AMoveIntoTheGroupThatAlreadyHoldsTheMemberKeepsItThere)
 TEST_F(MembersTest, RemoveMemberTakesItOutOfItsGroup)
 {
     Tree().select(Member("Clerks", false, "PC7"));
-    dialog->OnDeleteMember();
+    dialog->MemberCommands().DeleteMember();
     EXPECT_TRUE(ServerMembers("Clerks").empty());
     EXPECT_TRUE(Members("Clerks", false).empty());
 }

@@ -36,14 +36,14 @@ TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
 {
     WriteGroupData({"GROUP\tSales", "GROUP\tNew Group", "GROUP\tnew group (1)", "DEFAULT\tSales"});
     Open();
-    log.clear();
-    dialog->OnNewGroup();
+    console.logLines.clear();
+    dialog->GroupCommands().NewGroup();
     EXPECT_EQ((std::vector<std::string>{"Sales", "New Group", "new group (1)", "New Group (2)"}), ServerGroups());
     EXPECT_EQ("New Group (2)", Tree().itemText(Tree().selection()));
     EXPECT_NE(nullptr, EditControl());
     EXPECT_EQ((std::vector<std::string>{"FileOp 0 - create New Group (2).fw from Sales.fw",
                                         "FileOp 0 - create New Group (2).av from Sales.av"}),
-              log);
+              console.logLines);
     EXPECT_EQ("sales firewall", ReadFile("New Group (2).fw"));
     EXPECT_EQ("sales antivirus", ReadFile("New Group (2).av"));
     // Confirming the proposed name keeps it: no refusal, and no edit again.
@@ -57,7 +57,7 @@ TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
 TEST_F(GroupsTest, EscapeAfterNewKeepsTheProposedName)
 {
     Open();
-    log.clear();
+    console.logLines.clear();
     SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_NEW, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
     HWND edit = EditControl();
     ASSERT_NE(nullptr, edit);
@@ -84,7 +84,7 @@ class RenameTest : public GroupsTest, public ::testing::WithParamInterface<Renam
 TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
 {
     Open();
-    log.clear();
+    console.logLines.clear();
     HTREEITEM clerks = Group("Clerks");
     Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
     if (GetParam().wide != nullptr) {
@@ -108,7 +108,7 @@ TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
     EXPECT_EQ("Clerks", Tree().itemText(clerks));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(console.logLines.empty());
     // The edit opens again on the same item.
     EXPECT_NE(nullptr, EditControl());
 }
@@ -213,7 +213,7 @@ class EndEditTest : public GroupsTest, public ::testing::WithParamInterface<EndC
 TEST_P(EndEditTest, TheEditEndsOnceWithTheNameItLeaves)
 {
     Open();
-    log.clear();
+    console.logLines.clear();
     HTREEITEM clerks = Group("Clerks");
     Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
     HWND edit = EditControl();
@@ -255,7 +255,7 @@ class CloseDuringEditTest : public GroupsTest, public ::testing::WithParamInterf
 TEST_P(CloseDuringEditTest, TheWindowGoesWithoutAMessageAndTheNameStays)
 {
     Bind();
-    admin_test::Scripted<CGroupMgrDlg> window(Context());
+    admin_test::Scripted<CGroupMgrDlg> window(console, Specs());
     bool editing = false;
     window.script = [&](const admin_test::DialogControls&) {
         const ui::TreeViewCtrl& tree = window.GroupsTree();

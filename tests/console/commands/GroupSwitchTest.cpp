@@ -127,8 +127,8 @@ TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(IsSnapinBandCommand(sideBar, control));
 
-    for (WORD id : {WORD{kCmdSave}, WORD{kCmdSwitchSecurity}, WORD{CVOSFrameWnd::kCmdCloseAll},
-                    WORD{static_cast<WORD>(kFirstGroup + 1)}, WORD{CVOSFrameWnd::kCmdExit}})
+    for (WORD id : {WORD{kCmdSave}, WORD{kCmdSwitchSecurity}, WORD{ID_WINDOW_CLOSE_ALL},
+                    WORD{static_cast<WORD>(kFirstGroup + 1)}, WORD{ID_FILE_EXIT}})
         SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 
     EXPECT_TRUE(frame.isWindow());

@@ -54,7 +54,7 @@ TEST_F(StorageChangeRouteTest, GroupCheckSnapinsWindowsAndPanesFollowInOrder)
     RegCloseKey(key);
     privileges.signedInName = "Clerk";
 
-    FollowStorageLocationChange(app, snapins, frame);
+    FollowStorageLocationChange(app, snapins, frame.handle());
 
     EXPECT_EQ("Clerk", app.m_userName);
     EXPECT_EQ("Central server", app.m_storageText);

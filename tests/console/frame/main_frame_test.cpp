@@ -12,6 +12,7 @@
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "console/frame/FrameCommands.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "outside/language/ResourceIds.h"
 #include "tests/support/FakeServers.h"
@@ -474,7 +475,8 @@ TEST_F(FrameTest, RestoreOpenWindowsCheckFollowsItsValue)
     ASSERT_TRUE(app.WriteUserValue("RestoreWindows", &on, sizeof on));
     Create();
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED),
-              GetMenuState(frame.PopupMenu(CVOSFrameWnd::kWindowPopup), 40036, MF_BYCOMMAND) & MF_CHECKED);
+              GetMenuState(frame.PopupMenu(CVOSFrameWnd::kWindowPopup), ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND) &
+                  MF_CHECKED);
 }
 
 // The save question at close: the answer, and what follows.
@@ -608,7 +610,7 @@ LRESULT g_canPrint = 0;
 
 LRESULT CALLBACK PrintableChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == CVOSFrameWnd::kCanPrintMessage)
+    if (msg == kChildCanPrintMessage)
         return g_canPrint;
     return DefMDIChildProcA(wnd, msg, wParam, lParam);
 }
@@ -617,10 +619,10 @@ TEST_F(FrameTest, PrintFollowsWhatTheActiveChildAnswers)
 {
     Create();
     HMENU file = frame.PopupMenu(CVOSFrameWnd::kFilePopup);
-    EnableMenuItem(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(file, ID_FILE_PRINT_WINDOW, MF_BYCOMMAND | MF_GRAYED);
     // No active child: the item keeps its state.
     SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
-    EXPECT_NE(0u, GetMenuState(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_NE(0u, GetMenuState(file, ID_FILE_PRINT_WINDOW, MF_BYCOMMAND) & MF_GRAYED);
 
     WNDCLASSA wc{};
     wc.lpfnWndProc = PrintableChildProc;
@@ -640,10 +642,10 @@ TEST_F(FrameTest, PrintFollowsWhatTheActiveChildAnswers)
     for (LRESULT answer : {1, 0, 7}) {
         g_canPrint = answer;
         SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
-        EXPECT_EQ(answer == 0, (GetMenuState(file, CVOSFrameWnd::kCmdPrint, MF_BYCOMMAND) & MF_GRAYED) != 0) << answer;
+        EXPECT_EQ(answer == 0, (GetMenuState(file, ID_FILE_PRINT_WINDOW, MF_BYCOMMAND) & MF_GRAYED) != 0) << answer;
     }
     // Close All closes it.
-    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdCloseAll, 0), 0);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_WINDOW_CLOSE_ALL, 0), 0);
     EXPECT_FALSE(IsWindow(child));
 }
 
@@ -654,7 +656,7 @@ TEST_F(FrameTest, SecuritySwitchIsCheckedWhileSecurityIsOff)
     for (bool on : {false, true, false}) {
         files.securityOn = on;
         SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), CVOSFrameWnd::kFilePopup);
-        EXPECT_EQ(!on, (GetMenuState(file, CVOSFrameWnd::kCmdDisableSecurity, MF_BYCOMMAND) & MF_CHECKED) != 0);
+        EXPECT_EQ(!on, (GetMenuState(file, ID_FILE_DISABLE_SECURITY, MF_BYCOMMAND) & MF_CHECKED) != 0);
     }
 }
 
@@ -708,21 +710,39 @@ TEST_F(FrameTest, OtherCommandsGoOnToTheFrameCommands)
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(0x20, 0), 0);
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 7"));
     HMENU window = frame.PopupMenu(CVOSFrameWnd::kWindowPopup);
-    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdRestoreWindows, 0), 0);
-    EXPECT_NE(0u, GetMenuState(window, CVOSFrameWnd::kCmdRestoreWindows, MF_BYCOMMAND) & MF_CHECKED);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_WINDOW_RESTORE_OPEN, 0), 0);
+    EXPECT_NE(0u, GetMenuState(window, ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND) & MF_CHECKED);
     DWORD restore = 0;
     ASSERT_TRUE(app.ReadUserValue("RestoreWindows", &restore, sizeof restore));
     EXPECT_EQ(1u, restore);
     // The frame's own commands never reach them.
     frame.commands.clear();
-    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(CVOSFrameWnd::kCmdCascade, 0), 0);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_WINDOW_CASCADE, 0), 0);
     EXPECT_TRUE(frame.commands.empty());
+}
+
+TEST_F(FrameTest, ComputerManagerCommandOpensItInsideTheFrameOnce)
+{
+    Create();
+    frame.passOn = true;
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_NETWORK_COMPUTER_MANAGER, 0), 0);
+    HWND manager = frame.ComputerManager().handle();
+    ASSERT_TRUE(IsWindow(manager));
+    EXPECT_EQ(frame.mdiClient(), GetParent(manager));
+    EXPECT_EQ(manager, frame.activeChild());
+    EXPECT_EQ("Computer Manager", ui::Window(manager).text());
+    // Asked again, the open one comes forward instead of a second one.
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_NETWORK_COMPUTER_MANAGER, 0), 0);
+    EXPECT_EQ(manager, frame.ComputerManager().handle());
+    EXPECT_EQ(manager, frame.activeChild());
+    EXPECT_EQ(manager, GetWindow(frame.mdiClient(), GW_CHILD));
+    EXPECT_EQ(nullptr, GetWindow(manager, GW_HWNDNEXT));
 }
 
 TEST_F(FrameTest, DestroyEndsTheMessageLoop)
 {
     Create();
-    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(40009, 0), 0);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_FILE_EXIT, 0), 0);
     EXPECT_FALSE(frame.isWindow());
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

@@ -1,0 +1,207 @@
+#include "console/admin/GroupMgrDrops.h"
+
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
+
+#include "console/admin/GroupMgrChanges.h"
+#include "console/admin/GroupMgrGroupsTree.h"
+#include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrMemberCommands.h"
+#include "console/admin/GroupMgrMessages.h"
+#include "console/admin/GroupMgrRename.h"
+#include "console/admin/GroupMgrSourcesTree.h"
+#include "console/admin/GroupMgrStatusPane.h"
+#include "console/admin/GroupMgrTreeItems.h"
+#include "console/admin/ProgressDlg.h"
+#include "console/app/StringResources.h"
+#include "outside/GroupList.h"
+#include "outside/IGroupManager.h"
+#include "outside/language/ResourceIds.h"
+#include "ui/WaitCursor.h"
+
+namespace {
+
+constexpr DWORD kStatusBatchMs = 250;
+
+std::string AlreadyInGroupLine(const std::string& member, const std::string& group, const char* end)
+{
+    return member + " " + AppText(IDS_ALREADY_IN_GROUP) + " " + group + AppText(IDS_NOT_ADDING) + end;
+}
+
+} // namespace
+
+CGroupMgrDrops::CGroupMgrDrops(const Parts& parts)
+    : m_parts(parts), m_drag(parts.groupsView.Control(), parts.sources.Control())
+{
+}
+
+void CGroupMgrDrops::SetWindow(int clientTop, HIMAGELIST images)
+{
+    m_drag.SetWindow(m_parts.messages.Window(), clientTop, images);
+}
+
+void CGroupMgrDrops::BeginFromGroups(HTREEITEM item)
+{
+    if (!m_busy && !m_parts.changes.RefuseWithoutWriteRight())
+        m_drag.BeginFromGroups(item);
+}
+
+void CGroupMgrDrops::BeginFromSources(HTREEITEM item)
+{
+    if (!m_busy && !m_parts.changes.RefuseWithoutWriteRight())
+        m_drag.BeginFromSources(item);
+}
+
+bool CGroupMgrDrops::OnMouseMessage(UINT msg, LPARAM lParam)
+{
+    if (!m_drag.IsDragging())
+        return false;
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        m_drag.Move(point);
+        return true;
+    case WM_LBUTTONUP:
+        Drop(m_drag.Finish(point));
+        return true;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a message box, Alt+Tab): the drag is over
+        // without a drop, so the drag image never stays on the screen.
+        if (reinterpret_cast<HWND>(lParam) != m_parts.messages.Window())
+            m_drag.End();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CGroupMgrDrops::EndDrag()
+{
+    if (m_drag.IsDragging())
+        m_drag.End();
+}
+
+void CGroupMgrDrops::Drop(const CGroupMgrDrag::Drop& drop)
+{
+    if (!drop.onGroupsTree)
+        return;
+    const ui::TreeViewCtrl& tree = m_parts.groupsView.Control();
+    if (drop.source == CGroupMgrDrag::Source::SourcesTree) {
+        if (drop.kind == kGroupTreeNetworkGroup)
+            AddDroppedNetworkGroup(drop.item);
+        else
+            AddDroppedMember(drop.item, drop.kind);
+    } else if (drop.source == CGroupMgrDrag::Source::GroupsTree) {
+        m_parts.members.MoveMember(drop.item, GroupItemKind(tree, drop.item));
+    }
+    tree.invalidate();
+    m_parts.sources.Control().invalidate();
+}
+
+void CGroupMgrDrops::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
+{
+    const ui::TreeViewCtrl& tree = m_parts.groupsView.Control();
+    HTREEITEM target = tree.selection();
+    if (target == nullptr || (GroupItemKind(tree, target) & kAnyGroupKinds) == 0) {
+        m_parts.messages.Tell(AppText(IDS_USERS_ONLY_UNDER_GROUP), MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string name = m_parts.sources.Control().itemText(sourceItem);
+    const std::string group = tree.itemText(target);
+    const bool user = kind == kGroupTreeUser;
+    CGroupMgrChanges& changes = m_parts.changes;
+    std::string holder;
+    if (user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder))
+        m_parts.status.Append({AlreadyInGroupLine(name, holder, "")});
+    else if (user)
+        changes.AddUserToGroup(name, group);
+    else
+        changes.AddComputerToGroup(name, group);
+    m_parts.groupsView.RefreshGroupFolders(target, user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void CGroupMgrDrops::AddDroppedNetworkGroup(HTREEITEM sourceItem)
+{
+    if (!m_parts.changes.HasWriteRight() || m_busy)
+        return;
+    const ui::WaitCursor wait;
+    const ui::TreeViewCtrl& tree = m_parts.groupsView.Control();
+    HTREEITEM target = tree.selection();
+    if (target == nullptr)
+        target = tree.root();
+    const DWORD kind = GroupItemKind(tree, target);
+    if (kind == kGroupTreeRoot) {
+        const std::string name = m_parts.sources.Control().itemText(sourceItem);
+        std::string message;
+        // The name must pass the same rules as a typed one, and an existing group
+        // (any letter case) is never created again or given copies of its own files.
+        if (NewGroupNameRefusal(tree, m_parts.changes, name, message)) {
+            m_parts.messages.Tell(message.c_str(), MB_ICONEXCLAMATION);
+            return;
+        }
+        if (FAILED(m_parts.changes.AddGroup(name)) ||
+            (target = m_parts.groupsView.InsertGroupItem(name, TVI_SORT)) == nullptr)
+            return;
+        tree.select(target);
+        tree.expand(target);
+        tree.send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(target));
+    } else if ((kind & kAnyGroupKinds) == 0) {
+        return;
+    }
+    AddNetworkMembers(sourceItem, tree.itemText(target));
+    m_parts.groupsView.RefreshGroupFolders(target, 0);
+}
+
+void CGroupMgrDrops::AddNetworkMembers(HTREEITEM sourceItem, const std::string& group)
+{
+    GroupList list;
+    if (FAILED(m_parts.groups->EnumDirectory(m_parts.sources.PathOfItem(sourceItem), &list)))
+        return;
+    // The window stays still while the loop walks the listing: disabled, so no
+    // command can change the tree or close the window under it.
+    m_busy = true;
+    HWND window = m_parts.messages.Window();
+    ScopedDisable still(window);
+    CProgressDlg progress;
+    if (progress.Create(window) != nullptr) {
+        m_progress = &progress;
+        progress.Show();
+        progress.SetRange(0, static_cast<int>(list.size()), 0, 1);
+        progress.SetText(kAddingUsersText);
+    }
+    CGroupMgrChanges& changes = m_parts.changes;
+    // Status lines reach the list in batches, a few times a second, so that
+    // thousands of members already in groups cost no more than the members.
+    std::vector<std::string> lines;
+    DWORD flushed = GetTickCount();
+    for (const auto& entry : list) {
+        if (GetTickCount() - flushed >= kStatusBatchMs) {
+            m_parts.status.Append(lines);
+            lines.clear();
+            flushed = GetTickCount();
+        }
+        if (progress.IsCancelled())
+            break;
+        if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer) {
+            const std::string name = entry.name != nullptr ? entry.name : "";
+            progress.SetText((kAddingUsersText + name).c_str());
+            const bool user = entry.kind == kDirectoryUser;
+            std::string holder;
+            if (user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder))
+                lines.push_back(AlreadyInGroupLine(name, holder, "."));
+            else if (user)
+                changes.AddUserToGroup(name, group);
+            else
+                changes.AddComputerToGroup(name, group);
+        }
+        progress.StepIt();
+    }
+    m_parts.status.Append(lines);
+    m_parts.groups->FreeList(&list);
+    progress.Destroy();
+    m_progress = nullptr;
+    m_busy = false;
+}

@@ -1,0 +1,109 @@
+#include "console/admin/GroupMgrMemberCommands.h"
+
+#include "console/admin/GroupMgrChanges.h"
+#include "console/admin/GroupMgrGroupsTree.h"
+#include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrTreeItems.h"
+#include "console/admin/GroupNames.h"
+#include "outside/GroupList.h"
+#include "outside/IGroupManager.h"
+#include "ui/MenuText.h"
+#include "ui/RedrawHeld.h"
+
+DWORD CGroupMgrMemberCommands::ItemKind(HTREEITEM item) const
+{
+    return GroupItemKind(m_groupsView.Control(), item);
+}
+
+void CGroupMgrMemberCommands::DeleteMember()
+{
+    const ui::TreeViewCtrl& tree = m_groupsView.Control();
+    HTREEITEM item = tree.selection();
+    const DWORD kind = ItemKind(item);
+    if ((kind & kAnyMemberKinds) == 0)
+        return;
+    HTREEITEM folder = tree.nextItem(item, TVGN_PARENT);
+    const std::string member = tree.itemText(item);
+    const std::string group = tree.itemText(tree.nextItem(folder, TVGN_PARENT));
+    const HRESULT hr = kind == kGroupTreeUser ? m_changes.RemoveUserFromGroup(member, group)
+                                              : m_changes.RemoveComputerFromGroup(member, group);
+    if (FAILED(hr))
+        return;
+    const ui::RedrawHeld held(tree.handle());
+    m_groupsView.RefreshFolder(folder);
+}
+
+void CGroupMgrMemberCommands::MoveMember(HTREEITEM member, DWORD kind)
+{
+    const ui::TreeViewCtrl& tree = m_groupsView.Control();
+    HTREEITEM oldGroup = GroupOfItemIn(tree, member);
+    HTREEITEM target = tree.selection();
+    // Only a group can take a member; a drop on anything else moves nothing.
+    if (member == nullptr || oldGroup == nullptr || target == nullptr || (ItemKind(target) & kAnyGroupKinds) == 0 ||
+        target == oldGroup)
+        return;
+    const std::string name = tree.itemText(member);
+    const std::string from = tree.itemText(oldGroup);
+    const std::string to = tree.itemText(target);
+    const bool user = kind == kGroupTreeUser;
+    auto add = [&](const std::string& group) {
+        return user ? m_changes.AddUserToGroup(name, group) : m_changes.AddComputerToGroup(name, group);
+    };
+    auto remove = [&](const std::string& group) {
+        return user ? m_changes.RemoveUserFromGroup(name, group) : m_changes.RemoveComputerFromGroup(name, group);
+    };
+    // Into the target first, out of the old group only then: a failed move leaves
+    // the member where it was, never in no group at all. A group manager that keeps
+    // a member in one group only refuses that add; it then gets the member out and
+    // in, and back when the second step fails. An add that found the member in the
+    // target already (S_FALSE) added nothing, so there is nothing to take back.
+    HRESULT hr = add(to);
+    if (SUCCEEDED(hr)) {
+        if (FAILED(remove(from)) && hr == S_OK)
+            remove(to);
+    } else if (hr == HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP) && SUCCEEDED(remove(from))) {
+        if (FAILED(add(to)))
+            add(from);
+    }
+    const DWORD folderKind = user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder;
+    m_groupsView.RefreshGroupFolders(oldGroup, folderKind);
+    m_groupsView.RefreshGroupFolders(target, folderKind);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void CGroupMgrMemberCommands::MoveMemberTo(HTREEITEM member, const std::string& group)
+{
+    const DWORD kind = ItemKind(member);
+    HTREEITEM target = FindGroupItemIn(m_groupsView.Control(), group);
+    if ((kind & kAnyMemberKinds) == 0 || target == nullptr)
+        return;
+    m_groupsView.Control().select(target);
+    MoveMember(member, kind);
+}
+
+void CGroupMgrMemberCommands::BuildMoveToMenu(HMENU menu, HTREEITEM member, std::vector<std::string>& groups) const
+{
+    while (GetMenuItemCount(menu) > 0)
+        DeleteMenu(menu, 0, MF_BYPOSITION);
+    groups.clear();
+    const ui::TreeViewCtrl& tree = m_groupsView.Control();
+    const std::string own = tree.itemText(GroupOfItemIn(tree, member));
+    GroupList list;
+    if (SUCCEEDED(m_groups->EnumGroups(&list))) {
+        for (const auto& entry : list) {
+            const std::string name = entry.name != nullptr ? entry.name : "";
+            groups.push_back(name);
+            const UINT flags = MF_STRING | (SameGroupName(name, own) ? MF_GRAYED : MF_ENABLED);
+            AppendMenuA(menu, flags, groups.size(), ui::menuItemText(name).c_str());
+        }
+    }
+    m_groups->FreeList(&list);
+    if (groups.empty())
+        AppendMenuA(menu, MF_STRING, kMoveToEmptyId, kMoveToEmptyText);
+}
+
+void CGroupMgrMemberCommands::MoveToChosen(HTREEITEM member, UINT chosen, const std::vector<std::string>& groups)
+{
+    if (chosen >= 1 && chosen <= groups.size())
+        MoveMemberTo(member, groups[chosen - 1]);
+}

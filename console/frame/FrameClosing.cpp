@@ -1,0 +1,25 @@
+#include "console/frame/FrameClosing.h"
+
+#include "console/admin/FileCopyDlg.h"
+#include "console/app/AppSeams.h"
+#include "console/app/StringResources.h"
+#include "console/snapins/SnapinMgr.h"
+#include "outside/language/ResourceIds.h"
+
+bool IsSnapinWorkRunning(CSnapinMgr& snapins)
+{
+    return snapins.IsInRequest() || CFileCopyDlg::IsAnyRunning();
+}
+
+bool AskToSaveSnapins(CSnapinMgr& snapins, HWND owner, const std::string& title)
+{
+    if (!snapins.IsModified())
+        return true;
+    const std::string text = AppText(IDS_SAVE_CHANGES);
+    const int answer = AppMessageBox(owner, text.c_str(), title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        snapins.SaveAll();
+    return true;
+}
