@@ -99,7 +99,7 @@ int CVOSApp::ParseCommandLine(const char* commandLine)
 {
     const std::vector<std::string> words = CommandLineWords(commandLine);
     if (HasSwitch(words, "-NOSEH"))
-        m_bNoSEH = TRUE;
+        m_bNoSEH = true;
 
     if (HasSwitch(words, "-SETREGSEC")) {
         // A snap-in list left writable for everyone is the one outcome an installer

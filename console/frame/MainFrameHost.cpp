@@ -34,7 +34,7 @@ public:
     bool CreateMainFrame(CVOSApp& app) override
     {
         // A status change seen during start-up is dealt with before the snap-ins load.
-        RunPendingNetworkStatusWork(app);
+        app.RunPendingNetworkStatusWork();
         return TheMainFrame().CreateFrame() != nullptr;
     }
 

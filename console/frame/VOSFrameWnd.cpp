@@ -337,7 +337,7 @@ bool CVOSFrameWnd::preTranslateMessage(MSG* msg)
         if (m_snapins.IsInRequest())
             m_networkWorkDeferred = true;
         else
-            RunPendingNetworkStatusWork(m_app);
+            m_app.RunPendingNetworkStatusWork();
         return true;
     }
     return translateFrameMessage(msg, m_accelerators);

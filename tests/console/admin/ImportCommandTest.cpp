@@ -47,17 +47,17 @@ protected:
         storedUsers = ReadBytes(StoragePath(kPrivilegeDataFile));
         ASSERT_FALSE(storedUsers.empty());
 
-        app.m_pFileObjects = &server;
-        app.m_pPrivilege = console;
-        app.m_title = kTitle;
-        app.m_userName = "Admin";
-        app.m_currentGroup = "Sales";
+        app.UseServers(&server, app.Privileges());
+        app.UseServers(app.FileObjects(), console);
+        app.SetNames(kTitle, app.AppName());
+        app.SetUserName("Admin");
+        app.SetCurrentGroup("Sales");
     }
 
     void TearDown() override
     {
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
+        app.UseServers(nullptr, app.Privileges());
+        app.UseServers(app.FileObjects(), nullptr);
         if (console)
             console->Release();
         if (frame)
@@ -137,7 +137,7 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
         EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ("the user list", ReadBytes(StoragePath("userlist.kru"))) << "the other files are imported";
         EXPECT_EQ("Admin", SignedInName(console));
-        EXPECT_EQ("Admin", app.m_userName);
+        EXPECT_EQ("Admin", app.UserName());
         EXPECT_TRUE(HasPrivilege(console, kPrivExportFiles, PrivilegeView));
         ASSERT_EQ(1u, Boxes().size());
         EXPECT_EQ(0u, Boxes()[0].text.find(kNotCopiedText));
@@ -165,7 +165,7 @@ TEST_F(ImportCommandTest, ImportedUsersAreLoadedAndSignedInToAgain)
         WriteBytes(StoragePath(kPrivilegeDataFile), storedUsers);
         ASSERT_EQ(S_OK, console->Load(server.storage.inner, kPrivilegeDataFile, 1));
         ASSERT_EQ(S_OK, SignInAs(console, "Admin", kOwnerPassword));
-        app.m_userName = "Admin";
+        app.SetUserName("Admin");
         Boxes().clear();
         groupsSet.clear();
         WriteBytes(local.file(kPrivilegeDataFile), clerks);
@@ -176,7 +176,7 @@ TEST_F(ImportCommandTest, ImportedUsersAreLoadedAndSignedInToAgain)
 
         EXPECT_EQ(clerks, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ(c.signedIn, SignedInName(console));
-        EXPECT_EQ(c.userName, app.m_userName);
+        EXPECT_EQ(c.userName, app.UserName());
         EXPECT_EQ(c.boxes, BoxTexts());
         EXPECT_EQ(std::vector<std::string>{"Sales"}, groupsSet);
     }
@@ -189,7 +189,7 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
     // could have replaced the file meanwhile).
     app_test::FakePrivilegeObject refusing;
     refusing.loadResult = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
-    app.m_pPrivilege = &refusing;
+    app.UseServers(app.FileObjects(), &refusing);
     struct Case {
         const char* what;
         int writesBeforeFailure;
