@@ -107,10 +107,9 @@ std::string WithName(const std::string& text, const std::string& name)
 
 // The last signed-in user, offered by the sign-in: the whole 260-byte value, cut to
 // end inside the buffer.
-void ReadLastUser(const SettingsServices& services, char (&buffer)[kTextBufferSize])
+void ReadLastUser(ConsoleServices& services, char (&buffer)[kTextBufferSize])
 {
-    if (services.readUserValue)
-        services.readUserValue("LastUser", buffer, sizeof buffer);
+    services.ReadUserValue("LastUser", buffer, sizeof buffer);
     buffer[sizeof buffer - 1] = '\0';
 }
 
@@ -121,7 +120,7 @@ void ShowArrowCursor()
 
 } // namespace
 
-CNetworkSettingsDlg::CNetworkSettingsDlg(const SettingsServices& services) : m_services(services)
+CNetworkSettingsDlg::CNetworkSettingsDlg(ConsoleServices& services) : m_services(services)
 {
 }
 
@@ -143,7 +142,7 @@ void CNetworkSettingsDlg::ForgetSignedInUser()
 int CNetworkSettingsDlg::Box(const char* text, UINT type) const
 {
     ShowArrowCursor();
-    return AppMessageBox(m_hWnd, text, m_services.title.c_str(), type);
+    return AppMessageBox(m_hWnd, text, m_services.Title().c_str(), type);
 }
 
 int CNetworkSettingsDlg::StringBox(int id, UINT type) const
@@ -153,7 +152,7 @@ int CNetworkSettingsDlg::StringBox(int id, UINT type) const
 
 bool CNetworkSettingsDlg::onInit()
 {
-    const WindowAccess access = CheckWindowPrivilege(m_services.privileges, m_hWnd, kPrivConfigureServer);
+    const WindowAccess access = CheckWindowPrivilege(m_services.Privileges(), m_hWnd, kPrivConfigureServer);
     m_mayView = access != WindowAccess::Denied;
     m_mayModify = access == WindowAccess::Full;
     if (!m_mayView) {
@@ -180,7 +179,7 @@ bool CNetworkSettingsDlg::onInit()
     // (auto-buddy); setting it again would narrow the box a second time.
     SendMessageA(m_spin, UDM_SETRANGE, 0, MAKELPARAM(kMaxIntervalMinutes, kMinIntervalMinutes));
 
-    IFileObjects* files = m_services.fileObjects;
+    IFileObjects* files = m_services.FileObjects();
     DWORD interval = 0;
     if (files != nullptr)
         files->GetUpdateIntervalMs(&interval);
@@ -445,8 +444,8 @@ void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, 
 
 bool CNetworkSettingsDlg::ApplyAttachedLocation()
 {
-    const StorageMoveResult moved = MoveToStorageLocation(m_services.fileObjects, m_services.privileges, m_attachedType,
-                                                          m_attachedLocation, m_signedInUser);
+    const StorageMoveResult moved = MoveToStorageLocation(m_services.FileObjects(), m_services.Privileges(),
+                                                          m_attachedType, m_attachedLocation, m_signedInUser);
     // The user's password is needed no longer, whatever happened.
     ForgetSignedInUser();
     m_attached = false;
@@ -470,12 +469,12 @@ bool CNetworkSettingsDlg::ApplyAttachedLocation()
 
 void CNetworkSettingsDlg::SignInAgain()
 {
-    if (m_services.privileges == nullptr)
+    if (m_services.Privileges() == nullptr)
         return;
     do {
         char lastUser[kTextBufferSize] = {};
         ReadLastUser(m_services, lastUser);
-        if (SUCCEEDED(m_services.privileges->SignIn(lastUser, m_hWnd, kSignInAgainPrompt, nullptr)))
+        if (SUCCEEDED(m_services.Privileges()->SignIn(lastUser, m_hWnd, kSignInAgainPrompt, nullptr)))
             return;
         m_services.Log("Sign-in after the failed move was cancelled");
     } while (Box(kNobodySignedInText, MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDRETRY);
@@ -502,8 +501,8 @@ void CNetworkSettingsDlg::onOK()
 
     const IntervalEntry entry = ParseIntervalText(WindowText(m_interval));
     if (entry.accepted) {
-        if (m_services.fileObjects != nullptr)
-            m_services.fileObjects->SetUpdateIntervalMs(entry.milliseconds);
+        if (m_services.FileObjects() != nullptr)
+            m_services.FileObjects()->SetUpdateIntervalMs(entry.milliseconds);
         ShowArrowCursor();
         OfferReplication();
         end(m_endCode);
@@ -523,7 +522,7 @@ void CNetworkSettingsDlg::OnHelp(const HELPINFO* help)
 {
     if (help == nullptr)
         return;
-    const std::string folder = m_services.ReadUserText("Path", kTextBufferSize);
+    const std::string folder = m_services.ReadUserString("Path", kTextBufferSize);
     if (folder.empty() || help->dwContextId == 0)
         return;
     const std::string file = WithTrailingBackslash(folder) + kHelpFileName;

@@ -12,14 +12,14 @@
 
 #include <string>
 
-#include "console/admin/SettingsServices.h"
+#include "console/app/ConsoleServices.h"
 #include "outside/PrivilegeTypes.h"
 #include "ui/Dialog.h"
 #include "ui/HyperLink.h"
 
 class CNetworkSettingsDlg : public ui::Dialog {
 public:
-    explicit CNetworkSettingsDlg(const SettingsServices& services);
+    explicit CNetworkSettingsDlg(ConsoleServices& services);
     ~CNetworkSettingsDlg() override;
 
     // Modal from the language module's template, owned by owner.
@@ -57,7 +57,7 @@ private:
     int StringBox(int id, UINT type) const;
     void ForgetSignedInUser();
 
-    SettingsServices m_services;
+    ConsoleServices& m_services;
     HWND m_interval = nullptr;
     HWND m_serverName = nullptr;
     HWND m_localButton = nullptr;

@@ -1,6 +1,5 @@
 #include "console/frame/MainFrameHost.h"
 
-#include "console/admin/AppSettingsServices.h"
 #include "console/admin/ReplicationOffer.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StartupSteps.h"
@@ -42,10 +41,7 @@ public:
 
     HWND SnapinHostMainWindow(CVOSApp&) override { return TheVOSHelper().GetMainWindow(); }
 
-    void RunReplicationPrompt(CVOSApp& app) override
-    {
-        RunReplicationOffer(SettingsServicesOf(app), GetActiveWindow());
-    }
+    void RunReplicationPrompt(CVOSApp& app) override { RunReplicationOffer(app, GetActiveWindow()); }
 };
 
 } // namespace
