@@ -14,7 +14,6 @@
 #include "console/app/VOSApp.h"
 #include "console/frame/TransferWindowCommands.h"
 #include "outside/language/dialogs/FileTransferControls.h"
-#include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -25,12 +24,6 @@ constexpr char kTitle[] = "Console title";
 constexpr char kImportWindowTitle[] = "Import Options";
 constexpr char kOwnerPassword[] = "Owner-pass-41";
 constexpr char kClerkPassword[] = "Clerk-pass-77";
-
-// Grants every privilege: the import window's own checks are not what is tested.
-class GrantAll : public app_test::StackUnknown<vos_test::PrivilegeObjectStub> {
-public:
-    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG, LONG, LONG, LONG) override { return S_OK; }
-};
 
 class ImportCommandTest : public TransferTest {
 protected:
@@ -47,8 +40,7 @@ protected:
         storedUsers = ReadBytes(StoragePath(kPrivilegeDataFile));
         ASSERT_FALSE(storedUsers.empty());
 
-        app.UseServers(&server, app.Privileges());
-        app.UseServers(app.FileObjects(), console);
+        app.UseServers(&server, console);
         app.SetNames(kTitle, app.AppName());
         app.SetUserName("Admin");
         app.SetCurrentGroup("Sales");
@@ -56,8 +48,7 @@ protected:
 
     void TearDown() override
     {
-        app.UseServers(nullptr, app.Privileges());
-        app.UseServers(app.FileObjects(), nullptr);
+        app.UseServers(nullptr, nullptr);
         if (console)
             console->Release();
         if (frame)
@@ -70,9 +61,6 @@ protected:
     void Import(int button = IDC_IMPORT_START)
     {
         ImportWindowTargets targets;
-        targets.services.files = &server;
-        targets.services.privileges = &grants;
-        targets.services.title = kTitle;
         targets.services.browseFolder = [this, button](HWND, const char*) {
             const std::vector<HWND> windows = vos_test::ThreadWindowsTitled(kImportWindowTitle);
             HWND window = windows.empty() ? nullptr : windows.front();
@@ -102,7 +90,6 @@ protected:
 
     HWND frame = nullptr;
     IPrivilegeObject* console = nullptr;
-    GrantAll grants;
     CVOSApp app;
     std::string storedUsers;
     std::vector<std::string> groupsSet;
@@ -189,6 +176,8 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
     // could have replaced the file meanwhile).
     app_test::FakePrivilegeObject refusing;
     refusing.loadResult = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+    // The import window checks its privileges on the console's object too.
+    refusing.grants = {{kPrivImportFiles, PrivilegeView | PrivilegeModify}, {kPrivManageUsers, PrivilegeModify}};
     app.UseServers(app.FileObjects(), &refusing);
     struct Case {
         const char* what;
