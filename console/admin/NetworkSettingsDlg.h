@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/app/ConsoleServices.h"
-#include "outside/PrivilegeTypes.h"
+#include "console/admin/StorageAttach.h"
 #include "ui/Dialog.h"
 #include "ui/HyperLink.h"
 
@@ -47,15 +47,10 @@ private:
     void OnHelp(const HELPINFO* help);
     // The attach once the location is known: test, user file, sign-in.
     void TestLocation(DWORD type, const std::string& location, const std::string& prompt, bool fullTest);
-    bool ApplyAttachedLocation();
-    // After a move that cost the sign-in: the prompt, and while it is cancelled, what
-    // the console can still do, with the choice to try again.
-    void SignInAgain();
     void ShowFolderLabel();
     void MarkChanged();
     int Box(const char* text, UINT type) const;
     int StringBox(int id, UINT type) const;
-    void ForgetSignedInUser();
 
     ConsoleServices& m_services;
     HWND m_interval = nullptr;
@@ -71,9 +66,6 @@ private:
     bool m_mayModify = false;
     bool m_mayView = false;
     bool m_changed = false;
-    bool m_attached = false;
     INT_PTR m_endCode = 0;
-    DWORD m_attachedType = 0;
-    std::string m_attachedLocation;
-    SignedInUser m_signedInUser{};
+    StorageAttach m_attach;
 };
