@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/app/AppSeams.h"
-#include "console/app/ConsoleServices.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
 #include "console/app/SettingsKeys.h"
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr char kDefaultSignInUser[] = "Admin";
 constexpr char kDefaultGroupName[] = "Default";
 constexpr char kLocalPrompt[] = "Connecting to Local Computer";
 constexpr char kServerPromptPrefix[] = "Connecting to ";
@@ -58,17 +56,8 @@ bool GroupExists(IFileObjects* files, const std::string& group)
     return found;
 }
 
-bool SignInConsoleUser(ConsoleServices& console, std::string* signedInUser)
+SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char (&user)[kTextBufferSize])
 {
-    console.Log("Authenticating User");
-    char user[kTextBufferSize] = {};
-    std::strcpy(user, kDefaultSignInUser);
-    // As a text read: a stored name that fills the buffer is cut to end inside it.
-    if (console.ReadUserValue("LastUser", user, sizeof user))
-        user[sizeof user - 1] = '\0';
-    IFileObjects* const files = console.FileObjects();
-    IPrivilegeObject* const privileges = console.Privileges();
-
     std::string prompt = kLocalPrompt;
     DWORD storageType = 0;
     if (FAILED(files->GetStorageType(&storageType)) || storageType != kStorageLocalFolder) {
@@ -83,26 +72,21 @@ bool SignInConsoleUser(ConsoleServices& console, std::string* signedInUser)
         const HRESULT result = privileges->SignIn(user, nullptr, prompt.c_str(), nullptr);
         if (SUCCEEDED(result))
             break;
-        if (result == E_ABORT) {
-            console.Log("User Authentication Cancelled");
-            return false;
-        }
+        if (result == E_ABORT)
+            return SignInOutcome::Cancelled;
         Sleep(kRetryPauseMs);
         if (attempt == kSignInAttempts) {
             Sleep(kGiveUpPauseMs);
-            return false;
+            return SignInOutcome::Failed;
         }
     }
 
-    console.Log("User Authenticated");
     char signedIn[kTextBufferSize] = {};
     if (SUCCEEDED(privileges->GetSignedInUserName(signedIn))) {
         signedIn[sizeof signedIn - 1] = '\0';
-        std::memcpy(user, signedIn, sizeof user);
+        std::memcpy(user, signedIn, sizeof signedIn);
     }
-    console.WriteUserValue("LastUser", user, sizeof user);
-    *signedInUser = user;
-    return true;
+    return SignInOutcome::SignedIn;
 }
 
 void TakeDefaultGroup(IFileObjects* files, std::string& current)

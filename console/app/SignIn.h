@@ -6,13 +6,17 @@
 
 #include <string>
 
-class ConsoleServices;
-struct IFileObjects;
+#include "console/app/SettingsKeys.h"
 
-// Signs in the last user (per-user "LastUser", "Admin" without one) through the
-// privilege server, three tries at most, and stores who signed in as "LastUser".
-// The signed-in name, or false when sign-in failed or the user cancelled.
-bool SignInConsoleUser(ConsoleServices& console, std::string* user);
+struct IFileObjects;
+struct IPrivilegeObject;
+
+enum class SignInOutcome { SignedIn, Cancelled, Failed };
+
+// Signs user in through the privilege server, three tries at most, with a prompt
+// that names the storage location. Once signed in, user holds the name the server
+// reports (as it was when the server reports none).
+SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char (&user)[kTextBufferSize]);
 
 // True when the group manager lists a group of exactly this name.
 bool GroupExists(IFileObjects* files, const std::string& group);

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include <utility>
 
 #include "console/app/AppSeams.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr char kRunningCopyClass[] = "Dunmarrow";
 constexpr char kRunningMutexName[] = "VOS Running";
+// Offered by the sign-in when no user signed in before.
+constexpr char kDefaultSignInUser[] = "Admin";
 
 constexpr char kFileObjectsFailedText[] = "Error initializing file objects";
 constexpr char kSwitchingAccessText[] =
@@ -223,6 +227,15 @@ BOOL CVOSApp::Shutdown()
     return TRUE;
 }
 
+int CVOSApp::ParseCommandLine(const char* commandLine)
+{
+    if (HasSwitch(CommandLineWords(commandLine), "-NOSEH"))
+        m_bNoSEH = true;
+    char folder[kTextBufferSize] = {};
+    const bool pathRead = ReadUserText("Path", folder, sizeof folder);
+    return RunCommandLineSwitches(commandLine, pathRead ? folder : nullptr);
+}
+
 void CVOSApp::StopNetworkWatcher()
 {
     m_watcher.Stop(kWatcherStopWaitMs);
@@ -260,7 +273,19 @@ void CVOSApp::InitLanguage()
 
 bool CVOSApp::AuthenticateUser()
 {
-    return SignInConsoleUser(*this, &m_userName);
+    Log("Authenticating User");
+    char user[kTextBufferSize] = {};
+    std::strcpy(user, kDefaultSignInUser);
+    ReadUserText("LastUser", user, sizeof user);
+    const SignInOutcome outcome = SignInUser(m_pFileObjects, m_pPrivilege, user);
+    if (outcome == SignInOutcome::Cancelled)
+        Log("User Authentication Cancelled");
+    if (outcome != SignInOutcome::SignedIn)
+        return false;
+    Log("User Authenticated");
+    WriteUserValue("LastUser", user, sizeof user);
+    m_userName = user;
+    return true;
 }
 
 void CVOSApp::VerifyLastGroup(bool prompt)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/app/CommandLine.h"
 #include "console/app/ConsoleServices.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/SettingsKeys.h"
@@ -20,13 +21,6 @@ struct IPrivilegeObject;
 
 // The name under which the console registers its privileges.
 inline constexpr char kConsoleApplicationName[] = "Velmora Ostrelle";
-
-// Answers of ParseCommandLine.
-enum CommandLineResult : int {
-    kCommandLineNormalRun = 0,
-    kCommandLineSwitchDone = 1,
-    kCommandLineSwitchFailed = 2,
-};
 
 class CVOSApp : public ConsoleServices {
 public:
@@ -53,8 +47,6 @@ public:
 
     // 0 normal run, 1 a maintenance switch ran, 2 a switch failed.
     int ParseCommandLine(const char* commandLine);
-    bool SetSecurityFromCommandLine(bool enable);
-    bool SetStorageFromCommandLine(const char* commandLine);
 
     // Privilege server set-up and its data file in the storage location.
     bool CreatePrivilegeObject();
