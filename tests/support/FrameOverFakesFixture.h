@@ -46,8 +46,7 @@ protected:
         app.SetNames("Console title", app.AppName());
         app.SetCurrentGroup("Default");
         app.SetStorageText("Not Active");
-        app.UseServers(&files, app.Privileges());
-        app.UseServers(app.FileObjects(), &privileges);
+        app.UseServers(&files, &privileges);
         files.groupManager.groups = {"Default", "Sales"};
         files.groupManager.resolvedGroup = "Default";
         // The program's own host and helper, which the group check reaches too.
@@ -67,8 +66,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         snapins.SetSite(nullptr);
         app_test::RemoveSeams();
-        app.UseServers(nullptr, app.Privileges());
-        app.UseServers(app.FileObjects(), nullptr);
+        app.UseServers(nullptr, nullptr);
     }
 
     snapin_test::RegistryRedirect registry;

@@ -38,8 +38,7 @@ class GroupManagerCommandTest : public GroupManagerTest {
 protected:
     void TearDown() override
     {
-        theApp.UseServers(nullptr, theApp.Privileges());
-        theApp.UseServers(theApp.FileObjects(), nullptr);
+        theApp.UseServers(nullptr, nullptr);
         GroupManagerTest::TearDown();
     }
 };
@@ -48,8 +47,7 @@ TEST_F(GroupManagerCommandTest, TheWindowOpensAndTheCurrentGroupIsCheckedAfterIt
 {
     WriteGroupData({"GROUP\tSales", "GROUP\tClerks", "DEFAULT\tSales"});
     Bind();
-    theApp.UseServers(files, theApp.Privileges());
-    theApp.UseServers(theApp.FileObjects(), &privileges);
+    theApp.UseServers(files, &privileges);
     theApp.SetNames("Velmora Ostrelle", theApp.AppName());
     theApp.SetNetworkUp(false);
     // The window may have deleted the current group: the default takes its place.

@@ -134,8 +134,7 @@ protected:
     }
     void TearDown() override
     {
-        app.UseServers(nullptr, app.Privileges());
-        app.UseServers(app.FileObjects(), nullptr);
+        app.UseServers(nullptr, nullptr);
         app_test::RemoveSeams();
     }
     LogReader reader;

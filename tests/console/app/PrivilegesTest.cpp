@@ -93,8 +93,7 @@ protected:
     }
     void TearDown() override
     {
-        app.UseServers(nullptr, app.Privileges());
-        app.UseServers(app.FileObjects(), nullptr);
+        app.UseServers(nullptr, nullptr);
         app_test::RemoveSeams();
     }
     FakeFileObjects files;

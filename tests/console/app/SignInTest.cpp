@@ -19,13 +19,11 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        app.UseServers(&files, app.Privileges());
-        app.UseServers(app.FileObjects(), &privileges);
+        app.UseServers(&files, &privileges);
     }
     void TearDown() override
     {
-        app.UseServers(nullptr, app.Privileges());
-        app.UseServers(app.FileObjects(), nullptr);
+        app.UseServers(nullptr, nullptr);
         app_test::RemoveSeams();
     }
     app_test::RegistryRedirect registry;
