@@ -27,6 +27,7 @@
 #include "console/app/StringResources.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ResourceModule.h"
@@ -129,10 +130,10 @@ template <typename Dialog> void Clicks(const char* what, Dialog& dialog, int lis
 
 // Opens the window as the frame would, modeless, and clicks in it.
 template <typename Dialog>
-bool OpenAndClick(const char* what, const TransferServices& services, const int& browses, UINT templateId, int listId,
-                  int startId, int required)
+bool OpenAndClick(const char* what, ConsoleServices& console, const TransferServices& services, const int& browses,
+                  UINT templateId, int listId, int startId, int required)
 {
-    Dialog dialog(services);
+    Dialog dialog(console, services);
     const int browsesBefore = browses;
     Stopwatch open;
     if (!dialog.create(ui::resourceModule(), templateId, nullptr))
@@ -175,10 +176,8 @@ int main(int argc, char** argv)
             WriteSmall(folder.file(group + snapin.specs[0]));
 
     int browses = 0;
+    vos_test::FakeConsole console(&servers, &privileges, "bench");
     TransferServices services;
-    services.files = &servers;
-    services.privileges = &privileges;
-    services.title = "bench";
     services.snapinFiles = [&] { return snapins; };
     services.browseFolder = [&](HWND, const char*) {
         ++browses;
@@ -189,10 +188,10 @@ int main(int argc, char** argv)
         return true;
     };
 
-    if (!OpenAndClick<CExportDlg>("export window", services, browses, IDD_EXPORT, IDC_EXPORT_LIST, IDC_EXPORT_START,
-                                  IDC_EXPORT_REQUIRED) ||
-        !OpenAndClick<CImportDlg>("import window", services, browses, IDD_IMPORT, IDC_IMPORT_LIST, IDC_IMPORT_START,
-                                  0)) {
+    if (!OpenAndClick<CExportDlg>("export window", console, services, browses, IDD_EXPORT, IDC_EXPORT_LIST,
+                                  IDC_EXPORT_START, IDC_EXPORT_REQUIRED) ||
+        !OpenAndClick<CImportDlg>("import window", console, services, browses, IDD_IMPORT, IDC_IMPORT_LIST,
+                                  IDC_IMPORT_START, 0)) {
         std::fprintf(stderr, "a window did not open with its rows\n");
         return 1;
     }

@@ -4,7 +4,7 @@
 #include "outside/language/dialogs/ReplicationIds.h"
 #include "ui/ResourceModule.h"
 
-CAskReplDlg::CAskReplDlg(const SettingsServices& services) : m_services(services)
+CAskReplDlg::CAskReplDlg(ConsoleServices& services) : m_services(services)
 {
 }
 

@@ -5,14 +5,14 @@
 
 #include <windows.h>
 
-#include "console/admin/SettingsServices.h"
+#include "console/app/ConsoleServices.h"
 #include "ui/Dialog.h"
 
 inline constexpr char kDontAskReplValue[] = "DontAskRepl";
 
 class CAskReplDlg : public ui::Dialog {
 public:
-    explicit CAskReplDlg(const SettingsServices& services);
+    explicit CAskReplDlg(ConsoleServices& services);
 
     INT_PTR DoModal(HWND owner);
 
@@ -24,5 +24,5 @@ protected:
 private:
     void Answer(INT_PTR code);
 
-    SettingsServices m_services;
+    ConsoleServices& m_services;
 };

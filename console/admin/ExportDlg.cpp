@@ -28,7 +28,8 @@ bool DiskFreeSpace(const std::string& folder, ULONGLONG& free)
 
 } // namespace
 
-CExportDlg::CExportDlg(TransferServices services) : CTransferDlg(std::move(services), kExportLayout)
+CExportDlg::CExportDlg(ConsoleServices& console, TransferServices services)
+    : CTransferDlg(console, std::move(services), kExportLayout)
 {
 }
 
@@ -40,7 +41,7 @@ void CExportDlg::OnFolderChosen()
 
 void CExportDlg::FillFileList()
 {
-    m_list.Fill(ListExportRows(m_services.files, SnapinFilesNow()));
+    m_list.Fill(ListExportRows(m_console.FileObjects(), SnapinFilesNow()));
 }
 
 void CExportDlg::UpdateFreeSpace()
@@ -87,10 +88,10 @@ void CExportDlg::OnExport()
     for (int row : m_list.CheckedRows())
         choices.push_back({m_list.itemText(row, kColumnName), m_list.itemText(row, kColumnFile)});
     const CopyListBuild build = BuildExportList(Folder(kFolderTextMax), choices);
-    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build, kUnsafeNameReason);
+    ShowLeftOutFiles(m_hWnd, m_console.Title().c_str(), build, kUnsafeNameReason);
 
-    CFileCopyDlg copy(m_services.files);
+    CFileCopyDlg copy(m_console.FileObjects());
     const FileCopyOutcome outcome = copy.Run(false, build.pairs, m_hWnd);
-    ShowCopyProblems(m_hWnd, m_services.title.c_str(), outcome);
+    ShowCopyProblems(m_hWnd, m_console.Title().c_str(), outcome);
     end(IDOK);
 }

@@ -16,7 +16,7 @@ inline constexpr char kFreeSpaceError[] = "Error";
 
 class CExportDlg : public CTransferDlg {
 public:
-    explicit CExportDlg(TransferServices services);
+    CExportDlg(ConsoleServices& console, TransferServices services);
 
     void FillFileList();
     void UpdateFreeSpace();

@@ -27,7 +27,8 @@ bool IsValidGroupName(const std::string& name)
     return name.find_first_of(kGroupNameForbidden) == std::string::npos;
 }
 
-CImportDlg::CImportDlg(TransferServices services) : CTransferDlg(std::move(services), kImportLayout)
+CImportDlg::CImportDlg(ConsoleServices& console, TransferServices services)
+    : CTransferDlg(console, std::move(services), kImportLayout)
 {
 }
 
@@ -53,7 +54,7 @@ bool CImportDlg::OnEndLabelEdit(int row, const char* text)
         message = IDS_GROUP_NAME_CHARACTERS;
     if (message == 0)
         return true;
-    AppMessageBox(m_hWnd, AppText(message), m_services.title.c_str(), MB_OK);
+    AppMessageBox(m_hWnd, AppText(message), m_console.Title().c_str(), MB_OK);
     // The editor opens again on the same row once this notification is over.
     PostMessageA(m_list.handle(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
     return false;
@@ -72,31 +73,31 @@ void CImportDlg::OnImport()
         privilegeData = privilegeData || IsPrivilegeDataName(choices.back().storageName);
     }
     // The console's users and their grants are replaced only by who may manage them.
-    if (privilegeData && !HasPrivilege(m_services.privileges, kPrivManageUsers, PrivilegeModify)) {
+    if (privilegeData && !HasPrivilege(m_console.Privileges(), kPrivManageUsers, PrivilegeModify)) {
         AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return;
     }
     if (privilegeData && !KeepStoredPrivilegeData())
         return;
     const CopyListBuild build = BuildImportList(Folder(kFolderTextMax), choices);
-    ShowLeftOutFiles(m_hWnd, m_services.title.c_str(), build, kUnsafeImportNameReason);
+    ShowLeftOutFiles(m_hWnd, m_console.Title().c_str(), build, kUnsafeImportNameReason);
 
-    CFileCopyDlg copy(m_services.files);
+    CFileCopyDlg copy(m_console.FileObjects());
     copy.CheckContent([](const std::string& name) { return IsPrivilegeDataName(name); },
                       [](HANDLE file) { return LoadsAsPrivilegeData(file); });
     const FileCopyOutcome outcome = copy.Run(true, build.pairs, m_hWnd);
     for (const std::string& name : outcome.copiedNames)
         m_privilegeDataImported = m_privilegeDataImported || IsPrivilegeDataName(name);
-    ShowCopyProblems(m_hWnd, m_services.title.c_str(), outcome);
+    ShowCopyProblems(m_hWnd, m_console.Title().c_str(), outcome);
     end(IDOK);
 }
 
 bool CImportDlg::KeepStoredPrivilegeData()
 {
     IFileStorage* storage = nullptr;
-    if (m_services.files && SUCCEEDED(m_services.files->GetFileStorage(&storage)) && storage &&
+    if (m_console.FileObjects() && SUCCEEDED(m_console.FileObjects()->GetFileStorage(&storage)) && storage &&
         ReadStoredFile(*storage, kPrivilegeDataFile, m_privilegeDataBefore))
         return true;
-    AppMessageBox(m_hWnd, kStoredUsersUnreadableText, m_services.title.c_str(), MB_ICONEXCLAMATION);
+    AppMessageBox(m_hWnd, kStoredUsersUnreadableText, m_console.Title().c_str(), MB_ICONEXCLAMATION);
     return false;
 }

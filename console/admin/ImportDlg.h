@@ -28,7 +28,7 @@ bool IsValidGroupName(const std::string& name);
 
 class CImportDlg : public CTransferDlg {
 public:
-    explicit CImportDlg(TransferServices services);
+    CImportDlg(ConsoleServices& console, TransferServices services);
 
     void ScanFolder();
     void OnImport();

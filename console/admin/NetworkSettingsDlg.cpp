@@ -4,22 +4,19 @@
 #include <shlobj.h>
 
 #include <exception>
-#include <vector>
 
 #include "console/admin/FolderPath.h"
 #include "console/admin/ReplicationOffer.h"
 #include "console/admin/ServerName.h"
-#include "console/admin/StorageMove.h"
+#include "console/admin/StorageAttach.h"
 #include "console/admin/SystemMessage.h"
 #include "console/admin/UpdateInterval.h"
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
-#include "console/app/VOSApp.h"
-#include "handles/ComPtr.h"
+#include "console/app/SettingsKeys.h"
 #include "outside/IFileObjects.h"
-#include "outside/IPrivilegeObject.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/NetworkSettingsIds.h"
 #include "ui/ResourceModule.h"
@@ -27,31 +24,12 @@
 
 namespace {
 
-constexpr char kNetworkObjectErrorText[] = "Error initializing network object.";
 constexpr char kLocalPromptText[] = "Connecting to Local Computer";
 constexpr char kServerPromptPrefix[] = "Connecting to ";
 constexpr char kSettingsFolderName[] = "settings\\";
 constexpr char kHelpFileName[] = "dunmgr.hlp";
 constexpr char kProductLinkAddress[] = "https://www.kestrane.com/quorvane";
 
-// What the console says when OK cannot move it to the attached location.
-constexpr char kMoveRefusedText[] = "The console stays on its previous storage location.";
-constexpr char kMoveReadCurrentText[] = "The current storage settings could not be read.";
-constexpr char kMoveStoreText[] = "The new storage settings could not be stored.";
-constexpr char kMoveBindText[] = "The new storage location could not be opened.";
-constexpr char kMovePrivilegeDataText[] =
-    "The console-user file \"dunmgr.ad\" of the new storage location could not be loaded.";
-constexpr char kMoveSignedInUserText[] = "The signed-in user could not be handed over to the new storage location.";
-constexpr char kMoveNotRestoredText[] =
-    "The previous storage location could not be restored either: check the storage settings before going on.";
-constexpr char kMoveSignInAgainText[] = "Please sign in again to the previous storage location.";
-constexpr char kSignInAgainPrompt[] = "Signing in to the previous storage location";
-constexpr char kNobodySignedInText[] =
-    "Nobody is signed in to the console now.\n\n"
-    "The console keeps running on its previous storage location, but every command that needs a console "
-    "privilege (File > Save, Network > Settings, Network > Replication, the Group Manager and the console users) "
-    "answers that you do not have access.\n\n"
-    "Choose Retry to sign in now, or close the console and start it again to sign in.";
 constexpr char kFolderNotCreatedText[] = "The folder could not be created:";
 
 // Texts of the machine key are read whole up to this size.
@@ -59,41 +37,10 @@ constexpr DWORD kMachinePathSize = 500;
 // Texts taken from the dialog's edits and labels.
 constexpr int kEditTextSize = 260;
 
-std::string WindowText(HWND window, int size = kEditTextSize)
-{
-    std::vector<char> text(static_cast<size_t>(size), '\0');
-    GetWindowTextA(window, text.data(), size);
-    return text.data();
-}
-
-std::string ErrorText(HRESULT error)
-{
-    char text[32];
-    wsprintfA(text, " (error 0x%08X)", static_cast<unsigned>(error));
-    return text;
-}
-
 std::string SystemErrorText(DWORD error)
 {
     const std::string result = SystemMessage(error);
-    return result.empty() ? ErrorText(HRESULT_FROM_WIN32(error)) : result;
-}
-
-const char* MoveFailureText(StorageMoveStep step)
-{
-    switch (step) {
-    case StorageMoveStep::ReadCurrent:
-        return kMoveReadCurrentText;
-    case StorageMoveStep::StorageType:
-    case StorageMoveStep::Location:
-        return kMoveStoreText;
-    case StorageMoveStep::PrivilegeData:
-        return kMovePrivilegeDataText;
-    case StorageMoveStep::SignedInUser:
-        return kMoveSignedInUserText;
-    default:
-        return kMoveBindText;
-    }
+    return result.empty() ? ErrorCodeText(HRESULT_FROM_WIN32(error)) : result;
 }
 
 // The first "%s" of a text of the language module replaced by the name; the
@@ -105,15 +52,6 @@ std::string WithName(const std::string& text, const std::string& name)
     return at == std::string::npos ? text : text.substr(0, at) + name + text.substr(at + 2);
 }
 
-// The last signed-in user, offered by the sign-in: the whole 260-byte value, cut to
-// end inside the buffer.
-void ReadLastUser(const SettingsServices& services, char (&buffer)[kTextBufferSize])
-{
-    if (services.readUserValue)
-        services.readUserValue("LastUser", buffer, sizeof buffer);
-    buffer[sizeof buffer - 1] = '\0';
-}
-
 void ShowArrowCursor()
 {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -121,29 +59,20 @@ void ShowArrowCursor()
 
 } // namespace
 
-CNetworkSettingsDlg::CNetworkSettingsDlg(const SettingsServices& services) : m_services(services)
+CNetworkSettingsDlg::CNetworkSettingsDlg(ConsoleServices& services) : m_services(services), m_attach(services)
 {
 }
 
-CNetworkSettingsDlg::~CNetworkSettingsDlg()
-{
-    ForgetSignedInUser();
-}
+CNetworkSettingsDlg::~CNetworkSettingsDlg() = default;
 
 INT_PTR CNetworkSettingsDlg::DoModal(HWND owner)
 {
     return doModal(ui::resourceModule(), IDD_NETWORK_SETTINGS, owner);
 }
 
-void CNetworkSettingsDlg::ForgetSignedInUser()
-{
-    SecureZeroMemory(&m_signedInUser, sizeof m_signedInUser);
-}
-
 int CNetworkSettingsDlg::Box(const char* text, UINT type) const
 {
-    ShowArrowCursor();
-    return AppMessageBox(m_hWnd, text, m_services.title.c_str(), type);
+    return StorageSettingsBox(m_services, m_hWnd, text, type);
 }
 
 int CNetworkSettingsDlg::StringBox(int id, UINT type) const
@@ -153,7 +82,7 @@ int CNetworkSettingsDlg::StringBox(int id, UINT type) const
 
 bool CNetworkSettingsDlg::onInit()
 {
-    const WindowAccess access = CheckWindowPrivilege(m_services.privileges, m_hWnd, kPrivConfigureServer);
+    const WindowAccess access = CheckWindowPrivilege(m_services.Privileges(), m_hWnd, kPrivConfigureServer);
     m_mayView = access != WindowAccess::Denied;
     m_mayModify = access == WindowAccess::Full;
     if (!m_mayView) {
@@ -180,7 +109,7 @@ bool CNetworkSettingsDlg::onInit()
     // (auto-buddy); setting it again would narrow the box a second time.
     SendMessageA(m_spin, UDM_SETRANGE, 0, MAKELPARAM(kMaxIntervalMinutes, kMinIntervalMinutes));
 
-    IFileObjects* files = m_services.fileObjects;
+    IFileObjects* files = m_services.FileObjects();
     DWORD interval = 0;
     if (files != nullptr)
         files->GetUpdateIntervalMs(&interval);
@@ -221,7 +150,7 @@ bool CNetworkSettingsDlg::onInit()
 
     // Filling the edits above is no change of the user's.
     m_changed = false;
-    m_attached = false;
+    m_attach.Drop();
     EnableWindow(m_attachButton, FALSE);
     EnableWindow(m_okButton, TRUE);
 
@@ -284,7 +213,7 @@ bool CNetworkSettingsDlg::onMessage(UINT msg, WPARAM, LPARAM lParam, INT_PTR& re
 void CNetworkSettingsDlg::MarkChanged()
 {
     m_changed = true;
-    m_attached = false;
+    m_attach.Drop();
     EnableWindow(m_attachButton, TRUE);
     EnableWindow(m_okButton, FALSE);
 }
@@ -364,7 +293,8 @@ void CNetworkSettingsDlg::OnAttach()
             TestLocation(kStorageLocalFolder, folder, kLocalPromptText, fullTest);
         } else if (IsDlgButtonChecked(m_hWnd, IDC_NS_SERVER) == BST_CHECKED) {
             m_services.Log("Testing network storage");
-            const std::string name = WindowText(m_serverName);
+            // At most 259 characters, as the attach has always read the name.
+            const std::string name = ui::Window(m_serverName).text().substr(0, kEditTextSize - 1);
             if (name.empty() || (!bypassValidation && ValidateServerName(name.c_str()) != S_OK)) {
                 std::string text;
                 try {
@@ -381,7 +311,7 @@ void CNetworkSettingsDlg::OnAttach()
             StringBox(IDS_CHOOSE_SETTING, MB_ICONHAND);
         }
     } catch (const std::exception&) {
-        ForgetSignedInUser();
+        m_attach.Forget();
         ShowArrowCursor();
     }
 }
@@ -389,96 +319,15 @@ void CNetworkSettingsDlg::OnAttach()
 void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, const std::string& prompt,
                                        bool fullTest)
 {
-    const std::string boundText = BoundLocationText(type, location);
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    handles::ComPtr<IFileObjects> files;
-    if (FAILED(CreateFileObjectsServer(files.receive())) || !files) {
-        ShowArrowCursor();
-        return;
-    }
-    if (FAILED(files->Initialize(boundText.c_str(), static_cast<DWORD>(boundText.size())))) {
-        Box(kNetworkObjectErrorText, MB_ICONHAND);
-        return;
-    }
-    m_services.Log("Initialized client");
-    if (FAILED(files->TestConnection(fullTest ? TRUE : FALSE))) {
-        m_services.Log("Network test failed");
-        StringBox(IDS_NO_COMMUNICATION, MB_ICONHAND);
-        return;
-    }
-    m_services.Log("Network test succeeded");
-    handles::ComPtr<IPrivilegeObject> privileges;
-    if (FAILED(OpenPasswordFile(files.get(), privileges.receive()))) {
-        m_services.Log("Password file not found");
-        StringBox(IDS_PASSWORD_NOT_SET, MB_ICONINFORMATION);
-        StringBox(IDS_PASSWORD_NOT_SET_PROCEED, MB_ICONHAND);
-        return;
-    }
-
-    m_services.Log("Authenticating user");
-    char lastUser[kTextBufferSize] = {};
-    ReadLastUser(m_services, lastUser);
-    ForgetSignedInUser();
-    const HRESULT signedIn = privileges->SignIn(lastUser, m_hWnd, prompt.c_str(), &m_signedInUser);
-    privileges.reset();
-    if (FAILED(signedIn)) {
-        ForgetSignedInUser();
-        m_services.Log("Authentication failed");
-        StringBox(IDS_SIGN_IN_INVALID, MB_ICONHAND);
-        return;
-    }
-    m_services.Log("Authentication successful");
-
-    m_services.Log("Writing new storage information");
-    m_attachedType = type;
-    m_attachedLocation = location;
     DWORD interval = 0;
-    files->GetUpdateIntervalMs(&interval);
+    if (!m_attach.Test(m_hWnd, type, location, prompt, fullTest, &interval))
+        return;
     SetWindowTextA(m_interval, IntervalText(interval).c_str());
     EnableWindow(m_attachButton, FALSE);
     EnableWindow(m_okButton, TRUE);
-    m_attached = true;
     m_changed = false;
     StringBox(IDS_CONNECTION_SUCCESSFUL, MB_ICONINFORMATION);
     m_endCode = IDOK;
-}
-
-bool CNetworkSettingsDlg::ApplyAttachedLocation()
-{
-    const StorageMoveResult moved = MoveToStorageLocation(m_services.fileObjects, m_services.privileges, m_attachedType,
-                                                          m_attachedLocation, m_signedInUser);
-    // The user's password is needed no longer, whatever happened.
-    ForgetSignedInUser();
-    m_attached = false;
-    if (moved.moved())
-        return true;
-
-    m_services.Log("Changing the storage location failed");
-    std::string text = std::string(kMoveRefusedText) + "\n\n" + MoveFailureText(moved.failedStep) +
-        ErrorText(moved.error);
-    if (!moved.restored)
-        text += std::string("\n\n") + kMoveNotRestoredText;
-    if (moved.signInLost)
-        text += std::string("\n\n") + kMoveSignInAgainText;
-    Box(text.c_str(), MB_ICONHAND);
-    if (moved.signInLost)
-        SignInAgain();
-    // Back to the state of an edit: a new attach is needed before OK.
-    MarkChanged();
-    return false;
-}
-
-void CNetworkSettingsDlg::SignInAgain()
-{
-    if (m_services.privileges == nullptr)
-        return;
-    do {
-        char lastUser[kTextBufferSize] = {};
-        ReadLastUser(m_services, lastUser);
-        if (SUCCEEDED(m_services.privileges->SignIn(lastUser, m_hWnd, kSignInAgainPrompt, nullptr)))
-            return;
-        m_services.Log("Sign-in after the failed move was cancelled");
-    } while (Box(kNobodySignedInText, MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDRETRY);
 }
 
 void CNetworkSettingsDlg::OfferReplication()
@@ -492,18 +341,21 @@ void CNetworkSettingsDlg::onOK()
         end(IDCANCEL);
         return;
     }
-    if (m_changed && !m_attached) {
+    if (m_changed && !m_attach.Attached()) {
         StringBox(IDS_ATTACH_FIRST, MB_ICONINFORMATION);
         return;
     }
     // Once applied, the location is not applied again by a later OK.
-    if (m_attached && !ApplyAttachedLocation())
+    if (m_attach.Attached() && !m_attach.Move(m_hWnd)) {
+        // Back to the state of an edit: a new attach is needed before OK.
+        MarkChanged();
         return;
+    }
 
-    const IntervalEntry entry = ParseIntervalText(WindowText(m_interval));
+    const IntervalEntry entry = ParseIntervalText(ui::Window(m_interval).text());
     if (entry.accepted) {
-        if (m_services.fileObjects != nullptr)
-            m_services.fileObjects->SetUpdateIntervalMs(entry.milliseconds);
+        if (m_services.FileObjects() != nullptr)
+            m_services.FileObjects()->SetUpdateIntervalMs(entry.milliseconds);
         ShowArrowCursor();
         OfferReplication();
         end(m_endCode);
@@ -523,7 +375,7 @@ void CNetworkSettingsDlg::OnHelp(const HELPINFO* help)
 {
     if (help == nullptr)
         return;
-    const std::string folder = m_services.ReadUserText("Path", kTextBufferSize);
+    const std::string folder = m_services.ReadUserString("Path", kTextBufferSize);
     if (folder.empty() || help->dwContextId == 0)
         return;
     const std::string file = WithTrailingBackslash(folder) + kHelpFileName;

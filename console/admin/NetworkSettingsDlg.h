@@ -12,14 +12,14 @@
 
 #include <string>
 
-#include "console/admin/SettingsServices.h"
-#include "outside/PrivilegeTypes.h"
+#include "console/app/ConsoleServices.h"
+#include "console/admin/StorageAttach.h"
 #include "ui/Dialog.h"
 #include "ui/HyperLink.h"
 
 class CNetworkSettingsDlg : public ui::Dialog {
 public:
-    explicit CNetworkSettingsDlg(const SettingsServices& services);
+    explicit CNetworkSettingsDlg(ConsoleServices& services);
     ~CNetworkSettingsDlg() override;
 
     // Modal from the language module's template, owned by owner.
@@ -47,17 +47,12 @@ private:
     void OnHelp(const HELPINFO* help);
     // The attach once the location is known: test, user file, sign-in.
     void TestLocation(DWORD type, const std::string& location, const std::string& prompt, bool fullTest);
-    bool ApplyAttachedLocation();
-    // After a move that cost the sign-in: the prompt, and while it is cancelled, what
-    // the console can still do, with the choice to try again.
-    void SignInAgain();
     void ShowFolderLabel();
     void MarkChanged();
     int Box(const char* text, UINT type) const;
     int StringBox(int id, UINT type) const;
-    void ForgetSignedInUser();
 
-    SettingsServices m_services;
+    ConsoleServices& m_services;
     HWND m_interval = nullptr;
     HWND m_serverName = nullptr;
     HWND m_localButton = nullptr;
@@ -71,9 +66,6 @@ private:
     bool m_mayModify = false;
     bool m_mayView = false;
     bool m_changed = false;
-    bool m_attached = false;
     INT_PTR m_endCode = 0;
-    DWORD m_attachedType = 0;
-    std::string m_attachedLocation;
-    SignedInUser m_signedInUser{};
+    StorageAttach m_attach;
 };

@@ -28,8 +28,7 @@ constexpr char kNoInstallationFolderText[] =
 
 } // namespace
 
-CReplicationDlg::CReplicationDlg(const SettingsServices& services, int opening)
-    : m_services(services), m_opening(opening)
+CReplicationDlg::CReplicationDlg(ConsoleServices& services, int opening) : m_services(services), m_opening(opening)
 {
 }
 
@@ -51,7 +50,7 @@ void CReplicationDlg::EnableThisComputerBox()
 bool CReplicationDlg::onInit()
 {
     centerWindow();
-    const WindowAccess access = CheckWindowPrivilege(m_services.privileges, m_hWnd, kPrivReplication);
+    const WindowAccess access = CheckWindowPrivilege(m_services.Privileges(), m_hWnd, kPrivReplication);
     m_mayRead = access != WindowAccess::Denied;
     m_mayWrite = access == WindowAccess::Full;
     if (!m_mayRead) {
@@ -65,7 +64,7 @@ bool CReplicationDlg::onInit()
 
     BOOL networkWide = FALSE;
     char folder[kTextBufferSize] = {};
-    if (IFileObjects* files = m_services.fileObjects) {
+    if (IFileObjects* files = m_services.FileObjects()) {
         if (FAILED(files->GetReplicationEnabled(&networkWide)))
             networkWide = FALSE;
         if (FAILED(files->GetReplicationFolder(folder, sizeof folder - 1)))
@@ -116,7 +115,7 @@ void CReplicationDlg::onOK()
     if (choice.overrideNetworkWide && choice.thisComputer) {
         // Without the installation folder "repl" alone would name a folder relative
         // to whatever folder the reader happens to run in.
-        const std::string path = m_services.ReadUserText("Path", kTextBufferSize);
+        const std::string path = m_services.ReadUserString("Path", kTextBufferSize);
         if (!IsAbsoluteFolder(path)) {
             Box(kNoInstallationFolderText);
             return;
@@ -134,7 +133,7 @@ void CReplicationDlg::onOK()
 
 void CReplicationDlg::Box(const char* text) const
 {
-    AppMessageBox(m_hWnd, text, m_services.title.c_str(), MB_ICONHAND);
+    AppMessageBox(m_hWnd, text, m_services.Title().c_str(), MB_ICONHAND);
 }
 
 void CReplicationDlg::onCancel()

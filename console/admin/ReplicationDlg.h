@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "console/admin/ReplicationStore.h"
-#include "console/admin/SettingsServices.h"
+#include "console/app/ConsoleServices.h"
 #include "ui/Dialog.h"
 
 // Opening arguments.
@@ -19,7 +19,7 @@ enum ReplicationOpening : int {
 
 class CReplicationDlg : public ui::Dialog {
 public:
-    CReplicationDlg(const SettingsServices& services, int opening);
+    CReplicationDlg(ConsoleServices& services, int opening);
 
     INT_PTR DoModal(HWND owner);
 
@@ -34,7 +34,7 @@ private:
     void Box(const char* text) const;
     void EnableThisComputerBox();
 
-    SettingsServices m_services;
+    ConsoleServices& m_services;
     int m_opening;
     HWND m_networkWide = nullptr;
     HWND m_thisComputer = nullptr;

@@ -7,9 +7,9 @@
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 
-bool ShouldOfferReplication(const SettingsServices& services)
+bool ShouldOfferReplication(ConsoleServices& services)
 {
-    IFileObjects* files = services.fileObjects;
+    IFileObjects* files = services.FileObjects();
     DWORD type = 0;
     BOOL replicating = FALSE;
     return files != nullptr && SUCCEEDED(files->GetStorageType(&type)) && type != kStorageLocalFolder &&
@@ -17,7 +17,7 @@ bool ShouldOfferReplication(const SettingsServices& services)
         services.ReadUserNumber(kDontAskReplValue) == 0;
 }
 
-void RunReplicationOffer(const SettingsServices& services, HWND owner)
+void RunReplicationOffer(ConsoleServices& services, HWND owner)
 {
     if (!ShouldOfferReplication(services))
         return;
@@ -28,12 +28,12 @@ void RunReplicationOffer(const SettingsServices& services, HWND owner)
     settings.DoModal(GetActiveWindow());
 }
 
-void RunReplicationCommand(const SettingsServices& services, HWND owner)
+void RunReplicationCommand(ConsoleServices& services, HWND owner)
 {
     DWORD type = 0;
-    if (services.fileObjects != nullptr && SUCCEEDED(services.fileObjects->GetStorageType(&type)) &&
+    if (services.FileObjects() != nullptr && SUCCEEDED(services.FileObjects()->GetStorageType(&type)) &&
         type == kStorageLocalFolder) {
-        AppMessageBox(owner, AppText(IDS_REPLICATION_LOCAL_MODE), services.title.c_str(), MB_SETFOREGROUND);
+        AppMessageBox(owner, AppText(IDS_REPLICATION_LOCAL_MODE), services.Title().c_str(), MB_SETFOREGROUND);
         return;
     }
     CReplicationDlg settings(services, kShowStoredReplication);

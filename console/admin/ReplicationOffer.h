@@ -4,16 +4,16 @@
 
 #include <windows.h>
 
-#include "console/admin/SettingsServices.h"
+#include "console/app/ConsoleServices.h"
 
 // The storage is not a local folder, network-wide replication is off, and the user
 // has not asked never to be asked again.
-bool ShouldOfferReplication(const SettingsServices& services);
+bool ShouldOfferReplication(ConsoleServices& services);
 
 // "Enable Replication?" over owner when it applies; Yes opens the replication
 // settings with the network-wide box ticked.
-void RunReplicationOffer(const SettingsServices& services, HWND owner);
+void RunReplicationOffer(ConsoleServices& services, HWND owner);
 
 // Network > Replication: refused in local mode (string 68), else the replication
 // settings as stored.
-void RunReplicationCommand(const SettingsServices& services, HWND owner);
+void RunReplicationCommand(ConsoleServices& services, HWND owner);

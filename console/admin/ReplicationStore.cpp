@@ -22,7 +22,7 @@ struct PreviousValue {
 
 class ReplicationStore {
 public:
-    explicit ReplicationStore(const SettingsServices& services) : m_services(services) {}
+    explicit ReplicationStore(ConsoleServices& services) : m_services(services) {}
 
     ReplicationStoreResult Run(const ReplicationChoice& choice)
     {
@@ -39,7 +39,7 @@ public:
         if (!written)
             return Fail(kLocalFailedText);
 
-        IFileObjects* files = m_services.fileObjects;
+        IFileObjects* files = m_services.FileObjects();
         if (files == nullptr || FAILED(files->SetReplicationEnabled(choice.networkWide ? TRUE : FALSE)))
             return Fail(kNetworkWideFailedText);
         return {};
@@ -55,7 +55,7 @@ private:
     bool WriteText(const char* name, const std::string& text)
     {
         PreviousValue previous = Read(name);
-        return Written(std::move(previous), m_services.WriteUserText(name, text));
+        return Written(std::move(previous), m_services.WriteUserString(name, text));
     }
 
     // Read before the write, so a value that was absent is removed again, not left
@@ -65,8 +65,7 @@ private:
         PreviousValue previous;
         previous.name = name;
         previous.data.assign(kPreviousTextSize, '\0');
-        previous.existed = m_services.readUserValue &&
-            m_services.readUserValue(name, previous.data.data(), kPreviousTextSize);
+        previous.existed = m_services.ReadUserValue(name, previous.data.data(), kPreviousTextSize);
         return previous;
     }
 
@@ -98,16 +97,16 @@ private:
             std::memcpy(&number, value.data.data(), sizeof number);
             return m_services.WriteUserNumber(value.name, number);
         }
-        return m_services.WriteUserText(value.name, std::string(value.data.data()));
+        return m_services.WriteUserString(value.name, std::string(value.data.data()));
     }
 
-    const SettingsServices& m_services;
+    ConsoleServices& m_services;
     std::vector<PreviousValue> m_previous;
 };
 
 } // namespace
 
-ReplicationStoreResult StoreReplicationChoice(const SettingsServices& services, const ReplicationChoice& choice)
+ReplicationStoreResult StoreReplicationChoice(ConsoleServices& services, const ReplicationChoice& choice)
 {
     return ReplicationStore(services).Run(choice);
 }

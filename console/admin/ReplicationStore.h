@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/admin/SettingsServices.h"
+#include "console/app/ConsoleServices.h"
 
 // Per-user values of the override.
 inline constexpr char kReplOverrideValue[] = "ReplOverride";
@@ -34,4 +34,4 @@ struct ReplicationStoreResult {
 // The registry values first, the switch of the file-objects server last: the
 // switch is the one write that cannot be read back whole beforehand, and as the
 // last one it never needs putting back.
-ReplicationStoreResult StoreReplicationChoice(const SettingsServices& services, const ReplicationChoice& choice);
+ReplicationStoreResult StoreReplicationChoice(ConsoleServices& services, const ReplicationChoice& choice);

@@ -12,7 +12,7 @@ INT_PTR CTransferDlg::Run(HWND owner)
 
 bool CTransferDlg::onInit()
 {
-    const WindowAccess access = CheckWindowPrivilege(m_services.privileges, m_hWnd, m_layout.privilege,
+    const WindowAccess access = CheckWindowPrivilege(m_console.Privileges(), m_hWnd, m_layout.privilege,
                                                      m_layout.readOnlyNote);
     if (access == WindowAccess::Denied) {
         end(IDCANCEL);

@@ -12,6 +12,7 @@
 
 #include "console/admin/TransferListView.h"
 #include "console/admin/TransferServices.h"
+#include "console/app/ConsoleServices.h"
 #include "ui/Dialog.h"
 
 class CTransferDlg : public ui::Dialog {
@@ -36,7 +37,10 @@ public:
     void OnSelectNone();
 
 protected:
-    CTransferDlg(TransferServices services, const Layout& layout) : m_services(std::move(services)), m_layout(layout) {}
+    CTransferDlg(ConsoleServices& console, TransferServices services, const Layout& layout)
+        : m_console(console), m_services(std::move(services)), m_layout(layout)
+    {
+    }
 
     // A folder was chosen and is in the folder edit.
     virtual void OnFolderChosen() = 0;
@@ -59,6 +63,8 @@ protected:
     std::vector<SnapinFiles> SnapinFilesNow() const;
     HWND StartButton() const { return GetDlgItem(m_hWnd, m_layout.startButton); }
 
+    // The servers and the caption of the boxes.
+    ConsoleServices& m_console;
     TransferServices m_services;
     TransferListView m_list;
     bool m_mayModify = false;

@@ -1,7 +1,7 @@
 #pragma once
-// What the export and import windows need of the console, handed in by whoever
-// opens them (the main frame, or a test): the two outside servers, the loaded
-// snap-ins' settings files, the caption of their messages and the folder browser.
+// What the export and import windows need beside the console (ConsoleServices),
+// handed in by whoever opens them (the main frame, or a test): the loaded snap-ins'
+// settings files, the folder browser and the free space of a folder.
 
 #include <windows.h>
 
@@ -11,13 +11,7 @@
 
 #include "console/admin/TransferRows.h"
 
-struct IFileObjects;
-struct IPrivilegeObject;
-
 struct TransferServices {
-    IFileObjects* files = nullptr;
-    IPrivilegeObject* privileges = nullptr;
-    std::string title; // the application's title: caption of the name checks
     // Asked again each time the rows are built.
     std::function<std::vector<SnapinFiles>()> snapinFiles;
     // The chosen folder, or empty when the user cancelled; unset: the shell's

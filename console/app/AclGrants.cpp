@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "console/app/ModuleExport.h"
-#include "console/app/VOSApp.h"
 #include "handles/WinHandles.h"
 
 namespace {
@@ -208,12 +207,11 @@ bool GrantRegistryAccess(const char* root)
     return readOnlyHeld;
 }
 
-void GrantFolderAccess()
+void GrantFolderAccess(const char* folder)
 {
     if (!LoadAclFunctions())
         return;
-    char folder[kTextBufferSize] = {};
-    if (theApp.ReadUserText("Path", folder, sizeof folder))
+    if (folder != nullptr)
         GrantEveryoneAccess(folder, SE_FILE_OBJECT, kFolderAccess);
     UnloadAclFunctions();
 }

@@ -30,8 +30,9 @@ int GrantEveryoneReadOnly(const char* keyName);
 // left to be created later, it would take the write access its parent now grants.
 // False when the snap-in list could not be made read-only.
 bool GrantRegistryAccess(const char* root = kSuiteRegistryRoot);
-// The folder of the per-user value "Path": modify access for Everyone.
-void GrantFolderAccess();
+// The folder (the per-user value "Path"; none when it is not set): modify access for
+// Everyone.
+void GrantFolderAccess(const char* folder);
 
 // True when the process runs as Local System.
 bool IsLocalSystem();

@@ -8,7 +8,6 @@
 #include "console/app/AclGrants.h"
 #include "console/app/AppSeams.h"
 #include "outside/InvokeData.h"
-#include "console/app/VOSApp.h"
 #include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "outside/RuntimeService.h"
@@ -95,11 +94,9 @@ bool FindServerSwitch(const std::vector<std::string>& words, std::string* server
     return false;
 }
 
-int CVOSApp::ParseCommandLine(const char* commandLine)
+int RunCommandLineSwitches(const char* commandLine, const char* pathFolder)
 {
     const std::vector<std::string> words = CommandLineWords(commandLine);
-    if (HasSwitch(words, "-NOSEH"))
-        m_bNoSEH = TRUE;
 
     if (HasSwitch(words, "-SETREGSEC")) {
         // A snap-in list left writable for everyone is the one outcome an installer
@@ -107,7 +104,7 @@ int CVOSApp::ParseCommandLine(const char* commandLine)
         return GrantRegistryAccess() ? kCommandLineSwitchDone : kCommandLineSwitchFailed;
     }
     if (HasSwitch(words, "-SETFOLDERSEC")) {
-        GrantFolderAccess();
+        GrantFolderAccess(pathFolder);
         return kCommandLineSwitchDone;
     }
     if (HasSwitch(words, "-INITDEFGROUP"))
@@ -126,7 +123,7 @@ int CVOSApp::ParseCommandLine(const char* commandLine)
     return kCommandLineNormalRun;
 }
 
-bool CVOSApp::SetSecurityFromCommandLine(bool enable)
+bool SetSecurityFromCommandLine(bool enable)
 {
     // Only Local System may switch this computer's security off.
     if (!enable && !IsLocalSystem())
@@ -149,7 +146,7 @@ bool CVOSApp::SetSecurityFromCommandLine(bool enable)
     return true;
 }
 
-bool CVOSApp::SetStorageFromCommandLine(const char* commandLine)
+bool SetStorageFromCommandLine(const char* commandLine)
 {
     const std::vector<std::string> words = CommandLineWords(commandLine);
     std::string location;

@@ -4,7 +4,6 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
-#include "console/app/VOSApp.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -57,15 +56,8 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
-void CVOSApp::InitLanguage()
+bool LoadConsoleLanguage(const std::string& path, std::string* title, std::string* appName)
 {
-    DWORD language = 1;
-    if (!ReadMachineValue("Language", &language, sizeof language))
-        language = 1;
-    char folder[kTextBufferSize] = {};
-    const bool pathRead = ReadUserText("Path", folder, sizeof folder);
-    const std::string path = LanguageModulePath(language, pathRead, folder, ProgramFolder());
-
     bool loaded = false;
     try {
         loaded = LoadLanguageModule(path.c_str());
@@ -75,12 +67,13 @@ void CVOSApp::InitLanguage()
     }
     if (!loaded) {
         AppMessageBox(GetDesktopWindow(), kLoadFailureText, kLoadFailureCaption, MB_ICONHAND);
-        return;
+        return false;
     }
-    const char* title = AppString(kIdsTitle);
-    const char* name = AppString(kIdsApplicationName);
-    m_title = title ? title : "";
-    m_appName = name ? name : "";
+    const char* titleText = AppString(kIdsTitle);
+    const char* nameText = AppString(kIdsApplicationName);
+    *title = titleText ? titleText : "";
+    *appName = nameText ? nameText : "";
     // Dialogs, menus, icons and bitmaps come from the module from now on.
     ui::setResourceModule(StringSource().ModuleHandle());
+    return true;
 }

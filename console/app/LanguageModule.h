@@ -15,3 +15,7 @@ std::string LanguageModulePath(unsigned long language, bool pathRead, const char
 
 // The folder of the running program, with its trailing "\".
 std::string ProgramFolder();
+
+// Loads the module at path, tells every failure in a box, and on success reads the
+// console's title and application name from it and takes its resources from then on.
+bool LoadConsoleLanguage(const std::string& path, std::string* title, std::string* appName);

@@ -5,16 +5,9 @@
 #include <atomic>
 #include <string>
 
-#include "console/app/AppSeams.h"
-#include "console/app/StringResources.h"
-#include "console/app/VOSApp.h"
 #include "handles/ComPtr.h"
-#include "outside/IFileObjects.h"
 
 namespace {
-
-constexpr int kIdsServerDown = 101;
-constexpr int kIdsServerUp = 102;
 
 std::atomic<HWND> g_target{nullptr};
 std::string g_eventName = kNetworkStatusEventName;
@@ -51,19 +44,39 @@ bool TakePending()
 
 } // namespace
 
-DWORD WINAPI NetworkWatcherThreadProc(LPVOID app)
+NetworkWatcher::NetworkWatcher() : m_stop(CreateEventA(nullptr, FALSE, FALSE, nullptr))
 {
-    const handles::ComApartment com;
-    return static_cast<DWORD>(static_cast<CVOSApp*>(app)->WatchNetworkStatus());
 }
 
-int CVOSApp::WatchNetworkStatus()
+bool NetworkWatcher::Start()
+{
+    m_thread.reset(CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr));
+    return static_cast<bool>(m_thread);
+}
+
+void NetworkWatcher::Stop(DWORD waitMs)
+{
+    if (m_stop)
+        SetEvent(m_stop.get());
+    if (m_thread)
+        WaitForSingleObject(m_thread.get(), waitMs);
+    m_stop.reset();
+    m_thread.reset();
+}
+
+DWORD WINAPI NetworkWatcher::ThreadProc(LPVOID watcher)
+{
+    const handles::ComApartment com;
+    return static_cast<DWORD>(static_cast<NetworkWatcher*>(watcher)->Watch());
+}
+
+int NetworkWatcher::Watch()
 {
     const handles::KernelHandle status(OpenEventA(SYNCHRONIZE, FALSE, g_eventName.c_str()));
     if (!status)
         return -1;
     for (;;) {
-        const HANDLE changes[2] = {m_hStopEvent.get(), status.get()};
+        const HANDLE changes[2] = {m_stop.get(), status.get()};
         const DWORD signalled = WaitForMultipleObjects(2, changes, FALSE, INFINITE);
         if (signalled != WAIT_OBJECT_0 + 1)
             break;
@@ -72,7 +85,7 @@ int CVOSApp::WatchNetworkStatus()
             PostMessageA(frame, kNetworkStatusMessage, 0, 0);
         // The next change is looked at once the main thread is through with this one
         // (the user has dismissed the box).
-        const HANDLE done[2] = {m_hStopEvent.get(), DoneEvent()};
+        const HANDLE done[2] = {m_stop.get(), DoneEvent()};
         if (WaitForMultipleObjects(2, done, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             break;
     }
@@ -80,18 +93,6 @@ int CVOSApp::WatchNetworkStatus()
     // nothing reaches the servers after shutdown has begun to release them.
     TakePending();
     return 0;
-}
-
-void CVOSApp::HandleNetworkStatusChange()
-{
-    HWND frame = m_hMainFrame;
-    const bool up = m_pFileObjects != nullptr && SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
-    m_bNetworkUp = up ? TRUE : FALSE;
-    AppMessageBox(nullptr, AppText(up ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
-    // The console may have been closed while the box was up; the snap-ins are then gone.
-    if (frame != nullptr && !IsWindow(frame))
-        return;
-    VerifyLastGroup(true);
 }
 
 void SetNetworkStatusEventName(const char* name)
@@ -104,13 +105,14 @@ void SetNetworkStatusTarget(HWND frame)
     g_target.store(frame);
 }
 
-bool RunPendingNetworkStatusWork(CVOSApp& app)
+bool TakeNetworkStatusWork()
 {
-    if (!TakePending())
-        return false;
-    app.HandleNetworkStatusChange();
+    return TakePending();
+}
+
+void FinishNetworkStatusWork()
+{
     SetEvent(DoneEvent());
-    return true;
 }
 
 bool IsNetworkStatusWorkPending()

@@ -1,21 +1,18 @@
-// Sign-in at start-up and the check of the current group.
-#include <windows.h>
+#include "console/app/SignIn.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "console/app/AppSeams.h"
 #include "console/app/RegistryValues.h"
-#include "console/app/StartupSteps.h"
 #include "console/app/StringResources.h"
-#include "console/app/VOSApp.h"
+#include "console/app/SettingsKeys.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "outside/IPrivilegeObject.h"
 
 namespace {
 
-constexpr char kDefaultSignInUser[] = "Admin";
 constexpr char kDefaultGroupName[] = "Default";
 constexpr char kLocalPrompt[] = "Connecting to Local Computer";
 constexpr char kServerPromptPrefix[] = "Connecting to ";
@@ -37,7 +34,8 @@ constexpr int kIdsNotMember = 201;
 constexpr int kIdsChangeGroup = 202;
 constexpr int kIdsQuestionCaption = 203;
 
-// True when the group manager lists a group of exactly this name.
+} // namespace
+
 bool GroupExists(IFileObjects* files, const std::string& group)
 {
     IGroupManager* groups = nullptr;
@@ -58,112 +56,78 @@ bool GroupExists(IFileObjects* files, const std::string& group)
     return found;
 }
 
-} // namespace
-
-bool CVOSApp::AuthenticateUser()
+SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char (&user)[kTextBufferSize])
 {
-    Log("Authenticating User");
-    char user[kTextBufferSize] = {};
-    std::strcpy(user, kDefaultSignInUser);
-    ReadUserText("LastUser", user, sizeof user);
-
     std::string prompt = kLocalPrompt;
     DWORD storageType = 0;
-    if (FAILED(m_pFileObjects->GetStorageType(&storageType)) || storageType != kStorageLocalFolder) {
+    if (FAILED(files->GetStorageType(&storageType)) || storageType != kStorageLocalFolder) {
         char location[kTextBufferSize] = {};
-        if (FAILED(m_pFileObjects->GetLocation(location, sizeof location)))
+        if (FAILED(files->GetLocation(location, sizeof location)))
             location[0] = '\0';
         location[sizeof location - 1] = '\0';
         prompt = std::string(kServerPromptPrefix) + location;
     }
 
     for (int attempt = 1;; ++attempt) {
-        const HRESULT result = m_pPrivilege->SignIn(user, nullptr, prompt.c_str(), nullptr);
+        const HRESULT result = privileges->SignIn(user, nullptr, prompt.c_str(), nullptr);
         if (SUCCEEDED(result))
             break;
-        if (result == E_ABORT) {
-            Log("User Authentication Cancelled");
-            return false;
-        }
+        if (result == E_ABORT)
+            return SignInOutcome::Cancelled;
         Sleep(kRetryPauseMs);
         if (attempt == kSignInAttempts) {
             Sleep(kGiveUpPauseMs);
-            return false;
+            return SignInOutcome::Failed;
         }
     }
 
-    Log("User Authenticated");
     char signedIn[kTextBufferSize] = {};
-    if (SUCCEEDED(m_pPrivilege->GetSignedInUserName(signedIn))) {
+    if (SUCCEEDED(privileges->GetSignedInUserName(signedIn))) {
         signedIn[sizeof signedIn - 1] = '\0';
-        std::memcpy(user, signedIn, sizeof user);
+        std::memcpy(user, signedIn, sizeof signedIn);
     }
-    WriteUserValue("LastUser", user, sizeof user);
-    m_userName = user;
-    return true;
+    return SignInOutcome::SignedIn;
 }
 
-void CVOSApp::VerifyLastGroup(bool prompt)
+void TakeDefaultGroup(IFileObjects* files, std::string& current)
 {
-    Log("Enumming item");
-    const bool exists = GroupExists(m_pFileObjects, m_currentGroup);
-    Log("Done looping through the list");
-
-    if (!exists) {
-        CloseSplash();
-        Log("Previous group doesn't exist");
-        IGroupManager* groups = nullptr;
-        if (m_pFileObjects && SUCCEEDED(m_pFileObjects->GetGroupManager(&groups)) && groups) {
-            char group[kTextBufferSize] = {};
-            if (SUCCEEDED(groups->GetDefaultGroup(group, sizeof group))) {
-                group[sizeof group - 1] = '\0';
-            } else {
-                std::strcpy(group, kDefaultGroupName);
-                groups->AddGroup(group);
-                groups->SetDefaultGroup(group);
-            }
-            m_currentGroup = group;
-        }
+    IGroupManager* groups = nullptr;
+    if (!files || FAILED(files->GetGroupManager(&groups)) || !groups)
+        return;
+    char group[kTextBufferSize] = {};
+    if (SUCCEEDED(groups->GetDefaultGroup(group, sizeof group))) {
+        group[sizeof group - 1] = '\0';
+    } else {
+        std::strcpy(group, kDefaultGroupName);
+        groups->AddGroup(group);
+        groups->SetDefaultGroup(group);
     }
-
-    if (prompt)
-        ConfirmGroupForUser(m_currentGroup);
-
-    if (m_steps)
-        m_steps->BroadcastGroupToSnapins(*this);
-
-    LogError("Saving the group name");
-    WriteUserValue("LastGroup", m_currentGroup.c_str(), static_cast<DWORD>(m_currentGroup.size() + 1));
-    UpdateStorageText();
-    LogError("Done verifying the last group");
+    current = group;
 }
 
-void CVOSApp::UpdateStorageText()
+std::string StorageTextOf(IFileObjects* files)
 {
     DWORD type = 0;
-    if (!m_pFileObjects || FAILED(m_pFileObjects->GetStorageType(&type)))
+    if (!files || FAILED(files->GetStorageType(&type)))
         type = 0;
-    if (type == kStorageLocalFolder) {
-        m_storageText = kLocalStorageText;
-    } else if (type == kStorageServer) {
+    if (type == kStorageLocalFolder)
+        return kLocalStorageText;
+    if (type == kStorageServer) {
         char info[kTextBufferSize] = {};
-        m_storageText = ReadRegistryText(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, "StorageInfo", info, sizeof info,
-                                         true)
-            ? info
-            : "";
-    } else {
-        m_storageText = AppText(kIdsUnknown);
+        return ReadRegistryText(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, "StorageInfo", info, sizeof info, true) ? info
+                                                                                                                 : "";
     }
+    return AppText(kIdsUnknown);
 }
 
-void CVOSApp::ConfirmGroupForUser(std::string& group)
+void ConfirmGroupForUser(IFileObjects* files, HWND owner, std::string& group)
 {
     if (group.empty())
         return;
     char resolved[kTextBufferSize] = {};
     IGroupManager* groups = nullptr;
     DWORD source = 0;
-    if (!m_pFileObjects || FAILED(m_pFileObjects->GetGroupManager(&groups)) || !groups ||
+    if (!files || FAILED(files->GetGroupManager(&groups)) || !groups ||
         FAILED(groups->ResolveGroup(nullptr, nullptr, resolved, sizeof resolved - 1, &source))) {
         std::memset(resolved, 0, sizeof resolved);
         std::strncpy(resolved, AppText(kIdsDefaultGroup), sizeof resolved - 1);
@@ -173,19 +137,14 @@ void CVOSApp::ConfirmGroupForUser(std::string& group)
         return;
 
     char windowsUser[kWindowsUserBufferSize] = {};
-    if (!m_pFileObjects || FAILED(m_pFileObjects->GetWindowsUserName(windowsUser, sizeof windowsUser)))
+    if (!files || FAILED(files->GetWindowsUserName(windowsUser, sizeof windowsUser)))
         std::strcpy(windowsUser, kNoWindowsUser);
     windowsUser[sizeof windowsUser - 1] = '\0';
 
     char question[kQuestionBufferSize] = {};
     std::snprintf(question, sizeof question, kGroupQuestionFormat, AppText(kIdsUser), windowsUser,
                   AppText(kIdsNotMember), group.c_str(), AppText(kIdsChangeGroup), resolved);
-    if (AppMessageBox(SnapinHostMainWindow(), question, AppText(kIdsQuestionCaption),
-                      MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES)
+    if (AppMessageBox(owner, question, AppText(kIdsQuestionCaption), MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) ==
+        IDYES)
         group = resolved;
-}
-
-HWND CVOSApp::SnapinHostMainWindow()
-{
-    return m_steps ? m_steps->SnapinHostMainWindow(*this) : nullptr;
 }

@@ -25,11 +25,11 @@ public:
     // exists and ends on WM_QUIT; the thread's handle, nullptr when it did not start.
     virtual HANDLE StartSplashThread(HWND* splashWindow, DWORD* threadId) = 0;
 
-    // Creates the main frame with no parent; its creation sets app.m_hMainFrame and
+    // Creates the main frame with no parent; its creation tells app its main window and
     // closes the splash. False when it could not be created.
     virtual bool CreateMainFrame(CVOSApp& app) = 0;
 
-    // Tells every loaded snap-in to load app.m_currentGroup.
+    // Tells every loaded snap-in to load app.CurrentGroup().
     virtual void BroadcastGroupToSnapins(CVOSApp& app) = 0;
 
     // The main window as the snap-in helper reports it; none before the frame exists.

@@ -3,11 +3,14 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include <utility>
 
 #include "console/app/AppSeams.h"
-#include "console/app/NetworkWatcher.h"
+#include "console/app/LanguageModule.h"
 #include "console/app/RegistryValues.h"
+#include "console/app/SignIn.h"
 #include "console/app/StartupSteps.h"
 #include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
@@ -20,6 +23,8 @@ namespace {
 
 constexpr char kRunningCopyClass[] = "Dunmarrow";
 constexpr char kRunningMutexName[] = "VOS Running";
+// Offered by the sign-in when no user signed in before.
+constexpr char kDefaultSignInUser[] = "Admin";
 
 constexpr char kFileObjectsFailedText[] = "Error initializing file objects";
 constexpr char kSwitchingAccessText[] =
@@ -32,6 +37,8 @@ constexpr int kIdsInitializing = 47;
 constexpr int kIdsTestingNetwork = 50;
 constexpr int kIdsVerifyingGroups = 52;
 constexpr int kIdsNetworkDown = 106;
+constexpr int kIdsServerDown = 101;
+constexpr int kIdsServerUp = 102;
 
 constexpr DWORD kWatcherStopWaitMs = 2000;
 
@@ -39,7 +46,6 @@ constexpr DWORD kWatcherStopWaitMs = 2000;
 
 CVOSApp::CVOSApp() : m_runningCopyClass(kRunningCopyClass)
 {
-    m_hStopEvent.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
 }
 
 CVOSApp::~CVOSApp() = default;
@@ -168,11 +174,11 @@ BOOL CVOSApp::InitInstance()
     Log("Testing the network");
     SetSplashText(AppText(kIdsTestingNetwork));
     Sleep(200);
-    m_bNetworkUp = SUCCEEDED(m_pFileObjects->TestConnection(TRUE)) ? TRUE : FALSE;
+    m_bNetworkUp = SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
     if (!m_bNetworkUp)
         AppMessageBox(nullptr, AppText(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
 
-    m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, this, 0, nullptr));
+    StartNetworkWatcher();
 
     Log("Verifying the last group");
     SetSplashText(AppText(kIdsVerifyingGroups));
@@ -213,17 +219,106 @@ int CVOSApp::Run()
 BOOL CVOSApp::Shutdown()
 {
     Log("VOS is terminating");
-    if (m_hStopEvent)
-        SetEvent(m_hStopEvent.get());
-    if (m_hWatcherThread)
-        WaitForSingleObject(m_hWatcherThread.get(), kWatcherStopWaitMs);
-    m_hStopEvent.reset();
-    m_hWatcherThread.reset();
+    StopNetworkWatcher();
     // The frame, the dialogs and the watcher read the servers through the two raw
-    // fields; their references go here, once, the privilege server's first.
+    // pointers; their references go here, once, the privilege server's first.
     handles::ComPtr<IFileObjects> fileObjects(std::exchange(m_pFileObjects, nullptr));
     handles::ComPtr<IPrivilegeObject> privilege(std::exchange(m_pPrivilege, nullptr));
     return TRUE;
+}
+
+int CVOSApp::ParseCommandLine(const char* commandLine)
+{
+    if (HasSwitch(CommandLineWords(commandLine), "-NOSEH"))
+        m_bNoSEH = true;
+    char folder[kTextBufferSize] = {};
+    const bool pathRead = ReadUserText("Path", folder, sizeof folder);
+    return RunCommandLineSwitches(commandLine, pathRead ? folder : nullptr);
+}
+
+void CVOSApp::StopNetworkWatcher()
+{
+    m_watcher.Stop(kWatcherStopWaitMs);
+}
+
+bool CVOSApp::RunPendingNetworkStatusWork()
+{
+    if (!TakeNetworkStatusWork())
+        return false;
+    HandleNetworkStatusChange();
+    FinishNetworkStatusWork();
+    return true;
+}
+
+void CVOSApp::HandleNetworkStatusChange()
+{
+    HWND frame = m_hMainFrame;
+    m_bNetworkUp = m_pFileObjects != nullptr && SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
+    AppMessageBox(nullptr, AppText(m_bNetworkUp ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
+    // The console may have been closed while the box was up; the snap-ins are then gone.
+    if (frame != nullptr && !IsWindow(frame))
+        return;
+    VerifyLastGroup(true);
+}
+
+void CVOSApp::InitLanguage()
+{
+    DWORD language = 1;
+    if (!ReadMachineValue("Language", &language, sizeof language))
+        language = 1;
+    char folder[kTextBufferSize] = {};
+    const bool pathRead = ReadUserText("Path", folder, sizeof folder);
+    LoadConsoleLanguage(LanguageModulePath(language, pathRead, folder, ProgramFolder()), &m_title, &m_appName);
+}
+
+bool CVOSApp::AuthenticateUser()
+{
+    Log("Authenticating User");
+    char user[kTextBufferSize] = {};
+    std::strcpy(user, kDefaultSignInUser);
+    ReadUserText("LastUser", user, sizeof user);
+    const SignInOutcome outcome = SignInUser(m_pFileObjects, m_pPrivilege, user);
+    if (outcome == SignInOutcome::Cancelled)
+        Log("User Authentication Cancelled");
+    if (outcome != SignInOutcome::SignedIn)
+        return false;
+    Log("User Authenticated");
+    WriteUserValue("LastUser", user, sizeof user);
+    m_userName = user;
+    return true;
+}
+
+void CVOSApp::VerifyLastGroup(bool prompt)
+{
+    Log("Enumming item");
+    const bool exists = GroupExists(m_pFileObjects, m_currentGroup);
+    Log("Done looping through the list");
+    if (!exists) {
+        CloseSplash();
+        Log("Previous group doesn't exist");
+        TakeDefaultGroup(m_pFileObjects, m_currentGroup);
+    }
+
+    if (prompt)
+        ConfirmGroupForUser(m_currentGroup);
+
+    if (m_steps)
+        m_steps->BroadcastGroupToSnapins(*this);
+
+    LogError("Saving the group name");
+    WriteUserValue("LastGroup", m_currentGroup.c_str(), static_cast<DWORD>(m_currentGroup.size() + 1));
+    m_storageText = StorageTextOf(m_pFileObjects);
+    LogError("Done verifying the last group");
+}
+
+void CVOSApp::ConfirmGroupForUser(std::string& group)
+{
+    ::ConfirmGroupForUser(m_pFileObjects, SnapinHostMainWindow(), group);
+}
+
+HWND CVOSApp::SnapinHostMainWindow()
+{
+    return m_steps ? m_steps->SnapinHostMainWindow(*this) : nullptr;
 }
 
 void PumpMessages(DWORD milliseconds)

@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "console/app/CommandLine.h"
 #include "console/app/ConsoleServices.h"
+#include "console/app/NetworkWatcher.h"
+#include "console/app/SettingsKeys.h"
 #include "console/app/WinLog.h"
 #include "handles/WinHandles.h"
 #include "outside/IPrivilegeObject.h"
@@ -16,23 +19,8 @@ class StartupSteps;
 struct IFileObjects;
 struct IPrivilegeObject;
 
-// Registry homes of the console's settings.
-inline constexpr char kUserSettingsKey[] = "SOFTWARE\\Kestrane\\VOS";
-inline constexpr char kMachineSettingsKey[] = "SOFTWARE\\Kestrane";
-inline constexpr char kRuntimeSettingsKey[] = "SOFTWARE\\Kestrane\\VTRN";
-
-// Buffers of this size hold texts that cross an interface without a size.
-inline constexpr DWORD kTextBufferSize = 260;
-
 // The name under which the console registers its privileges.
 inline constexpr char kConsoleApplicationName[] = "Velmora Ostrelle";
-
-// Answers of ParseCommandLine.
-enum CommandLineResult : int {
-    kCommandLineNormalRun = 0,
-    kCommandLineSwitchDone = 1,
-    kCommandLineSwitchFailed = 2,
-};
 
 class CVOSApp : public ConsoleServices {
 public:
@@ -59,8 +47,6 @@ public:
 
     // 0 normal run, 1 a maintenance switch ran, 2 a switch failed.
     int ParseCommandLine(const char* commandLine);
-    bool SetSecurityFromCommandLine(bool enable);
-    bool SetStorageFromCommandLine(const char* commandLine);
 
     // Privilege server set-up and its data file in the storage location.
     bool CreatePrivilegeObject();
@@ -87,11 +73,23 @@ public:
     // Splash window of start-up.
     void SetSplashText(const char* text);
     void CloseSplash();
+    // The splash window and its thread, for a host that started it itself (a test).
+    void AttachSplash(HWND window, DWORD threadId)
+    {
+        m_hSplash = window;
+        m_splashThreadId = threadId;
+    }
+    // The splash thread that CloseSplash would end; 0 once it was told to quit.
+    DWORD SplashThreadId() const { return m_splashThreadId; }
 
-    // Network-status watcher: the thread's loop (0 when stopped, -1 without the
-    // runtime service's event), and the work it hands to the main thread.
-    int WatchNetworkStatus();
-    void HandleNetworkStatusChange();
+    // The network-status watcher, started by start-up and stopped by Shutdown; its
+    // thread is null when it is not running.
+    bool StartNetworkWatcher() { return m_watcher.Start(); }
+    void StopNetworkWatcher();
+    HANDLE NetworkWatcherThread() const { return m_watcher.Thread(); }
+    // On the main thread: the watcher's pending work (connection test, network flag,
+    // message, group check); true when there was some.
+    bool RunPendingNetworkStatusWork();
 
     // One information line through the application's logger.
     void Log(const char* text) override;
@@ -102,11 +100,16 @@ public:
     std::string Title() override { return m_title; }
     std::string UserName() override { return m_userName; }
     HWND MainWindow() override { return m_hMainFrame; }
+    // Also the single-instance mutex's name.
+    const std::string& AppName() const { return m_appName; }
     const std::string& CurrentGroup() const { return m_currentGroup; }
+    // The storage description of the status bar.
     const std::string& StorageText() const { return m_storageText; }
-    bool NetworkUp() const { return m_bNetworkUp != FALSE; }
+    bool NetworkUp() const { return m_bNetworkUp; }
     // Without SEH guards (the /NOSEH switch).
-    bool NoSEH() const { return m_bNoSEH != FALSE; }
+    bool NoSEH() const { return m_bNoSEH; }
+    HWND MDIClient() const { return m_hMDIClient; }
+    HWND StatusBar() const { return m_hStatusBar; }
 
     // What the frame tells the application.
     void SetCurrentGroup(const std::string& group) { m_currentGroup = group; }
@@ -120,35 +123,51 @@ public:
         m_hStatusBar = statusBar;
     }
 
-    // Fields read and written by the main frame, the dialogs and the watcher.
-    HWND m_hSplash = nullptr;
-    std::string m_title;
-    std::string m_appName;          // also the single-instance mutex's name
-    std::string m_runningCopyClass; // main-frame class of a running copy
-    std::string m_currentGroup;
-    std::string m_storageText; // storage description of the status bar
-    std::string m_userName;    // the signed-in console user
-    IPrivilegeObject* m_pPrivilege = nullptr;
-    IFileObjects* m_pFileObjects = nullptr;
-    HWND m_hMainFrame = nullptr;
-    HWND m_hMDIClient = nullptr;
-    HWND m_hStatusBar = nullptr;
-    BOOL m_bNetworkUp = FALSE;
-    BOOL m_bNoSEH = FALSE;
-    handles::KernelHandle m_hInstanceMutex;
-    CWinLogImpl m_log;
-    handles::KernelHandle m_hRunningMutex;
-    DWORD m_splashThreadId = 0;
-    handles::KernelHandle m_hStopEvent;
-    handles::KernelHandle m_hWatcherThread;
+    // For a host that runs parts of start-up without the rest (the tests): what the
+    // language module, the server creation, the connection test and the group check
+    // would have set. The servers' references become the application's, released by
+    // Shutdown; hand in null before the objects behind them go.
+    void UseServers(IFileObjects* files, IPrivilegeObject* privileges)
+    {
+        m_pFileObjects = files;
+        m_pPrivilege = privileges;
+    }
+    void SetNames(const std::string& title, const std::string& appName)
+    {
+        m_title = title;
+        m_appName = appName;
+    }
+    // The main-frame class by which a running copy is found.
+    void SetRunningCopyClass(const std::string& windowClass) { m_runningCopyClass = windowClass; }
+    void SetNetworkUp(bool up) { m_bNetworkUp = up; }
+    void SetStorageText(const std::string& text) { m_storageText = text; }
 
 private:
     bool TestConnectionUntilReady();
     // The main window the group question belongs to; none without windows.
     HWND SnapinHostMainWindow();
-    void UpdateStorageText();
+    void HandleNetworkStatusChange();
 
     StartupSteps* m_steps = nullptr;
+    HWND m_hSplash = nullptr;
+    DWORD m_splashThreadId = 0;
+    std::string m_title;
+    std::string m_appName;
+    std::string m_runningCopyClass;
+    std::string m_currentGroup;
+    std::string m_storageText;
+    std::string m_userName;
+    IPrivilegeObject* m_pPrivilege = nullptr;
+    IFileObjects* m_pFileObjects = nullptr;
+    HWND m_hMainFrame = nullptr;
+    HWND m_hMDIClient = nullptr;
+    HWND m_hStatusBar = nullptr;
+    bool m_bNetworkUp = false;
+    bool m_bNoSEH = false;
+    handles::KernelHandle m_hInstanceMutex;
+    CWinLogImpl m_log;
+    handles::KernelHandle m_hRunningMutex;
+    NetworkWatcher m_watcher;
 };
 
 // The one application object of the program.

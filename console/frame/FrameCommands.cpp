@@ -1,5 +1,7 @@
 #include "console/frame/FrameCommands.h"
 
+#include "console/app/ConsoleServices.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -38,8 +40,8 @@ HWND ActiveChild(HWND mdiClient)
 void SaveSettingsCommand(const FrameCommandTargets& targets)
 {
     // The test wakes a server that went quiet; its answer does not decide the save.
-    if (targets.fileObjects != nullptr)
-        targets.fileObjects->TestConnection(FALSE);
+    if (targets.console.FileObjects() != nullptr)
+        targets.console.FileObjects()->TestConnection(FALSE);
     if (targets.snapins != nullptr)
         targets.snapins->SaveAll();
 }
@@ -52,67 +54,68 @@ void PrintWindowCommand(const FrameCommandTargets& targets)
 
 void ChangePasswordCommand(const FrameCommandTargets& targets)
 {
-    if (!CheckCommandPrivilege(targets.privileges, targets.frame, kPrivChangePassword))
+    if (!CheckCommandPrivilege(targets.console.Privileges(), targets.frame, kPrivChangePassword))
         return;
-    const HRESULT changed = targets.privileges->ChangePassword(targets.userName.c_str(), GetForegroundWindow());
+    const HRESULT changed = targets.console.Privileges()->ChangePassword(targets.console.UserName().c_str(),
+                                                                         GetForegroundWindow());
     if (changed == E_ABORT)
         return;
     if (FAILED(changed)) {
-        AppMessageBox(targets.frame, kPasswordChangeErrorText, targets.title.c_str(), MB_ICONHAND);
+        AppMessageBox(targets.frame, kPasswordChangeErrorText, targets.console.Title().c_str(), MB_ICONHAND);
         return;
     }
-    const bool saved = targets.savePrivilegeData && targets.savePrivilegeData();
+    const bool saved = targets.console.SavePrivilegeData();
     if (!saved)
-        AppMessageBox(targets.frame, kPasswordSaveErrorText, targets.title.c_str(), MB_ICONHAND);
+        AppMessageBox(targets.frame, kPasswordSaveErrorText, targets.console.Title().c_str(), MB_ICONHAND);
     else
-        AppMessageBox(targets.frame, kPasswordChangedText, targets.title.c_str(), MB_ICONINFORMATION);
+        AppMessageBox(targets.frame, kPasswordChangedText, targets.console.Title().c_str(), MB_ICONINFORMATION);
 }
 
 void ManageUsersCommand(const FrameCommandTargets& targets)
 {
     bool readOnly = false;
-    if (HasPrivilege(targets.privileges, kPrivManageUsers, PrivilegeModify)) {
+    if (HasPrivilege(targets.console.Privileges(), kPrivManageUsers, PrivilegeModify)) {
         readOnly = false;
-    } else if (HasPrivilege(targets.privileges, kPrivManageUsers, PrivilegeView)) {
+    } else if (HasPrivilege(targets.console.Privileges(), kPrivManageUsers, PrivilegeView)) {
         readOnly = true;
     } else {
         ShowAccessRefusal(targets.frame);
         return;
     }
-    const HRESULT shown = targets.privileges->ShowUserManager(targets.frame, kUserManagerTitle,
-                                                              readOnly ? TRUE : FALSE);
+    const HRESULT shown = targets.console.Privileges()->ShowUserManager(targets.frame, kUserManagerTitle,
+                                                                        readOnly ? TRUE : FALSE);
     // Only an editable run that reports success can have changed the users; a
     // read-only viewer must not write the storage's user file.
-    if (FAILED(shown) || readOnly || targets.fileObjects == nullptr)
+    if (FAILED(shown) || readOnly || targets.console.FileObjects() == nullptr)
         return;
     // The administrator's changes live only in this console until they are saved: a
     // save that fails (another console wrote the users meanwhile, the storage is
     // away) must not pass for done.
     IFileStorage* storage = nullptr;
-    if (FAILED(targets.fileObjects->GetFileStorage(&storage)) || storage == nullptr ||
-        FAILED(targets.privileges->Save(storage, kPrivilegeDataFile)))
-        AppMessageBox(targets.frame, kUsersSaveErrorText, targets.title.c_str(), MB_ICONHAND);
+    if (FAILED(targets.console.FileObjects()->GetFileStorage(&storage)) || storage == nullptr ||
+        FAILED(targets.console.Privileges()->Save(storage, kPrivilegeDataFile)))
+        AppMessageBox(targets.frame, kUsersSaveErrorText, targets.console.Title().c_str(), MB_ICONHAND);
 }
 
 void SwitchSecurityCommand(const FrameCommandTargets& targets)
 {
-    if (!CheckCommandPrivilege(targets.privileges, targets.frame, kPrivDisableAllSecurity))
+    if (!CheckCommandPrivilege(targets.console.Privileges(), targets.frame, kPrivDisableAllSecurity))
         return;
-    if (targets.fileObjects == nullptr)
+    if (targets.console.FileObjects() == nullptr)
         return;
     // Unknown counts as on: the way that asks before it changes anything.
     bool enabled = true;
-    targets.fileObjects->GetSecurityEnabled(&enabled);
+    targets.console.FileObjects()->GetSecurityEnabled(&enabled);
     if (enabled) {
         const char* question = AppString(kIdsDisableAllSecurity);
-        if (AppMessageBox(targets.frame, question != nullptr ? question : "", targets.title.c_str(),
+        if (AppMessageBox(targets.frame, question != nullptr ? question : "", targets.console.Title().c_str(),
                           MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return;
-        targets.fileObjects->SetSecurityEnabled(FALSE);
+        targets.console.FileObjects()->SetSecurityEnabled(FALSE);
         if (targets.snapins != nullptr)
             targets.snapins->NotifySecurityChanged(false);
     } else {
-        targets.fileObjects->SetSecurityEnabled(TRUE);
+        targets.console.FileObjects()->SetSecurityEnabled(TRUE);
         if (targets.snapins != nullptr)
             targets.snapins->NotifySecurityChanged(true);
     }
@@ -125,13 +128,12 @@ void RestoreOpenWindowsCommand(const FrameCommandTargets& targets)
     const bool wasChecked = (GetMenuState(targets.windowPopup, kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED) != 0;
     const DWORD value = wasChecked ? 0 : 1;
     CheckMenuItem(targets.windowPopup, kCmdRestoreOpenWindows, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
-    if (targets.writeUserValue)
-        targets.writeUserValue(kRestoreWindowsValue, &value, sizeof value);
+    targets.console.WriteUserValue(kRestoreWindowsValue, &value, sizeof value);
 }
 
 void OnlineUpdateCommand(const FrameCommandTargets& targets)
 {
-    if (!CheckCommandPrivilege(targets.privileges, targets.frame, kPrivOnlineUpdates))
+    if (!CheckCommandPrivilege(targets.console.Privileges(), targets.frame, kPrivOnlineUpdates))
         return;
     // By full path from the console's own folder: a bare name would be looked for
     // in the current folder and along the search path first.

@@ -16,8 +16,7 @@
 #include "outside/language/ResourceIds.h" // the menu's ids; ID_NETWORK_SETTINGS: the storage location
 
 class CSnapinMgr;
-struct IFileObjects;
-struct IPrivilegeObject;
+class ConsoleServices;
 
 // Command ids of the main frame's menu (resource 104).
 enum FrameCommandId : WORD {
@@ -60,19 +59,16 @@ inline constexpr char kRestoreWindowsValue[] = "RestoreWindows";
 inline constexpr int kIdsDisableAllSecurity = IDS_DISABLE_ALL_SECURITY;
 
 struct FrameCommandTargets {
+    explicit FrameCommandTargets(ConsoleServices& console) : console(console) {}
+
+    // The servers, the signed-in user, the caption of the boxes, the privilege data's
+    // save and the per-user values.
+    ConsoleServices& console;
     HWND frame = nullptr; // owner of the boxes and of the user manager
     HWND mdiClient = nullptr;
     HWND sideBar = nullptr;      // its bands carry the snap-ins' records
     HMENU windowPopup = nullptr; // holds the Restore Open Windows check
     CSnapinMgr* snapins = nullptr;
-    IPrivilegeObject* privileges = nullptr;
-    IFileObjects* fileObjects = nullptr;
-    std::string userName; // the signed-in console user
-    std::string title;    // caption of the command's boxes
-    // Writes the privilege data back to the storage location; true on success.
-    std::function<bool()> savePrivilegeData;
-    // The console's per-user registry values.
-    std::function<bool(const char* name, const void* data, DWORD size)> writeUserValue;
     // Folder of the update program; empty: the folder of the running program.
     std::string programFolder;
     // Starts a program as ShellExecute does; the default is ShellExecuteA.

@@ -2,7 +2,6 @@
 // brings its own run here; until it exists, its command does nothing.
 #include "console/frame/FrameCommands.h"
 
-#include "console/admin/AppSettingsServices.h"
 #include "console/admin/NetworkSettingsDlg.h"
 #include "console/admin/ReplicationOffer.h"
 #include "console/app/VOSApp.h"
@@ -13,14 +12,14 @@
 
 void RunStorageSettingsWindow(HWND frame, HWND owner)
 {
-    CNetworkSettingsDlg dialog(SettingsServicesOf(theApp));
+    CNetworkSettingsDlg dialog(theApp);
     if (dialog.DoModal(owner) == IDOK)
         FollowStorageLocationChange(theApp, TheSnapinMgr(), frame);
 }
 
 void RunReplicationWindow(HWND, HWND owner)
 {
-    RunReplicationCommand(SettingsServicesOf(theApp), owner);
+    RunReplicationCommand(theApp, owner);
 }
 
 void RunAboutBox(HWND, HWND owner)

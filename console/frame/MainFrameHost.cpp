@@ -1,6 +1,5 @@
 #include "console/frame/MainFrameHost.h"
 
-#include "console/admin/AppSettingsServices.h"
 #include "console/admin/ReplicationOffer.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StartupSteps.h"
@@ -34,7 +33,7 @@ public:
     bool CreateMainFrame(CVOSApp& app) override
     {
         // A status change seen during start-up is dealt with before the snap-ins load.
-        RunPendingNetworkStatusWork(app);
+        app.RunPendingNetworkStatusWork();
         return TheMainFrame().CreateFrame() != nullptr;
     }
 
@@ -42,10 +41,7 @@ public:
 
     HWND SnapinHostMainWindow(CVOSApp&) override { return TheVOSHelper().GetMainWindow(); }
 
-    void RunReplicationPrompt(CVOSApp& app) override
-    {
-        RunReplicationOffer(SettingsServicesOf(app), GetActiveWindow());
-    }
+    void RunReplicationPrompt(CVOSApp& app) override { RunReplicationOffer(app, GetActiveWindow()); }
 };
 
 } // namespace

@@ -20,9 +20,6 @@ namespace {
 TransferServices ConsoleTransferServices()
 {
     TransferServices services;
-    services.files = theApp.FileObjects();
-    services.privileges = theApp.Privileges();
-    services.title = theApp.Title();
     services.snapinFiles = [] { return CollectSnapinFiles(TheSnapinMgr()); };
     return services;
 }
@@ -57,13 +54,13 @@ void ReloadPrivilegeData(CVOSApp& app, HWND frame, const StoredFileCopy& before)
 
 void RunExportWindow(HWND, HWND owner)
 {
-    CExportDlg dialog(ConsoleTransferServices());
+    CExportDlg dialog(theApp, ConsoleTransferServices());
     dialog.Run(owner);
 }
 
 void RunImportWindow(const ImportWindowTargets& targets, HWND frame, HWND owner)
 {
-    CImportDlg dialog(targets.services);
+    CImportDlg dialog(*targets.app, targets.services);
     if (dialog.Run(owner) != IDOK)
         return;
     if (dialog.PrivilegeDataImported())

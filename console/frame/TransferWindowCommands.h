@@ -28,8 +28,8 @@ inline constexpr char kSignInAgainPrompt[] = "The console's users were imported.
 
 struct ImportWindowTargets {
     TransferServices services;
-    // Its privilege object, file-objects object, signed-in user, current group and
-    // title.
+    // The window's servers and caption; the privilege object reloaded after the
+    // import, the signed-in user and the current group.
     CVOSApp* app = nullptr;
     // Makes every snap-in load the group anew.
     std::function<void(const std::string& group)> setGroup;

@@ -247,20 +247,12 @@ bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND control)
 
 bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
 {
-    FrameCommandTargets targets;
+    FrameCommandTargets targets(m_app);
     targets.frame = m_hWnd;
     targets.mdiClient = mdiClient();
     targets.sideBar = SideBar().handle();
     targets.windowPopup = PopupMenu(kWindowPopup);
     targets.snapins = &m_snapins;
-    targets.privileges = m_app.Privileges();
-    targets.fileObjects = m_app.FileObjects();
-    targets.userName = m_app.UserName();
-    targets.title = m_app.Title();
-    targets.savePrivilegeData = [this] { return m_app.SavePrivilegeData(); };
-    targets.writeUserValue = [this](const char* name, const void* data, DWORD size) {
-        return m_app.WriteUserValue(name, data, size);
-    };
     return RunFrameCommand(targets, id);
 }
 
@@ -337,7 +329,7 @@ bool CVOSFrameWnd::preTranslateMessage(MSG* msg)
         if (m_snapins.IsInRequest())
             m_networkWorkDeferred = true;
         else
-            RunPendingNetworkStatusWork(m_app);
+            m_app.RunPendingNetworkStatusWork();
         return true;
     }
     return translateFrameMessage(msg, m_accelerators);

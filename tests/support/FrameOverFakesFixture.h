@@ -43,11 +43,10 @@ protected:
         app_test::InstallSeams(&files, &privileges);
         app_test::ShownBoxes().clear();
         app_test::BoxAnswers().clear();
-        app.m_title = "Console title";
-        app.m_currentGroup = "Default";
-        app.m_storageText = "Not Active";
-        app.m_pFileObjects = &files;
-        app.m_pPrivilege = &privileges;
+        app.SetNames("Console title", app.AppName());
+        app.SetCurrentGroup("Default");
+        app.SetStorageText("Not Active");
+        app.UseServers(&files, &privileges);
         files.groupManager.groups = {"Default", "Sales"};
         files.groupManager.resolvedGroup = "Default";
         // The program's own host and helper, which the group check reaches too.
@@ -67,8 +66,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         snapins.SetSite(nullptr);
         app_test::RemoveSeams();
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
+        app.UseServers(nullptr, nullptr);
     }
 
     snapin_test::RegistryRedirect registry;

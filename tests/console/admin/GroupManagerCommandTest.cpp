@@ -38,8 +38,7 @@ class GroupManagerCommandTest : public GroupManagerTest {
 protected:
     void TearDown() override
     {
-        theApp.m_pFileObjects = nullptr;
-        theApp.m_pPrivilege = nullptr;
+        theApp.UseServers(nullptr, nullptr);
         GroupManagerTest::TearDown();
     }
 };
@@ -48,12 +47,11 @@ TEST_F(GroupManagerCommandTest, TheWindowOpensAndTheCurrentGroupIsCheckedAfterIt
 {
     WriteGroupData({"GROUP\tSales", "GROUP\tClerks", "DEFAULT\tSales"});
     Bind();
-    theApp.m_pFileObjects = files;
-    theApp.m_pPrivilege = &privileges;
-    theApp.m_title = "Velmora Ostrelle";
-    theApp.m_bNetworkUp = FALSE;
+    theApp.UseServers(files, &privileges);
+    theApp.SetNames("Velmora Ostrelle", theApp.AppName());
+    theApp.SetNetworkUp(false);
     // The window may have deleted the current group: the default takes its place.
-    theApp.m_currentGroup = "Gone";
+    theApp.SetCurrentGroup("Gone");
     CloseGroupManager closer;
     RunGroupManagerWindow(nullptr, owner.handle());
     EXPECT_EQ(1, CloseGroupManager::opened);
@@ -61,7 +59,7 @@ TEST_F(GroupManagerCommandTest, TheWindowOpensAndTheCurrentGroupIsCheckedAfterIt
     EXPECT_EQ("Please Note: Any changes made here are temporary and will be overwritten when the network connection "
               "is restored.",
               Boxes()[0].text);
-    EXPECT_EQ("Sales", theApp.m_currentGroup);
+    EXPECT_EQ("Sales", theApp.CurrentGroup());
 }
 
 } // namespace

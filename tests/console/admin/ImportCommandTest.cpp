@@ -14,7 +14,6 @@
 #include "console/app/VOSApp.h"
 #include "console/frame/TransferWindowCommands.h"
 #include "outside/language/dialogs/FileTransferControls.h"
-#include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -25,12 +24,6 @@ constexpr char kTitle[] = "Console title";
 constexpr char kImportWindowTitle[] = "Import Options";
 constexpr char kOwnerPassword[] = "Owner-pass-41";
 constexpr char kClerkPassword[] = "Clerk-pass-77";
-
-// Grants every privilege: the import window's own checks are not what is tested.
-class GrantAll : public app_test::StackUnknown<vos_test::PrivilegeObjectStub> {
-public:
-    HRESULT STDMETHODCALLTYPE CheckPrivilege(LONG, LONG, LONG, LONG) override { return S_OK; }
-};
 
 class ImportCommandTest : public TransferTest {
 protected:
@@ -47,17 +40,15 @@ protected:
         storedUsers = ReadBytes(StoragePath(kPrivilegeDataFile));
         ASSERT_FALSE(storedUsers.empty());
 
-        app.m_pFileObjects = &server;
-        app.m_pPrivilege = console;
-        app.m_title = kTitle;
-        app.m_userName = "Admin";
-        app.m_currentGroup = "Sales";
+        app.UseServers(&server, console);
+        app.SetNames(kTitle, app.AppName());
+        app.SetUserName("Admin");
+        app.SetCurrentGroup("Sales");
     }
 
     void TearDown() override
     {
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
+        app.UseServers(nullptr, nullptr);
         if (console)
             console->Release();
         if (frame)
@@ -70,9 +61,6 @@ protected:
     void Import(int button = IDC_IMPORT_START)
     {
         ImportWindowTargets targets;
-        targets.services.files = &server;
-        targets.services.privileges = &grants;
-        targets.services.title = kTitle;
         targets.services.browseFolder = [this, button](HWND, const char*) {
             const std::vector<HWND> windows = vos_test::ThreadWindowsTitled(kImportWindowTitle);
             HWND window = windows.empty() ? nullptr : windows.front();
@@ -102,7 +90,6 @@ protected:
 
     HWND frame = nullptr;
     IPrivilegeObject* console = nullptr;
-    GrantAll grants;
     CVOSApp app;
     std::string storedUsers;
     std::vector<std::string> groupsSet;
@@ -137,7 +124,7 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
         EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ("the user list", ReadBytes(StoragePath("userlist.kru"))) << "the other files are imported";
         EXPECT_EQ("Admin", SignedInName(console));
-        EXPECT_EQ("Admin", app.m_userName);
+        EXPECT_EQ("Admin", app.UserName());
         EXPECT_TRUE(HasPrivilege(console, kPrivExportFiles, PrivilegeView));
         ASSERT_EQ(1u, Boxes().size());
         EXPECT_EQ(0u, Boxes()[0].text.find(kNotCopiedText));
@@ -165,7 +152,7 @@ TEST_F(ImportCommandTest, ImportedUsersAreLoadedAndSignedInToAgain)
         WriteBytes(StoragePath(kPrivilegeDataFile), storedUsers);
         ASSERT_EQ(S_OK, console->Load(server.storage.inner, kPrivilegeDataFile, 1));
         ASSERT_EQ(S_OK, SignInAs(console, "Admin", kOwnerPassword));
-        app.m_userName = "Admin";
+        app.SetUserName("Admin");
         Boxes().clear();
         groupsSet.clear();
         WriteBytes(local.file(kPrivilegeDataFile), clerks);
@@ -176,7 +163,7 @@ TEST_F(ImportCommandTest, ImportedUsersAreLoadedAndSignedInToAgain)
 
         EXPECT_EQ(clerks, ReadBytes(StoragePath(kPrivilegeDataFile)));
         EXPECT_EQ(c.signedIn, SignedInName(console));
-        EXPECT_EQ(c.userName, app.m_userName);
+        EXPECT_EQ(c.userName, app.UserName());
         EXPECT_EQ(c.boxes, BoxTexts());
         EXPECT_EQ(std::vector<std::string>{"Sales"}, groupsSet);
     }
@@ -189,7 +176,9 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
     // could have replaced the file meanwhile).
     app_test::FakePrivilegeObject refusing;
     refusing.loadResult = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
-    app.m_pPrivilege = &refusing;
+    // The import window checks its privileges on the console's object too.
+    refusing.grants = {{kPrivImportFiles, PrivilegeView | PrivilegeModify}, {kPrivManageUsers, PrivilegeModify}};
+    app.UseServers(app.FileObjects(), &refusing);
     struct Case {
         const char* what;
         int writesBeforeFailure;

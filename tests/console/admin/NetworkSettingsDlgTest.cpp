@@ -246,9 +246,8 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
         // A stored type that is neither opens with no button ticked.
         UnknownTypeFiles unknownType;
         unknownType.inner = files;
-        SettingsServices opened = services;
-        if (c.typeButton == 0)
-            opened.fileObjects = &unknownType;
+        SettingsConsole opened(logLines);
+        opened.UseServers(c.typeButton == 0 ? &unknownType : files, privileges);
         Dialog dialog(opened);
         dialog.script = [&](const DialogControls& d) {
             std::optional<ScriptedSignIn> signIn;
@@ -503,8 +502,8 @@ TEST_F(NetworkSettingsDlgTest, SignInCancelledAfterALostHandOverSaysWhatTheConso
             char user[260] = "Admin";
             ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
         }
-        SettingsServices withRefusal = services;
-        withRefusal.privileges = &refusing;
+        SettingsConsole withRefusal(logLines);
+        withRefusal.UseServers(files, &refusing);
         Boxes().clear();
         CurrentAppSeams().messageBox = c.retry ? &RetryOnceThenSignIn : &RecordBox;
         BoxAnswer() = IDCANCEL;

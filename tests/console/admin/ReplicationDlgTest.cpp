@@ -223,16 +223,10 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
         failingFiles.failures.clear();
         if (c.switchFails)
             failingFiles.failures["SetReplicationEnabled(1)"] = E_ACCESSDENIED;
-        SettingsServices failing = services;
-        failing.fileObjects = &failingFiles;
-        const char* failingWrite = c.failingWrite;
-        failing.writeUserValue = [&, failingWrite](const char* name, const void* data, DWORD size) {
-            if (failingWrite != nullptr && std::strcmp(name, failingWrite) == 0)
-                return false;
-            return services.writeUserValue(name, data, size);
-        };
-        if (c.putBackFails)
-            failing.deleteUserValue = [](const char*) { return false; };
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges);
+        failing.failingWrite = c.failingWrite;
+        failing.failingDeletes = c.putBackFails;
         ReplicationDialog dialog(failing, kProposeReplication);
         dialog.script = [&](const DialogControls& d) {
             d.Choose(IDC_REPL_OVERRIDE);

@@ -1,7 +1,8 @@
 // The base of the storage-location and replication tests: the registry redirected,
 // the stand-in file-objects and privilege servers of the console bound to an "old"
 // settings folder with its owner signed in, a "new" folder served to the server name
-// "CENTRAL", the settings windows' services recording log lines, and every message
+// "CENTRAL", the application object the settings windows take recording log lines,
+// and every message
 // box recorded (answered IDOK) instead of shown.
 #pragma once
 
@@ -9,10 +10,10 @@
 
 #include <objbase.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "console/admin/SettingsServices.h"
 #include "console/app/AppSeams.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
@@ -43,6 +44,29 @@ inline constexpr char kStandInKey[] = "Software\\VOS Stand-ins\\FileObjects";
 // Outside a scripted answer the privilege server's dialogs fail at once: a test
 // never waits on a dialog nobody answers.
 inline constexpr char kNoDialogs[] = "fail";
+
+// The application object as the settings windows take it, its per-user values in
+// the (redirected) registry; its log lines are kept, and one named write or every
+// removal can be made to fail. The servers are the fixture's: it never releases them.
+class SettingsConsole : public CVOSApp {
+public:
+    explicit SettingsConsole(std::vector<std::string>& lines) : m_lines(lines) { SetNames(kTitle, ""); }
+
+    void Log(const char* line) override { m_lines.push_back(line); }
+    bool WriteUserValue(const char* name, const void* data, DWORD size) override
+    {
+        if (failingWrite != nullptr && std::strcmp(name, failingWrite) == 0)
+            return false;
+        return CVOSApp::WriteUserValue(name, data, size);
+    }
+    bool DeleteUserValue(const char* name) override { return !failingDeletes && CVOSApp::DeleteUserValue(name); }
+
+    const char* failingWrite = nullptr;
+    bool failingDeletes = false;
+
+private:
+    std::vector<std::string>& m_lines;
+};
 
 // Answers the privilege server's dialogs for as long as it lives.
 class ScriptedSignIn {
@@ -120,19 +144,7 @@ protected:
             ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
         }
 
-        services.fileObjects = files;
-        services.privileges = privileges;
-        services.title = kTitle;
-        services.log = [this](const char* line) { logLines.push_back(line); };
-        services.readUserValue = [](const char* name, void* buffer, DWORD size) {
-            return ReadRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);
-        };
-        services.writeUserValue = [](const char* name, const void* data, DWORD size) {
-            return WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, name, data, size);
-        };
-        services.deleteUserValue = [](const char* name) {
-            return DeleteRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name);
-        };
+        services.UseServers(files, privileges);
     }
 
     void TearDown() override
@@ -207,8 +219,8 @@ protected:
     vos_test::TempFolder newFolder{"new"};
     IFileObjects* files = nullptr;
     IPrivilegeObject* privileges = nullptr;
-    SettingsServices services;
     std::vector<std::string> logLines;
+    SettingsConsole services{logLines};
     bool comInitialised = false;
 };
 

@@ -15,6 +15,7 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "ui/ListViewCtrl.h"
 
@@ -83,9 +84,6 @@ protected:
     TransferServices Services()
     {
         TransferServices services;
-        services.files = &server;
-        services.privileges = &privileges;
-        services.title = kTitle;
         services.snapinFiles = [this] { return snapins; };
         services.browseFolder = [this](HWND, const char*) {
             ++browses;
@@ -181,6 +179,7 @@ protected:
     }
 
     Privileges privileges;
+    vos_test::FakeConsole console{&server, &privileges, kTitle};
     std::vector<SnapinFiles> snapins;
     std::string chosenFolder;
     int browses = 0;
@@ -199,7 +198,7 @@ TEST_F(ExportWindowTest, ListsGlobalFilesThenEachSnapinsFilesPerGroup)
     WriteBytes(StoragePath("Sales.kfw"), "12345");
     chosenFolder = local.path();
 
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
 
     const std::string unknown = AppText(IDS_UNKNOWN);
@@ -222,7 +221,7 @@ TEST_F(ExportWindowTest, WithoutAGroupListOnlyTheGlobalRowsAreListed)
     server.groupManager.enumResult = E_FAIL;
     snapins = {{"Firewall", {".kfw", "firewall.cfg"}}};
     chosenFolder = local.path();
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
     ASSERT_EQ(2, list.itemCount());
     EXPECT_EQ("userlist.kdb", list.itemText(1, 0));
@@ -236,7 +235,7 @@ TEST_F(ExportWindowTest, ExportIsOfferedOnlyWhileTheTickedFilesNeedLessThanIsFre
     WriteBytes(StoragePath("empty.cfg"), "");
     chosenFolder = local.path();
     freeSpace = 100;
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
 
     list.setCheck(RowNamed("Default.kfw"), true);
@@ -268,7 +267,7 @@ TEST_F(ExportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
     snapins = {{"Firewall", {".kfw"}}, {"Antivirus", {".kav", ".kas"}}};
     freeSpace = 5050;
     chosenFolder = local.path();
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
     ASSERT_EQ(302, list.itemCount());
     const int group7 = RowNamed("Group7.kfw");
@@ -292,7 +291,7 @@ TEST_F(ExportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
 
 TEST_F(ExportWindowTest, SelectAllOnAnEmptyListLeavesTheWindowAsItWas)
 {
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
     ASSERT_EQ(0, list.itemCount());
     const TickState before = State(dialog, IDC_EXPORT_START);
@@ -307,7 +306,7 @@ TEST_F(ExportWindowTest, WithoutTheModifyLevelTheWindowIsReadOnly)
 {
     privileges.refused = {{kPrivExportFiles, PrivilegeModify}};
     chosenFolder = local.path();
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ(kExportReadOnlyNoteText, Boxes()[0].text);
@@ -323,7 +322,7 @@ TEST_F(ExportWindowTest, WithoutTheModifyLevelTheWindowIsReadOnly)
 TEST_F(ExportWindowTest, WithoutTheViewLevelTheWindowDoesNotOpen)
 {
     privileges.refused = {{kPrivExportFiles, PrivilegeView}};
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     dialog.create(ui::resourceModule(), IDD_EXPORT, nullptr);
     EXPECT_FALSE(IsWindow(dialog.handle()));
     ASSERT_EQ(1u, Boxes().size());
@@ -341,7 +340,7 @@ TEST_F(ExportWindowTest, AServerGroupNameThatLeavesTheFolderWritesNothingOutside
     WriteBytes(StoragePath("Good.kfw"), "good settings");
     snapins = {{"Firewall", {".kfw"}}};
     chosenFolder = folder;
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
 
     list.setCheck(RowNamed("..\\evil.kfw"), true);
@@ -376,7 +375,7 @@ TEST_F(ExportWindowTest, AFailedFileIsReportedAndTheOthersAreCopied)
     WriteBytes(local.file("a.cfg"), "old a");
     server.storage.readsBeforeFailure = 1;
     chosenFolder = local.path();
-    CExportDlg dialog(Services());
+    CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
     list.setCheck(RowNamed("a.cfg"), true);
     dialog.OnExport();
@@ -410,8 +409,8 @@ TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWind
                           Case{"import", true, IDD_IMPORT, IDC_IMPORT_LIST, IDC_IMPORT_START, 3}}) {
         SCOPED_TRACE(c.what);
         browses = 0;
-        CExportDlg exportWindow(Services());
-        CImportDlg importWindow(Services());
+        CExportDlg exportWindow(console, Services());
+        CImportDlg importWindow(console, Services());
         ui::Dialog& dialog = c.import ? static_cast<ui::Dialog&>(importWindow) : exportWindow;
         if (c.import)
             Open(importWindow, c.templateId, c.listId);
@@ -459,7 +458,7 @@ TEST_F(ImportWindowTest, ListsTheFolderFilesThatMatchInOrder)
         WriteBytes(local.file(name), name);
     snapins = {{"Firewall", {".kfw", "firewall.cfg", "..\\outside.cfg"}}};
     chosenFolder = local.path();
-    CImportDlg dialog(Services());
+    CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
 
     const std::vector<Row> rows = Rows();
@@ -478,7 +477,7 @@ TEST_F(ImportWindowTest, RefusedNamesShowTheirMessageAndReopenTheEditor)
 {
     WriteBytes(local.file(kPrivilegeDataFile), "users");
     chosenFolder = local.path();
-    CImportDlg dialog(Services());
+    CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
     ASSERT_EQ(1, list.itemCount());
 
@@ -512,7 +511,7 @@ TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
     snapins = {{"Firewall", {".kfw"}}};
     privileges.refused = {{kPrivManageUsers, PrivilegeModify}};
     chosenFolder = local.path();
-    CImportDlg dialog(Services());
+    CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
 
     // Under its own name, and by a row renamed to it.
@@ -556,7 +555,7 @@ TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromT
     WriteBytes(StoragePath("Sales.kfw"), "stored sales");
     snapins = {{"Firewall", {".kfw"}}};
     chosenFolder = local.path();
-    CImportDlg dialog(Services());
+    CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
 
     // Imported as another group's file: the device's nothing would have replaced it.
@@ -582,7 +581,7 @@ TEST_F(ImportWindowTest, SelectAllAndSelectNoneLeaveWhatTickingRowByRowLeaves)
             WriteBytes(local.file("Group" + std::to_string(g) + extension), "settings");
     snapins = {{"Firewall", {".kfw"}}, {"Antivirus", {".kav", ".kas"}}};
     chosenFolder = local.path();
-    CImportDlg dialog(Services());
+    CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
     ASSERT_EQ(302, list.itemCount());
 
@@ -602,7 +601,7 @@ TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
     WriteBytes(local.file(kPrivilegeDataFile), "users");
     privileges.refused = {{kPrivImportFiles, PrivilegeModify}};
     chosenFolder = local.path();
-    CImportDlg dialog(Services());
+    CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(kImportReadOnlyNoteText, Boxes()[0].text);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/app/AclGrants.h"
+#include "console/app/VOSApp.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/TestSupport.h"
 
@@ -168,7 +169,8 @@ TEST(FolderGrantTest, EveryoneMayModifyTheFolderNamedByPath)
         app_test::RegistryRedirect registry;
         ASSERT_TRUE(registry.ok());
         registry.SetUserValue("Path", REG_BINARY, folder.path().c_str(), static_cast<DWORD>(folder.path().size() + 1));
-        GrantFolderAccess();
+        CVOSApp app;
+        EXPECT_EQ(kCommandLineSwitchDone, app.ParseCommandLine("VOS.exe -SETFOLDERSEC"));
     }
     rights = RightsOfEveryone(folder.path(), SE_FILE_OBJECT);
     ASSERT_TRUE(rights.found);

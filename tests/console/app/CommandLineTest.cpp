@@ -141,7 +141,7 @@ TEST_F(CommandLineTest, EachCommandLineMakesItsCallsAndGivesItsAnswer)
         CVOSApp app;
         EXPECT_EQ(c.answer, app.ParseCommandLine(c.commandLine));
         EXPECT_EQ(c.calls, files.calls);
-        EXPECT_EQ(c.noSeh, app.m_bNoSEH != FALSE);
+        EXPECT_EQ(c.noSeh, app.NoSEH());
         // Every fresh object is released by the code that made it.
         EXPECT_EQ(1u, files.refs);
         EXPECT_TRUE(app_test::ShownBoxes().empty());

@@ -19,13 +19,13 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, nullptr);
-        app.m_pFileObjects = &files;
+        app.UseServers(&files, app.Privileges());
         files.groupManager.groups = {"Default", "Sales", "Marketing"};
         files.groupManager.resolvedGroup = "Sales";
     }
     void TearDown() override
     {
-        app.m_pFileObjects = nullptr;
+        app.UseServers(nullptr, app.Privileges());
         app_test::RemoveSeams();
     }
     std::string StoredLastGroup()
@@ -43,9 +43,9 @@ protected:
 
 TEST_F(GroupCheckTest, ExistingGroupIsKeptAndStoredWithItsNul)
 {
-    app.m_currentGroup = "Sales";
+    app.SetCurrentGroup("Sales");
     app.VerifyLastGroup(true);
-    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ("Sales", app.CurrentGroup());
     EXPECT_EQ(std::string("Sales\0", 6), StoredLastGroup());
     EXPECT_TRUE(ShownBoxes().empty());
     EXPECT_EQ(1, files.groupManager.freeListCalls);
@@ -53,10 +53,10 @@ TEST_F(GroupCheckTest, ExistingGroupIsKeptAndStoredWithItsNul)
 
 TEST_F(GroupCheckTest, GroupThatDiffersOnlyInCaseCountsAsMissing)
 {
-    app.m_currentGroup = "sales";
+    app.SetCurrentGroup("sales");
     files.groupManager.resolvedGroup = "DEFAULT";
     app.VerifyLastGroup(true);
-    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_EQ(std::string("Default\0", 8), StoredLastGroup());
     const std::vector<std::string> calls = {"EnumGroups", "GetDefaultGroup(260)", "ResolveGroup(null,null,259)"};
     EXPECT_EQ(calls, files.groupManager.calls);
@@ -66,25 +66,25 @@ TEST_F(GroupCheckTest, GroupThatDiffersOnlyInCaseCountsAsMissing)
 
 TEST_F(GroupCheckTest, MissingGroupIsReplacedByTheDefaultGroup)
 {
-    app.m_currentGroup = "Gone";
+    app.SetCurrentGroup("Gone");
     files.groupManager.defaultGroup = "Marketing";
     app.VerifyLastGroup(false);
-    EXPECT_EQ("Marketing", app.m_currentGroup);
+    EXPECT_EQ("Marketing", app.CurrentGroup());
 }
 
 TEST_F(GroupCheckTest, EmptyCurrentGroupTakesTheDefaultGroup)
 {
     app.VerifyLastGroup(false);
-    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Default", app.CurrentGroup());
 }
 
 TEST_F(GroupCheckTest, NoReadableDefaultGroupCreatesDefault)
 {
     files.groupManager.groups = {"Sales"};
     files.groupManager.defaultResult = E_FAIL;
-    app.m_currentGroup = "Gone";
+    app.SetCurrentGroup("Gone");
     app.VerifyLastGroup(false);
-    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Default", app.CurrentGroup());
     const std::vector<std::string> calls = {"EnumGroups", "GetDefaultGroup(260)", "AddGroup(Default)",
                                             "SetDefaultGroup(Default)"};
     EXPECT_EQ(calls, files.groupManager.calls);
@@ -93,17 +93,17 @@ TEST_F(GroupCheckTest, NoReadableDefaultGroupCreatesDefault)
 TEST_F(GroupCheckTest, FailedListingCountsAsMissing)
 {
     files.groupManager.enumResult = E_FAIL;
-    app.m_currentGroup = "Sales";
+    app.SetCurrentGroup("Sales");
     app.VerifyLastGroup(false);
-    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Default", app.CurrentGroup());
 }
 
 TEST_F(GroupCheckTest, WithoutGroupManagerTheGroupIsKeptAndStillStored)
 {
     files.groupManagerResult = E_FAIL;
-    app.m_currentGroup = "Sales";
+    app.SetCurrentGroup("Sales");
     app.VerifyLastGroup(true);
-    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ("Sales", app.CurrentGroup());
     EXPECT_EQ(std::string("Sales\0", 6), StoredLastGroup());
 }
 
@@ -121,9 +121,9 @@ TEST_F(GroupCheckTest, DifferentGroupOfTheWindowsUserIsOfferedAndTakenOnYes)
         ShownBoxes().clear();
         app_test::BoxAnswers() = {c.answer};
         files.groupManager.resolvedGroup = "Marketing";
-        app.m_currentGroup = "Sales";
+        app.SetCurrentGroup("Sales");
         app.VerifyLastGroup(true);
-        EXPECT_EQ(c.expectedGroup, app.m_currentGroup);
+        EXPECT_EQ(c.expectedGroup, app.CurrentGroup());
         EXPECT_EQ(std::string(c.expectedGroup) + '\0', StoredLastGroup());
         ASSERT_EQ(1u, ShownBoxes().size());
         const app_test::MessageBoxRecord& box = ShownBoxes()[0];
@@ -143,8 +143,8 @@ TEST_F(GroupCheckTest, QuestionNamesNoneWhenTheWindowsUserIsUnknown)
     files.windowsUserResult = E_FAIL;
     files.groupManager.resolvedGroup = "Marketing";
     app_test::BoxAnswers() = {IDNO};
-    app.m_currentGroup = "Sales";
-    app.ConfirmGroupForUser(app.m_currentGroup);
+    std::string group = "Sales";
+    app.ConfirmGroupForUser(group);
     ASSERT_EQ(1u, ShownBoxes().size());
     EXPECT_NE(std::string::npos, ShownBoxes()[0].text.find(" None "));
 }
@@ -152,31 +152,31 @@ TEST_F(GroupCheckTest, QuestionNamesNoneWhenTheWindowsUserIsUnknown)
 TEST_F(GroupCheckTest, NoPromptAsksNothing)
 {
     files.groupManager.resolvedGroup = "Marketing";
-    app.m_currentGroup = "Sales";
+    app.SetCurrentGroup("Sales");
     app.VerifyLastGroup(false);
-    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ("Sales", app.CurrentGroup());
     EXPECT_TRUE(ShownBoxes().empty());
 }
 
 TEST_F(GroupCheckTest, StorageTextFollowsTheStorageType)
 {
-    app.m_currentGroup = "Sales";
+    app.SetCurrentGroup("Sales");
     files.storageType = kStorageLocalFolder;
     app.VerifyLastGroup(false);
-    EXPECT_EQ("Not Active", app.m_storageText);
+    EXPECT_EQ("Not Active", app.StorageText());
 
     files.storageType = kStorageServer;
     app.VerifyLastGroup(false);
-    EXPECT_EQ("", app.m_storageText);
+    EXPECT_EQ("", app.StorageText());
 
     const char info[] = "Central settings server";
     registry.SetMachineValue(kRuntimeSettingsKey, "StorageInfo", REG_SZ, info, sizeof info);
     app.VerifyLastGroup(false);
-    EXPECT_EQ(info, app.m_storageText);
+    EXPECT_EQ(info, app.StorageText());
 
     registry.SetMachineValue(kRuntimeSettingsKey, "StorageInfo", REG_BINARY, info, sizeof info);
     app.VerifyLastGroup(false);
-    EXPECT_EQ("", app.m_storageText);
+    EXPECT_EQ("", app.StorageText());
 }
 
 TEST_F(GroupCheckTest, SplashThreadIsToldToQuitOnceOnly)
@@ -184,13 +184,13 @@ TEST_F(GroupCheckTest, SplashThreadIsToldToQuitOnceOnly)
     // This thread stands in for the splash thread: its queue shows what is posted.
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    app.m_splashThreadId = GetCurrentThreadId();
-    app.m_currentGroup = "Gone";
+    app.AttachSplash(nullptr, GetCurrentThreadId());
+    app.SetCurrentGroup("Gone");
     app.VerifyLastGroup(false);
-    EXPECT_EQ(0u, app.m_splashThreadId);
+    EXPECT_EQ(0u, app.SplashThreadId());
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 
-    app.m_currentGroup = "Gone again";
+    app.SetCurrentGroup("Gone again");
     app.VerifyLastGroup(false);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }

@@ -66,8 +66,8 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     EXPECT_EQ("Dunmgr -- Dll Load Error --2", ShownBoxes()[1].caption);
     EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[1].type);
     EXPECT_EQ(GetDesktopWindow(), ShownBoxes()[1].owner);
-    EXPECT_EQ("", app.m_title);
-    EXPECT_EQ("", app.m_appName);
+    EXPECT_EQ("", app.Title());
+    EXPECT_EQ("", app.AppName());
     EXPECT_EQ(nullptr, AppString(13));
     EXPECT_STREQ("", AppText(13));
 
@@ -81,8 +81,8 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     RegCloseKey(key);
     app.InitLanguage();
     EXPECT_TRUE(ShownBoxes().empty());
-    EXPECT_EQ("Velmora Ostrelle", app.m_title);
-    EXPECT_EQ("Kestrane Dunmarrow", app.m_appName);
+    EXPECT_EQ("Velmora Ostrelle", app.Title());
+    EXPECT_EQ("Kestrane Dunmarrow", app.AppName());
     EXPECT_EQ(ProgramFolder() + "qv6eng.dll", StringSource().ModulePath());
     EXPECT_STREQ("Velmora Ostrelle", AppText(13));
     // An id the module does not have reads as empty text.
@@ -90,7 +90,7 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     EXPECT_STREQ("", AppText(9999));
 
     // The group question in the module's words.
-    app.m_pFileObjects = &files;
+    app.UseServers(&files, app.Privileges());
     files.groupManager.resolvedGroup = "Marketing";
     app_test::BoxAnswers() = {IDNO};
     std::string group = "Sales";
@@ -107,7 +107,7 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     app.ConfirmGroupForUser(group);
     ASSERT_EQ(1u, ShownBoxes().size());
     EXPECT_NE(std::string::npos, ShownBoxes()[0].text.find("change to group Default?"));
-    app.m_pFileObjects = nullptr;
+    app.UseServers(nullptr, app.Privileges());
 }
 
 } // namespace

@@ -128,14 +128,13 @@ protected:
         ASSERT_TRUE(reader.ok()) << "another log reader holds the pipe";
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        app.m_pFileObjects = &files;
+        app.UseServers(&files, app.Privileges());
         files.groupManager.groups = {"Default"};
         files.groupManager.resolvedGroup = "Default";
     }
     void TearDown() override
     {
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
+        app.UseServers(nullptr, nullptr);
         app_test::RemoveSeams();
     }
     LogReader reader;
@@ -147,7 +146,7 @@ protected:
 
 TEST_F(LogLinesTest, SignInTracesItsOutcome)
 {
-    app.m_pPrivilege = &privileges;
+    app.UseServers(app.FileObjects(), &privileges);
     ASSERT_TRUE(app.AuthenticateUser());
     EXPECT_EQ((Lines{"Authenticating User", "User Authenticated"}), reader.WaitForLines(2));
 
@@ -159,7 +158,7 @@ TEST_F(LogLinesTest, SignInTracesItsOutcome)
 
 TEST_F(LogLinesTest, GroupCheckTracesEachStep)
 {
-    app.m_currentGroup = "Gone";
+    app.SetCurrentGroup("Gone");
     app.VerifyLastGroup(false);
     const Lines expected = {"Enumming item", "Done looping through the list", "Previous group doesn't exist",
                             "Saving the group name", "Done verifying the last group"};
@@ -175,7 +174,7 @@ TEST_F(LogLinesTest, PrivilegeServerFailuresAreLogged)
     app_test::ShownBoxes().clear();
 
     reader.Clear();
-    app.m_pPrivilege = nullptr;
+    app.UseServers(app.FileObjects(), nullptr);
     app_test::InstallSeams(&files, nullptr);
     ASSERT_FALSE(app.CreatePrivilegeObject());
     EXPECT_EQ((Lines{"Error creating privilege object."}), reader.WaitForLines(1));
@@ -184,12 +183,13 @@ TEST_F(LogLinesTest, PrivilegeServerFailuresAreLogged)
 
 TEST_F(LogLinesTest, RunningCopyIsTraced)
 {
-    app.m_appName = "VOS log test " + std::to_string(GetCurrentProcessId());
-    app.m_runningCopyClass = "VOS log test class that no window has";
+    app.SetNames(app.Title(), "VOS log test " + std::to_string(GetCurrentProcessId()));
+    const std::string noSuchClass = "VOS log test class that no window has";
+    app.SetRunningCopyClass(noSuchClass);
     ASSERT_TRUE(app.CheckRunningCopy());
     CVOSApp second;
-    second.m_appName = app.m_appName;
-    second.m_runningCopyClass = app.m_runningCopyClass;
+    second.SetNames(second.Title(), app.AppName());
+    second.SetRunningCopyClass(noSuchClass);
     ASSERT_FALSE(second.CheckRunningCopy());
     const Lines expected = {"Looking for running copy", "Looking for running copy",
                             "Found running copy, bringing it to foreground"};

@@ -89,12 +89,11 @@ protected:
     void SetUp() override
     {
         app_test::InstallSeams(&files, &privileges);
-        app.m_pFileObjects = &files;
+        app.UseServers(&files, app.Privileges());
     }
     void TearDown() override
     {
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
+        app.UseServers(nullptr, nullptr);
         app_test::RemoveSeams();
     }
     FakeFileObjects files;
@@ -105,7 +104,7 @@ protected:
 TEST_F(PrivilegeSetupTest, CreateLoadsTheDataFileThenRegistersTheConsoleAndItsRows)
 {
     ASSERT_TRUE(app.CreatePrivilegeObject());
-    EXPECT_EQ(&privileges, app.m_pPrivilege);
+    EXPECT_EQ(&privileges, app.Privileges());
     const std::vector<std::string> calls = {"Load(storage,dunmgr.ad,1)", "SetApplication(10,Velmora Ostrelle)"};
     EXPECT_EQ(calls, privileges.calls);
     ASSERT_EQ(13u, privileges.registered.size());
@@ -118,7 +117,7 @@ TEST_F(PrivilegeSetupTest, ServerThatCannotBeCreatedFailsWithoutAMessage)
 {
     app_test::InstallSeams(&files, nullptr, REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(app.CreatePrivilegeObject());
-    EXPECT_EQ(nullptr, app.m_pPrivilege);
+    EXPECT_EQ(nullptr, app.Privileges());
     EXPECT_TRUE(ShownBoxes().empty());
 }
 
@@ -129,7 +128,7 @@ TEST_F(PrivilegeSetupTest, DataFileThatDoesNotLoadSaysSoAndRegistersNothing)
     EXPECT_TRUE(privileges.registered.empty());
     ASSERT_EQ(1u, ShownBoxes().size());
     EXPECT_EQ(kPrivilegeDataUnreadableText, ShownBoxes()[0].text);
-    EXPECT_EQ(app.m_title, ShownBoxes()[0].caption);
+    EXPECT_EQ(app.Title(), ShownBoxes()[0].caption);
     EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[0].type);
     EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
 }
@@ -143,7 +142,7 @@ TEST_F(PrivilegeSetupTest, MissingFileStorageFailsTheLoad)
 
 TEST_F(PrivilegeSetupTest, SaveWritesTheDataFileThroughTheStorage)
 {
-    app.m_pPrivilege = &privileges;
+    app.UseServers(app.FileObjects(), &privileges);
     EXPECT_TRUE(app.SavePrivilegeData());
     EXPECT_EQ(std::vector<std::string>{"Save(dunmgr.ad)"}, privileges.calls);
     files.fileStorageResult = E_FAIL;

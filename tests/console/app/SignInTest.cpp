@@ -19,13 +19,11 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        app.m_pFileObjects = &files;
-        app.m_pPrivilege = &privileges;
+        app.UseServers(&files, &privileges);
     }
     void TearDown() override
     {
-        app.m_pFileObjects = nullptr;
-        app.m_pPrivilege = nullptr;
+        app.UseServers(nullptr, nullptr);
         app_test::RemoveSeams();
     }
     app_test::RegistryRedirect registry;
@@ -40,7 +38,7 @@ TEST_F(SignInTest, FirstStartOffersAdminAndRemembersTheWholeUserBuffer)
     ASSERT_TRUE(app.AuthenticateUser());
     EXPECT_EQ(std::vector<std::string>{"Admin"}, privileges.offeredUsers);
     EXPECT_EQ(std::vector<std::string>{"SignIn(null,null)"}, privileges.calls);
-    EXPECT_EQ("Operator", app.m_userName);
+    EXPECT_EQ("Operator", app.UserName());
 
     std::vector<BYTE> stored;
     DWORD type = 0;
@@ -86,7 +84,7 @@ TEST_F(SignInTest, ThreeFailuresEndWithoutAMessageAndLeaveLastUserAlone)
     DWORD type = 0;
     EXPECT_FALSE(registry.GetUserValue("LastUser", &stored, &type));
     EXPECT_TRUE(app_test::ShownBoxes().empty());
-    EXPECT_TRUE(app.m_userName.empty());
+    EXPECT_TRUE(app.UserName().empty());
 }
 
 TEST_F(SignInTest, CancelEndsAtOnce)

@@ -49,8 +49,8 @@ protected:
         ASSERT_TRUE(SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", kSettingsKey));
         ASSERT_TRUE(SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", "ok:admin:First-Secret-1"));
 
-        app.m_title = "Velmora Ostrelle";
-        app.m_appName = "VOS stand-in start-up " + std::to_string(GetCurrentProcessId());
+        app.SetNames("Velmora Ostrelle", app.AppName());
+        app.SetNames(app.Title(), "VOS stand-in start-up " + std::to_string(GetCurrentProcessId()));
     }
     void TearDown() override
     {
@@ -68,15 +68,15 @@ protected:
 TEST_F(StandInStartupTest, FirstStartMakesTheFirstUserAndTheDefaultGroup)
 {
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ("admin", app.m_userName);
-    EXPECT_EQ("Default", app.m_currentGroup);
-    EXPECT_EQ("Not Active", app.m_storageText);
-    EXPECT_EQ(TRUE, app.m_bNetworkUp);
+    EXPECT_EQ("admin", app.UserName());
+    EXPECT_EQ("Default", app.CurrentGroup());
+    EXPECT_EQ("Not Active", app.StorageText());
+    EXPECT_TRUE(app.NetworkUp());
     EXPECT_TRUE(ShownBoxes().empty());
 
     // The group exists now and is the default group.
     IGroupManager* groups = nullptr;
-    ASSERT_EQ(S_OK, app.m_pFileObjects->GetGroupManager(&groups));
+    ASSERT_EQ(S_OK, app.FileObjects()->GetGroupManager(&groups));
     char defaultGroup[260] = {};
     ASSERT_EQ(S_OK, groups->GetDefaultGroup(defaultGroup, sizeof defaultGroup));
     EXPECT_STREQ("Default", defaultGroup);
@@ -93,9 +93,9 @@ TEST_F(StandInStartupTest, FirstStartMakesTheFirstUserAndTheDefaultGroup)
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file(kPrivilegeDataFile).c_str()));
 
     // The first user holds the console's privileges as registered.
-    EXPECT_TRUE(HasPrivilege(app.m_pPrivilege, kPrivModifySecuritySettings, PrivilegeModify));
-    EXPECT_TRUE(HasPrivilege(app.m_pPrivilege, kPrivChangePassword, PrivilegeUse));
-    EXPECT_EQ(WindowAccess::Full, CheckWindowPrivilege(app.m_pPrivilege, nullptr, kPrivGroups));
+    EXPECT_TRUE(HasPrivilege(app.Privileges(), kPrivModifySecuritySettings, PrivilegeModify));
+    EXPECT_TRUE(HasPrivilege(app.Privileges(), kPrivChangePassword, PrivilegeUse));
+    EXPECT_EQ(WindowAccess::Full, CheckWindowPrivilege(app.Privileges(), nullptr, kPrivGroups));
 
     app.CloseSplash();
     app.Shutdown();
@@ -108,7 +108,7 @@ TEST_F(StandInStartupTest, WrongPasswordThreeTimesEndsStartupWithoutAMessage)
     app.Shutdown();
 
     CVOSApp second;
-    second.m_appName = app.m_appName + " second";
+    second.SetNames(second.Title(), app.AppName() + " second");
     ASSERT_TRUE(SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", "ok:admin:wrong"));
     EXPECT_FALSE(second.InitInstance());
     EXPECT_TRUE(ShownBoxes().empty());

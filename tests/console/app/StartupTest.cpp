@@ -34,8 +34,8 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        app.m_title = "Console title";
-        app.m_appName = UniqueName("instance");
+        app.SetNames("Console title", app.AppName());
+        app.SetNames(app.Title(), UniqueName("instance"));
         files.groupManager.groups = {"Default"};
         files.groupManager.resolvedGroup = "Default";
     }
@@ -147,9 +147,9 @@ TEST_F(StartupTest, SecondCopyIsRefusedAndBringsTheRunningFrameForward)
 
     ASSERT_TRUE(app.CheckRunningCopy());
     CVOSApp second;
-    second.m_appName = app.m_appName;
-    second.m_runningCopyClass = frameClass;
-    second.m_title = "Console title";
+    second.SetNames(second.Title(), app.AppName());
+    second.SetRunningCopyClass(frameClass);
+    second.SetNames("Console title", second.AppName());
     EXPECT_FALSE(second.InitInstance());
     EXPECT_EQ(frame, GetForegroundWindow());
     // Nothing else happened in the second copy.
@@ -170,25 +170,27 @@ TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
     registry.SetUserValue("LastGroup", REG_BINARY, lastGroup, sizeof lastGroup);
 
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ("Admin", app.m_userName);
-    EXPECT_EQ("Default", app.m_currentGroup);
-    EXPECT_EQ("Not Active", app.m_storageText);
-    EXPECT_EQ(FALSE, app.m_bNetworkUp);
+    EXPECT_EQ("Admin", app.UserName());
+    EXPECT_EQ("Default", app.CurrentGroup());
+    EXPECT_EQ("Not Active", app.StorageText());
+    EXPECT_FALSE(app.NetworkUp());
     ASSERT_EQ(1u, ShownBoxes().size()); // the network-down note
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
     EXPECT_EQ("Console title", ShownBoxes()[0].caption);
-    ASSERT_TRUE(app.m_hRunningMutex);
-    EXPECT_TRUE(app.m_hWatcherThread);
+    // The mutex by which the runtime service sees a running console.
+    const handles::KernelHandle running(OpenMutexA(SYNCHRONIZE, FALSE, "VOS Running"));
+    EXPECT_TRUE(running);
+    ASSERT_NE(nullptr, app.NetworkWatcherThread());
     HANDLE watcher = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), &watcher,
                                 SYNCHRONIZE, FALSE, 0));
 
     app.CloseSplash();
     EXPECT_TRUE(app.Shutdown());
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 5000));
     CloseHandle(watcher);
-    EXPECT_EQ(nullptr, app.m_pFileObjects);
-    EXPECT_EQ(nullptr, app.m_pPrivilege);
+    EXPECT_EQ(nullptr, app.FileObjects());
+    EXPECT_EQ(nullptr, app.Privileges());
     EXPECT_EQ(1u, files.refs);
     EXPECT_EQ(1u, privileges.refs);
 }

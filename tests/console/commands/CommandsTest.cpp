@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "suite/peers/RuntimeServicePeer.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/SnapinHostFixture.h"
 
@@ -101,6 +103,21 @@ public:
     }
 };
 
+// The console of the commands: the password's save goes where the test says, and
+// every user-value write is kept in its order.
+class CommandsConsole : public vos_test::FakeConsole {
+public:
+    bool SavePrivilegeData() override { return save && save(); }
+    bool WriteUserValue(const char* name, const void* data, DWORD size) override
+    {
+        written.push_back({name, std::string(static_cast<const char*>(data), size)});
+        return true;
+    }
+
+    std::function<bool()> save;
+    std::vector<std::pair<std::string, std::string>> written;
+};
+
 class ScriptedAnswer {
 public:
     explicit ScriptedAnswer(const std::string& script)
@@ -152,17 +169,11 @@ protected:
         targets.frame = frame.handle();
         targets.sideBar = sideBar.handle();
         targets.snapins = &host;
-        targets.privileges = &recorder;
-        targets.fileObjects = files;
-        targets.userName = kClerk;
-        targets.title = kTitle;
-        targets.savePrivilegeData = [this] {
-            return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile));
-        };
-        targets.writeUserValue = [this](const char* name, const void* data, DWORD size) {
-            written.push_back({name, std::string(static_cast<const char*>(data), size)});
-            return true;
-        };
+        console.files = files;
+        console.privileges = &recorder;
+        console.userName = kClerk;
+        console.title = kTitle;
+        console.save = [this] { return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile)); };
         targets.shellExecute = [this](HWND owner, const char* verb, const char* file) {
             launched.push_back({owner, std::string(verb) + " " + file, "", 0});
         };
@@ -226,8 +237,8 @@ protected:
     IPrivilegeAdmin* admin = nullptr;
     IFileStorage* storageOfFiles = nullptr;
     RecordingPrivileges recorder;
-    FrameCommandTargets targets;
-    std::vector<std::pair<std::string, std::string>> written;
+    CommandsConsole console;
+    FrameCommandTargets targets{console};
     std::vector<Box> launched;
 };
 
@@ -299,7 +310,7 @@ TEST_P(PasswordCommandTest, ShowsTheOutcome)
     const PasswordCase& c = GetParam();
     SignInClerkWith({{kPrivChangePassword, PrivilegeUse}});
     if (!c.saveSucceeds)
-        targets.savePrivilegeData = [] { return false; };
+        console.save = [] { return false; };
     ScriptedAnswer answer(c.script);
 
     EXPECT_TRUE(RunFrameCommand(targets, kCmdChangePassword));
@@ -491,7 +502,7 @@ TEST_F(FrameCommandsTest, RestoreOpenWindowsTogglesTheCheckAndStoresIt)
     const std::string one("\x01\0\0\0", 4);
     const std::string zero("\0\0\0\0", 4);
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"RestoreWindows", one}, {"RestoreWindows", zero}}),
-              written);
+              console.written);
     DestroyMenu(window);
 }
 

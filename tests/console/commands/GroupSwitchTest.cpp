@@ -76,7 +76,7 @@ TEST_F(FrameCommandRouteTest, GroupSwitchVetoedByASnapinSaysSoAndKeepsTheGroup)
     EXPECT_EQ("Unable to change group at this time.", ShownBoxes()[0].text);
     EXPECT_EQ("Console title", ShownBoxes()[0].caption);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
-    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_EQ(paneBefore, GroupPane());
     const std::vector<std::string> log = samples.TakeLog();
     EXPECT_TRUE(Contains(log, "A 10"));
@@ -108,7 +108,7 @@ TEST_P(GroupSwitchSaveQuestionTest, UnsavedSettingsAreOfferedFirst)
     const std::vector<std::string> log = samples.TakeLog();
     EXPECT_EQ(c.saved, Contains(log, "A 12"));
     EXPECT_EQ(c.switched, Contains(log, "A 11 Sales"));
-    EXPECT_EQ(c.switched ? "Sales" : "Default", app.m_currentGroup);
+    EXPECT_EQ(c.switched ? "Sales" : "Default", app.CurrentGroup());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, GroupSwitchSaveQuestionTest,
@@ -132,7 +132,7 @@ TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames
         SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 
     EXPECT_TRUE(frame.isWindow());
-    EXPECT_EQ("Default", app.m_currentGroup);
+    EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_TRUE(frame.handedOn.empty());
     EXPECT_TRUE(samples.TakeLog().empty());
     EXPECT_TRUE(ShownBoxes().empty());

@@ -56,8 +56,8 @@ TEST_F(StorageChangeRouteTest, GroupCheckSnapinsWindowsAndPanesFollowInOrder)
 
     FollowStorageLocationChange(app, snapins, frame.handle());
 
-    EXPECT_EQ("Clerk", app.m_userName);
-    EXPECT_EQ("Central server", app.m_storageText);
+    EXPECT_EQ("Clerk", app.UserName());
+    EXPECT_EQ("Central server", app.StorageText());
     EXPECT_EQ("Quorvane: Central server", ui::StatusBarCtrl(frame.StatusBar()).paneText(1));
     // The group reached the snap-in before the file-objects object did.
     const std::vector<std::string> log = samples.TakeLog();

@@ -13,6 +13,7 @@
 #include "outside/language/dialogs/CurrentUserDialog.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "tests/console/frame/InfoDialogFixture.h"
+#include "tests/support/FakeConsole.h"
 
 namespace info_test {
 namespace {
@@ -100,7 +101,8 @@ TEST_F(AboutModalTest, HelpAboutAndCurrentUserInfoCommandsRunTheirDialogs)
              Click(dialog, IDCANCEL);
          }},
     });
-    const FrameCommandTargets targets;
+    vos_test::FakeConsole console;
+    const FrameCommandTargets targets(console);
     EXPECT_TRUE(RunFrameCommand(targets, kCmdAbout));
     EXPECT_TRUE(RunFrameCommand(targets, kCmdCurrentUser));
     ResetAppSeams();

@@ -98,12 +98,12 @@ TEST_F(FrameTest, CreationPublishesItsWindowsAndShowsStorageAndGroupInTheStatusB
     EXPECT_STREQ("Dunmarrow", cls);
     EXPECT_EQ(CVOSFrameWnd::kStyle, GetWindowLongPtrA(wnd, GWL_STYLE) & CVOSFrameWnd::kStyle);
     EXPECT_EQ(CVOSFrameWnd::kExStyle, GetWindowLongPtrA(wnd, GWL_EXSTYLE) & CVOSFrameWnd::kExStyle);
-    EXPECT_EQ(wnd, app.m_hMainFrame);
-    EXPECT_EQ(frame.StatusBar(), app.m_hStatusBar);
-    EXPECT_EQ(0xE801, GetDlgCtrlID(app.m_hStatusBar));
-    EXPECT_EQ(frame.mdiClient(), app.m_hMDIClient);
-    EXPECT_EQ(0xE900, GetDlgCtrlID(app.m_hMDIClient));
-    EXPECT_EQ(wnd, GetParent(app.m_hMDIClient));
+    EXPECT_EQ(wnd, app.MainWindow());
+    EXPECT_EQ(frame.StatusBar(), app.StatusBar());
+    EXPECT_EQ(0xE801, GetDlgCtrlID(app.StatusBar()));
+    EXPECT_EQ(frame.mdiClient(), app.MDIClient());
+    EXPECT_EQ(0xE900, GetDlgCtrlID(app.MDIClient()));
+    EXPECT_EQ(wnd, GetParent(app.MDIClient()));
     EXPECT_EQ(frame.SplitterWindow().handle(), GetParent(frame.SideBar().handle()));
     EXPECT_EQ("Console title - A", ui::Window(wnd).text());
     EXPECT_EQ(2, ImageList_GetImageCount(frame.SmallIcons()));
@@ -119,8 +119,8 @@ TEST_F(FrameTest, CreationPublishesItsWindowsAndShowsStorageAndGroupInTheStatusB
 TEST_F(FrameTest, StatusPanesEndAtTheClientEdgeAndAreAsWideAsTheirTexts)
 {
     Create();
-    app.m_currentGroup = "Sales and Marketing";
-    app.m_storageText = "server one";
+    app.SetCurrentGroup("Sales and Marketing");
+    app.SetStorageText("server one");
     frame.UpdateStatusPanes();
     EXPECT_EQ("Quorvane: server one", PaneText(1));
     EXPECT_EQ("Group: Sales and Marketing  ", PaneText(2));
@@ -289,7 +289,7 @@ TEST_F(FrameTest, ChoosingAGroupTellsTheSnapinsAndUpdatesThePane)
     HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
     frame.BuildGroupMenu(groups);
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(50001, 0), 0);
-    EXPECT_EQ("Sales", app.m_currentGroup);
+    EXPECT_EQ("Sales", app.CurrentGroup());
     EXPECT_EQ("Group: Sales  ", PaneText(2));
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 Sales"));
 }
@@ -297,7 +297,7 @@ TEST_F(FrameTest, ChoosingAGroupTellsTheSnapinsAndUpdatesThePane)
 TEST_F(FrameTest, GroupNamesWithAmpersandsShowAndChooseAsTheyAre)
 {
     files.groupManager.groups = {"Default", "R&D", "A&&B", "&"};
-    app.m_currentGroup = "R&D";
+    app.SetCurrentGroup("R&D");
     samples.Add("A");
     Create();
     HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
@@ -313,7 +313,7 @@ TEST_F(FrameTest, GroupNamesWithAmpersandsShowAndChooseAsTheyAre)
     } choices[] = {{50002, "A&&B"}, {50003, "&"}, {50001, "R&D"}};
     for (const auto& choice : choices) {
         SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(choice.id, 0), 0);
-        EXPECT_EQ(choice.name, app.m_currentGroup);
+        EXPECT_EQ(choice.name, app.CurrentGroup());
         EXPECT_TRUE(Contains(samples.TakeLog(), std::string("A 11 ") + choice.name)) << choice.name;
     }
     EXPECT_EQ("Group: R&D  ", PaneText(2));
@@ -746,7 +746,7 @@ TEST_F(FrameTest, DestroyEndsTheMessageLoop)
     EXPECT_FALSE(frame.isWindow());
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(nullptr, app.m_hMainFrame);
+    EXPECT_EQ(nullptr, app.MainWindow());
 }
 
 // The watcher's work arriving through the frame.
@@ -773,9 +773,8 @@ protected:
     void StartWatcher()
     {
         files.AddRef(); // the reference the console's shutdown lets go of
-        app.m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr));
-        ASSERT_TRUE(app.m_hWatcherThread);
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,
+        ASSERT_TRUE(app.StartNetworkWatcher());
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), &watcher,
                                     SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
     // One message of the queue, as the top-level loop handles it; false when none
@@ -820,13 +819,13 @@ TEST_F(FrameWatcherTest, StatusChangeRunsFromTheTopLevelLoopAndReachesTheSnapins
     samples.Add("A");
     Create();
     files.fullTests = {E_FAIL};
-    app.m_bNetworkUp = TRUE;
+    app.SetNetworkUp(true);
     StartWatcher();
     SetEvent(statusEvent);
     ASSERT_TRUE(LoopUntilBoxes(1));
     EXPECT_EQ(String(101), ShownBoxes()[0].text);
     EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
-    EXPECT_EQ(FALSE, app.m_bNetworkUp);
+    EXPECT_FALSE(app.NetworkUp());
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 Default"));
 }
 
@@ -849,7 +848,7 @@ TEST_F(FrameWatcherTest, WorkReachingTheFrameInsideAModalLoopWaitsForTheTopLevel
     ASSERT_TRUE(LoopUntilBoxes(1));
     EXPECT_EQ(1u, FullTests());
     EXPECT_EQ(String(102), ShownBoxes()[0].text);
-    EXPECT_EQ(TRUE, app.m_bNetworkUp);
+    EXPECT_TRUE(app.NetworkUp());
 }
 
 HWND g_closeDuringBox = nullptr;

@@ -30,10 +30,10 @@ protected:
 
     void SetUp() override
     {
-        thread = CreateThread(nullptr, 0, SplashThreadProc, &app.m_hSplash, 0, &app.m_splashThreadId);
+        thread = CreateThread(nullptr, 0, SplashThreadProc, &splash, 0, &threadId);
         ASSERT_NE(nullptr, thread);
-        ASSERT_NE(nullptr, WaitForSplashWindow(&app.m_hSplash, kBound));
-        splash = app.m_hSplash;
+        ASSERT_NE(nullptr, WaitForSplashWindow(&splash, kBound));
+        app.AttachSplash(splash, threadId);
     }
 
     void TearDown() override
@@ -48,6 +48,7 @@ protected:
     CVOSApp app;
     HANDLE thread = nullptr;
     HWND splash = nullptr;
+    DWORD threadId = 0;
 };
 
 TEST_F(SplashTest, IsASmallCentredPopupThatTakesNoInput)
@@ -60,7 +61,7 @@ TEST_F(SplashTest, IsASmallCentredPopupThatTakesNoInput)
     EXPECT_EQ("", WindowText(splash));
     EXPECT_FALSE(IsWindowEnabled(splash));
     EXPECT_TRUE(IsWindowVisible(splash));
-    EXPECT_EQ(GetWindowThreadProcessId(splash, nullptr), app.m_splashThreadId);
+    EXPECT_EQ(GetWindowThreadProcessId(splash, nullptr), threadId);
 
     RECT rect{};
     GetWindowRect(splash, &rect);
@@ -130,7 +131,7 @@ TEST_F(SplashTest, QuitToItsThreadEndsItAndTakesTheWindow)
     app.CloseSplash();
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kBound));
     EXPECT_FALSE(IsWindow(splash));
-    EXPECT_EQ(0u, app.m_splashThreadId);
+    EXPECT_EQ(0u, app.SplashThreadId());
 }
 
 TEST_F(SplashTest, CloseDestroysTheWindow)

@@ -35,8 +35,8 @@ CVOSApp* g_app = nullptr;
 
 int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    g_boxes.push_back(
-        {text, caption, owner, type, GetCurrentThreadId(), g_files->groupManager.calls.size(), g_app->m_bNetworkUp});
+    g_boxes.push_back({text, caption, owner, type, GetCurrentThreadId(), g_files->groupManager.calls.size(),
+                       g_app->NetworkUp() ? TRUE : FALSE});
     return IDOK;
 }
 
@@ -57,9 +57,9 @@ protected:
         g_boxes.clear();
         g_files = &files;
         g_app = &app;
-        app.m_title = "Console title";
-        app.m_currentGroup = "Default";
-        app.m_pFileObjects = &files;
+        app.SetNames("Console title", app.AppName());
+        app.SetCurrentGroup("Default");
+        app.UseServers(&files, app.Privileges());
         files.AddRef();
         files.groupManager.groups = {"Default", "Sales"};
         files.groupManager.resolvedGroup = "Default";
@@ -90,9 +90,8 @@ protected:
     // The watcher as start-up starts it; `watcher` is a handle of the test's own.
     void StartWatcher()
     {
-        app.m_hWatcherThread.reset(CreateThread(nullptr, 0, NetworkWatcherThreadProc, &app, 0, nullptr));
-        ASSERT_TRUE(app.m_hWatcherThread);
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.m_hWatcherThread.get(), GetCurrentProcess(), &watcher,
+        ASSERT_TRUE(app.StartNetworkWatcher());
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), &watcher,
                                     SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
 
@@ -143,7 +142,7 @@ TEST_F(WatcherTest, StopEventEndsItWithZero)
 {
     CreateStatusEvent(eventName.c_str());
     StartWatcher();
-    SetEvent(app.m_hStopEvent.get());
+    app.StopNetworkWatcher();
     DWORD code = 1;
     ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(0u, code);
@@ -163,20 +162,20 @@ TEST_P(WatcherChangeTest, MainThreadTestsSetsTheFlagTellsTheUserThenChecksTheGro
 {
     const ChangeCase& change = GetParam();
     files.fullTests = {change.test};
-    app.m_bNetworkUp = change.flagBefore;
-    app.m_currentGroup = "Gone";
+    app.SetNetworkUp(change.flagBefore != FALSE);
+    app.SetCurrentGroup("Gone");
     CreateStatusEvent(eventName.c_str());
     StartWatcher();
     ASSERT_TRUE(SignalAndWaitForHandOver());
 
     // Nothing is touched until the main thread takes the work.
     EXPECT_EQ(0u, FullTests());
-    EXPECT_EQ(change.flagBefore, app.m_bNetworkUp);
-    EXPECT_EQ("Gone", app.m_currentGroup);
+    EXPECT_EQ(change.flagBefore != FALSE, app.NetworkUp());
+    EXPECT_EQ("Gone", app.CurrentGroup());
 
-    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    ASSERT_TRUE(app.RunPendingNetworkStatusWork());
     EXPECT_EQ(1u, FullTests());
-    EXPECT_EQ(change.flagAfter, app.m_bNetworkUp);
+    EXPECT_EQ(change.flagAfter != FALSE, app.NetworkUp());
     ASSERT_EQ(1u, g_boxes.size());
     EXPECT_EQ(String(change.textId), g_boxes[0].text);
     EXPECT_FALSE(g_boxes[0].text.empty());
@@ -190,8 +189,8 @@ TEST_P(WatcherChangeTest, MainThreadTestsSetsTheFlagTellsTheUserThenChecksTheGro
     ASSERT_FALSE(files.groupManager.calls.empty());
     EXPECT_EQ("EnumGroups", files.groupManager.calls[0]);
     // The missing group was replaced by the default one.
-    EXPECT_EQ("Default", app.m_currentGroup);
-    EXPECT_FALSE(RunPendingNetworkStatusWork(app));
+    EXPECT_EQ("Default", app.CurrentGroup());
+    EXPECT_FALSE(app.RunPendingNetworkStatusWork());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, WatcherChangeTest,
@@ -207,14 +206,14 @@ TEST_F(WatcherTest, ChangeSignalledWhileTheBoxIsUpIsHandledAfterIt)
     ASSERT_TRUE(SignalAndWaitForHandOver());
     // The second change comes before the main thread is through with the first.
     SetEvent(statusEvent);
-    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    ASSERT_TRUE(app.RunPendingNetworkStatusWork());
     ASSERT_EQ(1u, g_boxes.size());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(NetworkStatusPendingEvent(), kBound));
-    ASSERT_TRUE(RunPendingNetworkStatusWork(app));
+    ASSERT_TRUE(app.RunPendingNetworkStatusWork());
     ASSERT_EQ(2u, g_boxes.size());
     EXPECT_EQ(String(101), g_boxes[0].text);
     EXPECT_EQ(String(102), g_boxes[1].text);
-    EXPECT_EQ(TRUE, app.m_bNetworkUp);
+    EXPECT_TRUE(app.NetworkUp());
     EXPECT_EQ(2u, FullTests());
 }
 
@@ -223,7 +222,7 @@ TEST_F(WatcherTest, ChangeSignalledWhileTheBoxIsUpIsHandledAfterIt)
 LRESULT CALLBACK TargetProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == kNetworkStatusMessage) {
-        RunPendingNetworkStatusWork(*g_app);
+        g_app->RunPendingNetworkStatusWork();
         return 0;
     }
     return DefWindowProcA(wnd, msg, wParam, lParam);
@@ -253,7 +252,7 @@ TEST_F(WatcherTest, WithAFrameTheWorkArrivesAsAPostedMessage)
     ASSERT_EQ(1u, g_boxes.size());
     EXPECT_EQ(String(101), g_boxes[0].text);
     EXPECT_EQ(GetCurrentThreadId(), g_boxes[0].thread);
-    EXPECT_EQ(FALSE, app.m_bNetworkUp);
+    EXPECT_FALSE(app.NetworkUp());
     DestroyWindow(target);
 }
 
@@ -266,9 +265,9 @@ TEST_F(WatcherTest, ShutdownStopsTheWatcherAndDropsItsWaitingWorkBeforeReleasing
     app.Shutdown();
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 0));
     EXPECT_EQ(refsBefore - 1, files.refs);
-    EXPECT_EQ(nullptr, app.m_pFileObjects);
+    EXPECT_EQ(nullptr, app.FileObjects());
     EXPECT_FALSE(IsNetworkStatusWorkPending());
-    EXPECT_FALSE(RunPendingNetworkStatusWork(app));
+    EXPECT_FALSE(app.RunPendingNetworkStatusWork());
     EXPECT_EQ(0u, FullTests());
     EXPECT_TRUE(g_boxes.empty());
 }
@@ -282,7 +281,7 @@ TEST_F(WatcherTest, WaitsOnTheRuntimeServicesEventByItsName)
     StartWatcher();
     // Ending with 0 shows it found the event by that name: without it the watcher
     // ends with -1 whatever the stop event says.
-    SetEvent(app.m_hStopEvent.get());
+    app.StopNetworkWatcher();
     DWORD code = 1;
     ASSERT_NO_FATAL_FAILURE(WaitForWatcherEnd(&code));
     EXPECT_EQ(0u, code);

@@ -1,0 +1,34 @@
+#pragma once
+// Sign-in at start-up and the check of the current group: plain steps over the
+// servers and the user values, which the application object runs in its order.
+
+#include <windows.h>
+
+#include <string>
+
+#include "console/app/SettingsKeys.h"
+
+struct IFileObjects;
+struct IPrivilegeObject;
+
+enum class SignInOutcome { SignedIn, Cancelled, Failed };
+
+// Signs user in through the privilege server, three tries at most, with a prompt
+// that names the storage location. Once signed in, user holds the name the server
+// reports (as it was when the server reports none).
+SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char (&user)[kTextBufferSize]);
+
+// True when the group manager lists a group of exactly this name.
+bool GroupExists(IFileObjects* files, const std::string& group);
+
+// The store's default group, made as "Default" when the store has none; group is
+// left as it is without a group manager.
+void TakeDefaultGroup(IFileObjects* files, std::string& group);
+
+// When the group the store resolves for the Windows user differs from group, asks
+// (owned by owner) whether to change to it, and does when the answer is yes.
+void ConfirmGroupForUser(IFileObjects* files, HWND owner, std::string& group);
+
+// What the status bar says of the storage location: "Not Active" for a local
+// folder, the runtime service's "StorageInfo" for a server, else "Unknown".
+std::string StorageTextOf(IFileObjects* files);
