@@ -154,7 +154,7 @@ void CComputerMgrWnd::RunDropDownCommand(UINT command)
         return;
     case kMenuRunWizard:
         if (m_list != nullptr) {
-            CRemoteOpWizard wizard(*m_list, m_site);
+            CRemoteOpWizard wizard(*m_list, m_console, m_site);
             wizard.Run();
         }
         return;
@@ -179,7 +179,7 @@ bool CComputerMgrWnd::AskOperationInput(const SchemaItem& item, unsigned binding
         data.push_back('\0');
         if (item.flags & kInputProgramFile) {
             description = kCopyAndRunFormat + path;
-            const HRESULT hr = UploadFileToStorage(m_site.FileObjects(), path.c_str(), StoredNameOf(path).c_str());
+            const HRESULT hr = UploadFileToStorage(m_console.FileObjects(), path.c_str(), StoredNameOf(path).c_str());
             if (FAILED(hr)) {
                 std::vector<char> text(path.size() + sizeof(kUploadFailedFormat) + 16);
                 std::snprintf(text.data(), text.size(), kUploadFailedFormat, path.c_str(),

@@ -31,7 +31,7 @@ constexpr int kTabHeight = 25;
 
 } // namespace
 
-CComputerMgrWnd::CComputerMgrWnd(ComputerMgrSite& site) : m_site(site)
+CComputerMgrWnd::CComputerMgrWnd(ConsoleServices& console, ComputerMgrSite& site) : m_console(console), m_site(site)
 {
 }
 
@@ -124,7 +124,7 @@ HRESULT CComputerMgrWnd::BindComputerList()
     ++m_bindCount;
     m_list = nullptr;
     m_schemaItems.clear();
-    IFileObjects* files = m_site.FileObjects();
+    IFileObjects* files = m_console.FileObjects();
     IComputerList* list = nullptr;
     HRESULT hr = files != nullptr ? files->GetComputerList(&list) : E_POINTER;
     if (SUCCEEDED(hr) && list == nullptr)
@@ -149,7 +149,7 @@ HRESULT CComputerMgrWnd::BindComputerList()
 
 void CComputerMgrWnd::CheckPrivileges()
 {
-    IPrivilegeObject* privileges = m_site.PrivilegeObject();
+    IPrivilegeObject* privileges = m_console.Privileges();
     auto granted = [privileges](LONG id) {
         return privileges != nullptr && privileges->CheckPrivilege(kConsoleApplicationId, id, PrivilegeUse, 0) >= 0;
     };

@@ -42,7 +42,7 @@ public:
     static constexpr const char* kTitle = "Computer Manager";
     static constexpr DWORD kStyle = WS_VISIBLE | WS_MAXIMIZE | WS_OVERLAPPEDWINDOW;
 
-    explicit CComputerMgrWnd(ComputerMgrSite& site);
+    CComputerMgrWnd(ConsoleServices& console, ComputerMgrSite& site);
     ~CComputerMgrWnd() override;
 
     // Creates the window in mdiClient, or brings the existing one forward (maximised
@@ -132,11 +132,13 @@ private:
     const SchemaItem* FindSchemaItem(long schemaId) const;
     // What the views ask of the window.
     HWND Window() const override { return m_hWnd; }
+    ConsoleServices& Console() const override { return m_console; }
     ComputerMgrSite& Site() const override { return m_site; }
     IComputerList* BoundList() const override { return m_list; }
     unsigned Binding() const override { return m_bindCount; }
     bool StillBound(unsigned binding) const override;
 
+    ConsoleServices& m_console;
     ComputerMgrSite& m_site;
     ui::TabCtrl m_tab;
     HWND m_status = nullptr;
