@@ -140,7 +140,7 @@ void TimeBareSelections(HWND parent, int rows)
     bare.setExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     for (int column = 0; column < 7; ++column)
         bare.insertColumn(column, "Column", 100);
-    bare.send(LVM_SETITEMCOUNT, static_cast<WPARAM>(rows));
+    bare.setItemCount(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row)
         bare.insertItem(row, ("PC" + std::to_string(row)).c_str());
     TimeSelections(bare, "bare list view (baseline)");

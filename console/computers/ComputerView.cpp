@@ -212,7 +212,7 @@ void CComputerView::FillVirtual()
         failure = ReadComputerNames(*list, names);
     m_readFailure = FAILED(failure) ? failure : S_OK;
     if (SUCCEEDED(failure)) {
-        m_list.send(LVM_SETITEMCOUNT, names.size(), LVSICF_NOINVALIDATEALL);
+        m_list.setItemCount(names.size(), LVSICF_NOINVALIDATEALL);
         for (const std::string& name : names) {
             const int row = m_list.insertItem(m_list.itemCount(), name.c_str(), 0);
             if (row < 0)
