@@ -67,6 +67,15 @@ void CComputerView::OnDestroy()
     m_list.detach();
 }
 
+void CComputerView::UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const
+{
+    const bool selected = m_list.selectedCount() > 0;
+    toolbar.enableButton(kCmdDeleteComputer, rights.deleteComputers && selected);
+    // The snap-in mode's band assigns operations too.
+    if (m_host.Site().SnapinMode() && rights.manageOperations)
+        toolbar.enableButton(kCmdAssignOperation, selected);
+}
+
 void CComputerView::Refresh()
 {
     if (!m_list.isWindow())
