@@ -27,6 +27,37 @@ public:
         column.pszText = const_cast<char*>(heading);
         return static_cast<int>(send(LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
     }
+    bool deleteColumn(int index) const { return send(LVM_DELETECOLUMN, static_cast<WPARAM>(index)) != 0; }
+    // False when there is no such column.
+    bool columnHeading(int index, std::string& heading) const
+    {
+        char text[260] = "";
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = text;
+        column.cchTextMax = static_cast<int>(sizeof(text));
+        if (send(LVM_GETCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)) == 0)
+            return false;
+        heading = text;
+        return true;
+    }
+    int columnWidth(int index) const { return static_cast<int>(send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index))); }
+    // A width in pixels, or LVSCW_AUTOSIZE / LVSCW_AUTOSIZE_USEHEADER.
+    bool setColumnWidth(int index, int width) const
+    {
+        return send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), MAKELPARAM(width, 0)) != 0;
+    }
+    HWND header() const { return reinterpret_cast<HWND>(send(LVM_GETHEADER)); }
+    int columnCount() const
+    {
+        HWND headings = header();
+        return headings != nullptr ? static_cast<int>(SendMessageA(headings, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    }
+    // The width of text in the list's font.
+    int stringWidth(const char* text) const
+    {
+        return static_cast<int>(send(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+    }
     int insertItem(int index, const char* text, LPARAM data = 0, int image = -1) const
     {
         LVITEMA item{};
@@ -63,6 +94,21 @@ public:
         return item.lParam;
     }
     int itemCount() const { return static_cast<int>(send(LVM_GETITEMCOUNT)); }
+    // Room for count rows before they are inserted (LVSICF_ flags).
+    void setItemCount(size_t count, DWORD flags = 0) const
+    {
+        send(LVM_SETITEMCOUNT, count, static_cast<LPARAM>(flags));
+    }
+    bool setItem(const LVITEMA& item) const { return send(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
+    // LVIR_BOUNDS, LVIR_LABEL, ...; empty when there is no such row.
+    RECT itemRect(int index, int part) const
+    {
+        RECT rect{};
+        rect.left = part;
+        if (send(LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)) == 0)
+            rect = RECT{};
+        return rect;
+    }
     bool deleteItem(int index) const { return send(LVM_DELETEITEM, static_cast<WPARAM>(index)) != 0; }
     bool deleteAllItems() const { return send(LVM_DELETEALLITEMS) != 0; }
     // -1 starts from the top; answers -1 when there is no further one.

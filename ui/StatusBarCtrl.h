@@ -26,6 +26,8 @@ public:
         return send(SB_SETPARTS, rightEdges.size(), reinterpret_cast<LPARAM>(rightEdges.data())) != 0;
     }
     int partCount() const { return static_cast<int>(send(SB_GETPARTS, 0, 0)); }
+    // The bar's window text is its first pane's.
+    using Window::setText;
     bool setText(int pane, const char* text, UINT drawFlags = 0) const
     {
         return send(SB_SETTEXTA, static_cast<WPARAM>(pane) | drawFlags, reinterpret_cast<LPARAM>(text)) != 0;

@@ -29,6 +29,7 @@
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/DataFolderHost.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UserInput.h"
@@ -139,7 +140,7 @@ void TimeBareSelections(HWND parent, int rows)
     bare.setExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     for (int column = 0; column < 7; ++column)
         bare.insertColumn(column, "Column", 100);
-    bare.send(LVM_SETITEMCOUNT, static_cast<WPARAM>(rows));
+    bare.setItemCount(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row)
         bare.insertItem(row, ("PC" + std::to_string(row)).c_str());
     TimeSelections(bare, "bare list view (baseline)");
@@ -148,11 +149,7 @@ void TimeBareSelections(HWND parent, int rows)
 
 class Site : public ComputerMgrSite {
 public:
-    IFileObjects* files = nullptr;
-    IFileObjects* FileObjects() override { return files; }
-    IPrivilegeObject* PrivilegeObject() override { return nullptr; }
     bool SnapinMode() override { return false; }
-    HWND MainWindow() override { return nullptr; }
 };
 
 class Frame : public ui::MdiFrame {
@@ -172,14 +169,15 @@ bool Run(long computers)
         std::printf("loading %ld computers failed\n", computers);
         return false;
     }
+    vos_test::FakeConsole console;
     Site site;
     if (FAILED(CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                reinterpret_cast<void**>(&site.files)))) {
+                                reinterpret_cast<void**>(&console.files)))) {
         std::printf("the file-objects stand-in is not registered\n");
         return false;
     }
     const std::string location = std::string(kFolderLocationPrefix) + folder.path() + "\\";
-    site.files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
+    console.files->Initialize(location.c_str(), static_cast<DWORD>(location.size()));
 
     const ui::WindowClass* cls = ui::registerWindowClass("VOS_ComputersBenchFrame", 0,
                                                          reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr);
@@ -188,7 +186,7 @@ bool Run(long computers)
     frame.create(*cls, nullptr, &rect, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
     bool ok = true;
     {
-        CComputerMgrWnd window(site);
+        CComputerMgrWnd window(console, site);
         Stopwatch opening;
         window.Show(frame.mdiClient());
         std::printf("%ld computers x %zu values\n", computers, std::size(kColumns));
@@ -234,7 +232,7 @@ bool Run(long computers)
         // The store's own cost of the same writes, one call per computer, for scale:
         // what the window adds to it is its loop and the progress it shows.
         IComputerList* store = nullptr;
-        if (SUCCEEDED(site.files->GetComputerList(&store)) && store != nullptr) {
+        if (SUCCEEDED(console.files->GetComputerList(&store)) && store != nullptr) {
             char description[] = "Restart Computer";
             Stopwatch direct;
             for (long i = 0; i < computers; ++i) {
@@ -259,7 +257,7 @@ bool Run(long computers)
         TimeBareSelections(frame.mdiClient(), window.SchedulesList().itemCount());
     }
     frame.destroy();
-    site.files->Release();
+    console.files->Release();
     if (!ok)
         std::printf("  (THE VIEW DID NOT LIST EVERY COMPUTER)\n");
     return ok;

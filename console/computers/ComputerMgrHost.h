@@ -1,10 +1,11 @@
-// What a view of the Computer Manager asks of the window that holds it: the site,
-// the bound computer list and the binding it was begun under, and the window-wide
+// What a view of the Computer Manager asks of the window that holds it: the console,
+// the site, the bound computer list and the binding it was begun under, and the window-wide
 // things a view changes (the status line, its toolbar band's buttons).
 #pragma once
 
 #include <windows.h>
 
+#include "console/app/ConsoleServices.h"
 #include "console/computers/ComputerMgrSite.h"
 
 struct IComputerList;
@@ -12,6 +13,7 @@ struct IComputerList;
 class ComputerMgrHost {
 public:
     virtual HWND Window() const = 0;
+    virtual ConsoleServices& Console() const = 0;
     virtual ComputerMgrSite& Site() const = 0;
     // The bound computer list, or nullptr while none is.
     virtual IComputerList* BoundList() const = 0;

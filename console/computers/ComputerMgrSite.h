@@ -1,5 +1,5 @@
-// What the Computer Manager needs of the console: the two outside servers, the mode
-// the snap-ins settled, and the few modal things it shows (boxes, popups, the file
+// What the Computer Manager needs of the console beyond ConsoleServices: the mode the
+// snap-ins settled, and the few modal things it shows (boxes, popups, the file
 // dialog, its own dialogs). The frame supplies the real ones; a test supplies its own
 // and opens the window without the whole application.
 #pragma once
@@ -11,9 +11,6 @@
 
 #include "ui/JobProgress.h"
 
-struct IFileObjects;
-struct IPrivilegeObject;
-
 namespace ui {
 class Dialog;
 class PropSheet;
@@ -23,12 +20,8 @@ class ComputerMgrSite {
 public:
     virtual ~ComputerMgrSite() = default;
 
-    virtual IFileObjects* FileObjects() = 0;
-    virtual IPrivilegeObject* PrivilegeObject() = 0;
     // True when a loaded snap-in reported the version "6.5".
     virtual bool SnapinMode() = 0;
-    // The console's main window (parent of the wizard).
-    virtual HWND MainWindow() = 0;
 
     // The defaults below are the plain system calls.
     virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);

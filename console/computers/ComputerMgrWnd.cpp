@@ -1,25 +1,12 @@
 #include "console/computers/ComputerMgrWnd.h"
 
-#include "complist/FlatLists.h"
-#include "console/computers/BuiltInSchemaItems.h"
-#include "console/computers/GroupedList.h"
-#include "console/computers/ListViewRows.h"
 #include "outside/IFileObjects.h"
-#include "outside/IPrivilegeObject.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/StorageSettingsChange.h"
 #include "ui/ResourceModule.h"
-
-#include <cstdio>
-#include <cstring>
+#include "ui/ToolBarCtrl.h"
 
 namespace {
-
-constexpr char kBindFailedFormat[] =
-    "The computer list could not be opened (error 0x%08lX). Check the storage location, then refresh.";
-constexpr char kReadFailedFormat[] =
-    "The computer list could not be read (error 0x%08lX): another program may be holding it, or it is damaged. "
-    "Only what was read before is shown; refresh to try again.";
 
 constexpr char kTabTitles[3][32] = {"System Information", "Remote Operations", "Disabled Security Schedule"};
 
@@ -31,7 +18,7 @@ constexpr int kTabHeight = 25;
 
 } // namespace
 
-CComputerMgrWnd::CComputerMgrWnd(ComputerMgrSite& site) : m_site(site)
+CComputerMgrWnd::CComputerMgrWnd(ConsoleServices& console, ComputerMgrSite& site) : m_console(console), m_site(site)
 {
 }
 
@@ -102,60 +89,28 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
 void CComputerMgrWnd::OnCreate()
 {
     BindComputerList();
-    CheckPrivileges();
+    m_rights = CheckComputerMgrRights(m_console.Privileges());
 
     LOGFONTA face{};
     GetObjectA(GetStockObject(ANSI_VAR_FONT), sizeof(face), &face);
     face.lfWeight = FW_BOLD;
     m_headingFont.reset(CreateFontIndirectA(&face));
 
-    m_operations.Create(m_hWnd, m_headingFont.get(), m_canManageOperations);
-    m_computers.Create(m_hWnd);
-    m_schedules.Create(m_hWnd, m_headingFont.get(), m_canManageSchedules);
+    m_views.Create(m_hWnd, m_headingFont.get(), m_rights);
     CreateTabControl();
     m_bar.Create(m_hWnd);
-    CreateToolbarBands();
+    if (m_tab.isWindow())
+        m_bar.CreateBands(m_hWnd, m_site.SnapinMode(), clientRect().right);
     UpdateStatusLine();
     ShowView(kComputersView, true);
 }
 
 HRESULT CComputerMgrWnd::BindComputerList()
 {
-    ++m_bindCount;
-    m_list = nullptr;
-    m_schemaItems.clear();
-    IFileObjects* files = m_site.FileObjects();
-    IComputerList* list = nullptr;
-    HRESULT hr = files != nullptr ? files->GetComputerList(&list) : E_POINTER;
-    if (SUCCEEDED(hr) && list == nullptr)
-        hr = E_POINTER;
-    m_bindResult = hr;
+    const HRESULT hr = m_binding.Bind(m_console.FileObjects());
     if (isWindow())
         UpdateStatusLine();
-    if (FAILED(hr))
-        return hr;
-    m_list = list;
-
-    RegisterBuiltInSchemaItems(*m_list);
-    BYTE* buffer = nullptr;
-    long size = 0;
-    hr = m_list->GetSchemaItemList(&buffer, &size);
-    if (FAILED(hr))
-        return hr;
-    if (FAILED(UnpackSchemaItemList(m_schemaItems, buffer, size)))
-        m_schemaItems.clear();
-    return m_list->FreeSchemaItemList(buffer);
-}
-
-void CComputerMgrWnd::CheckPrivileges()
-{
-    IPrivilegeObject* privileges = m_site.PrivilegeObject();
-    auto granted = [privileges](LONG id) {
-        return privileges != nullptr && privileges->CheckPrivilege(kConsoleApplicationId, id, PrivilegeUse, 0) >= 0;
-    };
-    m_canDeleteComputers = granted(kPrivilegeDeleteComputers);
-    m_canManageOperations = granted(kPrivilegeRemoteOperations);
-    m_canManageSchedules = granted(kPrivilegeSchedules);
+    return hr;
 }
 
 void CComputerMgrWnd::CreateTabControl()
@@ -166,42 +121,11 @@ void CComputerMgrWnd::CreateTabControl()
     m_tab.setFont(ComputersList().font());
 }
 
-void CComputerMgrWnd::CreateToolbarBands()
-{
-    if (m_tab.isWindow())
-        m_bar.CreateBands(m_hWnd, m_site.SnapinMode(), clientRect().right);
-}
-
-HRESULT CComputerMgrWnd::ReadFailure(int view) const
-{
-    switch (view) {
-    case kComputersView:
-        return m_computers.ReadFailure();
-    case kOperationsView:
-        return m_operations.ReadFailure();
-    case kSchedulesView:
-        return m_schedules.ReadFailure();
-    default:
-        return S_OK;
-    }
-}
-
+// Shows why the computer list could not be bound, or else why the shown view's last
+// refresh stopped short.
 void CComputerMgrWnd::UpdateStatusLine()
 {
-    const HRESULT hr = FAILED(m_bindResult) ? m_bindResult : ReadFailure(VisibleView());
-    if (SUCCEEDED(hr)) {
-        if (m_status != nullptr)
-            ShowWindow(m_status, SW_HIDE);
-    } else {
-        if (m_status == nullptr)
-            m_status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | CCS_BOTTOM, 0, 0, 0, 0, m_hWnd, nullptr,
-                                       ui::thisModule(), nullptr);
-        char text[256];
-        std::snprintf(text, sizeof(text), FAILED(m_bindResult) ? kBindFailedFormat : kReadFailedFormat,
-                      static_cast<unsigned long>(hr));
-        SetWindowTextA(m_status, text);
-        ShowWindow(m_status, SW_SHOW);
-    }
+    m_status.Update(m_hWnd, m_binding.ListResult(), ReadFailure(VisibleView()));
     OnSize();
 }
 
@@ -209,8 +133,7 @@ void CComputerMgrWnd::UpdateStatusLine()
 // is back: every Refresh command asks for the list again first.
 void CComputerMgrWnd::BindAgainIfUnbound()
 {
-    if (m_list == nullptr)
-        BindComputerList();
+    m_scope.BindIfUnbound();
 }
 
 void CComputerMgrWnd::OnSize()
@@ -219,36 +142,24 @@ void CComputerMgrWnd::OnSize()
         return;
     const RECT client = clientRect();
     const int barHeight = m_bar.Place(client);
-    int bottom = client.bottom;
-    if (m_status != nullptr && IsWindowVisible(m_status)) {
-        SendMessageA(m_status, WM_SIZE, 0, 0);
-        RECT status{};
-        GetWindowRect(m_status, &status);
-        bottom -= status.bottom - status.top;
-    }
+    const int bottom = client.bottom - m_status.Place();
     const RECT tab{client.left, barHeight, client.right, barHeight + kTabHeight};
     m_tab.move(tab);
     RECT lists{client.left, tab.bottom, client.right, bottom};
     if (lists.bottom < lists.top)
         lists.bottom = lists.top;
-    m_computers.List().move(lists);
-    m_operations.List().move(lists);
-    m_schedules.List().move(lists);
+    m_views.Place(lists);
 }
 
 void CComputerMgrWnd::OnDestroy()
 {
     m_bar.OnDestroy();
     m_headingFont.reset();
-    m_schemaItems.clear();
     m_bandUpdatesDue = 0;
-    m_list = nullptr;
-    ++m_bindCount;
-    m_status = nullptr;
+    m_binding.Release();
+    m_status.OnDestroy();
     m_tab.detach();
-    m_computers.OnDestroy();
-    m_operations.OnDestroy();
-    m_schedules.OnDestroy();
+    m_views.OnDestroy();
 }
 
 void CComputerMgrWnd::OnSettingChange(const char* text)
@@ -256,33 +167,7 @@ void CComputerMgrWnd::OnSettingChange(const char* text)
     if (text == nullptr || lstrcmpiA(text, kStorageSettingsChangeText) != 0)
         return;
     BindComputerList();
-    RefreshComputers();
-    RefreshOperations();
-    RefreshSchedules();
-}
-
-const ui::ListViewCtrl* CComputerMgrWnd::ListOfView(int view) const
-{
-    switch (view) {
-    case kComputersView:
-        return &m_computers.List();
-    case kOperationsView:
-        return &m_operations.List();
-    case kSchedulesView:
-        return &m_schedules.List();
-    default:
-        return nullptr;
-    }
-}
-
-int CComputerMgrWnd::VisibleView() const
-{
-    for (int view = kComputersView; view <= kSchedulesView; ++view) {
-        const ui::ListViewCtrl* list = ListOfView(view);
-        if (list->isWindow() && IsWindowVisible(*list))
-            return view;
-    }
-    return kNoListView;
+    m_views.RefreshAll();
 }
 
 void CComputerMgrWnd::ShowView(int view, bool selectTab)
@@ -291,31 +176,8 @@ void CComputerMgrWnd::ShowView(int view, bool selectTab)
         m_tab.setCurrentSelection(view);
     m_bar.Show(view);
 
-    if (view >= kComputersView && view <= kNoListView) {
-        for (int other = kComputersView; other <= kSchedulesView; ++other)
-            ListOfView(other)->show(other == view ? SW_SHOW : SW_HIDE);
-        const ui::ListViewCtrl* shown = ListOfView(view);
-        if (shown != nullptr && shown->itemCount() == 0)
-            RefreshView(view);
-    }
+    m_views.Show(view);
     UpdateStatusLine();
-}
-
-void CComputerMgrWnd::RefreshView(int view)
-{
-    switch (view) {
-    case kComputersView:
-        RefreshComputers();
-        break;
-    case kOperationsView:
-        RefreshOperations();
-        break;
-    case kSchedulesView:
-        RefreshSchedules();
-        break;
-    default:
-        break;
-    }
 }
 
 void CComputerMgrWnd::UpdateBandButtons(int view)
@@ -323,23 +185,7 @@ void CComputerMgrWnd::UpdateBandButtons(int view)
     const ui::ToolBarCtrl toolbar(Toolbar(view));
     if (toolbar.handle() == nullptr)
         return;
-    const ui::ListViewCtrl& list = *ListOfView(view);
-    const bool selected = list.selectedCount() > 0;
-    switch (view) {
-    case kComputersView:
-        toolbar.enableButton(kCmdDeleteComputer, m_canDeleteComputers && selected);
-        if (m_site.SnapinMode() && m_canManageOperations)
-            toolbar.enableButton(kCmdAssignOperation, selected);
-        break;
-    case kOperationsView:
-        m_operations.UpdateButtons(toolbar);
-        break;
-    case kSchedulesView:
-        m_schedules.UpdateButtons(toolbar);
-        break;
-    default:
-        break;
-    }
+    m_views.UpdateButtons(view, toolbar, m_rights);
 }
 
 // Selecting all rows, clearing them or Shift+End changes thousands of rows with one
@@ -391,12 +237,12 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
 {
     switch (command) {
     case kCmdDeleteComputer:
-        DeleteSelectedComputers(ComputersList());
+        m_deletion.Run(ComputersList());
         break;
     case kCmdRefresh: {
         BindAgainIfUnbound();
         const int view = toolbar != nullptr ? m_bar.ViewOfToolbar(toolbar) : m_bar.ShownView();
-        RefreshView(view);
+        m_views.Refresh(view);
         break;
     }
     case kCmdDeleteOperation:
@@ -420,7 +266,6 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
 
 bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
 {
-    const UINT_PTR from = header->idFrom;
     if (header->hwndFrom == m_tab.handle()) {
         if (header->code == TCN_SELCHANGE) {
             ShowView(m_tab.currentSelection(), false);
@@ -429,36 +274,47 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
         }
         return false;
     }
+    if (OnListNotify(header, result))
+        return true;
+    if (header->code == TBN_DROPDOWN && header->idFrom == kOperationsToolbarId &&
+        m_bar.ViewOfToolbar(header->hwndFrom) >= 0) {
+        m_menus.OnToolbarDropDown(*reinterpret_cast<NMTOOLBARA*>(header));
+        result = TBDDRET_DEFAULT;
+        return true;
+    }
+    return false;
+}
+
+bool CComputerMgrWnd::OnListNotify(NMHDR* header, LRESULT& result)
+{
     // No view keeps anything of its own per row: a refresh spares itself the
     // notification of each row it deletes (thousands of them).
-    if (header->code == LVN_DELETEALLITEMS &&
-        (header->hwndFrom == ComputersList().handle() || header->hwndFrom == OperationsList().handle() ||
-         header->hwndFrom == SchedulesList().handle())) {
+    if (header->code == LVN_DELETEALLITEMS && m_views.IsList(header->hwndFrom)) {
         result = TRUE;
         return true;
     }
-    if (header->hwndFrom == ComputersList().handle() && from == kComputersListId) {
+    if (header->hwndFrom == ComputersList().handle() && header->idFrom == kComputersListId) {
         switch (header->code) {
         case NM_RCLICK:
-            OnComputersRClick();
+            m_menus.OnComputersRClick();
             return true;
         case LVN_ITEMCHANGED:
             UpdateBandButtonsLater(kComputersView);
             return true;
         default:
-            return m_computers.OnNotify(header, result);
+            return m_views.Computers().OnNotify(header, result);
         }
     }
     if (header->hwndFrom == OperationsList().handle()) {
         switch (header->code) {
         case NM_RCLICK:
-            OnOperationsRClick(OperationsList());
+            m_menus.OnOperationsRClick(OperationsList());
             return true;
         case LVN_ITEMCHANGED:
             UpdateBandButtonsLater(kOperationsView);
             return true;
         default:
-            return m_operations.OnNotify(header, result);
+            return m_views.Operations().OnNotify(header, result);
         }
     }
     if (header->hwndFrom == SchedulesList().handle()) {
@@ -466,26 +322,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
             UpdateBandButtonsLater(kSchedulesView);
             return true;
         }
-        return m_schedules.OnNotify(header, result);
-    }
-    if (header->code == TBN_DROPDOWN && from == kOperationsToolbarId && m_bar.ViewOfToolbar(header->hwndFrom) >= 0) {
-        OnToolbarDropDown(reinterpret_cast<NMTOOLBARA*>(header));
-        result = TBDDRET_DEFAULT;
-        return true;
+        return m_views.Schedules().OnNotify(header, result);
     }
     return false;
-}
-
-const SchemaItem* CComputerMgrWnd::FindSchemaItem(long schemaId) const
-{
-    for (const SchemaItem& item : m_schemaItems) {
-        if (item.schema_id == schemaId)
-            return &item;
-    }
-    return nullptr;
-}
-
-bool CComputerMgrWnd::StillBound(unsigned binding) const
-{
-    return isWindow() && m_bindCount == binding;
 }

@@ -67,6 +67,15 @@ void CComputerView::OnDestroy()
     m_list.detach();
 }
 
+void CComputerView::UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const
+{
+    const bool selected = m_list.selectedCount() > 0;
+    toolbar.enableButton(kCmdDeleteComputer, rights.deleteComputers && selected);
+    // The snap-in mode's band assigns operations too.
+    if (m_host.Site().SnapinMode() && rights.manageOperations)
+        toolbar.enableButton(kCmdAssignOperation, selected);
+}
+
 void CComputerView::Refresh()
 {
     if (!m_list.isWindow())
@@ -212,7 +221,7 @@ void CComputerView::FillVirtual()
         failure = ReadComputerNames(*list, names);
     m_readFailure = FAILED(failure) ? failure : S_OK;
     if (SUCCEEDED(failure)) {
-        m_list.send(LVM_SETITEMCOUNT, names.size(), LVSICF_NOINVALIDATEALL);
+        m_list.setItemCount(names.size(), LVSICF_NOINVALIDATEALL);
         for (const std::string& name : names) {
             const int row = m_list.insertItem(m_list.itemCount(), name.c_str(), 0);
             if (row < 0)

@@ -1,7 +1,8 @@
 // The computer view's list: one row per computer with one column per
 // system-information item, read whole in the plain mode and cell by cell in the
-// snap-in mode, and its sorting. Its context menu and the deletion of computers,
-// which every view that lists computers shares, stay with the window.
+// snap-in mode, its sorting and its toolbar band's buttons. Its context menu
+// (ComputerMgrMenus) and the deletion of computers (ComputerDeletion), which every
+// view that lists computers shares, are jobs of their own.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +15,10 @@
 #include "complist/ComputerList.h"
 #include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ComputerMgrRights.h"
 #include "console/computers/ReportListFill.h"
 #include "ui/ListViewCtrl.h"
+#include "ui/ToolBarCtrl.h"
 
 class CComputerView : public ComputerMgrIds {
 public:
@@ -32,6 +35,7 @@ public:
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
     void Sort(int column);
+    void UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const;
     // The list's notifications that the view answers itself.
     bool OnNotify(NMHDR* header, LRESULT& result);
 

@@ -41,9 +41,7 @@ LRESULT DrawGroupedListItem(NMLVCUSTOMDRAW* draw, HFONT boldFont)
     const ui::ListViewCtrl list(draw->nmcd.hdr.hwndFrom);
     const int row = static_cast<int>(draw->nmcd.dwItemSpec);
     HDC dc = draw->nmcd.hdc;
-    RECT rect{};
-    rect.left = LVIR_BOUNDS;
-    list.send(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    RECT rect = list.itemRect(row, LVIR_BOUNDS);
     rect.left += kHeadingLeftInset;
     const bool selected = list.itemState(row, LVIS_SELECTED) != 0;
 

@@ -18,7 +18,7 @@ void WriteRow(const ui::ListViewCtrl& list, int place, const ListRow& row, int c
     item.iItem = place;
     item.pszText = const_cast<char*>(row.texts.empty() ? "" : row.texts[0].c_str());
     item.lParam = row.data;
-    list.send(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    list.setItem(item);
     for (int column = 1; column < columns; ++column) {
         const size_t at = static_cast<size_t>(column);
         list.setItemText(place, column, at < row.texts.size() ? row.texts[at].c_str() : LPSTR_TEXTCALLBACKA);
@@ -50,7 +50,7 @@ bool ReorderReportList(const ui::ListViewCtrl& list, std::vector<ListRow>& rows,
         states[row] = list.itemState(static_cast<int>(row), kStatesThatMove);
 
     const ui::RedrawHeld held(list.handle());
-    const int columns = ListColumnCount(list.handle());
+    const int columns = list.columnCount();
     std::vector<ListRow> sorted;
     sorted.reserve(rows.size());
     for (size_t place = 0; place < order.size(); ++place) {

@@ -11,16 +11,10 @@ constexpr int kColumnPadding = 15;
 // heading may still widen it.
 constexpr int kScreenShareOfFittedColumn = 2;
 
-LRESULT HeadingTextWidth(HWND list, int column)
+int HeadingTextWidth(const ui::ListViewCtrl& list, int column)
 {
-    char text[260] = "";
-    LVCOLUMNA heading{};
-    heading.mask = LVCF_TEXT;
-    heading.pszText = text;
-    heading.cchTextMax = sizeof(text);
-    if (!SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading)))
-        return 0;
-    return SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text));
+    std::string heading;
+    return list.columnHeading(column, heading) ? list.stringWidth(heading.c_str()) : 0;
 }
 
 int MostFittedColumnWidth()
@@ -32,16 +26,15 @@ int MostFittedColumnWidth()
 // columns leave of the list's width (the last column fills the list), or its
 // heading, whichever is widest. One long value from one computer would otherwise
 // make the whole list scroll sideways.
-LRESULT FittedWidthLimit(HWND list, int column, LRESULT headingText)
+int FittedWidthLimit(const ui::ListViewCtrl& list, int column, int headingText)
 {
-    LRESULT limit = MostFittedColumnWidth();
-    RECT client{};
-    GetClientRect(list, &client);
-    LRESULT rest = client.right - client.left;
-    const int columns = ListColumnCount(list);
+    int limit = MostFittedColumnWidth();
+    const RECT client = list.clientRect();
+    int rest = client.right - client.left;
+    const int columns = list.columnCount();
     for (int other = 0; other < columns; ++other) {
         if (other != column)
-            rest -= SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(other), 0);
+            rest -= list.columnWidth(other);
     }
     if (rest > limit)
         limit = rest;
@@ -65,7 +58,7 @@ HWND CreateReportList(HWND parent, UINT id, bool visible)
 
 void InsertListColumn(const ui::ListViewCtrl& list, int index, const char* heading)
 {
-    const int width = static_cast<int>(list.send(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(heading)));
+    const int width = list.stringWidth(heading);
     list.insertColumn(index, heading, width + kColumnPadding, LVCFMT_LEFT);
 }
 
@@ -78,41 +71,35 @@ void InsertListColumns(const ui::ListViewCtrl& list, std::initializer_list<const
 
 void DeleteAllListColumns(const ui::ListViewCtrl& list)
 {
-    while (list.send(LVM_DELETECOLUMN, 0) != 0) {}
+    while (list.deleteColumn(0)) {}
 }
 
-int FitColumnToContents(HWND list, int column)
+int FitColumnToContents(const ui::ListViewCtrl& list, int column)
 {
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
-    return static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    list.setColumnWidth(column, LVSCW_AUTOSIZE);
+    return list.columnWidth(column);
 }
 
-void FitColumnToHeading(HWND list, int column, int byContents)
+void FitColumnToHeading(const ui::ListViewCtrl& list, int column, int byContents)
 {
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
-    LRESULT byHeading = SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+    list.setColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+    int byHeading = list.columnWidth(column);
     // The header's own fit leaves its text a pixel short of its margins (ellipsis
     // in every heading): at least the width a column gets when it is inserted.
-    const LRESULT headingText = HeadingTextWidth(list, column) + kColumnPadding;
+    const int headingText = HeadingTextWidth(list, column) + kColumnPadding;
     if (headingText > byHeading)
         byHeading = headingText;
-    LRESULT width = byContents > byHeading ? byContents : byHeading;
-    const LRESULT limit = FittedWidthLimit(list, column, headingText);
+    int width = byContents > byHeading ? byContents : byHeading;
+    const int limit = FittedWidthLimit(list, column, headingText);
     if (width > limit)
         width = limit;
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width);
+    list.setColumnWidth(column, width);
 }
 
-int ListColumnCount(HWND list)
-{
-    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-    return header != nullptr ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-void AutoSizeListColumns(HWND list)
+void AutoSizeListColumns(const ui::ListViewCtrl& list)
 {
     const ui::RedrawHeld held(list);
-    const int columns = ListColumnCount(list);
+    const int columns = list.columnCount();
     for (int column = 0; column < columns; ++column)
         FitColumnToHeading(list, column, FitColumnToContents(list, column));
 }

@@ -21,14 +21,13 @@ void InsertListColumn(const ui::ListViewCtrl& list, int index, const char* headi
 void InsertListColumns(const ui::ListViewCtrl& list, std::initializer_list<const char*> headings);
 void DeleteAllListColumns(const ui::ListViewCtrl& list);
 // Fits each column to the wider of its contents and its heading, with redraw off.
-void AutoSizeListColumns(HWND list);
+void AutoSizeListColumns(const ui::ListViewCtrl& list);
 // Its two steps for one column: fitted to its contents (the width is answered), then
 // to the wider of that and its heading. The contents widen a column to at most half
 // the screen's width, or to what the other columns leave of the list's width when
 // that is more.
-int FitColumnToContents(HWND list, int column);
-void FitColumnToHeading(HWND list, int column, int byContents);
-int ListColumnCount(HWND list);
+int FitColumnToContents(const ui::ListViewCtrl& list, int column);
+void FitColumnToHeading(const ui::ListViewCtrl& list, int column, int byContents);
 
 // Visits the rows from the top. A row whose item data is 0 (a heading row, or any row
 // of the computer view) names the computer in its first column; every row is visited

@@ -1,7 +1,7 @@
 // The remote-operations view's list: the pending operations of every computer
 // grouped under its name, read whole on each refresh, and deleting the selected
-// ones. Assigning operations, which the computer view does too, stays with the
-// window.
+// ones. Assigning operations, which the computer view does too, is a job of its own
+// (OperationAssignment).
 #pragma once
 
 #include <windows.h>

@@ -82,8 +82,9 @@ int COpSummaryPage::onWizardBack()
     return 0;
 }
 
-CRemoteOpWizard::CRemoteOpWizard(IComputerList& list, ComputerMgrSite& site)
-    : ui::PropSheet(kTitle, true), m_list(list), m_site(site), m_computerPage(*this), m_operationPage(*this)
+CRemoteOpWizard::CRemoteOpWizard(IComputerList& list, ConsoleServices& console, ComputerMgrSite& site)
+    : ui::PropSheet(kTitle, true), m_list(list), m_console(console), m_site(site), m_computerPage(*this),
+      m_operationPage(*this)
 {
 }
 
@@ -92,7 +93,7 @@ INT_PTR CRemoteOpWizard::Run()
     addPage(m_computerPage);
     addPage(m_operationPage);
     HWND owner = GetActiveWindow();
-    return m_site.RunPropertySheet(*this, owner != nullptr ? owner : m_site.MainWindow());
+    return m_site.RunPropertySheet(*this, owner != nullptr ? owner : m_console.MainWindow());
 }
 
 void CRemoteOpWizard::AddOptionPages()

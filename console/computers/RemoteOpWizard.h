@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "console/app/ConsoleServices.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ComputerManagerControls.h"
@@ -70,7 +71,7 @@ class CRemoteOpWizard : public ui::PropSheet {
 public:
     static constexpr char kTitle[] = "Add Remote Operation Wizard";
 
-    CRemoteOpWizard(IComputerList& list, ComputerMgrSite& site);
+    CRemoteOpWizard(IComputerList& list, ConsoleServices& console, ComputerMgrSite& site);
 
     // Runs the wizard modally over the active window (the main window when there is
     // none): positive when finished, 0 when cancelled.
@@ -85,6 +86,7 @@ public:
 
 private:
     IComputerList& m_list;
+    ConsoleServices& m_console;
     ComputerMgrSite& m_site;
     std::vector<std::string> m_computers;
     COpSelComputerPage m_computerPage;

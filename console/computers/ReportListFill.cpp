@@ -92,8 +92,8 @@ bool InsertRow(const ui::ListViewCtrl& list, int index, const ListRow& row)
 void FillReportList(const ui::ListViewCtrl& list, const std::vector<ListRow>& rows)
 {
     list.send(WM_SETREDRAW, FALSE);
-    list.send(LVM_SETITEMCOUNT, rows.size(), LVSICF_NOINVALIDATEALL);
-    const int columns = ListColumnCount(list);
+    list.setItemCount(rows.size(), LVSICF_NOINVALIDATEALL);
+    const int columns = list.columnCount();
     const std::vector<bool> deciding = DecidingRows(list, rows, columns);
     std::vector<bool> inserted(rows.size(), false);
     int placed = 0;

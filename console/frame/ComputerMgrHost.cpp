@@ -5,24 +5,9 @@
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
 
-IFileObjects* CComputerMgrHost::FileObjects()
-{
-    return m_frame.FileObjects();
-}
-
-IPrivilegeObject* CComputerMgrHost::PrivilegeObject()
-{
-    return m_frame.PrivilegeObject();
-}
-
 bool CComputerMgrHost::SnapinMode()
 {
     return m_snapins.HasVersion65Snapin();
-}
-
-HWND CComputerMgrHost::MainWindow()
-{
-    return m_frame.MainFrame();
 }
 
 std::unique_ptr<ui::JobProgress> CComputerMgrHost::ShowProgress(HWND owner, int count)

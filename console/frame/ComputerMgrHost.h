@@ -1,5 +1,5 @@
-// The console's side of the Computer Manager: the frame's servers, the snap-ins'
-// mode, the frame's message boxes and popups in the command bar's flat look.
+// The console's side of the Computer Manager: the snap-ins' mode, the frame's message
+// boxes and popups in the command bar's flat look.
 #pragma once
 
 #include "console/computers/ComputerMgrSite.h"
@@ -11,10 +11,7 @@ class CComputerMgrHost : public ComputerMgrSite {
 public:
     CComputerMgrHost(SnapinHostSite& frame, CSnapinMgr& snapins) : m_frame(frame), m_snapins(snapins) {}
 
-    IFileObjects* FileObjects() override;
-    IPrivilegeObject* PrivilegeObject() override;
     bool SnapinMode() override;
-    HWND MainWindow() override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     int TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y) override;
     std::unique_ptr<ui::JobProgress> ShowProgress(HWND owner, int count) override;

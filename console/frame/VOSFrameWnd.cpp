@@ -13,7 +13,7 @@
 
 CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
     : m_app(app), m_snapins(snapins), m_helper(helper), m_menus(app, snapins), m_computerMgrHost(*this, snapins),
-      m_computerMgr(m_computerMgrHost)
+      m_computerMgr(app, m_computerMgrHost)
 {
 }
 

@@ -1,7 +1,8 @@
 // The Computer Manager under test: a plain MDI frame of the test, the stand-in
-// file-objects server over a folder of the test (so the real SQLite store), the
-// language module's dialogs and icons, and a site whose privileges, mode, boxes,
-// popups and dialogs the test scripts.
+// file-objects server over a folder of the test (so the real SQLite store) handed in
+// through the fake console with privileges the test scripts, the language module's
+// dialogs and icons, and a site whose mode, boxes, popups and dialogs the test
+// scripts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "console/computers/ComputerMgrWnd.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
+#include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -78,10 +80,7 @@ private:
 
 class TestSite : public ComputerMgrSite {
 public:
-    IFileObjects* files = nullptr;
-    Privileges privileges;
     bool snapinMode = false;
-    HWND main = nullptr;
 
     std::vector<Box> boxes;
     int boxAnswer = IDYES;
@@ -109,10 +108,7 @@ public:
             duringModal();
     }
 
-    IFileObjects* FileObjects() override { return files; }
-    IPrivilegeObject* PrivilegeObject() override { return &privileges; }
     bool SnapinMode() override { return snapinMode; }
-    HWND MainWindow() override { return main; }
     int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override
     {
         boxes.push_back({text, caption, type});
@@ -234,9 +230,9 @@ protected:
         const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
         ASSERT_EQ(S_OK, files->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
         ASSERT_EQ(S_OK, files->GetComputerList(&list));
-        site.files = files;
+        console.files = files;
         ASSERT_TRUE(frame.isWindow());
-        site.main = frame.handle();
+        console.mainWindow = frame.handle();
     }
 
     void TearDown() override
@@ -256,7 +252,7 @@ protected:
     // Opens the window over the store as it stands.
     CComputerMgrWnd& Open()
     {
-        window = std::make_unique<CComputerMgrWnd>(site);
+        window = std::make_unique<CComputerMgrWnd>(console, site);
         EXPECT_NE(nullptr, window->Show(frame.mdiClient()));
         return *window;
     }
@@ -341,6 +337,8 @@ protected:
     bool comInitialised = false;
     IFileObjects* files = nullptr;
     IComputerList* list = nullptr;
+    Privileges privileges;
+    vos_test::FakeConsole console{nullptr, &privileges};
     TestSite site;
     static inline Frame* sharedFrame = nullptr;
     Frame& frame = *sharedFrame;

@@ -81,7 +81,7 @@ TEST_F(ComputerMgrTest, OpensOnTheComputerViewWithItsBandAndFirstTab)
     EXPECT_TRUE(BandHidden(wnd.ReBar(), 1));
     EXPECT_TRUE(BandHidden(wnd.ReBar(), 2));
     EXPECT_EQ(1, wnd.ComputersList().itemCount());
-    EXPECT_EQ((std::vector<std::string>{"10/12/4/0", "10/13/4/0", "10/14/4/0"}), site.privileges.checks);
+    EXPECT_EQ((std::vector<std::string>{"10/12/4/0", "10/13/4/0", "10/14/4/0"}), privileges.checks);
     EXPECT_EQ(nullptr, wnd.StatusLine());
     // Only Refresh is enabled until a row is selected.
     const ui::ToolBarCtrl toolbar(wnd.Toolbar(0));
@@ -217,7 +217,7 @@ TEST_P(UnreadableValueTable, UnreadableValueShowsNA)
     SetValue("WKS-2", kServer, 5, "Windows 10");
     OneComputerUnreadable unreadable(*list);
     FilesHandingOut handing(unreadable);
-    site.files = &handing;
+    console.files = &handing;
     CComputerMgrWnd& wnd = Open();
     const auto headings = Headings(wnd.ComputersList());
     ASSERT_EQ(9u, headings.size());
@@ -344,7 +344,7 @@ class PrivilegeTable : public ComputerMgrTest, public ::testing::WithParamInterf
 TEST_P(PrivilegeTable, RefusedPrivilegeDisablesItsCommands)
 {
     const PrivilegeCase& c = GetParam();
-    site.privileges.granted[c.refused] = false;
+    privileges.granted[c.refused] = false;
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
     Select(wnd.ComputersList(), {0});
@@ -389,7 +389,7 @@ TEST_F(ComputerMgrTest, StorageSettingsChangeInAnyCaseReloadsAllViews)
 
 TEST_F(ComputerMgrTest, WithoutAComputerListTheWindowOpensEmptyAndSaysWhy)
 {
-    site.files = nullptr;
+    console.files = nullptr;
     CComputerMgrWnd& wnd = Open();
     EXPECT_FALSE(wnd.IsBound());
     ASSERT_NE(nullptr, wnd.StatusLine());
@@ -408,7 +408,7 @@ TEST_F(ComputerMgrTest, WithoutAComputerListTheWindowOpensEmptyAndSaysWhy)
     EXPECT_EQ(0, wnd.OperationsList().itemCount());
 
     // The storage comes back: the next reload finds it and the note goes.
-    site.files = files;
+    console.files = files;
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("KRCStorageSettings"));
     EXPECT_TRUE(wnd.IsBound());
@@ -418,13 +418,13 @@ TEST_F(ComputerMgrTest, WithoutAComputerListTheWindowOpensEmptyAndSaysWhy)
 
 TEST_F(ComputerMgrTest, EveryRefreshAsksAgainForAComputerListThatWasAway)
 {
-    site.files = nullptr;
+    console.files = nullptr;
     CComputerMgrWnd& wnd = Open();
     ASSERT_FALSE(wnd.IsBound());
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
 
     // The storage is back without a change of its settings: the note says to refresh.
-    site.files = files;
+    console.files = files;
     wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
              reinterpret_cast<LPARAM>(wnd.Toolbar(CComputerMgrWnd::kComputersView)));
     EXPECT_TRUE(wnd.IsBound());
@@ -434,10 +434,10 @@ TEST_F(ComputerMgrTest, EveryRefreshAsksAgainForAComputerListThatWasAway)
 
     // The Refresh of each context menu as well.
     const auto lose = [&] {
-        site.files = nullptr;
+        console.files = nullptr;
         wnd.BindComputerList();
         ASSERT_FALSE(wnd.IsBound());
-        site.files = files;
+        console.files = files;
     };
     lose();
     site.popupAnswers = {CComputerMgrWnd::kMenuRefreshComputers};

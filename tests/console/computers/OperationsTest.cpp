@@ -563,7 +563,7 @@ TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComput
 TEST_F(OperationsTest, SnapinContextMenuGraysAssignWithoutTheOperationsPrivilege)
 {
     site.snapinMode = true;
-    site.privileges.granted[13] = false;
+    privileges.granted[13] = false;
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
     Select(wnd.ComputersList(), {0});

@@ -253,7 +253,7 @@ TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
         ASSERT_TRUE(MakeDamagedStore(folder.path(), c.table));
         IFileObjects* damaged = OpenLocation(folder.path());
         ASSERT_NE(nullptr, damaged);
-        site.files = damaged;
+        console.files = damaged;
         CComputerMgrWnd& wnd = Open();
         ASSERT_TRUE(wnd.IsBound());
         for (int view :
@@ -277,7 +277,7 @@ TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
             }
         }
         CloseWindow();
-        site.files = files;
+        console.files = files;
         damaged->Release();
     }
 }
@@ -308,7 +308,7 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
     ASSERT_TRUE(MakeDamagedStore(folder.path(), "cl_pendingops"));
     IFileObjects* damaged = OpenLocation(folder.path());
     ASSERT_NE(nullptr, damaged);
-    site.files = damaged;
+    console.files = damaged;
     site.boxes.clear();
     CComputerMgrWnd& wnd = Open();
     Select(wnd.ComputersList(), {0, 1});
@@ -319,7 +319,7 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
                                       "computers (error 0x"))
         << site.boxes[0].text;
     CloseWindow();
-    site.files = files;
+    console.files = files;
     damaged->Release();
 }
 
@@ -349,7 +349,7 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
         ASSERT_EQ(S_OK, location->GetComputerList(&store));
         for (int i = 0; i < c.computers; ++i)
             ASSERT_EQ(S_OK, store->AddComputer(("PC-" + std::to_string(1000 + i)).c_str()));
-        site.files = location;
+        console.files = location;
         site.progressCounts.clear();
         site.cancelAfterStep = c.cancelAfter;
         int steps = 0;
@@ -384,7 +384,7 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
         }
         EXPECT_EQ(c.stored, stored);
         CloseWindow();
-        site.files = files;
+        console.files = files;
         location->Release();
     }
 }

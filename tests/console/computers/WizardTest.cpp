@@ -68,7 +68,7 @@ TEST_F(WizardTest, ChosenComputersPagesBackNextAndFinish)
 {
     for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
         ASSERT_EQ(S_OK, list->AddComputer(name));
-    CRemoteOpWizard wizard(*list, site);
+    CRemoteOpWizard wizard(*list, console, site);
 
     std::vector<std::string> rows;
     std::string column;
@@ -131,7 +131,7 @@ TEST_F(WizardTest, ChosenComputersPagesBackNextAndFinish)
 
 TEST_F(WizardTest, CancelOnTheFirstPageOfAnEmptyListStoresNothing)
 {
-    CRemoteOpWizard wizard(*list, site);
+    CRemoteOpWizard wizard(*list, console, site);
     int rows = -1;
     SheetDriver driver(
         {[&](HWND sheet) {

@@ -1,0 +1,53 @@
+// The Computer Manager's three views taken by number (ComputerMgrIds::View), as the
+// tabs, the toolbar bands and the status line speak of them: which one shows, its
+// list, its read failure, its refresh and its band's buttons.
+#pragma once
+
+#include <windows.h>
+
+#include "console/computers/ComputerMgrHost.h"
+#include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ComputerMgrRights.h"
+#include "console/computers/ComputerView.h"
+#include "console/computers/OperationView.h"
+#include "console/computers/ScheduleView.h"
+#include "ui/ListViewCtrl.h"
+#include "ui/ToolBarCtrl.h"
+
+class CComputerMgrViews : public ComputerMgrIds {
+public:
+    explicit CComputerMgrViews(ComputerMgrHost& host) : m_computers(host), m_operations(host), m_schedules(host) {}
+
+    // The lists in parent, the computer view's shown; the grouped rows' headings drawn
+    // in headingFont.
+    void Create(HWND parent, HFONT headingFont, const ComputerMgrRights& rights);
+    void OnDestroy();
+
+    CComputerView& Computers() { return m_computers; }
+    COperationView& Operations() { return m_operations; }
+    CScheduleView& Schedules() { return m_schedules; }
+    const CComputerView& Computers() const { return m_computers; }
+    const COperationView& Operations() const { return m_operations; }
+    const CScheduleView& Schedules() const { return m_schedules; }
+
+    // The view's list, or nullptr for kNoListView.
+    const ui::ListViewCtrl* List(int view) const;
+    // True when list is one of the views' lists.
+    bool IsList(HWND list) const;
+    // The view whose list shows, or kNoListView.
+    int Visible() const;
+    // Why the view's last refresh stopped short (S_OK when it read everything).
+    HRESULT ReadFailure(int view) const;
+    void Refresh(int view);
+    void RefreshAll();
+    // Shows the view's list alone (none for kNoListView), refreshed when it is empty.
+    void Show(int view);
+    // Lays every list over lists.
+    void Place(const RECT& lists) const;
+    void UpdateButtons(int view, const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const;
+
+private:
+    CComputerView m_computers;
+    COperationView m_operations;
+    CScheduleView m_schedules;
+};

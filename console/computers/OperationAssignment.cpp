@@ -1,0 +1,166 @@
+#include "console/computers/OperationAssignment.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "console/computers/BuiltInSchemaItems.h"
+#include "console/computers/ComputerRecords.h"
+#include "console/computers/ListViewRows.h"
+#include "console/computers/TextMessageData.h"
+#include "console/computers/TextMsgDlg.h"
+#include "console/computers/UploadFile.h"
+#include "ui/MenuText.h"
+
+namespace {
+
+constexpr long kAssignPriority = 1;
+constexpr char kCopyAndRunFormat[] = "Copy and run ";
+constexpr char kLaunchFormat[] = "Launch ";
+constexpr char kInputEllipsis[] = "...";
+constexpr char kUploadFailedCaption[] = "Computer Manager";
+constexpr size_t kProgressFromComputers = 50;
+constexpr char kNotStoredFormat[] =
+    "The operation \"%s\" could not be stored for any of the %zu computers (error 0x%08lX): another program may be "
+    "holding the computer list, or it is damaged.\n\nNothing was assigned.";
+constexpr char kPartlyStoredFormat[] =
+    "The operation \"%s\" was stored for %zu of the %zu computers; then the computer list refused it (error "
+    "0x%08lX): another program may be holding it, or it is damaged.\n\nThe other computers were not assigned it.";
+constexpr char kUploadFailedFormat[] =
+    "The program %s could not be copied to the storage location (error 0x%08lX).\n\nNo operation was assigned.";
+
+// The name under which a program is stored: its file name behind a backslash.
+std::string StoredNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? "\\" + path : path.substr(slash);
+}
+
+} // namespace
+
+HMENU COperationAssignment::BuildMenu() const
+{
+    std::map<std::string, HMENU> byApplication;
+    for (const SchemaItem& item : m_scope.binding.SchemaItems()) {
+        if (item.type != SchemaItemOperation)
+            continue;
+        std::string application;
+        GetApplicationName(item.app_id, application);
+        HMENU& sub = byApplication[application];
+        if (sub == nullptr)
+            sub = CreatePopupMenu();
+        std::string text = ui::menuItemText(std::string_view(item.name, strnlen(item.name, sizeof(item.name))));
+        if (item.flags & (kInputProgramFile | kInputProgramPath | kInputTextMessage))
+            text += kInputEllipsis;
+        AppendMenuA(sub, MF_STRING, static_cast<UINT_PTR>(item.schema_id), text.c_str());
+    }
+    HMENU menu = CreatePopupMenu();
+    for (const auto& [application, sub] : byApplication)
+        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), application.c_str());
+    return menu;
+}
+
+bool COperationAssignment::AskInput(const SchemaItem& item, unsigned binding, std::string& description,
+                                    std::vector<BYTE>& data)
+{
+    HWND owner = GetActiveWindow();
+    if (item.flags & (kInputProgramFile | kInputProgramPath)) {
+        std::string path;
+        if (!m_scope.site.ChooseProgramFile(owner, path) || !m_scope.StillBound(binding))
+            return false;
+        data.assign(path.begin(), path.end());
+        data.push_back('\0');
+        if (item.flags & kInputProgramFile) {
+            description = kCopyAndRunFormat + path;
+            const HRESULT hr = UploadFileToStorage(m_scope.console.FileObjects(), path.c_str(),
+                                                   StoredNameOf(path).c_str());
+            if (FAILED(hr)) {
+                std::vector<char> text(path.size() + sizeof(kUploadFailedFormat) + 16);
+                std::snprintf(text.data(), text.size(), kUploadFailedFormat, path.c_str(),
+                              static_cast<unsigned long>(hr));
+                m_scope.site.ShowMessageBox(m_scope.window, text.data(), kUploadFailedCaption,
+                                            MB_OK | MB_ICONEXCLAMATION);
+                return false;
+            }
+        } else {
+            description = kLaunchFormat + path;
+        }
+    }
+    if (item.flags & kInputTextMessage) {
+        CTextMsgDlg dialog;
+        if (m_scope.site.RunDialog(dialog, CTextMsgDlg::kTemplateId, owner) != IDOK)
+            return false;
+        data = BuildTextMessageData(dialog.Text(), dialog.Kind(), dialog.Options());
+    }
+    return true;
+}
+
+void COperationAssignment::Run(const ui::ListViewCtrl& view, UINT command)
+{
+    IComputerList* list = m_scope.binding.List();
+    if (list == nullptr)
+        return;
+    const std::set<std::string> computers = SelectedComputers(view);
+    if (computers.empty())
+        return;
+    const SchemaItem* found = m_scope.binding.FindSchemaItem(static_cast<long>(command));
+    if (found == nullptr)
+        return;
+    // The window's list of items is emptied when it closes, which a dialog below lets
+    // happen: the item is kept by value.
+    const SchemaItem item = *found;
+    const unsigned binding = m_scope.binding.Count();
+    std::string description(item.name, strnlen(item.name, sizeof(item.name)));
+    std::vector<BYTE> data;
+    if (!AskInput(item, binding, description, data) || !m_scope.StillBound(binding))
+        return;
+
+    PendingOperation op{};
+    op.app_id = item.app_id;
+    op.id = item.id;
+    op.status = PendingOpPending;
+    op.description = description.data();
+    op.description_size = static_cast<long>(description.size() + 1);
+    op.data = data.empty() ? nullptr : data.data();
+    op.data_size = static_cast<long>(data.size());
+    // Each computer's operation is a write of its own to the store, which takes a
+    // while for thousands: the user sees how far it got and may stop it there.
+    std::unique_ptr<ui::JobProgress> progress;
+    if (computers.size() >= kProgressFromComputers)
+        progress = m_scope.site.ShowProgress(m_scope.window, static_cast<int>(computers.size()));
+    size_t stored = 0;
+    HRESULT failure = S_OK;
+    for (const std::string& computer : computers) {
+        if (progress != nullptr) {
+            progress->SetText(computer.c_str());
+            if (progress->IsCancelled() || !m_scope.StillBound(binding))
+                break;
+        }
+        long opId = 0;
+        failure = list->AddPendingOperation(computer.c_str(), &op, kAssignPriority, &opId);
+        // A store that refused one refuses the next the same way, a locked one only
+        // after the same wait.
+        if (FAILED(failure))
+            break;
+        ++stored;
+        if (progress != nullptr)
+            progress->Step();
+    }
+    progress.reset();
+    if (FAILED(failure) && m_scope.StillBound(binding))
+        ReportUnstored(description, stored, computers.size(), failure);
+}
+
+void COperationAssignment::ReportUnstored(const std::string& description, size_t stored, size_t computers,
+                                          HRESULT failure)
+{
+    std::vector<char> text(sizeof(kNotStoredFormat) + sizeof(kPartlyStoredFormat) + description.size() + 64);
+    if (stored == 0)
+        std::snprintf(text.data(), text.size(), kNotStoredFormat, description.c_str(), computers,
+                      static_cast<unsigned long>(failure));
+    else
+        std::snprintf(text.data(), text.size(), kPartlyStoredFormat, description.c_str(), stored, computers,
+                      static_cast<unsigned long>(failure));
+    m_scope.site.ShowMessageBox(m_scope.window, text.data(), kUploadFailedCaption, MB_OK | MB_ICONEXCLAMATION);
+}
