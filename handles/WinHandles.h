@@ -24,6 +24,12 @@ struct FindTraits {
     static Handle empty() { return INVALID_HANDLE_VALUE; }
     static void close(Handle handle) { FindClose(handle); }
 };
+// A watch of FindFirstChangeNotificationA, which answers INVALID_HANDLE_VALUE on failure.
+struct ChangeNotificationTraits {
+    using Handle = HANDLE;
+    static Handle empty() { return INVALID_HANDLE_VALUE; }
+    static void close(Handle handle) { FindCloseChangeNotification(handle); }
+};
 struct RegKeyTraits {
     using Handle = HKEY;
     static constexpr Handle empty() { return nullptr; }
@@ -38,6 +44,12 @@ struct ModuleTraits {
     using Handle = HMODULE;
     static constexpr Handle empty() { return nullptr; }
     static void close(Handle module) { FreeLibrary(module); }
+};
+// A view of a file mapping from MapViewOfFile.
+struct MappedViewTraits {
+    using Handle = void*;
+    static constexpr Handle empty() { return nullptr; }
+    static void close(Handle view) { UnmapViewOfFile(view); }
 };
 // Memory the system allocated for us with LocalAlloc (FormatMessageA, the crypto calls).
 struct LocalMemoryTraits {
@@ -58,9 +70,11 @@ using KernelHandle = Owned<KernelTraits>;
 // Files, pipes and snapshots: whatever answers INVALID_HANDLE_VALUE on failure.
 using FileHandle = Owned<FileTraits>;
 using FindHandle = Owned<FindTraits>;
+using ChangeNotification = Owned<ChangeNotificationTraits>;
 using RegKey = Owned<RegKeyTraits>;
 using ServiceHandle = Owned<ServiceTraits>;
 using Module = Owned<ModuleTraits>;
+using MappedView = Owned<MappedViewTraits>;
 using LocalMemory = Owned<LocalMemoryTraits>;
 using Hook = Owned<HookTraits>;
 

@@ -25,6 +25,8 @@ static_assert(kMoveOnly<handles::Socket>);
 static_assert(kMoveOnly<handles::Hook>);
 static_assert(kMoveOnly<handles::Module>);
 static_assert(kMoveOnly<handles::LocalMemory>);
+static_assert(kMoveOnly<handles::ChangeNotification>);
+static_assert(kMoveOnly<handles::MappedView>);
 static_assert(kMoveOnly<handles::Font>);
 static_assert(kMoveOnly<handles::ImageList>);
 static_assert(kMoveOnly<handles::Menu>);
@@ -176,6 +178,39 @@ TEST(FileHandleTest, FailedOpenIsEmpty)
     handles::FileHandle file(
         CreateFileA("Z:\\no such folder\\no such file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(file.valid());
+}
+
+TEST(ChangeNotificationTest, EndsItsFolderWatchWhenItGoesAndAFailedWatchIsEmpty)
+{
+    char temp[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+    HANDLE raw = nullptr;
+    {
+        handles::ChangeNotification watch(FindFirstChangeNotificationA(temp, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+        ASSERT_TRUE(watch);
+        raw = watch.get();
+        EXPECT_TRUE(isOpen(raw));
+    }
+    EXPECT_FALSE(isOpen(raw));
+    handles::ChangeNotification failed(
+        FindFirstChangeNotificationA("Z:\\no such folder", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+    EXPECT_FALSE(failed.valid());
+}
+
+TEST(MappedViewTest, UnmapsItsViewWhenItGoes)
+{
+    handles::KernelHandle mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+    ASSERT_TRUE(mapping);
+    void* address = nullptr;
+    {
+        handles::MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 4096));
+        ASSERT_TRUE(view);
+        address = view.get();
+        static_cast<char*>(address)[0] = 'x';
+    }
+    MEMORY_BASIC_INFORMATION region{};
+    ASSERT_NE(VirtualQuery(address, &region, sizeof region), 0u);
+    EXPECT_EQ(region.State, static_cast<DWORD>(MEM_FREE));
 }
 
 TEST(RegKeyTest, ClosesTheKeyItReceived)
