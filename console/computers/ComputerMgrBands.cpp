@@ -1,5 +1,6 @@
 #include "console/computers/ComputerMgrBands.h"
 
+#include "handles/GdiHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "ui/ResourceModule.h"
 #include "ui/ToolBarCtrl.h"
@@ -33,12 +34,10 @@ TBBUTTON Button(int image, WORD command, INT_PTR text, BYTE extraStyle = 0)
 
 void AddIcon(HIMAGELIST images, UINT id)
 {
-    HICON icon = static_cast<HICON>(
-        LoadImageA(ui::resourceModule(), MAKEINTRESOURCEA(id), IMAGE_ICON, kButtonImageSize, kButtonImageSize, 0));
-    if (icon == nullptr)
-        return;
-    ImageList_AddIcon(images, icon);
-    DestroyIcon(icon);
+    const handles::Icon icon(static_cast<HICON>(
+        LoadImageA(ui::resourceModule(), MAKEINTRESOURCEA(id), IMAGE_ICON, kButtonImageSize, kButtonImageSize, 0)));
+    if (icon)
+        ImageList_AddIcon(images, icon.get());
 }
 
 } // namespace

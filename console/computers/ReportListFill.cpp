@@ -1,6 +1,7 @@
 #include "console/computers/ReportListFill.h"
 
 #include "console/computers/ListViewRows.h"
+#include "handles/GdiHandles.h"
 
 namespace {
 
@@ -12,18 +13,16 @@ constexpr size_t kLongestMeasuredText = MAX_PATH - 1;
 // every path.
 class ListTextMeter {
 public:
-    explicit ListTextMeter(HWND list) : list_(list), dc_(GetDC(list))
+    explicit ListTextMeter(HWND list) : dc_(list)
     {
         const auto font = reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0));
-        if (dc_ != nullptr && font != nullptr)
-            oldFont_ = SelectObject(dc_, font);
+        if (dc_ && font != nullptr)
+            oldFont_ = SelectObject(dc_.get(), font);
     }
     ~ListTextMeter()
     {
         if (oldFont_ != nullptr)
-            SelectObject(dc_, oldFont_);
-        if (dc_ != nullptr)
-            ReleaseDC(list_, dc_);
+            SelectObject(dc_.get(), oldFont_);
     }
     ListTextMeter(const ListTextMeter&) = delete;
     ListTextMeter& operator=(const ListTextMeter&) = delete;
@@ -33,13 +32,12 @@ public:
     int Width(const std::string& text) const
     {
         SIZE size{};
-        GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+        GetTextExtentPoint32A(dc_.get(), text.c_str(), static_cast<int>(text.size()), &size);
         return static_cast<int>(size.cx);
     }
 
 private:
-    HWND list_;
-    HDC dc_;
+    handles::WindowDC dc_;
     HGDIOBJ oldFont_ = nullptr;
 };
 

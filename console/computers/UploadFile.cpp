@@ -1,23 +1,14 @@
 #include "console/computers/UploadFile.h"
 
-#include <memory>
 #include <new>
-#include <type_traits>
 #include <vector>
 
+#include "handles/ComPtr.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/IFileWriteAbort.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
-
-struct ComReleaser {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
 
 // Closes a file of the storage on every path. A storage replaces its stored file when
 // the write is closed: a copy that fails half way drops the write instead, where the
@@ -62,12 +53,10 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
 {
     if (files == nullptr || localPath == nullptr || storedName == nullptr)
         return E_POINTER;
-    FileHandle local(
+    const handles::FileHandle local(
         CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (local.get() == INVALID_HANDLE_VALUE) {
-        local.release();
+    if (!local)
         return E_HANDLE;
-    }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(local.get(), &size))
         return LastErrorResult();
@@ -84,10 +73,10 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return E_HANDLE;
     StoredFile stored(*storage, handle);
-    IFileWriteAbort* abortOrNull = nullptr;
-    if (FAILED(files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&abortOrNull))))
-        abortOrNull = nullptr;
-    const std::unique_ptr<IFileWriteAbort, ComReleaser> abort(abortOrNull);
+    handles::ComPtr<IFileWriteAbort> abort;
+    // A refusal hands out nothing to release, whatever it left in the pointer.
+    if (FAILED(files->QueryInterface(IID_IFileWriteAbort, abort.receiveVoid())))
+        abort.release();
 
     LONGLONG left = size.QuadPart;
     while (left > 0) {
