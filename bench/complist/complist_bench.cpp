@@ -12,6 +12,7 @@
 //
 // Usage: complist_bench [N...]   (default 1000 5000; M is 8)
 #include "bench/support/Stopwatch.h"
+#include "handles/WinHandles.h"
 #include "tests/support/LoadComputers.h"
 #include "complist/FlatLists.h"
 #include "complist/SqlLiteCL.h"
@@ -134,13 +135,14 @@ bool MeasureWritesDuringRefresh(CSqlLiteCL& store, IComputerListHost& host, cons
         return false;
     }
     RefreshThread refresh{&store, &names, {}};
-    HANDLE thread = CreateThread(nullptr, 0, RefreshOnThread, &refresh, 0, nullptr);
-    if (thread == nullptr) {
+    handles::KernelHandle thread(CreateThread(nullptr, 0, RefreshOnThread, &refresh, 0, nullptr));
+    if (!thread) {
         return false;
     }
     std::vector<double> waits;
     bool ok = true;
-    while (waits.size() < static_cast<size_t>(kConcurrentWrites) && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+    while (waits.size() < static_cast<size_t>(kConcurrentWrites) &&
+           WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT) {
         const std::string value = "written " + std::to_string(waits.size());
         Stopwatch watch;
         ok = other.SetSysInfo(names.front().c_str(), kAppId, 99, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -148,8 +150,8 @@ bool MeasureWritesDuringRefresh(CSqlLiteCL& store, IComputerListHost& host, cons
             ok;
         waits.push_back(watch.Seconds());
     }
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    WaitForSingleObject(thread.get(), INFINITE);
+    thread.reset();
     if (waits.empty()) {
         std::printf(" writes by another connection during a refresh: the refresh ended first\n");
         return ok;

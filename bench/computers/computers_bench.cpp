@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/Stopwatch.h"
+#include "handles/ComPtr.h"
 #include "tests/support/LoadComputers.h"
 #include "complist/SqlLiteCL.h"
 #include "console/computers/ComputerMgrSite.h"
@@ -280,10 +281,9 @@ int main(int argc, char** argv)
     HMODULE language = LoadLibraryA((vos_test::BinFolder() + "\\qv6eng.dll").c_str());
     if (language != nullptr)
         ui::setResourceModule(language);
-    CoInitialize(nullptr);
+    const handles::ComApartment apartment;
     bool ok = true;
     for (long size : sizes)
         ok = Run(size) && ok;
-    CoUninitialize();
     return ok ? 0 : 1;
 }

@@ -11,7 +11,8 @@
 // computers are addressed on 127.0.0.2, not 127.0.0.1, so that a runtime-service
 // peer that some test runs on 127.0.0.1 meanwhile cannot answer the bench's sends:
 //   VOS_BIN_DIR=$PWD wine64 execution_bench.exe 200
-#include <winsock2.h>
+#include "handles/Socket.h"
+
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -26,6 +27,8 @@
 
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
+#include "handles/ComPtr.h"
+#include "handles/WinHandles.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/ExecutionFakes.h"
 #include "tests/support/TestSupport.h"
@@ -37,18 +40,17 @@ constexpr char kOfflineAddressText[] = "127.0.0.2";
 
 DWORD CountThreads()
 {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    const handles::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot)
         return 0;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     DWORD count = 0;
     const DWORD self = GetCurrentProcessId();
-    for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
+    for (BOOL ok = Thread32First(snapshot.get(), &entry); ok; ok = Thread32Next(snapshot.get(), &entry)) {
         if (entry.th32OwnerProcessID == self)
             ++count;
     }
-    CloseHandle(snapshot);
     return count;
 }
 
@@ -60,12 +62,10 @@ DWORD CountHandles()
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0)
         return count;
-    HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (probe == nullptr)
+    const handles::KernelHandle probe(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!probe)
         return 0;
-    const DWORD slot = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(probe) / 4);
-    CloseHandle(probe);
-    return slot;
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(probe.get()) / 4);
 }
 
 // Committed private memory of the process (Wine reports it as the page-file usage
@@ -86,32 +86,23 @@ SIZE_T PrivateBytes()
 // runs.
 class PortHolder {
 public:
-    PortHolder()
+    PortHolder() : s_(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP))
     {
-        WSADATA wsa;
-        started_ = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
-        s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         BOOL exclusive = TRUE;
-        setsockopt(s_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof(exclusive));
+        setsockopt(s_.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                   sizeof(exclusive));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(kOfflineAddress);
         a.sin_port = htons(static_cast<u_short>(kRuntimeServicePort));
-        bound_ = s_ != INVALID_SOCKET && bind(s_, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
-    }
-    ~PortHolder()
-    {
-        if (s_ != INVALID_SOCKET)
-            closesocket(s_);
-        if (started_)
-            WSACleanup();
+        bound_ = s_ && bind(s_.get(), reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
     }
     bool bound() const { return bound_; }
 
 private:
-    bool started_ = false;
+    handles::WinsockUse winsock_;
+    handles::Socket s_;
     bool bound_ = false;
-    SOCKET s_ = INVALID_SOCKET;
 };
 
 struct Sampler {
@@ -158,7 +149,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: execution_bench [K]\n");
         return 2;
     }
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const handles::ComApartment apartment;
     if (FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
         std::fprintf(stderr, "cannot register fileobjects.dll\n");
         return 1;
@@ -210,7 +201,7 @@ int main(int argc, char** argv)
     std::map<long, LONGLONG> addedAt; // operation id -> counter when its add returned
 
     Sampler sampler;
-    HANDLE samplerThread = CreateThread(nullptr, 0, Sampler::Run, &sampler, 0, nullptr);
+    const handles::KernelHandle samplerThread(CreateThread(nullptr, 0, Sampler::Run, &sampler, 0, nullptr));
 
     std::vector<long> ids(static_cast<size_t>(k));
     LARGE_INTEGER t0, t1, t2;
@@ -232,8 +223,7 @@ int main(int argc, char** argv)
     const bool idle = env.WaitRunsIdle(600000);
     QueryPerformanceCounter(&t2);
     sampler.stop = true;
-    WaitForSingleObject(samplerThread, INFINITE);
-    CloseHandle(samplerThread);
+    WaitForSingleObject(samplerThread.get(), INFINITE);
 
     int gaveUp = 0;
     std::map<std::string, int> lastRemarks;
@@ -296,6 +286,5 @@ int main(int argc, char** argv)
     std::printf("private bytes before / peak / end: %.1f / %.1f / %.1f MB\n", privateBefore / 1048576.0,
                 sampler.peakPrivate.load() / 1048576.0, privateAfter / 1048576.0);
     std::printf("samples:                     %d\n", sampler.samples.load());
-    CoUninitialize();
     return idle && gaveUp == k ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include "console/frame/FileVersionDlg.h"
 #include "console/frame/FileVersionInfo.h"
 #include "console/snapins/SnapinMgr.h"
+#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "tests/support/RegistryRedirect.h"
@@ -48,10 +49,10 @@ bool MakeFiles(const std::string& folder, int count)
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%05d.dll", (i % 2) ? "Lib" : "mod", (i * 7919) % count);
-        HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        const handles::FileHandle file(
+            CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        if (!file)
             return false;
-        CloseHandle(file);
     }
     return true;
 }
@@ -115,16 +116,15 @@ double DialogFill(HWND dialog, int count)
 template <class Row> void ForEachFile(const std::string& folder, Row&& row)
 {
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const handles::FindHandle search(FindFirstFileA((folder + "\\*.*").c_str(), &found));
+    if (!search)
         return;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         const std::string path = folder + "\\" + found.cFileName;
         row(found.cFileName, FileTimeStampText(path), FileVersionText(path));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
 }
 
 void SetCell(HWND list, int row, int column, const std::string& text)

@@ -28,7 +28,9 @@
 #include <string>
 
 #include "console/admin/GroupMgrDlg.h"
+#include "handles/ComPtr.h"
 #include "console/app/StringResources.h"
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
                 out << "DIR\t2\t" << group << '\t' << group << n << "\r\n";
         }
     }
-    CoInitialize(nullptr);
+    const handles::ComApartment apartment;
     if (vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll") != S_OK ||
         !LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str())) {
         std::printf("set-up failed\n");
@@ -162,11 +164,11 @@ int main(int argc, char** argv)
     const ui::TreeViewCtrl& sources = dialog.SourcesTree();
     sources.expand(sources.root());
     tree.select(tree.root());
-    HHOOK hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
+    handles::Hook hook(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
     const auto added = Clock::now();
     dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
     const double total = Ms(added);
-    UnhookWindowsHookEx(hook);
+    hook.reset();
     std::printf("network group of %d users into a new group: %.0f ms (%.1f ms a user), closing the progress "
                 "window %.0f ms of it; longest wait between progress updates %.0f ms\n",
                 networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_closing, g_longestGap);
@@ -186,10 +188,10 @@ int main(int argc, char** argv)
         g_texts = 0;
         g_cancelAt = networkCount / 2 + 1;
         tree.select(tree.root());
-        hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
+        hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
         dialog.Drops().AddDroppedNetworkGroup(sources.nextSibling(sources.child(sources.root())));
         const double ending = Ms(g_cancelPressed);
-        UnhookWindowsHookEx(hook);
+        hook.reset();
         std::printf("Cancel pressed at user %d of %d: the add ended %.0f ms after it, closing the progress "
                     "window %.0f ms of it\n",
                     g_cancelAt - 1, networkCount, ending, g_closing);
@@ -221,6 +223,5 @@ int main(int argc, char** argv)
                     findOnly, networkCount, Ms(adds));
     }
     files->Release();
-    CoUninitialize();
     return 0;
 }

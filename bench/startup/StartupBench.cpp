@@ -19,6 +19,8 @@
 
 #include "bench/support/Median.h"
 
+#include "handles/WinHandles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -112,6 +114,8 @@ double TimeToFrame(const Program& program, const std::string& folder, LARGE_INTE
         std::printf("  cannot start %s (error %lu)\n", program.file, GetLastError());
         return -1;
     }
+    const handles::KernelHandle thread(process.hThread);
+    const handles::KernelHandle processHandle(process.hProcess);
     FrameSearch search{process.dwProcessId, program.frameClass, nullptr};
     double elapsed = -1;
     for (;;) {
@@ -138,8 +142,6 @@ double TimeToFrame(const Program& program, const std::string& folder, LARGE_INTE
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, kCloseTimeoutMs);
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return elapsed;
 }
 
@@ -150,31 +152,23 @@ public:
     explicit LogListener(LARGE_INTEGER start) : start_(start)
     {
         QueryPerformanceFrequency(&frequency_);
-        stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        stop_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
     }
-    ~LogListener()
-    {
-        Stop();
-        CloseHandle(stop_);
-    }
+    ~LogListener() { Stop(); }
     LogListener(const LogListener&) = delete;
     LogListener& operator=(const LogListener&) = delete;
 
     void Stop()
     {
-        if (thread_ == nullptr) {
+        if (!thread_) {
             return;
         }
-        SetEvent(stop_);
-        // Wakes the listener from its wait for a connection.
-        HANDLE client = CreateFileA(kLogPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (client != INVALID_HANDLE_VALUE) {
-            CloseHandle(client);
-        }
-        WaitForSingleObject(thread_, kCloseTimeoutMs);
-        CloseHandle(thread_);
-        thread_ = nullptr;
+        SetEvent(stop_.get());
+        // Wakes the listener from its wait for a connection; the connection is closed at once.
+        handles::FileHandle(CreateFileA(kLogPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)).reset();
+        WaitForSingleObject(thread_.get(), kCloseTimeoutMs);
+        thread_.reset();
     }
 
     // After Stop.
@@ -189,17 +183,17 @@ private:
     static DWORD WINAPI Run(LPVOID self)
     {
         auto* listener = static_cast<LogListener*>(self);
-        while (WaitForSingleObject(listener->stop_, 0) == WAIT_TIMEOUT) {
-            HANDLE pipe = CreateNamedPipeA(kLogPipe, PIPE_ACCESS_DUPLEX,
-                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 4096, 0,
-                                           nullptr);
-            if (pipe == INVALID_HANDLE_VALUE) {
+        while (WaitForSingleObject(listener->stop_.get(), 0) == WAIT_TIMEOUT) {
+            const handles::FileHandle pipe(CreateNamedPipeA(kLogPipe, PIPE_ACCESS_DUPLEX,
+                                                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+                                                            4096, 0, nullptr));
+            if (!pipe) {
                 return 1;
             }
-            if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+            if (ConnectNamedPipe(pipe.get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
                 char line[4096] = {};
                 DWORD read = 0;
-                if (ReadFile(pipe, line, sizeof line - 1, &read, nullptr) && read > 0) {
+                if (ReadFile(pipe.get(), line, sizeof line - 1, &read, nullptr) && read > 0) {
                     LARGE_INTEGER now;
                     QueryPerformanceCounter(&now);
                     std::string text(line);
@@ -208,16 +202,15 @@ private:
                     listener->lines_.emplace_back(ms, text.substr(0, text.find('|')));
                 }
             }
-            DisconnectNamedPipe(pipe);
-            CloseHandle(pipe);
+            DisconnectNamedPipe(pipe.get());
         }
         return 0;
     }
 
     LARGE_INTEGER start_;
     LARGE_INTEGER frequency_;
-    HANDLE stop_;
-    HANDLE thread_;
+    handles::KernelHandle stop_;
+    handles::KernelHandle thread_;
     std::vector<std::pair<double, std::string>> lines_;
 };
 

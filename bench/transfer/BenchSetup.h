@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/admin/FileCopyDlg.h"
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/TestSupport.h"
@@ -72,18 +73,18 @@ inline IFileObjects* BindFolderStorage(const std::string& folder)
 // A local file of size bytes of fill, written a megabyte at a time.
 inline bool WriteFilled(const std::string& path, std::size_t size, char fill)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     std::vector<char> chunk(1 << 20, fill);
     bool ok = true;
     while (size > 0 && ok) {
         const DWORD part = static_cast<DWORD>(std::min(size, chunk.size()));
         DWORD written = 0;
-        ok = WriteFile(file, chunk.data(), part, &written, nullptr) && written == part;
+        ok = WriteFile(file.get(), chunk.data(), part, &written, nullptr) && written == part;
         size -= part;
     }
-    CloseHandle(file);
     return ok;
 }
 

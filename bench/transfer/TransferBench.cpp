@@ -25,6 +25,7 @@
 #include "bench/support/Median.h"
 #include "bench/transfer/BenchSetup.h"
 #include "console/admin/FileCopyDlg.h"
+#include "handles/WinHandles.h"
 
 namespace {
 
@@ -200,14 +201,14 @@ int main(int argc, char** argv)
     // size alone costs under this Wine.
     start = Now();
     {
-        HANDLE in = CreateFileA(storage.file(large).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        HANDLE out = CreateFileA(plain.file("loop.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const handles::FileHandle in(
+            CreateFileA(storage.file(large).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const handles::FileHandle out(
+            CreateFileA(plain.file("loop.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         std::vector<char> block(kCopyBlockSize);
         DWORD got = 0, put = 0;
-        while (ReadFile(in, block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
-            WriteFile(out, block.data(), got, &put, nullptr);
-        CloseHandle(in);
-        CloseHandle(out);
+        while (ReadFile(in.get(), block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
+            WriteFile(out.get(), block.data(), got, &put, nullptr);
     }
     const double loopLarge = Seconds(start, Now());
     std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f   (medians; "

@@ -19,6 +19,7 @@
 #include "bench/transfer/BenchSetup.h"
 #include "console/admin/FileCopyDlg.h"
 #include "console/admin/FileTransfer.h"
+#include "handles/WinHandles.h"
 
 namespace {
 
@@ -82,15 +83,15 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
     Row("storage Open, Read 8 KB to the end, Close", read.Seconds(), reads);
 
     {
-        const HANDLE in = CreateFileA(folder.file(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        const handles::FileHandle in(
+            CreateFileA(folder.file(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         std::vector<char> block(kCopyBlockSize);
         DWORD got = 0;
         std::size_t calls = 0;
         Stopwatch bare;
-        while (ReadFile(in, block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
+        while (ReadFile(in.get(), block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
             ++calls;
         Row("bare ReadFile 8 KB of the same file", bare.Seconds(), calls);
-        CloseHandle(in);
     }
 
     for (const DWORD piece : {kCopyBlockSize, DWORD{65536}}) {
@@ -103,6 +104,7 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
         FlushFileBuffers(out);
         Row("FlushFileBuffers after them", flush.Seconds(), 1);
         Stopwatch close;
+        // Closed by hand: the close itself is what this row times.
         CloseHandle(out);
         Row("CloseHandle", close.Seconds(), 1);
         WriteFilled(local.file("old.bin"), 1024, 'w');
@@ -202,6 +204,7 @@ void SmallFiles(IFileObjects& files, IFileStorage& storage, const vos_test::Temp
         FlushFileBuffers(handle);
     Row("FlushFileBuffers", flush.Seconds(), n);
     Stopwatch closeLocal;
+    // Closed by hand: the closes themselves are what this row times.
     for (HANDLE handle : locals)
         CloseHandle(handle);
     Row("CloseHandle", closeLocal.Seconds(), n);

@@ -25,6 +25,7 @@
 #include "console/admin/ExportDlg.h"
 #include "console/admin/ImportDlg.h"
 #include "console/app/StringResources.h"
+#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
 #include "tests/support/FakeConsole.h"
@@ -41,13 +42,12 @@ public:
 
 bool WriteSmall(const std::string& path)
 {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, path.data(), static_cast<DWORD>(path.size()), &written, nullptr) != FALSE;
-    CloseHandle(file);
+    const bool ok = WriteFile(file.get(), path.data(), static_cast<DWORD>(path.size()), &written, nullptr) != FALSE;
     return ok;
 }
 
