@@ -886,16 +886,18 @@ TEST_F(Store, ThreadsShareTheStoreStatementByStatement)
 {
     constexpr int kThreads = 4;
     ThreadWork work[kThreads];
+    handles::KernelHandle owned[kThreads];
     HANDLE threads[kThreads];
     for (int i = 0; i < kThreads; ++i) {
         work[i].store = store;
         work[i].index = i;
-        threads[i] = CreateThread(nullptr, 0, WriteAndRead, &work[i], 0, nullptr);
-        ASSERT_NE(nullptr, threads[i]);
+        owned[i].reset(CreateThread(nullptr, 0, WriteAndRead, &work[i], 0, nullptr));
+        ASSERT_TRUE(owned[i]);
+        threads[i] = owned[i].get();
     }
     EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(kThreads, threads, TRUE, 120000));
     for (int i = 0; i < kThreads; ++i) {
-        CloseHandle(threads[i]);
+        owned[i].reset();
         EXPECT_EQ(0, work[i].failures) << "thread " << i;
     }
     EXPECT_EQ(4u, ComputerNames().size());

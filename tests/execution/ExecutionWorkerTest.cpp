@@ -9,6 +9,7 @@
 
 #include "complist/ExecutionQueue.h"
 #include "complist/ImmediateExecutionWorker.h"
+#include "handles/WinHandles.h"
 #include "tests/execution/FakeComputerList.h"
 #include "tests/support/ExecutionFakes.h"
 
@@ -43,12 +44,11 @@ protected:
     // pool would: the shutdown waits for them.
     void FinishHeld(ExecutionQueue& queue)
     {
-        HANDLE t = CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr);
-        ASSERT_NE(nullptr, t);
+        const handles::KernelHandle t(CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr));
+        ASSERT_TRUE(t);
         do {
             env_.RunAllHeld();
-        } while (WaitForSingleObject(t, 10) == WAIT_TIMEOUT);
-        CloseHandle(t);
+        } while (WaitForSingleObject(t.get(), 10) == WAIT_TIMEOUT);
         EXPECT_EQ(0u, env_.HeldCount());
     }
 
@@ -491,20 +491,18 @@ TEST_F(ExecutionWorker, AbandonedQueueMutexIsReleasedAgain)
     ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 1, 11, 1), kExecutionPushWaitMs));
     void* shared = env_.HeldContext(0);
     ASSERT_NE(nullptr, shared);
-    HANDLE t = CreateThread(nullptr, 0, TakeQueueMutexAndExit, shared, 0, nullptr);
-    ASSERT_NE(nullptr, t);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 10000));
-    CloseHandle(t);
+    const handles::KernelHandle t(CreateThread(nullptr, 0, TakeQueueMutexAndExit, shared, 0, nullptr));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t.get(), 10000));
 
     // The abandoned wait is not taken for a clean one: nothing is pushed.
     EXPECT_FALSE(queue.PushAndSubmit(MakeItem("PC2", 2, 11, 9), kExecutionPushWaitMs));
     EXPECT_EQ(1u, env_.HeldCount());
 
     // Had this thread kept the mutex, a run on another thread could not take it.
-    HANDLE runner = CreateThread(nullptr, 0, RunHeldOnOtherThread, &env_, 0, nullptr);
-    ASSERT_NE(nullptr, runner);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner, 30000));
-    CloseHandle(runner);
+    const handles::KernelHandle runner(CreateThread(nullptr, 0, RunHeldOnOtherThread, &env_, 0, nullptr));
+    ASSERT_TRUE(runner);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.get(), 30000));
     const auto sent = env_.script.Sent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("WINSERVER:PC1:34348", sent[0].location);
@@ -512,8 +510,8 @@ TEST_F(ExecutionWorker, AbandonedQueueMutexIsReleasedAgain)
 
 struct MutexHolder {
     ExecutionQueue::Shared* shared;
-    HANDLE taken;
-    HANDLE release;
+    handles::KernelHandle taken;
+    handles::KernelHandle release;
 };
 
 DWORD WINAPI HoldQueueMutex(LPVOID context)
@@ -521,8 +519,8 @@ DWORD WINAPI HoldQueueMutex(LPVOID context)
     auto* h = static_cast<MutexHolder*>(context);
     if (!h->shared->LockQueue(10000))
         return 1;
-    SetEvent(h->taken);
-    WaitForSingleObject(h->release, 30000);
+    SetEvent(h->taken.get());
+    WaitForSingleObject(h->release.get(), 30000);
     h->shared->UnlockQueue();
     return 0;
 }
@@ -534,19 +532,17 @@ TEST_F(ExecutionWorker, PushGivesUpWhenTheMutexStaysTaken)
     ExecutionQueue queue(store_);
     ASSERT_TRUE(queue.PushAndSubmit(MakeItem("PC1", 1, 11, 1), kExecutionPushWaitMs));
     MutexHolder holder{static_cast<ExecutionQueue::Shared*>(env_.HeldContext(0)),
-                       CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-    HANDLE t = CreateThread(nullptr, 0, HoldQueueMutex, &holder, 0, nullptr);
-    ASSERT_NE(nullptr, t);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.taken, 10000));
+                       handles::KernelHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+                       handles::KernelHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr))};
+    const handles::KernelHandle t(CreateThread(nullptr, 0, HoldQueueMutex, &holder, 0, nullptr));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.taken.get(), 10000));
 
     EXPECT_FALSE(queue.PushAndSubmit(MakeItem("PC2", 2, 11, 1), 50));
     EXPECT_EQ(1u, env_.HeldCount()); // nothing submitted for the refused push
 
-    SetEvent(holder.release);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 30000));
-    CloseHandle(t);
-    CloseHandle(holder.taken);
-    CloseHandle(holder.release);
+    SetEvent(holder.release.get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t.get(), 30000));
     EXPECT_EQ(1, env_.RunAllHeld());
     const auto sent = env_.script.Sent();
     ASSERT_EQ(1u, sent.size());
@@ -565,10 +561,9 @@ TEST_F(ExecutionWorker, ShutdownStopsAWaitingRetryAtOnceAndWritesNothingMore)
         ASSERT_TRUE(env_.WaitArmed(10000));
         const int callsBefore = store_.StoreCalls();
         // Well inside the 30 seconds: the shutdown does not wait for the timer.
-        HANDLE t = CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr);
-        ASSERT_NE(nullptr, t);
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 10000));
-        CloseHandle(t);
+        const handles::KernelHandle t(CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t.get(), 10000));
         EXPECT_EQ(callsBefore, store_.StoreCalls());
         EXPECT_EQ(0u, queue.WaitingCount());
         EXPECT_FALSE(queue.PushAndSubmit(MakeItem("PC1", 5, 11, 1), kExecutionPushWaitMs));
@@ -592,14 +587,13 @@ TEST_F(ExecutionWorker, RunsStartingAfterShutdownLeaveStoreAndServerAlone)
         const int callsBefore = store_.StoreCalls();
         // The shutdown waits for the three submitted runs; they start only once it has
         // closed the queue, as pool threads that were slow to pick them up would.
-        HANDLE t = CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr);
-        ASSERT_NE(nullptr, t);
+        const handles::KernelHandle t(CreateThread(nullptr, 0, ShutdownQueue, &queue, 0, nullptr));
+        ASSERT_TRUE(t);
         for (int i = 0; i < 10000 && !shared->Closing(); ++i)
-            WaitForSingleObject(t, 1);
+            WaitForSingleObject(t.get(), 1);
         ASSERT_TRUE(shared->Closing());
         EXPECT_EQ(3, env_.RunAllHeld());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 30000));
-        CloseHandle(t);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t.get(), 30000));
         EXPECT_EQ(callsBefore, store_.StoreCalls());
     }
     EXPECT_TRUE(env_.script.Sent().empty());

@@ -12,6 +12,8 @@
 
 #include "complist/ComputerList.h"
 
+#include "handles/WinHandles.h"
+
 struct RecordedUpdate {
     std::string computer;
     long opId;
@@ -23,7 +25,6 @@ struct RecordedUpdate {
 class FakeComputerList : public IComputerList {
 public:
     FakeComputerList() : updated_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
-    ~FakeComputerList() override { CloseHandle(updated_); }
 
     void AddOperation(long opId, long appId)
     {
@@ -60,7 +61,7 @@ public:
             const ULONGLONG now = GetTickCount64();
             if (now >= deadline)
                 return false;
-            WaitForSingleObject(updated_, static_cast<DWORD>(deadline - now));
+            WaitForSingleObject(updated_.get(), static_cast<DWORD>(deadline - now));
         }
     }
 
@@ -114,7 +115,7 @@ public:
             ++calls_;
             updates_.push_back({name, opId, status, result, remarks != nullptr ? remarks : ""});
         }
-        SetEvent(updated_);
+        SetEvent(updated_.get());
         return S_OK;
     }
 
@@ -166,5 +167,5 @@ private:
     std::map<std::string, std::vector<BYTE>> addresses_;
     std::vector<RecordedUpdate> updates_;
     int calls_ = 0;
-    HANDLE updated_;
+    handles::KernelHandle updated_;
 };

@@ -11,43 +11,37 @@ constexpr DWORD kBufferSize = 4096;
 DebugTraceCapture::DebugTraceCapture()
 {
     InitializeCriticalSection(&lock_);
-    mutex_ = CreateMutexA(nullptr, FALSE, "DBWinMutex");
-    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBufferSize, "DBWIN_BUFFER");
-    bufferReady_ = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
-    dataReady_ = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
-    lineArrived_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    view_ = mapping_ != nullptr ? MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, kBufferSize) : nullptr;
-    if (view_ != nullptr && bufferReady_ != nullptr && dataReady_ != nullptr && lineArrived_ != nullptr &&
-        stop_ != nullptr)
-        thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+    mutex_.reset(CreateMutexA(nullptr, FALSE, "DBWinMutex"));
+    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBufferSize, "DBWIN_BUFFER"));
+    bufferReady_.reset(CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY"));
+    dataReady_.reset(CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY"));
+    lineArrived_.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    stop_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (mapping_)
+        view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, kBufferSize));
+    if (view_ && bufferReady_ && dataReady_ && lineArrived_ && stop_)
+        thread_.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
 }
 
 DebugTraceCapture::~DebugTraceCapture()
 {
-    if (thread_ != nullptr) {
-        SetEvent(stop_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
+    if (thread_) {
+        SetEvent(stop_.get());
+        WaitForSingleObject(thread_.get(), INFINITE);
     }
-    if (view_ != nullptr)
-        UnmapViewOfFile(view_);
-    for (HANDLE handle : {mapping_, bufferReady_, dataReady_, lineArrived_, stop_, mutex_})
-        if (handle != nullptr)
-            CloseHandle(handle);
     DeleteCriticalSection(&lock_);
 }
 
 DWORD WINAPI DebugTraceCapture::ThreadMain(void* self)
 {
     auto* capture = static_cast<DebugTraceCapture*>(self);
-    const HANDLE waits[] = {capture->stop_, capture->dataReady_};
+    const HANDLE waits[] = {capture->stop_.get(), capture->dataReady_.get()};
     for (;;) {
-        SetEvent(capture->bufferReady_);
+        SetEvent(capture->bufferReady_.get());
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             return 0;
         // The buffer: the writer's process id, then its text with a NUL.
-        const auto* bytes = static_cast<const char*>(capture->view_);
+        const auto* bytes = static_cast<const char*>(capture->view_.get());
         DWORD processId = 0;
         std::memcpy(&processId, bytes, sizeof(processId));
         const char* text = bytes + sizeof(DWORD);
@@ -55,7 +49,7 @@ DWORD WINAPI DebugTraceCapture::ThreadMain(void* self)
         EnterCriticalSection(&capture->lock_);
         capture->lines_.emplace_back(processId, std::move(line));
         LeaveCriticalSection(&capture->lock_);
-        SetEvent(capture->lineArrived_);
+        SetEvent(capture->lineArrived_.get());
     }
 }
 
@@ -82,7 +76,7 @@ bool DebugTraceCapture::WaitForLine(DWORD processId, const std::string& line, DW
         const ULONGLONG now = GetTickCount64();
         if (!active() || now >= deadline)
             return false;
-        WaitForSingleObject(lineArrived_, static_cast<DWORD>(deadline - now));
+        WaitForSingleObject(lineArrived_.get(), static_cast<DWORD>(deadline - now));
     }
 }
 

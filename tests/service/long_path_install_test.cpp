@@ -3,6 +3,8 @@
 // the administrator is told and nothing is registered. This program is built into a
 // folder deep enough that its own path is that long.
 #include "service/ServiceStub.h"
+
+#include "handles/WinHandles.h"
 #include "tests/support/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,16 +35,16 @@ TEST(LongProgramPathTest, InstallShowsTheErrorAndRegistersNoCutOffPath)
     ASSERT_GE(length, static_cast<DWORD>(MAX_PATH)) << ownPath.data();
     ASSERT_LT(length, static_cast<DWORD>(ownPath.size()));
 
-    HANDLE install = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, RunInstall, nullptr, 0, nullptr));
-    ASSERT_NE(install, nullptr);
-    HWND box = WaitForMessageBox(GetCurrentProcessId(), install, "Test", kBound);
+    const handles::KernelHandle install(
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, RunInstall, nullptr, 0, nullptr)));
+    ASSERT_TRUE(install);
+    HWND box = WaitForMessageBox(GetCurrentProcessId(), install.get(), "Test", kBound);
     std::string text;
     if (box != nullptr) {
         text = MessageBoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     }
-    EXPECT_EQ(WaitForSingleObject(install, kBound), WAIT_OBJECT_0);
-    CloseHandle(install);
+    EXPECT_EQ(WaitForSingleObject(install.get(), kBound), WAIT_OBJECT_0);
 
     EXPECT_EQ(text, "Error installing service.");
     if (ServiceExists()) {

@@ -3,6 +3,8 @@
 // the companion program. Every test leaves no krcrepl service behind.
 #include "tests/support/ServiceTestSupport.h"
 
+#include "handles/WinHandles.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,12 +59,12 @@ protected:
     }
 
     // Starts the service and waits until it runs; returns its process.
-    HANDLE StartAndWaitRunning(DWORD& processId)
+    handles::KernelHandle StartAndWaitRunning(DWORD& processId)
     {
         EXPECT_TRUE(StartTheService());
         EXPECT_TRUE(WaitForServiceState(SERVICE_RUNNING, kBound, &processId));
         EXPECT_NE(processId, 0u);
-        return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+        return handles::KernelHandle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
     }
 
     // Milliseconds between the start and the end of an ended process.
@@ -160,8 +162,8 @@ TEST_F(ServiceProgramTest, ServiceStartsFromAFolderWithBlanksAndStartsItsCompani
 {
     Install();
     DWORD processId = 0;
-    HANDLE process = StartAndWaitRunning(processId);
-    ASSERT_NE(process, nullptr);
+    const handles::KernelHandle process = StartAndWaitRunning(processId);
+    ASSERT_TRUE(process);
 
     ASSERT_TRUE(WaitForMarkerRuns(companion, 1, kBound));
     EXPECT_EQ(MarkerRuns(companion).size(), 1u);
@@ -170,8 +172,7 @@ TEST_F(ServiceProgramTest, ServiceStartsFromAFolderWithBlanksAndStartsItsCompani
 
     SERVICE_STATUS status{};
     EXPECT_TRUE(StopTheService(status));
-    EXPECT_EQ(WaitForSingleObject(process, kBound), WAIT_OBJECT_0);
-    CloseHandle(process);
+    EXPECT_EQ(WaitForSingleObject(process.get(), kBound), WAIT_OBJECT_0);
     EXPECT_TRUE(WaitForServiceState(SERVICE_STOPPED, kBound));
 }
 
@@ -186,8 +187,8 @@ TEST_F(ServiceProgramTest, UpdateFileIsOpenedOnceAndItsValueIsGoneBeforeItOpens)
     ASSERT_TRUE(SetServiceStringValue("UpdateFile", updateFile));
 
     DWORD processId = 0;
-    HANDLE first = StartAndWaitRunning(processId);
-    ASSERT_NE(first, nullptr);
+    const handles::KernelHandle first = StartAndWaitRunning(processId);
+    ASSERT_TRUE(first);
     ASSERT_TRUE(WaitForMarkerRuns(updateFile, 1, kBound));
     std::vector<std::string> runs = MarkerRuns(updateFile);
     ASSERT_EQ(runs.size(), 1u);
@@ -196,36 +197,34 @@ TEST_F(ServiceProgramTest, UpdateFileIsOpenedOnceAndItsValueIsGoneBeforeItOpens)
 
     SERVICE_STATUS status{};
     EXPECT_TRUE(StopTheService(status));
-    EXPECT_EQ(WaitForSingleObject(first, kBound), WAIT_OBJECT_0);
-    CloseHandle(first);
+    EXPECT_EQ(WaitForSingleObject(first.get(), kBound), WAIT_OBJECT_0);
     ASSERT_TRUE(WaitForServiceState(SERVICE_STOPPED, kBound));
 
     // A second start finds no value and opens nothing.
-    HANDLE second = StartAndWaitRunning(processId);
-    ASSERT_NE(second, nullptr);
+    const handles::KernelHandle second = StartAndWaitRunning(processId);
+    ASSERT_TRUE(second);
     ASSERT_TRUE(WaitForMarkerRuns(companion, 2, kBound));
     EXPECT_TRUE(StopTheService(status));
-    EXPECT_EQ(WaitForSingleObject(second, kBound), WAIT_OBJECT_0);
-    CloseHandle(second);
+    EXPECT_EQ(WaitForSingleObject(second.get(), kBound), WAIT_OBJECT_0);
     EXPECT_EQ(MarkerRuns(updateFile).size(), 1u);
 }
 
 TEST_F(ServiceProgramTest, UpdateFileValueOfAnotherTypeIsLeftAloneAndOpensNothing)
 {
     Install();
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-    const DWORD number = 7;
-    RegSetValueExA(key, "UpdateFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
-    RegCloseKey(key);
+    {
+        handles::RegKey key;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, KEY_SET_VALUE, key.receive()), ERROR_SUCCESS);
+        const DWORD number = 7;
+        RegSetValueExA(key.get(), "UpdateFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
+    }
 
     DWORD processId = 0;
-    HANDLE process = StartAndWaitRunning(processId);
-    ASSERT_NE(process, nullptr);
+    const handles::KernelHandle process = StartAndWaitRunning(processId);
+    ASSERT_TRUE(process);
     SERVICE_STATUS status{};
     EXPECT_TRUE(StopTheService(status));
-    EXPECT_EQ(WaitForSingleObject(process, kBound), WAIT_OBJECT_0);
-    CloseHandle(process);
+    EXPECT_EQ(WaitForSingleObject(process.get(), kBound), WAIT_OBJECT_0);
     EXPECT_TRUE(RegistryValueExists(kServiceKey, "UpdateFile"));
 }
 
@@ -233,21 +232,20 @@ TEST_F(ServiceProgramTest, StopDuringTheWaitEndsTheServiceBeforeItsOwnTimeout)
 {
     Install();
     DWORD processId = 0;
-    HANDLE process = StartAndWaitRunning(processId);
-    ASSERT_NE(process, nullptr);
+    const handles::KernelHandle process = StartAndWaitRunning(processId);
+    ASSERT_TRUE(process);
 
     SERVICE_STATUS status{};
     ASSERT_TRUE(StopTheService(status));
     EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
     EXPECT_EQ(status.dwControlsAccepted, 0u);
-    ASSERT_EQ(WaitForSingleObject(process, kBound), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(process.get(), kBound), WAIT_OBJECT_0);
     DWORD exitCode = 0xFFFFFFFF;
-    GetExitCodeProcess(process, &exitCode);
+    GetExitCodeProcess(process.get(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
     // The worker waits 10,000 ms for the stop; a process that lived less did not
     // run into that timeout.
-    EXPECT_LT(LifetimeMs(process), 10000u);
-    CloseHandle(process);
+    EXPECT_LT(LifetimeMs(process.get()), 10000u);
     EXPECT_TRUE(WaitForServiceState(SERVICE_STOPPED, kBound));
 }
 
@@ -255,17 +253,16 @@ TEST_F(ServiceProgramTest, RemoveWhileRunningStopsTheServiceThenDeletesIt)
 {
     Install();
     DWORD processId = 0;
-    HANDLE process = StartAndWaitRunning(processId);
-    ASSERT_NE(process, nullptr);
+    const handles::KernelHandle process = StartAndWaitRunning(processId);
+    ASSERT_TRUE(process);
 
     EXPECT_EQ(Run("-remove"), 0u);
     EXPECT_FALSE(ServiceExists());
-    ASSERT_EQ(WaitForSingleObject(process, kBound), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(process.get(), kBound), WAIT_OBJECT_0);
     DWORD exitCode = 0xFFFFFFFF;
-    GetExitCodeProcess(process, &exitCode);
+    GetExitCodeProcess(process.get(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
-    EXPECT_LT(LifetimeMs(process), 10000u);
-    CloseHandle(process);
+    EXPECT_LT(LifetimeMs(process.get()), 10000u);
 }
 
 TEST_F(ServiceProgramTest, RemoveOfAStoppedServiceDeletesIt)
@@ -305,19 +302,19 @@ TEST_P(CompanionTest, StartsTheCompanionOnlyForItsOwnName)
     if (copy != program)
         CopyProgram(program, copy);
 
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    ASSERT_NE(job, nullptr);
+    handles::KernelHandle job(CreateJobObjectA(nullptr, nullptr));
+    ASSERT_TRUE(job);
     Process run;
-    ASSERT_TRUE(run.Start(copy, "", job));
+    ASSERT_TRUE(run.Start(copy, "", job.get()));
     DWORD exitCode = 0xFFFFFFFF;
     ASSERT_TRUE(run.WaitForExit(kBound, exitCode));
     EXPECT_EQ(exitCode, 0u);
 
     // Every process the program started belongs to its job.
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    ASSERT_TRUE(
-        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr));
-    CloseHandle(job);
+    ASSERT_TRUE(QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+                                          sizeof(accounting), nullptr));
+    job.reset();
     if (GetParam().startsCompanion) {
         EXPECT_EQ(accounting.TotalProcesses, 2u);
         ASSERT_TRUE(WaitForMarkerRuns(companion, 1, kBound));

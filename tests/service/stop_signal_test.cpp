@@ -3,6 +3,8 @@
 // names some other object of the process.
 #include "service/ServiceStub.h"
 
+#include "handles/WinHandles.h"
+
 #include <gtest/gtest.h>
 
 #include <process.h>
@@ -15,7 +17,7 @@ unsigned __stdcall RunWorker(void*)
 }
 
 struct Signaller {
-    HANDLE worker = nullptr;
+    handles::KernelHandle worker;
     LONG closedHandleUses = 0;
 };
 
@@ -28,7 +30,7 @@ unsigned __stdcall Signal(void* context)
         krcrepl::SignalStopEvent();
         if (GetLastError() == ERROR_INVALID_HANDLE)
             InterlockedIncrement(&signaller->closedHandleUses);
-    } while (WaitForSingleObject(signaller->worker, 0) == WAIT_TIMEOUT);
+    } while (WaitForSingleObject(signaller->worker.get(), 0) == WAIT_TIMEOUT);
     return 0;
 }
 
@@ -48,19 +50,21 @@ TEST_P(StopSignalTest, SignallingWhileTheWorkerEndsNeverUsesAClosedEvent)
     constexpr int kSignallers = 3;
     Signaller signaller;
     for (int round = 0; round < kRoundsPerBatch; ++round) {
-        signaller.worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, RunWorker, nullptr, 0, nullptr));
-        ASSERT_NE(signaller.worker, nullptr);
+        signaller.worker.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, RunWorker, nullptr, 0, nullptr)));
+        ASSERT_TRUE(signaller.worker);
+        handles::KernelHandle owned[kSignallers];
         HANDLE signals[kSignallers] = {};
-        for (HANDLE& signal : signals) {
-            signal = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Signal, &signaller, 0, nullptr));
-            ASSERT_NE(signal, nullptr);
+        for (int i = 0; i < kSignallers; ++i) {
+            owned[i].reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Signal, &signaller, 0, nullptr)));
+            ASSERT_TRUE(owned[i]);
+            signals[i] = owned[i].get();
         }
         ASSERT_EQ(WaitForMultipleObjects(kSignallers, signals, TRUE, 60000), WAIT_OBJECT_0);
-        for (HANDLE signal : signals)
-            CloseHandle(signal);
+        for (handles::KernelHandle& signal : owned)
+            signal.reset();
         DWORD code = 1;
-        GetExitCodeThread(signaller.worker, &code);
-        CloseHandle(signaller.worker);
+        GetExitCodeThread(signaller.worker.get(), &code);
+        signaller.worker.reset();
         ASSERT_EQ(code, 0u);
     }
     EXPECT_EQ(signaller.closedHandleUses, 0);

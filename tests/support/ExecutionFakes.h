@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "complist/ExecutionQueue.h"
+#include "handles/WinHandles.h"
 #include "outside/InvokeData.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
@@ -209,8 +210,6 @@ public:
         // Pool runs and timer calls report back here when they end.
         WaitRunsIdle(60000);
         SetExecutionEnvironment(nullptr);
-        CloseHandle(idle_);
-        CloseHandle(armed_);
     }
 
     ULONGLONG NowUtc() override { return now.load(); }
@@ -241,7 +240,7 @@ public:
     }
 
     // True once no run or timer call handed to the thread pool is still going.
-    bool WaitRunsIdle(DWORD ms) { return WaitForSingleObject(idle_, ms) == WAIT_OBJECT_0; }
+    bool WaitRunsIdle(DWORD ms) { return WaitForSingleObject(idle_.get(), ms) == WAIT_OBJECT_0; }
     int SubmittedToPool()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -335,7 +334,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return arms_;
     }
-    bool WaitArmed(DWORD ms) { return WaitForSingleObject(armed_, ms) == WAIT_OBJECT_0; }
+    bool WaitArmed(DWORD ms) { return WaitForSingleObject(armed_.get(), ms) == WAIT_OBJECT_0; }
 
     std::atomic<ULONGLONG> now{kStart};
     std::atomic<bool> holdRuns{true};
@@ -418,7 +417,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (inFlight_++ == 0)
-                ResetEvent(idle_);
+                ResetEvent(idle_.get());
             ++submitted_;
         }
         auto* tracked = new Tracked{this, run, context};
@@ -440,7 +439,7 @@ private:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (--inFlight_ == 0)
-            SetEvent(idle_);
+            SetEvent(idle_.get());
     }
 
     void Record(DWORD ms)
@@ -449,7 +448,7 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             arms_.push_back(ms);
         }
-        SetEvent(armed_);
+        SetEvent(armed_.get());
     }
     void ArmFake(const std::shared_ptr<TimerState>& state, DWORD ms)
     {
@@ -463,7 +462,7 @@ private:
             state->due = now.load() + static_cast<ULONGLONG>(ms) * 10000;
             generation = ++state->generation;
         }
-        SetEvent(armed_);
+        SetEvent(armed_.get());
         if (autoTimers)
             SubmitToPool(AutoFireProc, new AutoFire{this, state, generation});
     }
@@ -535,8 +534,8 @@ private:
     std::mutex mutex_;
     int inFlight_ = 0;
     int submitted_ = 0;
-    HANDLE idle_;
-    HANDLE armed_;
+    handles::KernelHandle idle_;
+    handles::KernelHandle armed_;
     std::deque<std::pair<LPTHREAD_START_ROUTINE, void*>> held_;
     std::vector<std::shared_ptr<TimerState>> timers_;
     std::vector<DWORD> arms_;

@@ -2,6 +2,7 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 
 namespace app_test {
 
@@ -75,35 +76,33 @@ void RemoveSeams()
 
 void RegistryRedirect::SetUserValue(const char* name, DWORD type, const void* data, DWORD size)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(user(), kUserSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+    handles::RegKey key;
+    if (RegCreateKeyExA(user(), kUserSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(), nullptr) ==
         ERROR_SUCCESS) {
-        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-        RegCloseKey(key);
+        RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
     }
 }
 
 void RegistryRedirect::SetMachineValue(const char* subKey, const char* name, DWORD type, const void* data, DWORD size)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(machine(), subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-        RegCloseKey(key);
+    handles::RegKey key;
+    if (RegCreateKeyExA(machine(), subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(), nullptr) ==
+        ERROR_SUCCESS) {
+        RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
     }
 }
 
 bool RegistryRedirect::GetUserValue(const char* name, std::vector<BYTE>* data, DWORD* type)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(user(), kUserSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    handles::RegKey key;
+    if (RegOpenKeyExA(user(), kUserSettingsKey, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
         return false;
     DWORD size = 0;
-    bool ok = RegQueryValueExA(key, name, nullptr, type, nullptr, &size) == ERROR_SUCCESS;
+    bool ok = RegQueryValueExA(key.get(), name, nullptr, type, nullptr, &size) == ERROR_SUCCESS;
     if (ok) {
         data->resize(size);
-        ok = RegQueryValueExA(key, name, nullptr, type, data->data(), &size) == ERROR_SUCCESS;
+        ok = RegQueryValueExA(key.get(), name, nullptr, type, data->data(), &size) == ERROR_SUCCESS;
     }
-    RegCloseKey(key);
     return ok;
 }
 

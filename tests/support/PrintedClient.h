@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <vector>
+#include "handles/GdiHandles.h"
 
 namespace ui_test {
 
@@ -38,20 +39,18 @@ inline PrintedClient printClient(HWND window)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const handles::MemoryDC dc(CreateCompatibleDC(nullptr));
+    const handles::Bitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
         GdiFlush();
         const auto* pixels = static_cast<const DWORD*>(bits);
         printed.pixels.assign(pixels, pixels + static_cast<size_t>(client.right) * client.bottom);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
+        SelectObject(dc.get(), old);
     } else {
         printed.width = printed.height = 0;
     }
-    DeleteDC(dc);
     return printed;
 }
 

@@ -4,23 +4,19 @@ namespace vos_test {
 
 RegistryRedirect::RegistryRedirect(const std::string& tag) : root_(tag)
 {
-    if (RegCreateKeyExA(root_.handle(), "HKCU", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user_, nullptr) !=
+    if (RegCreateKeyExA(root_.handle(), "HKCU", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, user_.receive(), nullptr) !=
             ERROR_SUCCESS ||
-        RegCreateKeyExA(root_.handle(), "HKLM", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine_, nullptr) !=
+        RegCreateKeyExA(root_.handle(), "HKLM", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, machine_.receive(), nullptr) !=
             ERROR_SUCCESS)
         return;
-    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS &&
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS;
+    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, user_.get()) == ERROR_SUCCESS &&
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_.get()) == ERROR_SUCCESS;
 }
 
 RegistryRedirect::~RegistryRedirect()
 {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (user_)
-        RegCloseKey(user_);
-    if (machine_)
-        RegCloseKey(machine_);
 }
 
 } // namespace vos_test

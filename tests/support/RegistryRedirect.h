@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 
 namespace vos_test {
@@ -25,13 +26,13 @@ public:
     RegistryRedirect& operator=(const RegistryRedirect&) = delete;
 
     bool ok() const { return ok_; }
-    HKEY user() const { return user_; }
-    HKEY machine() const { return machine_; }
+    HKEY user() const { return user_.get(); }
+    HKEY machine() const { return machine_.get(); }
 
 private:
     TestRegistryKey root_;
-    HKEY user_ = nullptr;
-    HKEY machine_ = nullptr;
+    handles::RegKey user_;
+    handles::RegKey machine_;
     bool ok_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "tests/support/ServiceTestSupport.h"
 
-#include "handles/WinHandles.h"
+#include <utility>
 
 namespace krcrepl_test {
 
@@ -19,8 +19,8 @@ ScHandle OpenManager()
 void RemoveTree(const std::string& path)
 {
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    const handles::FindHandle search(FindFirstFileA((path + "\\*").c_str(), &found));
+    if (search) {
         do {
             const std::string name = found.cFileName;
             if (name == "." || name == "..")
@@ -30,8 +30,7 @@ void RemoveTree(const std::string& path)
                 RemoveTree(child);
             else
                 DeleteFileA(child.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        } while (FindNextFileA(search.get(), &found));
     }
     RemoveDirectoryA(path.c_str());
 }
@@ -84,28 +83,23 @@ bool FileExists(const std::string& path)
 
 void WriteTextFile(const std::string& path, const std::string& text)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return;
     DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 Process::~Process()
 {
-    if (process_ != nullptr) {
-        DWORD code = 0;
-        if (!WaitForExit(0, code))
-            TerminateProcess(process_, 1);
-        CloseHandle(process_);
-    }
+    DWORD code = 0;
+    if (process_ && !WaitForExit(0, code))
+        TerminateProcess(process_.get(), 1);
 }
 
-Process::Process(Process&& other) noexcept : process_(other.process_), id_(other.id_)
+Process::Process(Process&& other) noexcept : process_(std::move(other.process_)), id_(std::exchange(other.id_, 0))
 {
-    other.process_ = nullptr;
-    other.id_ = 0;
 }
 
 bool Process::Start(const std::string& program, const std::string& arguments, HANDLE job)
@@ -120,21 +114,21 @@ bool Process::Start(const std::string& program, const std::string& arguments, HA
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
                         &info))
         return false;
+    const handles::KernelHandle thread(info.hThread);
+    process_.reset(info.hProcess);
     if (job != nullptr) {
         AssignProcessToJobObject(job, info.hProcess);
         ResumeThread(info.hThread);
     }
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
     id_ = info.dwProcessId;
     return true;
 }
 
 bool Process::WaitForExit(DWORD timeoutMs, DWORD& exitCode)
 {
-    if (process_ == nullptr || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0)
+    if (!process_ || WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0)
         return false;
-    return GetExitCodeProcess(process_, &exitCode) != FALSE;
+    return GetExitCodeProcess(process_.get(), &exitCode) != FALSE;
 }
 
 bool RunProgram(const std::string& program, const std::string& arguments, DWORD& exitCode, DWORD timeoutMs)
@@ -213,16 +207,16 @@ std::string MessageBoxText(HWND box)
 std::vector<std::string> MarkerRuns(const std::string& markerPath)
 {
     std::vector<std::string> lines;
-    HANDLE file = CreateFileA((markerPath + ".runs").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA((markerPath + ".runs").c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return lines;
     std::string text;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
         text.append(buffer, read);
-    CloseHandle(file);
     size_t start = 0;
     for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
         lines.push_back(text.substr(start, end - start));
@@ -232,8 +226,8 @@ std::vector<std::string> MarkerRuns(const std::string& markerPath)
 bool WaitForMarkerRuns(const std::string& markerPath, size_t count, DWORD timeoutMs)
 {
     const std::string folder = markerPath.substr(0, markerPath.find_last_of('\\'));
-    HANDLE change = FindFirstChangeNotificationA(
-        folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
+    const handles::ChangeNotification change(FindFirstChangeNotificationA(
+        folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE));
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     bool done = false;
     for (;;) {
@@ -246,15 +240,13 @@ bool WaitForMarkerRuns(const std::string& markerPath, size_t count, DWORD timeou
             break;
         const DWORD slice = static_cast<DWORD>(deadline - now < 250 ? deadline - now : 250);
         // A notification may be missed between reading and arming, so each wait is short.
-        if (change != INVALID_HANDLE_VALUE) {
-            if (WaitForSingleObject(change, slice) == WAIT_OBJECT_0)
-                FindNextChangeNotification(change);
+        if (change) {
+            if (WaitForSingleObject(change.get(), slice) == WAIT_OBJECT_0)
+                FindNextChangeNotification(change.get());
         } else {
             Sleep(slice);
         }
     }
-    if (change != INVALID_HANDLE_VALUE)
-        FindCloseChangeNotification(change);
     return done;
 }
 
@@ -305,10 +297,10 @@ bool WaitForServiceState(DWORD state, DWORD timeoutMs, DWORD* processId)
             return false;
         // The state is only known by asking; wait on the service's process between asks
         // so that its end is seen at once.
-        HANDLE process = status.dwProcessId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, status.dwProcessId) : nullptr;
-        if (process != nullptr) {
-            WaitForSingleObject(process, 50);
-            CloseHandle(process);
+        const handles::KernelHandle process(
+            status.dwProcessId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, status.dwProcessId) : nullptr);
+        if (process) {
+            WaitForSingleObject(process.get(), 50);
         } else {
             Sleep(50);
         }
@@ -331,13 +323,11 @@ void RemoveServiceIfPresent()
             return;
         SERVICE_STATUS_PROCESS status{};
         if (QueryStatus(service.get(), status) && status.dwCurrentState != SERVICE_STOPPED) {
-            HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, status.dwProcessId);
+            const handles::KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, status.dwProcessId));
             SERVICE_STATUS ignored{};
             ControlService(service.get(), SERVICE_CONTROL_STOP, &ignored);
-            if (process != nullptr) {
-                WaitForSingleObject(process, 20000);
-                CloseHandle(process);
-            }
+            if (process)
+                WaitForSingleObject(process.get(), 20000);
         }
         DeleteService(service.get());
     }
@@ -345,23 +335,19 @@ void RemoveServiceIfPresent()
 
 bool RegistryValueExists(const std::string& keyPath, const std::string& valueName)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    handles::RegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS)
         return false;
-    const bool present = RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return present;
+    return RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool SetServiceStringValue(const std::string& valueName, const std::string& value)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    handles::RegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, KEY_SET_VALUE, key.receive()) != ERROR_SUCCESS)
         return false;
-    const bool ok = RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                   static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return ok;
+    return RegSetValueExA(key.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }
 
 } // namespace krcrepl_test

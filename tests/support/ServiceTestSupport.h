@@ -4,6 +4,8 @@
 // program (suite/markers).
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 #include <string>
 #include <vector>
 
@@ -44,11 +46,11 @@ public:
     bool Start(const std::string& program, const std::string& arguments, HANDLE job = nullptr);
     // Waits for the end with a bound; true with its exit code when it ended.
     bool WaitForExit(DWORD timeoutMs, DWORD& exitCode);
-    HANDLE handle() const { return process_; }
+    HANDLE handle() const { return process_.get(); }
     DWORD id() const { return id_; }
 
 private:
-    HANDLE process_ = nullptr;
+    handles::KernelHandle process_;
     DWORD id_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/SnapinTestSupport.h"
 
+#include "handles/WinHandles.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,21 +13,21 @@ namespace {
 constexpr char kSnapinKey[] = "SOFTWARE\\Kestrane\\VOS\\SnapIns";
 constexpr char kConfigKey[] = "Software\\Kestrane\\SampleSnapin";
 
-HKEY CreateKey(HKEY root, const std::string& path)
+handles::RegKey CreateKey(HKEY root, const std::string& path)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return nullptr;
+    handles::RegKey key;
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(), nullptr) !=
+        ERROR_SUCCESS)
+        key.reset();
     return key;
 }
 
 void SetValue(HKEY root, const std::string& path, const char* name, DWORD type, const void* data, DWORD size)
 {
-    HKEY key = CreateKey(root, path);
+    const handles::RegKey key = CreateKey(root, path);
     if (!key)
         return;
-    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(key);
+    RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 
 #include <objbase.h>
 
+#include <optional>
 #include <string>
 
 #include "outside/FileObjectsClsid.h"
+
+#include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/SnapinTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -28,8 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(registry.ok());
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        comInitialised = true;
+        ASSERT_TRUE(apartment.emplace().entered());
     }
 
     // Whatever still holds the server lets go of it before this runs.
@@ -37,8 +39,7 @@ protected:
     {
         if (files)
             files->Release();
-        if (comInitialised)
-            CoUninitialize();
+        apartment.reset();
     }
 
     // Creates the server into `files`, its storage the folder `storage`.
@@ -54,7 +55,7 @@ protected:
     RegistryRedirect registry;
     vos_test::TempFolder storage;
     IFileObjects* files = nullptr;
-    bool comInitialised = false;
+    std::optional<handles::ComApartment> apartment;
 };
 
 } // namespace snapin_test

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "handles/WinHandles.h"
+
 #include <atomic>
 #include <stdexcept>
 
@@ -13,23 +15,13 @@ std::string UniqueName(const std::string& tag)
     return tag + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++g_counter);
 }
 
-struct Library {
-    HMODULE module;
-    explicit Library(const std::string& path) : module(LoadLibraryA(path.c_str())) {}
-    ~Library()
-    {
-        if (module)
-            FreeLibrary(module);
-    }
-};
-
 HRESULT CallRegistrar(const std::string& dllPath, const char* entry)
 {
-    Library lib(dllPath);
-    if (!lib.module)
+    const handles::Module lib(LoadLibraryA(dllPath.c_str()));
+    if (!lib)
         return HRESULT_FROM_WIN32(GetLastError());
     using Registrar = HRESULT(STDAPICALLTYPE*)();
-    auto fn = reinterpret_cast<Registrar>(reinterpret_cast<void*>(GetProcAddress(lib.module, entry)));
+    auto fn = reinterpret_cast<Registrar>(reinterpret_cast<void*>(GetProcAddress(lib.get(), entry)));
     if (!fn)
         return HRESULT_FROM_WIN32(GetLastError());
     return fn();
@@ -97,8 +89,8 @@ TempFolder::~TempFolder()
 bool RemoveFolderTree(const std::string& path)
 {
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
+    const handles::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &data));
+    if (find) {
         do {
             const std::string name = data.cFileName;
             if (name == "." || name == "..")
@@ -110,8 +102,7 @@ bool RemoveFolderTree(const std::string& path)
                 SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA(full.c_str());
             }
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
+        } while (FindNextFileA(find.get(), &data));
     }
     return RemoveDirectoryA(path.c_str()) || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
@@ -121,29 +112,26 @@ TestRegistryKey::TestRegistryKey(const std::string& tag) : subkey_("Software\\VO
     // Wine reuses process ids: a key left by a crashed run of an earlier test program
     // may carry this name, and its values must not leak into this test.
     RegDeleteTreeA(HKEY_CURRENT_USER, subkey_.c_str());
-    LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, subkey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                              nullptr);
+    LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, subkey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key_.receive(), nullptr);
     if (rc != ERROR_SUCCESS)
         throw std::runtime_error("cannot create HKCU\\" + subkey_ + ": " + LastErrorText(rc));
 }
 
 TestRegistryKey::~TestRegistryKey()
 {
-    if (key_)
-        RegCloseKey(key_);
+    key_.reset();
     RegDeleteTreeA(HKEY_CURRENT_USER, subkey_.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, subkey_.c_str());
 }
 
 std::string LastErrorText(DWORD error)
 {
-    char* text = nullptr;
+    handles::LocalMemory text;
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                  FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = n ? std::string(text, n) : "error " + std::to_string(error);
-    if (text)
-        LocalFree(text);
+                             nullptr, error, 0, reinterpret_cast<char*>(text.receive()), 0, nullptr);
+    std::string result = n ? std::string(static_cast<const char*>(text.get()), n) : "error " + std::to_string(error);
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
         result.pop_back();
     return result;

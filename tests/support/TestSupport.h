@@ -34,6 +34,8 @@
 
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 #include <string>
 #include <vector>
 
@@ -66,11 +68,11 @@ public:
     TestRegistryKey& operator=(const TestRegistryKey&) = delete;
 
     const std::string& subkey() const { return subkey_; }
-    HKEY handle() const { return key_; }
+    HKEY handle() const { return key_.get(); }
 
 private:
     std::string subkey_;
-    HKEY key_ = nullptr;
+    handles::RegKey key_;
 };
 
 // Removes a folder and everything below it; true when it is gone.

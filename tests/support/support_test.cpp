@@ -1,5 +1,7 @@
 // The shared test helpers do what their header promises.
 #include "tests/support/TestSupport.h"
+
+#include "handles/WinHandles.h"
 #include "tests/support/RegistryRedirect.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +26,10 @@ TEST(TempFolderTest, IsFreshUniqueAndRemovedWithItsContent)
         EXPECT_NE(std::string::npos, a.path().find(std::to_string(GetCurrentProcessId())));
         ASSERT_TRUE(Exists(a.path()));
         ASSERT_TRUE(CreateDirectoryA(a.file("inner").c_str(), nullptr));
-        HANDLE file = CreateFileA(a.file("inner\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_READONLY, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        CloseHandle(file);
+        handles::FileHandle file(CreateFileA(a.file("inner\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_READONLY, nullptr));
+        ASSERT_TRUE(file);
+        file.reset();
         kept = a.path();
     }
     EXPECT_FALSE(Exists(kept));
@@ -40,16 +42,19 @@ TEST(TestRegistryKeyTest, IsCreatedAndDeletedWithItsSubkeys)
         vos_test::TestRegistryKey key("support");
         subkey = key.subkey();
         EXPECT_EQ(0u, subkey.find("Software\\VOS Tests\\support-"));
-        HKEY child;
-        ASSERT_EQ(ERROR_SUCCESS,
-                  RegCreateKeyExA(key.handle(), "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr));
-        const DWORD value = 7;
-        ASSERT_EQ(ERROR_SUCCESS,
-                  RegSetValueExA(child, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
-        RegCloseKey(child);
+        {
+            handles::RegKey child;
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegCreateKeyExA(key.handle(), "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, child.receive(),
+                                      nullptr));
+            const DWORD value = 7;
+            ASSERT_EQ(
+                ERROR_SUCCESS,
+                RegSetValueExA(child.get(), "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
+        }
     }
-    HKEY gone;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &gone));
+    handles::RegKey gone;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, gone.receive()));
 }
 
 TEST(RegistryRedirectTest, SendsBothRootsToKeysOfTheTestUntilItGoes)
@@ -59,23 +64,19 @@ TEST(RegistryRedirectTest, SendsBothRootsToKeysOfTheTestUntilItGoes)
         vos_test::RegistryRedirect redirect("support");
         ASSERT_TRUE(redirect.ok());
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            HKEY key;
-            ASSERT_EQ(ERROR_SUCCESS,
-                      RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-            RegCloseKey(key);
+            handles::RegKey key;
+            ASSERT_EQ(
+                ERROR_SUCCESS,
+                RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(), nullptr));
         }
         for (HKEY stand : {redirect.user(), redirect.machine()}) {
-            HKEY key = nullptr;
-            EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(stand, path.c_str(), 0, KEY_READ, &key));
-            if (key)
-                RegCloseKey(key);
+            handles::RegKey key;
+            EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(stand, path.c_str(), 0, KEY_READ, key.receive()));
         }
     }
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-        HKEY key = nullptr;
-        EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key));
-        if (key)
-            RegCloseKey(key);
+        handles::RegKey key;
+        EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.receive()));
     }
 }
 

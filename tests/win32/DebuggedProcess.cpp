@@ -16,13 +16,10 @@ constexpr DWORD kEndBoundMs = 30000;
 
 DebuggedProcess::~DebuggedProcess()
 {
-    if (process_ == nullptr)
-        return;
-    if (!ended_) {
-        TerminateProcess(process_, 1);
+    if (process_ && !ended_) {
+        TerminateProcess(process_.get(), 1);
         Wait(kEndBoundMs);
     }
-    CloseHandle(process_);
 }
 
 bool DebuggedProcess::Start(const std::string& program, const std::string& folder, DWORD& error)
@@ -36,8 +33,8 @@ bool DebuggedProcess::Start(const std::string& program, const std::string& folde
         error = GetLastError();
         return false;
     }
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
+    handles::KernelHandle(info.hThread).reset();
+    process_.reset(info.hProcess);
     id_ = info.dwProcessId;
     return true;
 }
@@ -54,13 +51,12 @@ bool DebuggedProcess::Wait(DWORD timeoutMs)
             return false;
         DWORD answer = DBG_CONTINUE;
         switch (event.dwDebugEventCode) {
+        // The image files come open with the events, for the debugger to close.
         case CREATE_PROCESS_DEBUG_EVENT:
-            if (event.u.CreateProcessInfo.hFile != nullptr)
-                CloseHandle(event.u.CreateProcessInfo.hFile);
+            handles::KernelHandle(event.u.CreateProcessInfo.hFile).reset();
             break;
         case LOAD_DLL_DEBUG_EVENT:
-            if (event.u.LoadDll.hFile != nullptr)
-                CloseHandle(event.u.LoadDll.hFile);
+            handles::KernelHandle(event.u.LoadDll.hFile).reset();
             break;
         case OUTPUT_DEBUG_STRING_EVENT:
             TakeDebugString(event.u.DebugString.lpDebugStringData, event.u.DebugString.nDebugStringLength,
@@ -87,14 +83,14 @@ void DebuggedProcess::TakeDebugString(const void* address, SIZE_T length, bool u
     if (unicode) {
         std::wstring wide(length, L'\0');
         SIZE_T read = 0;
-        ReadProcessMemory(process_, address, wide.data(), wide.size() * sizeof(wchar_t), &read);
+        ReadProcessMemory(process_.get(), address, wide.data(), wide.size() * sizeof(wchar_t), &read);
         wide.resize(read / sizeof(wchar_t));
         for (wchar_t c : wide)
             text += c < 0x80 ? static_cast<char>(c) : '?';
     } else {
         text.assign(length, '\0');
         SIZE_T read = 0;
-        ReadProcessMemory(process_, address, text.data(), text.size(), &read);
+        ReadProcessMemory(process_.get(), address, text.data(), text.size(), &read);
         text.resize(read);
     }
     for (char c : text) {

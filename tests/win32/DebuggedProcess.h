@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ public:
     // Serves the program's debug events for at most timeoutMs; true once it has ended.
     bool Wait(DWORD timeoutMs);
 
-    HANDLE handle() const { return process_; }
+    HANDLE handle() const { return process_.get(); }
     DWORD id() const { return id_; }
     bool ended() const { return ended_; }
     DWORD exitCode() const { return exitCode_; }
@@ -34,7 +36,7 @@ private:
     void TakeDebugString(const void* address, SIZE_T length, bool unicode);
     DWORD AnswerException(const EXCEPTION_DEBUG_INFO& info);
 
-    HANDLE process_ = nullptr;
+    handles::KernelHandle process_;
     DWORD id_ = 0;
     bool ended_ = false;
     DWORD exitCode_ = STILL_ACTIVE;

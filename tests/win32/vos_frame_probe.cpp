@@ -21,6 +21,8 @@
 //
 // One PASS or FAIL line per step; the exit code is the number of failed steps.
 #include "outside/FileObjectsClsid.h"
+
+#include "handles/WinHandles.h"
 #include "outside/IPrivilegeObject.h"
 #include "tests/support/ServiceTestSupport.h"
 #include "tests/win32/CheckReport.h"
@@ -173,14 +175,14 @@ HWND WaitForBox(DebuggedProcess& console, const char* caption, ULONGLONG deadlin
 // The size of a module's image as its file gives it; 0 when the file cannot be read.
 DWORD ImageSize(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return 0;
     BYTE head[4096] = {};
     DWORD read = 0;
-    ReadFile(file, head, sizeof head, &read, nullptr);
-    CloseHandle(file);
+    ReadFile(file.get(), head, sizeof head, &read, nullptr);
+    file.reset();
     DWORD peOffset = 0;
     if (read < sizeof(IMAGE_DOS_HEADER))
         return 0;
@@ -227,16 +229,16 @@ std::string SnapinLogPath()
 std::vector<std::string> ReadLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return lines;
     std::string text;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
         text.append(buffer, read);
-    CloseHandle(file);
+    file.reset();
     std::string line;
     for (char c : text) {
         if (c == '\n') {
@@ -268,15 +270,14 @@ std::string ExitText(const DebuggedProcess& console)
 std::string RegisteredServer(const char* clsidText, bool view32)
 {
     const std::string keyPath = std::string("Software\\Classes\\CLSID\\") + clsidText + "\\InprocServer32";
-    HKEY key = nullptr;
+    handles::RegKey key;
     const REGSAM view = view32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, key.receive()) != ERROR_SUCCESS)
         return "";
     char path[MAX_PATH] = {};
     DWORD size = sizeof path - 1;
     DWORD type = 0;
-    const LONG rc = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
-    RegCloseKey(key);
+    const LONG rc = RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
     return rc == ERROR_SUCCESS && type == REG_SZ ? path : "";
 }
 

@@ -4,6 +4,7 @@
 #include "tests/console/admin/TransferFixture.h"
 
 #include "console/admin/FileCopyDlg.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/FileTransferControls.h"
 
 namespace {
@@ -229,18 +230,19 @@ TEST_F(FileCopyTest, ImportWriteFailureLeavesTheOldStorageFileWhole)
 // A source that breaks off half way: a pipe whose writer sends a block and a half
 // and goes.
 struct PipeFeed {
-    HANDLE pipe;
+    handles::FileHandle pipe;
     std::string bytes;
 };
 
 DWORD WINAPI FeedPipeAndGo(void* param)
 {
     auto* feed = static_cast<PipeFeed*>(param);
-    if (ConnectNamedPipe(feed->pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+    if (ConnectNamedPipe(feed->pipe.get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
         DWORD written = 0;
-        ::WriteFile(feed->pipe, feed->bytes.data(), static_cast<DWORD>(feed->bytes.size()), &written, nullptr);
+        ::WriteFile(feed->pipe.get(), feed->bytes.data(), static_cast<DWORD>(feed->bytes.size()), &written, nullptr);
     }
-    CloseHandle(feed->pipe);
+    // The writer goes: the reader sees the source break off here.
+    feed->pipe.reset();
     return 0;
 }
 
@@ -280,12 +282,13 @@ TEST_F(FileCopyTest, ImportReadFailureNeverChangesTheStoredFileWithOrWithoutTheA
         SCOPED_TRACE(c.what);
         const std::string pipeName = "\\\\.\\pipe\\vos-transfer-test-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++round);
-        PipeFeed feed{CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64 * 1024,
-                                       64 * 1024, 0, nullptr),
-                      std::string(kCopyBlockSize + kCopyBlockSize / 2, 'h')};
-        ASSERT_NE(INVALID_HANDLE_VALUE, feed.pipe);
-        HANDLE writer = CreateThread(nullptr, 0, &FeedPipeAndGo, &feed, 0, nullptr);
-        ASSERT_NE(nullptr, writer);
+        PipeFeed feed{
+            handles::FileHandle(CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                                 64 * 1024, 64 * 1024, 0, nullptr)),
+            std::string(kCopyBlockSize + kCopyBlockSize / 2, 'h')};
+        ASSERT_TRUE(feed.pipe);
+        const handles::KernelHandle writer(CreateThread(nullptr, 0, &FeedPipeAndGo, &feed, 0, nullptr));
+        ASSERT_TRUE(writer);
         WriteBytes(StoragePath("a.dat"), "the old settings");
         server.offerAbort = c.offerAbort;
         server.abort.answer = c.abortAnswer;
@@ -293,8 +296,7 @@ TEST_F(FileCopyTest, ImportReadFailureNeverChangesTheStoredFileWithOrWithoutTheA
         OwnerWindow owner;
 
         const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(true, {Pair(pipeName, "a.dat")}, owner.handle());
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(writer, 10000));
-        CloseHandle(writer);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(writer.get(), 10000));
 
         ASSERT_EQ(1u, outcome.problems.size());
         EXPECT_EQ(c.result, outcome.problems[0].result);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -45,9 +46,9 @@ TEST(FolderPath, FailuresAreReported)
 {
     vos_test::TempFolder root("folders");
     const std::string file = root.file("plain.txt");
-    HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-    CloseHandle(handle);
+    handles::FileHandle handle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(handle);
+    handle.reset();
 
     DWORD error = 0;
     // A file stands where a folder should be.

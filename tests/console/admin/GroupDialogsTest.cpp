@@ -5,8 +5,9 @@
 #include "console/admin/DuplicateGroupDlg.h"
 #include "console/admin/GroupNames.h"
 #include "console/admin/LDAPServerPropertiesDlg.h"
-#include "outside/language/ResourceIds.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
+#include "outside/language/ResourceIds.h"
 
 namespace {
 
@@ -274,13 +275,12 @@ protected:
     std::string Field(int id) { return ui::Window(ldap->item(id)).text(); }
     void SetDefault(const char* name, const char* value)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(
-            ERROR_SUCCESS,
-            RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+        handles::RegKey key;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_CURRENT_USER, kLdapDefaultsKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.receive(),
+                                  nullptr));
+        RegSetValueExA(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                        static_cast<DWORD>(strlen(value) + 1));
-        RegCloseKey(key);
     }
     std::string Default(const char* name)
     {

@@ -5,6 +5,7 @@
 
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
+#include "handles/WinHandles.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ using admin_test::GroupManagerTest;
 // Closes the Group Manager as soon as it is made, as a user's Esc would.
 class CloseGroupManager {
 public:
-    CloseGroupManager() { m_hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()); }
-    ~CloseGroupManager() { UnhookWindowsHookEx(m_hook); }
+    CloseGroupManager() : m_hook(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId())) {}
     static inline int opened = 0;
 
 private:
@@ -31,7 +31,7 @@ private:
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
-    HHOOK m_hook = nullptr;
+    handles::Hook m_hook;
 };
 
 class GroupManagerCommandTest : public GroupManagerTest {

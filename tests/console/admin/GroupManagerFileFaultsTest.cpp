@@ -3,6 +3,8 @@
 // to the user, and a new group never starts on a file an earlier group left behind.
 #include "tests/console/admin/ThreeGroupsFixture.h"
 
+#include "handles/WinHandles.h"
+
 #include <cstring>
 
 namespace {
@@ -17,8 +19,7 @@ protected:
         // The folder goes with the test; read-only files would stay behind.
         for (const auto& name : readOnly)
             SetFileAttributesA(storage.file(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (pinned != INVALID_HANDLE_VALUE)
-            CloseHandle(pinned);
+        pinned.reset();
         GroupsTest::TearDown();
     }
 
@@ -35,7 +36,7 @@ protected:
     }
 
     std::vector<std::string> readOnly;
-    HANDLE pinned = INVALID_HANDLE_VALUE;
+    handles::FileHandle pinned;
 };
 
 TEST_F(FileFaultsTest, ARenameWhoseFileCannotReplaceALeftOverOneIsTakenBack)
@@ -58,11 +59,11 @@ TEST_F(FileFaultsTest, ARenameWhoseFileCannotReplaceALeftOverOneIsTakenBack)
 TEST_F(FileFaultsTest, ARenameWhoseSourceIsLockedIsTakenBack)
 {
     Open();
-    const HANDLE lock = CreateFileA(storage.file("Clerks.fw").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    handles::FileHandle lock(CreateFileA(storage.file("Clerks.fw").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
     Rename("Clerks", "Clerks2");
-    CloseHandle(lock);
+    lock.reset();
     ASSERT_EQ(1u, Boxes().size());
     EXPECT_EQ("The group \"Clerks\" was not renamed to \"Clerks2\" and keeps its settings: the settings file "
               "\"Clerks.fw\" could not be copied to \"Clerks2.fw\".",
@@ -185,10 +186,9 @@ TEST_F(FileFaultsTest, StorageThatRefusesChangesSaysSoForEveryGroupChange)
 {
     Open();
     // Read by all, replaced by none: the group data can be read but never changed.
-    const HANDLE pin = CreateFileA(storage.file("fogroups.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, pin);
-    pinned = pin;
+    pinned.reset(CreateFileA(storage.file("fogroups.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(pinned);
     // What the group manager answers now, whatever the change.
     const HRESULT refusal = groups->AddGroup("Probe");
     ASSERT_TRUE(FAILED(refusal));

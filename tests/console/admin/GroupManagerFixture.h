@@ -11,12 +11,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/admin/GroupMgrDlg.h"
+#include "handles/ComPtr.h"
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
@@ -72,11 +75,11 @@ public:
             result = 0;
             return true;
         };
-        m_hook = SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId());
+        m_hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
     }
     ~ModalAction()
     {
-        UnhookWindowsHookEx(m_hook);
+        m_hook.reset();
         m_owner.handler = nullptr;
     }
     ModalAction(const ModalAction&) = delete;
@@ -98,7 +101,7 @@ private:
     }
 
     ui_test::LambdaWindow& m_owner;
-    HHOOK m_hook = nullptr;
+    handles::Hook m_hook;
     static inline const char* s_caption = "";
     static inline HWND s_target = nullptr;
     static inline int s_runs = 0;
@@ -115,8 +118,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(registry.ok());
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        comInitialised = true;
+        ASSERT_TRUE(apartment.emplace().entered());
         Boxes().clear();
         BoxAnswer() = IDOK;
         CurrentAppSeams().messageBox = &RecordBox;
@@ -129,8 +131,7 @@ protected:
         ResetAppSeams();
         if (files)
             files->Release();
-        if (comInitialised)
-            CoUninitialize();
+        apartment.reset();
     }
 
     // Group data of the location, one record a line as the stand-in keeps it.
@@ -307,7 +308,7 @@ protected:
     std::vector<std::string> specs{"Global.dat", ".fw", ".av"};
     ui_test::LambdaWindow owner;
     std::unique_ptr<CGroupMgrDlg> dialog;
-    bool comInitialised = false;
+    std::optional<handles::ComApartment> apartment;
 };
 
 } // namespace admin_test

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
-#include "outside/language/ResourceIds.h"
+#include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
+#include "outside/language/ResourceIds.h"
 #include "suite/fileobjects/StandInSettings.h"
 #include "tests/support/FileObjectsWithoutGroups.h"
 #include "tests/support/PrintedClient.h"
@@ -72,14 +74,12 @@ int BoldTextWidth(const ui::TreeViewCtrl& tree, const char* text, UINT prefix)
     LOGFONTA font{};
     GetObjectA(tree.font(), sizeof font, &font);
     font.lfWeight = FW_BOLD;
-    HFONT bold = CreateFontIndirectA(&font);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bold);
+    const handles::Font bold(CreateFontIndirectA(&font));
+    const handles::MemoryDC dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = SelectObject(dc.get(), bold.get());
     RECT box{0, 0, 0, 0};
-    DrawTextA(dc, text, -1, &box, DT_SINGLELINE | DT_CALCRECT | prefix);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bold);
+    DrawTextA(dc.get(), text, -1, &box, DT_SINGLELINE | DT_CALCRECT | prefix);
+    SelectObject(dc.get(), old);
     return box.right;
 }
 
@@ -140,14 +140,13 @@ TEST_F(GroupsTest, ADamagedLdapPasswordStillShowsTheDirectory)
     LdapSettings settings{};
     strcpy(settings.server, "ldap.example.test");
     ASSERT_EQ(S_OK, groups->SetLdapSettings(&settings));
-    HKEY key = nullptr;
+    handles::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS,
-              RegOpenKeyExA(HKEY_CURRENT_USER, fileobjects::kDefaultSettingsKey, 0, KEY_SET_VALUE, &key));
+              RegOpenKeyExA(HKEY_CURRENT_USER, fileobjects::kDefaultSettingsKey, 0, KEY_SET_VALUE, key.receive()));
     // A password protected by another Windows user, or damaged.
     const BYTE damaged[] = {1, 0, 0, 0, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15};
     EXPECT_EQ(ERROR_SUCCESS,
-              RegSetValueExA(key, fileobjects::kValueLdapPassword, 0, REG_BINARY, damaged, sizeof damaged));
-    RegCloseKey(key);
+              RegSetValueExA(key.get(), fileobjects::kValueLdapPassword, 0, REG_BINARY, damaged, sizeof damaged));
     Open();
     const ui::TreeViewCtrl& sources = dialog->SourcesTree();
     EXPECT_EQ("ldap.example.test", sources.itemText(sources.root()));

@@ -6,8 +6,10 @@
 #include <commctrl.h>
 
 #include "console/admin/ProgressDlg.h"
-#include "outside/language/ResourceIds.h"
+#include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/ProgressDialogIds.h"
+#include "outside/language/ResourceIds.h"
 
 namespace {
 
@@ -21,11 +23,11 @@ public:
     explicit ProgressWatch(std::string cancelAt = "") : m_cancelAt(std::move(cancelAt))
     {
         s_self = this;
-        m_hook = SetWindowsHookExA(WH_CBT, &ProgressWatch::Cbt, nullptr, GetCurrentThreadId());
+        m_hook.reset(SetWindowsHookExA(WH_CBT, &ProgressWatch::Cbt, nullptr, GetCurrentThreadId()));
     }
     ~ProgressWatch()
     {
-        UnhookWindowsHookEx(m_hook);
+        m_hook.reset();
         s_self = nullptr;
     }
 
@@ -67,7 +69,7 @@ private:
     }
 
     static inline ProgressWatch* s_self = nullptr;
-    HHOOK m_hook = nullptr;
+    handles::Hook m_hook;
     std::string m_cancelAt;
 };
 
@@ -380,36 +382,34 @@ TEST_F(MembersTest, ANetworkGroupNamedLikeAnExistingGroupIsRefusedOnTheRoot)
 
 TEST_F(MembersTest, MoveToListsTheGroupsNumberedWithTheOwnGroupGreyed)
 {
-    HMENU menu = CreatePopupMenu();
+    const handles::Menu menu(CreatePopupMenu());
     std::vector<std::string> names;
-    dialog->MemberCommands().BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
-    ASSERT_EQ(2, GetMenuItemCount(menu));
-    EXPECT_EQ(1u, GetMenuItemID(menu, 0));
-    EXPECT_EQ(2u, GetMenuItemID(menu, 1));
+    dialog->MemberCommands().BuildMoveToMenu(menu.get(), Member("Sales", true, "alice"), names);
+    ASSERT_EQ(2, GetMenuItemCount(menu.get()));
+    EXPECT_EQ(1u, GetMenuItemID(menu.get(), 0));
+    EXPECT_EQ(2u, GetMenuItemID(menu.get(), 1));
     char text[64] = "";
-    GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+    GetMenuStringA(menu.get(), 0, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ("Sales", text);
-    EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
-    EXPECT_FALSE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu.get(), 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(menu.get(), 1, MF_BYPOSITION) & MF_GRAYED);
     EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks"}), names);
-    DestroyMenu(menu);
 }
 
 TEST_F(MembersTest, MoveToShowsAnAmpersandInAGroupsNameAsItself)
 {
     ASSERT_EQ(S_OK, groups->AddGroup("R&D"));
     ASSERT_EQ(S_OK, groups->AddGroup("RD"));
-    HMENU menu = CreatePopupMenu();
+    const handles::Menu menu(CreatePopupMenu());
     std::vector<std::string> names;
-    dialog->MemberCommands().BuildMoveToMenu(menu, Member("Sales", true, "alice"), names);
-    ASSERT_EQ(4, GetMenuItemCount(menu));
+    dialog->MemberCommands().BuildMoveToMenu(menu.get(), Member("Sales", true, "alice"), names);
+    ASSERT_EQ(4, GetMenuItemCount(menu.get()));
     char text[64] = "";
-    GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION);
+    GetMenuStringA(menu.get(), 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ("R&&D", text);
-    GetMenuStringA(menu, 3, text, sizeof text, MF_BYPOSITION);
+    GetMenuStringA(menu.get(), 3, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ("RD", text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "R&D", "RD"}), names);
-    DestroyMenu(menu);
 }
 
 TEST_F(MembersTest, MoveToTakesTheMemberIntoTheChosenGroup)

@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "console/app/ConsolePrivileges.h"
-#include "outside/language/ResourceIds.h"
+#include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/NetworkSettingsIds.h"
+#include "outside/language/ResourceIds.h"
 #include "tests/console/admin/SettingsFixture.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/RecordingServers.h"
@@ -70,14 +72,13 @@ protected:
         if (HasFatalFailure())
             return;
         // The suite's folder, given without its closing backslash.
-        HKEY runtime = nullptr;
+        handles::RegKey runtime;
         ASSERT_EQ(ERROR_SUCCESS,
                   RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &runtime, nullptr));
+                                  runtime.receive(), nullptr));
         const std::string suite = newFolder.path() + "\\suite";
-        RegSetValueExA(runtime, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(suite.c_str()),
+        RegSetValueExA(runtime.get(), "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(suite.c_str()),
                        static_cast<DWORD>(suite.size() + 1));
-        RegCloseKey(runtime);
         logLines.clear();
     }
 
@@ -95,12 +96,11 @@ protected:
 
     static void SetStandInNumber(const char* name, DWORD value)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(
-            ERROR_SUCCESS,
-            RegCreateKeyExA(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-        RegCloseKey(key);
+        handles::RegKey key;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(),
+                                  nullptr));
+        RegSetValueExA(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     }
 
     // Attaches to the server "CENTRAL", signing in there as its first user.
@@ -135,11 +135,11 @@ TEST_F(NetworkSettingsDlgTest, OpensWithTheStoredChoiceAndNothingChanged)
 TEST_F(NetworkSettingsDlgTest, SuitePathStoredWithoutItsNulStillGivesTheSettingsFolder)
 {
     const std::string suite = newFolder.path() + "\\suite";
-    HKEY runtime = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, KEY_SET_VALUE, &runtime));
-    RegSetValueExA(runtime, "Path", 0, REG_BINARY, reinterpret_cast<const BYTE*>(suite.data()),
+    handles::RegKey runtime;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, KEY_SET_VALUE, runtime.receive()));
+    RegSetValueExA(runtime.get(), "Path", 0, REG_BINARY, reinterpret_cast<const BYTE*>(suite.data()),
                    static_cast<DWORD>(suite.size()));
-    RegCloseKey(runtime);
     Dialog dialog(services);
     dialog.script = [&](const DialogControls& d) {
         EXPECT_EQ(LocalSettingsFolder(), d.Text(IDC_NS_FOLDER));
@@ -245,9 +245,9 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
         logLines.clear();
         // A stored type that is neither opens with no button ticked.
         UnknownTypeFiles unknownType;
-        unknownType.inner = files;
+        unknownType.inner = files.get();
         SettingsConsole opened(logLines);
-        opened.UseServers(c.typeButton == 0 ? &unknownType : files, privileges);
+        opened.UseServers(c.typeButton == 0 ? &unknownType : files.get(), privileges.get());
         Dialog dialog(opened);
         dialog.script = [&](const DialogControls& d) {
             std::optional<ScriptedSignIn> signIn;
@@ -488,7 +488,7 @@ int RetryOnceThenSignIn(HWND owner, const char* text, const char* caption, UINT 
 TEST_F(NetworkSettingsDlgTest, SignInCancelledAfterALostHandOverSaysWhatTheConsoleCanStillDo)
 {
     RecordingPrivileges refusing;
-    refusing.inner = privileges;
+    refusing.inner = privileges.get();
     refusing.failures["SetSignedInUser(Admin,1)"] = E_ACCESSDENIED;
     const struct {
         const char* name;
@@ -503,7 +503,7 @@ TEST_F(NetworkSettingsDlgTest, SignInCancelledAfterALostHandOverSaysWhatTheConso
             ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
         }
         SettingsConsole withRefusal(logLines);
-        withRefusal.UseServers(files, &refusing);
+        withRefusal.UseServers(files.get(), &refusing);
         Boxes().clear();
         CurrentAppSeams().messageBox = c.retry ? &RetryOnceThenSignIn : &RecordBox;
         BoxAnswer() = IDCANCEL;
@@ -556,12 +556,11 @@ TEST_F(NetworkSettingsDlgTest, IntervalBoxHasRoomForTwoDigitsBesideItsSpinButton
         HWND edit = d.Item(IDC_NS_INTERVAL);
         RECT format{};
         SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-        HDC dc = GetDC(edit);
-        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+        const handles::WindowDC dc(edit);
+        HGDIOBJ previous = SelectObject(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
         SIZE widest{};
-        GetTextExtentPoint32A(dc, "60", 2, &widest);
-        SelectObject(dc, previous);
-        ReleaseDC(edit, dc);
+        GetTextExtentPoint32A(dc.get(), "60", 2, &widest);
+        SelectObject(dc.get(), previous);
         EXPECT_GE(format.right - format.left, widest.cx);
         d.Click(IDCANCEL);
     };

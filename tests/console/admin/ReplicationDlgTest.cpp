@@ -199,7 +199,7 @@ constexpr char kRegistryFailed[] = "this computer's settings could not be writte
 TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
 {
     RecordingFileObjects failingFiles;
-    failingFiles.inner = files;
+    failingFiles.inner = files.get();
     const std::string oldFolder = std::string("C:\\Old\\repl") + '\0';
     const struct {
         const char* name;
@@ -224,7 +224,7 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
         if (c.switchFails)
             failingFiles.failures["SetReplicationEnabled(1)"] = E_ACCESSDENIED;
         SettingsConsole failing(logLines);
-        failing.UseServers(&failingFiles, privileges);
+        failing.UseServers(&failingFiles, privileges.get());
         failing.failingWrite = c.failingWrite;
         failing.failingDeletes = c.putBackFails;
         ReplicationDialog dialog(failing, kProposeReplication);

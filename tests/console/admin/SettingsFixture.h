@@ -11,6 +11,7 @@
 #include <objbase.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "handles/ComPtr.h"
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
@@ -86,11 +89,10 @@ inline std::string Ok(const char* user, const char* password)
 // Writes a file whole, replacing what was there.
 inline void WriteWholeFile(const std::string& path, const std::string& content)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file) << path;
     DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
-    CloseHandle(file);
+    EXPECT_TRUE(WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
 }
 
 class SettingsFixture : public ::testing::Test {
@@ -107,8 +109,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(registry.ok());
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        comInitialised = true;
+        ASSERT_TRUE(apartment.emplace().entered());
         SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, nullptr);
         SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
         Boxes().clear();
@@ -116,25 +117,26 @@ protected:
         CurrentAppSeams().messageBox = &RecordBox;
 
         // The new location as a server name.
-        HKEY servers = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS,
-                  RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kStandInKey) + "\\Servers").c_str(), 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &servers, nullptr));
-        const std::string folder = newFolder.path() + "\\";
-        RegSetValueExA(servers, kServerName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>(folder.size() + 1));
-        RegCloseKey(servers);
+        {
+            handles::RegKey servers;
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kStandInKey) + "\\Servers").c_str(), 0, nullptr,
+                                      0, KEY_ALL_ACCESS, nullptr, servers.receive(), nullptr));
+            const std::string folder = newFolder.path() + "\\";
+            RegSetValueExA(servers.get(), kServerName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                           static_cast<DWORD>(folder.size() + 1));
+        }
 
         // The console on the old folder, its owner signed in.
-        ASSERT_EQ(S_OK,
-                  CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                   reinterpret_cast<void**>(&files)));
+        ASSERT_EQ(
+            S_OK,
+            CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects, files.receiveVoid()));
         ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
         ASSERT_EQ(S_OK, files->SetLocation(OldLocation().c_str()));
         ASSERT_EQ(S_OK, files->Initialize(nullptr, 0));
         ASSERT_EQ(S_OK,
                   CoCreateInstance(CLSID_PrivilegeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IPrivilegeObject,
-                                   reinterpret_cast<void**>(&privileges)));
+                                   privileges.receiveVoid()));
         IFileStorage* storage = nullptr;
         ASSERT_EQ(S_OK, files->GetFileStorage(&storage));
         ASSERT_EQ(S_OK, privileges->Load(storage, kPrivilegeDataFile, 1));
@@ -144,19 +146,17 @@ protected:
             ASSERT_EQ(S_OK, privileges->SignIn(user, nullptr, "", nullptr));
         }
 
-        services.UseServers(files, privileges);
+        services.UseServers(files.get(), privileges.get());
     }
 
     void TearDown() override
     {
         SetEnvironmentVariableA(privilege::kScriptVariable, nullptr);
         ResetAppSeams();
-        if (privileges)
-            privileges->Release();
-        if (files)
-            files->Release();
-        if (comInitialised)
-            CoUninitialize();
+        // In this order, before the folders and the registry redirection go.
+        privileges.reset();
+        files.reset();
+        apartment.reset();
     }
 
     std::string OldLocation() const { return oldFolder.path() + "\\"; }
@@ -190,11 +190,10 @@ protected:
     {
         char data[600] = {};
         DWORD size = sizeof data;
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        handles::RegKey key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
             return "<absent>";
-        const LONG read = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-        RegCloseKey(key);
+        const LONG read = RegQueryValueExA(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
         return read == ERROR_SUCCESS ? std::string(data, size) : "<absent>";
     }
 
@@ -217,11 +216,11 @@ protected:
     vos_test::RegistryRedirect registry{"admin"};
     vos_test::TempFolder oldFolder{"old"};
     vos_test::TempFolder newFolder{"new"};
-    IFileObjects* files = nullptr;
-    IPrivilegeObject* privileges = nullptr;
+    std::optional<handles::ComApartment> apartment;
+    handles::ComPtr<IFileObjects> files;
+    handles::ComPtr<IPrivilegeObject> privileges;
     std::vector<std::string> logLines;
     SettingsConsole services{logLines};
-    bool comInitialised = false;
 };
 
 } // namespace admin_test

@@ -18,9 +18,9 @@ protected:
         // A file only the old location has.
         WriteWholeFile(oldFolder.file("old-only.txt"), "old");
         SignInAtNewLocation();
-        recordingFiles.inner = files;
+        recordingFiles.inner = files.get();
         recordingFiles.calls = &calls;
-        recordingPrivileges.inner = privileges;
+        recordingPrivileges.inner = privileges.get();
         recordingPrivileges.calls = &calls;
     }
 

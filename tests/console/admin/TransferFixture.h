@@ -19,6 +19,7 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileWriteAbort.h"
 #include "outside/IPrivilegeObject.h"
 #include "suite/privilege/ScriptedAnswers.h"
@@ -151,14 +152,13 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
+    const handles::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (!find)
         return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names.emplace_back(found.cFileName);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &found));
     return names;
 }
 

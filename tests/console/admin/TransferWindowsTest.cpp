@@ -13,8 +13,9 @@
 #include "console/admin/ImportDlg.h"
 #include "console/admin/LocalFiles.h"
 #include "console/app/ConsolePrivileges.h"
-#include "outside/language/ResourceIds.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/FileTransferControls.h"
+#include "outside/language/ResourceIds.h"
 #include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "ui/ListViewCtrl.h"
@@ -350,12 +351,11 @@ TEST_F(ExportWindowTest, AServerGroupNameThatLeavesTheFolderWritesNothingOutside
     EXPECT_EQ(std::vector<std::string>{"chosen"}, [&] {
         std::vector<std::string> entries;
         WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((local.path() + "\\*").c_str(), &found);
+        const handles::FindHandle find(FindFirstFileA((local.path() + "\\*").c_str(), &found));
         do {
             if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
                 entries.emplace_back(found.cFileName);
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
+        } while (FindNextFileA(find.get(), &found));
         return entries;
     }());
     EXPECT_EQ(std::vector<std::string>{"Good.kfw"}, FilesIn(folder));

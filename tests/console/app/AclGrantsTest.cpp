@@ -8,6 +8,7 @@
 
 #include "console/app/AclGrants.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,9 +35,9 @@ EveryoneRights RightsOfEveryone(const std::string& objectName, SE_OBJECT_TYPE ty
     if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size))
         return rights;
     PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    handles::LocalMemory descriptor;
     if (GetNamedSecurityInfoA(objectName.c_str(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                              &descriptor) != ERROR_SUCCESS)
+                              descriptor.receive()) != ERROR_SUCCESS)
         return rights;
     BYTE admins[SECURITY_MAX_SID_SIZE] = {};
     size = sizeof admins;
@@ -55,7 +56,6 @@ EveryoneRights RightsOfEveryone(const std::string& objectName, SE_OBJECT_TYPE ty
                 rights.adminsFound = true;
         }
     }
-    LocalFree(descriptor);
     return rights;
 }
 
@@ -64,10 +64,10 @@ protected:
     void SetUp() override
     {
         for (const char* path : kTree) {
-            HKEY key = nullptr;
-            ASSERT_EQ(ERROR_SUCCESS,
-                      RegCreateKeyExA(root.handle(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-            RegCloseKey(key);
+            handles::RegKey key;
+            ASSERT_EQ(
+                ERROR_SUCCESS,
+                RegCreateKeyExA(root.handle(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(), nullptr));
         }
         suiteRoot = "CURRENT_USER\\" + root.subkey() + "\\Kestrane";
     }
@@ -137,9 +137,8 @@ TEST_F(AclGrantsTest, MissingSnapinListIsCreatedReadOnly)
 {
     ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(root.handle(), "Kestrane\\VOS\\Snapins"));
     EXPECT_TRUE(GrantRegistryAccess(suiteRoot.c_str()));
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(root.handle(), "Kestrane\\VOS\\Snapins", 0, KEY_READ, &key));
-    RegCloseKey(key);
+    handles::RegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(root.handle(), "Kestrane\\VOS\\Snapins", 0, KEY_READ, key.receive()));
     const EveryoneRights rights = RightsOfEveryone(suiteRoot + "\\VOS\\Snapins");
     ASSERT_TRUE(rights.found);
     EXPECT_EQ(static_cast<ACCESS_MASK>(KEY_READ), rights.allowed);

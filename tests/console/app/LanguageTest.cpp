@@ -7,6 +7,7 @@
 #include "console/app/LanguageModule.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"
 
 namespace {
@@ -75,10 +76,9 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     // current directory holds.
     ShownBoxes().clear();
     ASSERT_TRUE(SetCurrentDirectoryA(empty.path().c_str()));
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_ALL_ACCESS, &key));
-    RegDeleteValueA(key, "Path");
-    RegCloseKey(key);
+    handles::RegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_ALL_ACCESS, key.receive()));
+    RegDeleteValueA(key.get(), "Path");
     app.InitLanguage();
     EXPECT_TRUE(ShownBoxes().empty());
     EXPECT_EQ("Velmora Ostrelle", app.Title());

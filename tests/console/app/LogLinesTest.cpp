@@ -12,6 +12,7 @@
 
 #include "console/admin/GroupSettingsFiles.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/MemoryStorage.h"
 
@@ -23,14 +24,15 @@ class LogReader {
 public:
     LogReader()
     {
-        pipe_ = CreateNamedPipeA(kInfoPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 4096, 0, nullptr);
+        pipe_.reset(CreateNamedPipeA(kInfoPipe,
+                                     PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
+                                     PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 4096, 0, nullptr));
         char path[MAX_PATH + 1] = {};
         GetModuleFileNameA(nullptr, path, MAX_PATH);
         suffix_ = "|" + std::to_string(static_cast<int>(GetCurrentThreadId())) + "|" + path;
-        if (pipe_ == INVALID_HANDLE_VALUE)
+        if (!pipe_)
             return;
-        event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        event_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
         // Listening before the constructor returns: a line written right after it
         // must find the pipe ready.
         Listen();
@@ -38,20 +40,16 @@ public:
     }
     ~LogReader()
     {
-        if (pipe_ == INVALID_HANDLE_VALUE)
+        if (!pipe_)
             return;
         stopping_ = true;
         // A connection of our own wakes the server out of its wait.
-        HANDLE wake = CreateFileA(kInfoPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (wake == INVALID_HANDLE_VALUE && WaitNamedPipeA(kInfoPipe, 2000))
-            wake = CreateFileA(kInfoPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        handles::FileHandle wake(CreateFileA(kInfoPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!wake && WaitNamedPipeA(kInfoPipe, 2000))
+            wake.reset(CreateFileA(kInfoPipe, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         thread_.join();
-        if (wake != INVALID_HANDLE_VALUE)
-            CloseHandle(wake);
-        CloseHandle(event_);
-        CloseHandle(pipe_);
     }
-    bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    bool ok() const { return pipe_.valid(); }
 
     // The texts of this thread's lines once there are at least count of them (or
     // what came within the bound).
@@ -71,14 +69,14 @@ private:
     void Listen()
     {
         overlapped_ = OVERLAPPED{};
-        overlapped_.hEvent = event_;
-        ResetEvent(event_);
-        if (!ConnectNamedPipe(pipe_, &overlapped_) && GetLastError() == ERROR_PIPE_CONNECTED)
-            SetEvent(event_);
+        overlapped_.hEvent = event_.get();
+        ResetEvent(event_.get());
+        if (!ConnectNamedPipe(pipe_.get(), &overlapped_) && GetLastError() == ERROR_PIPE_CONNECTED)
+            SetEvent(event_.get());
     }
 
     // Waits for the pending operation; false when it failed.
-    bool Finish(DWORD* count) { return GetOverlappedResult(pipe_, &overlapped_, count, TRUE) != FALSE; }
+    bool Finish(DWORD* count) { return GetOverlappedResult(pipe_.get(), &overlapped_, count, TRUE) != FALSE; }
 
     void Serve()
     {
@@ -90,9 +88,9 @@ private:
             char buffer[4096];
             DWORD read = 0;
             overlapped_ = OVERLAPPED{};
-            overlapped_.hEvent = event_;
-            ResetEvent(event_);
-            const bool done = ReadFile(pipe_, buffer, sizeof buffer, &read, &overlapped_) ||
+            overlapped_.hEvent = event_.get();
+            ResetEvent(event_.get());
+            const bool done = ReadFile(pipe_.get(), buffer, sizeof buffer, &read, &overlapped_) ||
                 (GetLastError() == ERROR_IO_PENDING && Finish(&read));
             if (done && read > 0 && buffer[read - 1] == '\0') {
                 const std::string line(buffer, read - 1);
@@ -103,13 +101,13 @@ private:
                     arrived_.notify_all();
                 }
             }
-            DisconnectNamedPipe(pipe_);
+            DisconnectNamedPipe(pipe_.get());
             Listen();
         }
     }
 
-    HANDLE pipe_ = INVALID_HANDLE_VALUE;
-    HANDLE event_ = nullptr;
+    handles::FileHandle pipe_;
+    handles::KernelHandle event_;
     OVERLAPPED overlapped_{};
     std::string suffix_;
     std::thread thread_;

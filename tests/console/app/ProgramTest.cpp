@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tests/console/app/StandInServerFolder.h"
+
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,7 +23,8 @@ bool RunVos(const std::string& arguments, DWORD* exitCode)
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
+    const handles::KernelHandle thread(process.hThread);
+    const handles::KernelHandle processHandle(process.hProcess);
     // This thread's windows keep answering while the program runs: activating a
     // window of another process goes through the thread that owns it.
     const DWORD start = GetTickCount();
@@ -47,7 +50,6 @@ bool RunVos(const std::string& arguments, DWORD* exitCode)
     if (!ended)
         TerminateProcess(process.hProcess, 99);
     GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hProcess);
     return ended;
 }
 
@@ -91,8 +93,8 @@ TEST_F(ProgramTest, SecondCopyEndsAtOnceAndBringsTheRunningFrameForward)
 {
     // What a running console holds: the mutex named by its application name and
     // its main frame.
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, "Kestrane Dunmarrow");
-    ASSERT_NE(nullptr, mutex);
+    const handles::KernelHandle mutex(CreateMutexA(nullptr, TRUE, "Kestrane Dunmarrow"));
+    ASSERT_TRUE(mutex);
     ASSERT_NE(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError()) << "another console runs in this prefix";
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
@@ -115,7 +117,6 @@ TEST_F(ProgramTest, SecondCopyEndsAtOnceAndBringsTheRunningFrameForward)
     DestroyWindow(other);
     DestroyWindow(frame);
     UnregisterClassA("Dunmarrow", wc.hInstance);
-    CloseHandle(mutex);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "suite/fileobjects/StandInSettings.h"
+
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 
 namespace app_test {
@@ -19,14 +21,13 @@ inline void ServeServerFromFolder(const vos_test::TestRegistryKey& settings, con
                                   const std::string& folderPath)
 {
     ASSERT_TRUE(SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, settings.subkey().c_str()));
-    HKEY servers = nullptr;
+    handles::RegKey servers;
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExA(settings.handle(), fileobjects::kServersSubkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &servers, nullptr));
+                              servers.receive(), nullptr));
     const std::string folder = folderPath + "\\";
-    RegSetValueExA(servers, server, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+    RegSetValueExA(servers.get(), server, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                    static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(servers);
 }
 
 } // namespace app_test

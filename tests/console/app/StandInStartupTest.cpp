@@ -10,6 +10,7 @@
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "tests/support/FakeServers.h"
@@ -36,16 +37,16 @@ protected:
             return IDOK;
         };
         // The file-objects stand-in's settings: a local folder of this test.
-        HKEY settings = nullptr;
+        handles::RegKey settings;
         ASSERT_EQ(ERROR_SUCCESS,
-                  RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings,
-                                  nullptr));
+                  RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  settings.receive(), nullptr));
         const DWORD local = kStorageLocalFolder;
         const std::string folder = storage.path() + "\\";
-        RegSetValueExA(settings, "StorageType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&local), sizeof local);
-        RegSetValueExA(settings, "Location", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+        RegSetValueExA(settings.get(), "StorageType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&local),
+                       sizeof local);
+        RegSetValueExA(settings.get(), "Location", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                        static_cast<DWORD>(folder.size() + 1));
-        RegCloseKey(settings);
         ASSERT_TRUE(SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", kSettingsKey));
         ASSERT_TRUE(SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", "ok:admin:First-Secret-1"));
 
@@ -117,12 +118,11 @@ TEST_F(StandInStartupTest, WrongPasswordThreeTimesEndsStartupWithoutAMessage)
 
 TEST_F(StandInStartupTest, FailedConnectionTestsAskUntilTheUserCancels)
 {
-    HKEY settings = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &settings));
+    handles::RegKey settings;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, settings.receive()));
     const DWORD failures = 10;
-    RegSetValueExA(settings, "FailConnectionTests", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&failures),
+    RegSetValueExA(settings.get(), "FailConnectionTests", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&failures),
                    sizeof failures);
-    RegCloseKey(settings);
     CurrentAppSeams().messageBox = [](HWND owner, const char* text, const char* caption, UINT type) {
         ShownBoxes().push_back({owner, text, caption, type});
         return ShownBoxes().size() < 3 ? IDRETRY : IDCANCEL;

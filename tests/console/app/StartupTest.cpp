@@ -8,6 +8,7 @@
 
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"
 
 namespace {
@@ -181,14 +182,14 @@ TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
     const handles::KernelHandle running(OpenMutexA(SYNCHRONIZE, FALSE, "VOS Running"));
     EXPECT_TRUE(running);
     ASSERT_NE(nullptr, app.NetworkWatcherThread());
-    HANDLE watcher = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), &watcher,
+    handles::KernelHandle watcher;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), watcher.receive(),
                                 SYNCHRONIZE, FALSE, 0));
 
     app.CloseSplash();
     EXPECT_TRUE(app.Shutdown());
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 5000));
-    CloseHandle(watcher);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher.get(), 5000));
+    watcher.reset();
     EXPECT_EQ(nullptr, app.FileObjects());
     EXPECT_EQ(nullptr, app.Privileges());
     EXPECT_EQ(1u, files.refs);

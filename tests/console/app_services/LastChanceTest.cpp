@@ -10,6 +10,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "handles/WinHandles.h"
+
 namespace {
 
 constexpr DWORD kChildWaitMs = 60000;
@@ -34,10 +36,12 @@ Outcome RunChild(const std::string& scenario)
         ADD_FAILURE() << "cannot start the child: " << vos_test::LastErrorText();
         return outcome;
     }
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, kChildWaitMs));
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    {
+        const handles::KernelHandle thread(process.hThread);
+        const handles::KernelHandle child(process.hProcess);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.get(), kChildWaitMs));
+        GetExitCodeProcess(child.get(), &outcome.exitCode);
+    }
     std::ifstream file(notes);
     std::stringstream text;
     text << file.rdbuf();

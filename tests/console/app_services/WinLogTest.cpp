@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "console/app/WinLog.h"
+
 #include "handles/WinHandles.h"
 
 namespace {
@@ -103,16 +104,17 @@ private:
 // so that a logger that blocks fails the test instead of hanging it.
 template <class Fn> bool ReturnsWithinBound(Fn fn)
 {
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread worker([fn, done] {
+    handles::KernelHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    std::thread worker([fn, event = done.get()] {
         fn();
-        SetEvent(done);
+        SetEvent(event);
     });
-    const bool returned = WaitForSingleObject(done, kBoundMs) == WAIT_OBJECT_0;
+    const bool returned = WaitForSingleObject(done.get(), kBoundMs) == WAIT_OBJECT_0;
     if (returned) {
         worker.join();
-        CloseHandle(done);
     } else {
+        // The worker still holds the event and may set it later: it is left open.
+        done.release();
         worker.detach();
     }
     return returned;

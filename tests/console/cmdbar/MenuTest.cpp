@@ -3,6 +3,8 @@
 // its gap under the button, the arrow keys between the bar's popups, and the item
 // painting.
 #include "ui/CommandBarXP.h"
+
+#include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"
 
 #include <gtest/gtest.h>
@@ -122,41 +124,40 @@ protected:
 // A popup of every kind of item: default with accelerator, separator, checked,
 // greyed, and one that opens a submenu.
 struct SamplePopup {
-    HMENU popup = CreatePopupMenu();
+    handles::Menu popup{CreatePopupMenu()};
     HMENU sub = CreatePopupMenu();
 
     SamplePopup()
     {
         AppendMenuA(sub, MF_STRING, 200, "&Inner");
-        AppendMenuA(popup, MF_STRING, 100, "&Open\tCtrl+O");
-        SetMenuDefaultItem(popup, 100, FALSE);
-        AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-        AppendMenuA(popup, MF_STRING | MF_CHECKED, 101, "&Checked");
-        AppendMenuA(popup, MF_STRING | MF_GRAYED, 102, "&Greyed");
-        AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
+        AppendMenuA(popup.get(), MF_STRING, 100, "&Open\tCtrl+O");
+        SetMenuDefaultItem(popup.get(), 100, FALSE);
+        AppendMenuA(popup.get(), MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(popup.get(), MF_STRING | MF_CHECKED, 101, "&Checked");
+        AppendMenuA(popup.get(), MF_STRING | MF_GRAYED, 102, "&Greyed");
+        AppendMenuA(popup.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
     }
-    ~SamplePopup() { DestroyMenu(popup); }
 };
 
 TEST_F(CommandBarXPTest, ItemsAreOwnerDrawnWhileTrackedAndRestoredAfterwardsWithTheirSubmenus)
 {
     SamplePopup menu;
-    const std::vector<ItemSnapshot> before = SnapshotAll(menu.popup);
+    const std::vector<ItemSnapshot> before = SnapshotAll(menu.popup.get());
     std::vector<ItemSnapshot> during;
     std::vector<UINT32> signatures;
     onOpen = [&](HMENU popup) {
-        if (popup == menu.popup)
+        if (popup == menu.popup.get())
             PostProbe(0);
     };
     onProbe = [&](int) {
-        during = SnapshotAll(menu.popup);
+        during = SnapshotAll(menu.popup.get());
         for (const ItemSnapshot& item : during)
             if (item.data != 0)
                 signatures.push_back(reinterpret_cast<const ui::MenuItemRecord*>(item.data)->signature);
         PostKey(VK_ESCAPE);
     };
 
-    EXPECT_EQ(0, bar.TrackPopupMenu(menu.popup, TPM_RETURNCMD, 100, 100));
+    EXPECT_EQ(0, bar.TrackPopupMenu(menu.popup.get(), TPM_RETURNCMD, 100, 100));
 
     ASSERT_EQ(before.size(), during.size());
     for (const ItemSnapshot& item : during)
@@ -164,23 +165,23 @@ TEST_F(CommandBarXPTest, ItemsAreOwnerDrawnWhileTrackedAndRestoredAfterwardsWith
     EXPECT_EQ(std::vector<UINT32>(before.size(), ui::MenuItemRecord::kSignature), signatures);
     EXPECT_EQ(menu.sub, during[4].subMenu);
     // Types, states, texts and ids as before, no record left, the submenu in place.
-    EXPECT_EQ(before, SnapshotAll(menu.popup));
-    EXPECT_EQ(menu.sub, GetSubMenu(menu.popup, 4));
-    EXPECT_EQ(100u, GetMenuDefaultItem(menu.popup, FALSE, 0));
+    EXPECT_EQ(before, SnapshotAll(menu.popup.get()));
+    EXPECT_EQ(menu.sub, GetSubMenu(menu.popup.get(), 4));
+    EXPECT_EQ(100u, GetMenuDefaultItem(menu.popup.get(), FALSE, 0));
 }
 
 TEST_F(CommandBarXPTest, RestoredSubmenuItemStillOpensItsSubmenu)
 {
     SamplePopup menu;
     onOpen = [&](HMENU popup) {
-        if (popup == menu.popup)
+        if (popup == menu.popup.get())
             PostKey(VK_ESCAPE);
     };
-    EXPECT_EQ(0, bar.TrackPopupMenu(menu.popup, TPM_RETURNCMD, 100, 100));
+    EXPECT_EQ(0, bar.TrackPopupMenu(menu.popup.get(), TPM_RETURNCMD, 100, 100));
 
     opened.clear();
     onOpen = [&](HMENU popup) {
-        if (popup == menu.popup) {
+        if (popup == menu.popup.get()) {
             PostKey(VK_UP);    // from no selection to the last item, "More"
             PostKey(VK_RIGHT); // opens its submenu
         } else if (popup == menu.sub) {
@@ -188,9 +189,9 @@ TEST_F(CommandBarXPTest, RestoredSubmenuItemStillOpensItsSubmenu)
             PostKey(VK_RETURN);
         }
     };
-    EXPECT_EQ(200, bar.TrackPopupMenu(menu.popup, TPM_RETURNCMD, 100, 100));
-    EXPECT_EQ((std::vector<HMENU>{menu.popup, menu.sub}), opened);
-    EXPECT_EQ(menu.sub, GetSubMenu(menu.popup, 4));
+    EXPECT_EQ(200, bar.TrackPopupMenu(menu.popup.get(), TPM_RETURNCMD, 100, 100));
+    EXPECT_EQ((std::vector<HMENU>{menu.popup.get(), menu.sub}), opened);
+    EXPECT_EQ(menu.sub, GetSubMenu(menu.popup.get(), 4));
     EXPECT_EQ(std::string("&Inner"), Snapshot(menu.sub, 0).text);
 }
 
@@ -203,17 +204,17 @@ protected:
             HMENU popup = CreatePopupMenu();
             AppendMenuA(popup, MF_STRING, 1000 + popups.size(), (std::string(name + 1) + " item").c_str());
             popups.push_back(popup);
-            AppendMenuA(barMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), name);
+            AppendMenuA(barMenu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(popup), name);
         }
         fileSub = CreatePopupMenu();
         AppendMenuA(fileSub, MF_STRING, 2000, "Nested");
         AppendMenuA(popups[0], MF_POPUP, reinterpret_cast<UINT_PTR>(fileSub), "&Recent");
-        ASSERT_TRUE(bar.attachMenu(barMenu));
+        ASSERT_TRUE(bar.attachMenu(barMenu.get()));
     }
     void TearDown() override
     {
         CommandBarXPTest::TearDown();
-        DestroyMenu(barMenu);
+        barMenu.reset();
     }
 
     int IndexOf(HMENU popup) const
@@ -224,7 +225,7 @@ protected:
         return popup == fileSub ? 10 : -1;
     }
 
-    HMENU barMenu = CreateMenu();
+    handles::Menu barMenu{CreateMenu()};
     std::vector<HMENU> popups;
     HMENU fileSub = nullptr;
 };
@@ -249,18 +250,15 @@ std::vector<COLORREF> TopRowOfFrame(HWND menuWindow, int& width)
     GetWindowRect(menuWindow, &rect);
     width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(menuWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT);
+    const handles::WindowDC screen(nullptr);
+    const handles::MemoryDC dc(CreateCompatibleDC(screen.get()));
+    const handles::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    SendMessageA(menuWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc.get()), PRF_NONCLIENT);
     std::vector<COLORREF> row;
     for (int x = 0; x < width; ++x)
-        row.push_back(GetPixel(dc, x, 0));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+        row.push_back(GetPixel(dc.get(), x, 0));
+    SelectObject(dc.get(), old);
     return row;
 }
 
@@ -274,18 +272,15 @@ COLORREF FirstItemBackground(HWND menuWindow)
     const int height = rect.bottom - rect.top;
     RECT client{};
     GetClientRect(menuWindow, &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(menuWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
+    const handles::WindowDC screen(nullptr);
+    const handles::MemoryDC dc(CreateCompatibleDC(screen.get()));
+    const handles::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    SendMessageA(menuWindow, WM_PRINT, reinterpret_cast<WPARAM>(dc.get()), PRF_NONCLIENT | PRF_CLIENT);
     const int left = (width - client.right) / 2;
     const int top = (height - client.bottom) / 2;
-    const COLORREF colour = GetPixel(dc, left + client.right - 12, top + 12);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    const COLORREF colour = GetPixel(dc.get(), left + client.right - 12, top + 12);
+    SelectObject(dc.get(), old);
     return colour;
 }
 
@@ -345,26 +340,25 @@ protected:
     void SetUp() override
     {
         CommandBarXPTest::SetUp();
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        AppendMenuA(menu, MF_STRING, 100, "&Open\tCtrl+O");
+        const handles::WindowDC screen(nullptr);
+        dc.reset(CreateCompatibleDC(screen.get()));
+        bitmap.reset(CreateCompatibleBitmap(screen.get(), kWidth, kHeight));
+        old = SelectObject(dc.get(), bitmap.get());
+        AppendMenuA(menu.get(), MF_STRING, 100, "&Open\tCtrl+O");
     }
     void TearDown() override
     {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        DestroyMenu(menu);
+        SelectObject(dc.get(), old);
+        bitmap.reset();
+        dc.reset();
+        menu.reset();
         CommandBarXPTest::TearDown();
     }
 
     void Paint(const char* text, UINT itemState, UINT type = MFT_STRING, int image = -1)
     {
         RECT all{0, 0, kWidth, kHeight};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         ui::MenuItemRecord record;
         std::string copy = text;
         record.text = copy.data();
@@ -375,21 +369,21 @@ protected:
         draw.itemID = 100;
         draw.itemAction = ODA_DRAWENTIRE;
         draw.itemState = itemState;
-        draw.hwndItem = reinterpret_cast<HWND>(menu);
-        draw.hDC = dc;
+        draw.hwndItem = reinterpret_cast<HWND>(menu.get());
+        draw.hDC = dc.get();
         draw.rcItem = RECT{0, 0, kWidth, kItemHeight};
         bar.drawItem(&draw, record);
     }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+    COLORREF At(int x, int y) const { return GetPixel(dc.get(), x, y); }
     static bool Dark(COLORREF colour) { return GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 384; }
 
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 30;
     static constexpr int kItemHeight = 24;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
+    handles::MemoryDC dc;
+    handles::Bitmap bitmap;
     HGDIOBJ old = nullptr;
-    HMENU menu = CreatePopupMenu();
+    handles::Menu menu{CreatePopupMenu()};
 };
 
 TEST_F(ItemPaintTest, SelectedItemIsFramedAndFilled)
@@ -497,8 +491,8 @@ TEST_F(CommandBarXPTest, ContextMenuAfterAToolbarDropDownJoinsThatToolbarsButton
     const int gap = dropped.right - dropped.left;
     ASSERT_GT(gap, 2);
 
-    HMENU popup = CreatePopupMenu();
-    AppendMenuA(popup, MF_STRING, 600, "A fairly long item so the popup is wider than the button");
+    handles::Menu popup{CreatePopupMenu()};
+    AppendMenuA(popup.get(), MF_STRING, 600, "A fairly long item so the popup is wider than the button");
     std::vector<COLORREF> row;
     int width = 0;
     onOpen = [&](HMENU) { PostProbe(0); };
@@ -514,7 +508,7 @@ TEST_F(CommandBarXPTest, ContextMenuAfterAToolbarDropDownJoinsThatToolbarsButton
     notice.hdr.code = static_cast<UINT>(TBN_DROPDOWN);
     notice.iItem = 501;
     SendMessageA(parent.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
-    EXPECT_EQ(0, bar.TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100));
+    EXPECT_EQ(0, bar.TrackPopupMenu(popup.get(), TPM_RETURNCMD, 100, 100));
     ASSERT_GT(width, gap);
     for (int x = 1; x < gap; ++x)
         EXPECT_EQ(palette[kXPMargin], row[static_cast<size_t>(x)]) << x;
@@ -522,11 +516,11 @@ TEST_F(CommandBarXPTest, ContextMenuAfterAToolbarDropDownJoinsThatToolbarsButton
 
     // Without a drop-down before it, a context menu has its full frame.
     row.clear();
-    EXPECT_EQ(0, bar.TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100));
+    EXPECT_EQ(0, bar.TrackPopupMenu(popup.get(), TPM_RETURNCMD, 100, 100));
     ASSERT_GT(width, 2);
     for (int x = 0; x < width; ++x)
         EXPECT_EQ(palette[kXPFrame], row[static_cast<size_t>(x)]) << x;
-    DestroyMenu(popup);
+    popup.reset();
     DestroyWindow(toolbar);
 }
 
@@ -554,18 +548,17 @@ protected:
 
 TEST_F(ButtonPaintTest, HotButtonIsFramedAndAnOpenButtonJoinsItsPopup)
 {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    const handles::WindowDC screen(nullptr);
+    const handles::MemoryDC dc(CreateCompatibleDC(screen.get()));
+    const handles::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), 200, 40));
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, 200, 40};
 
     NMHDR prepaint{bar.handle(), 0, static_cast<UINT>(NM_CUSTOMDRAW)};
     NMTBCUSTOMDRAW first{};
     first.nmcd.hdr = prepaint;
     first.nmcd.dwDrawStage = CDDS_PREPAINT;
-    first.nmcd.hdc = dc;
+    first.nmcd.hdc = dc.get();
     EXPECT_EQ(CDRF_NOTIFYITEMDRAW, SendMessageA(parent.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&first)));
 
     // A drop-down reported by a toolbar of the parent gives the next highlighted
@@ -575,33 +568,31 @@ TEST_F(ButtonPaintTest, HotButtonIsFramedAndAnOpenButtonJoinsItsPopup)
     notice.hdr.code = static_cast<UINT>(TBN_DROPDOWN);
     notice.iItem = static_cast<int>(ui::CommandBar::kFirstButtonId + 1);
     SendMessageA(parent.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    EXPECT_EQ(CDRF_SKIPDEFAULT, PaintButton(1, CDIS_HOT, dc));
-    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.top + 2));
-    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.bottom - 1));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(CDRF_SKIPDEFAULT, PaintButton(1, CDIS_HOT, dc.get()));
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc.get(), rect.left + 2, rect.top + 2));
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc.get(), rect.left + 2, rect.bottom - 1));
 
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    EXPECT_EQ(CDRF_SKIPDEFAULT, PaintButton(1, CDIS_HOT, dc));
-    EXPECT_EQ(palette[kXPSelectBorder], GetPixel(dc, rect.left, rect.top));
-    EXPECT_EQ(palette[kXPSelectFill], GetPixel(dc, rect.left + 2, rect.top + 2));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(CDRF_SKIPDEFAULT, PaintButton(1, CDIS_HOT, dc.get()));
+    EXPECT_EQ(palette[kXPSelectBorder], GetPixel(dc.get(), rect.left, rect.top));
+    EXPECT_EQ(palette[kXPSelectFill], GetPixel(dc.get(), rect.left + 2, rect.top + 2));
 
     // The base's buttons drop their popups; pressed, one looks open at the bottom.
     SendMessageA(bar.handle(), TB_PRESSBUTTON, ui::CommandBar::kFirstButtonId + 1, TRUE);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    PaintButton(1, 0, dc);
-    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.bottom - 1));
-    EXPECT_EQ(palette[kXPMargin], GetPixel(dc, rect.left + 2, rect.top + 2));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, 0, dc.get());
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc.get(), rect.left + 2, rect.bottom - 1));
+    EXPECT_EQ(palette[kXPMargin], GetPixel(dc.get(), rect.left + 2, rect.top + 2));
     SendMessageA(bar.handle(), TB_PRESSBUTTON, ui::CommandBar::kFirstButtonId + 1, FALSE);
 
     // A plain button gets no background at all.
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    PaintButton(1, 0, dc);
-    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, rect.left, rect.top));
-    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, rect.left + 2, rect.top + 2));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, 0, dc.get());
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc.get(), rect.left, rect.top));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc.get(), rect.left + 2, rect.top + 2));
 
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    SelectObject(dc.get(), old);
 }
 
 } // namespace
@@ -611,22 +602,22 @@ namespace {
 TEST_F(ButtonPaintTest, ImagesOfDisabledHotAndPlainButtons)
 {
     // A 16 x 15 image that is red all over.
-    HIMAGELIST images = ImageList_Create(16, 15, ILC_COLOR32 | ILC_MASK, 1, 1);
-    ASSERT_NE(nullptr, images);
-    HDC screen = GetDC(nullptr);
-    HDC source = CreateCompatibleDC(screen);
-    HBITMAP red = CreateCompatibleBitmap(screen, 16, 15);
-    HBITMAP mask = CreateBitmap(16, 15, 1, 1, nullptr);
-    HGDIOBJ oldSource = SelectObject(source, red);
+    const handles::ImageList images(ImageList_Create(16, 15, ILC_COLOR32 | ILC_MASK, 1, 1));
+    ASSERT_TRUE(images);
+    const handles::WindowDC screen(nullptr);
+    handles::MemoryDC source(CreateCompatibleDC(screen.get()));
+    const handles::Bitmap red(CreateCompatibleBitmap(screen.get(), 16, 15));
+    const handles::Bitmap mask(CreateBitmap(16, 15, 1, 1, nullptr));
+    HGDIOBJ oldSource = SelectObject(source.get(), red.get());
     RECT square{0, 0, 16, 15};
-    HBRUSH redBrush = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(source, &square, redBrush);
-    SelectObject(source, mask);
-    PatBlt(source, 0, 0, 16, 15, BLACKNESS); // opaque everywhere
-    SelectObject(source, oldSource);
-    DeleteDC(source);
-    ASSERT_EQ(0, ImageList_Add(images, red, mask));
-    SendMessageA(bar.handle(), TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    const handles::Brush redBrush(CreateSolidBrush(RGB(255, 0, 0)));
+    FillRect(source.get(), &square, redBrush.get());
+    SelectObject(source.get(), mask.get());
+    PatBlt(source.get(), 0, 0, 16, 15, BLACKNESS); // opaque everywhere
+    SelectObject(source.get(), oldSource);
+    source.reset();
+    ASSERT_EQ(0, ImageList_Add(images.get(), red.get(), mask.get()));
+    SendMessageA(bar.handle(), TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.get()));
     TBBUTTONINFOA info{};
     info.cbSize = sizeof(info);
     info.dwMask = TBIF_IMAGE;
@@ -634,48 +625,41 @@ TEST_F(ButtonPaintTest, ImagesOfDisabledHotAndPlainButtons)
     ASSERT_TRUE(SendMessageA(bar.handle(), TB_SETBUTTONINFOA, ui::CommandBar::kFirstButtonId + 1,
                              reinterpret_cast<LPARAM>(&info)));
 
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    const handles::MemoryDC dc(CreateCompatibleDC(screen.get()));
+    const handles::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), 200, 40));
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, 200, 40};
     const COLORREF shadow = palette[kXPImageShadow];
 
     // List layout with text: the image sits 4 pixels in from the left and the top.
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    PaintButton(1, 0, dc);
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, 0, dc.get());
     const int x = rect.left + 4;
     const int y = rect.top + 4;
-    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, x, y));
-    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, x + 15, y + 14));
-    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, x - 1, y - 1));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc.get(), x, y));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc.get(), x + 15, y + 14));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc.get(), x - 1, y - 1));
 
     // Hot: lifted one pixel up and left over a shadow one pixel down and right.
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    PaintButton(1, CDIS_HOT, dc);
-    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, x - 1, y - 1));
-    EXPECT_EQ(shadow, GetPixel(dc, x + 16, y + 15));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, CDIS_HOT, dc.get());
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc.get(), x - 1, y - 1));
+    EXPECT_EQ(shadow, GetPixel(dc.get(), x + 16, y + 15));
 
     // Disabled: only the silhouette, where the image would be.
     SendMessageA(bar.handle(), TB_ENABLEBUTTON, ui::CommandBar::kFirstButtonId + 1, FALSE);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    PaintButton(1, CDIS_HOT, dc);
-    EXPECT_EQ(shadow, GetPixel(dc, x, y));
-    EXPECT_EQ(shadow, GetPixel(dc, x + 15, y + 14));
-    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, x + 16, y + 15));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintButton(1, CDIS_HOT, dc.get());
+    EXPECT_EQ(shadow, GetPixel(dc.get(), x, y));
+    EXPECT_EQ(shadow, GetPixel(dc.get(), x + 15, y + 14));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc.get(), x + 16, y + 15));
     for (int dy = 0; dy < 15; ++dy)
         for (int dx = 0; dx < 16; ++dx)
-            ASSERT_NE(RGB(255, 0, 0), GetPixel(dc, x + dx, y + dy)) << dx << "," << dy;
+            ASSERT_NE(RGB(255, 0, 0), GetPixel(dc.get(), x + dx, y + dy)) << dx << "," << dy;
     SendMessageA(bar.handle(), TB_ENABLEBUTTON, ui::CommandBar::kFirstButtonId + 1, TRUE);
 
     SendMessageA(bar.handle(), TB_SETIMAGELIST, 0, 0);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteObject(redBrush);
-    DeleteObject(red);
-    DeleteObject(mask);
-    ImageList_Destroy(images);
+    SelectObject(dc.get(), old);
 }
 
 } // namespace

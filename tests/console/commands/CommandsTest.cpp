@@ -11,12 +11,14 @@
 
 #include "console/app/AppSeams.h"
 #include "console/app/ConsolePrivileges.h"
-#include "outside/InvokeData.h"
-#include "outside/RuntimeService.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "handles/GdiHandles.h"
+#include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
+#include "outside/InvokeData.h"
 #include "outside/IPrivilegeObject.h"
+#include "outside/RuntimeService.h"
 #include "suite/peers/RuntimeServicePeer.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
@@ -474,36 +476,35 @@ TEST_F(FrameCommandsTest, OnlineUpdateRunsTheRealProgram)
     const std::string stub = folder.file("KRCUpdStub.exe");
     ASSERT_TRUE(CopyFileA((vos_test::BinFolder() + "\\MarkerProgram.exe").c_str(), stub.c_str(), FALSE));
     const std::string eventName = "VOS.UpdateStubRan." + std::to_string(GetCurrentProcessId());
-    HANDLE ran = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
-    ASSERT_NE(nullptr, ran);
+    handles::KernelHandle ran(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+    ASSERT_TRUE(ran);
     SetEnvironmentVariableA("KRC_MARKER_EVENT", eventName.c_str());
     targets.programFolder = folder.path();
     targets.shellExecute = nullptr;
 
     EXPECT_TRUE(RunFrameCommand(targets, kCmdOnlineUpdate));
 
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ran, 20000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ran.get(), 20000));
     SetEnvironmentVariableA("KRC_MARKER_EVENT", nullptr);
-    CloseHandle(ran);
+    ran.reset();
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((stub + ".runs").c_str()));
 }
 
 TEST_F(FrameCommandsTest, RestoreOpenWindowsTogglesTheCheckAndStoresIt)
 {
-    HMENU window = CreatePopupMenu();
-    AppendMenuA(window, MF_STRING, kCmdRestoreOpenWindows, "Restore Open Windows");
-    targets.windowPopup = window;
+    const handles::Menu window(CreatePopupMenu());
+    AppendMenuA(window.get(), MF_STRING, kCmdRestoreOpenWindows, "Restore Open Windows");
+    targets.windowPopup = window.get();
 
     EXPECT_TRUE(RunFrameCommand(targets, kCmdRestoreOpenWindows));
-    EXPECT_NE(0u, GetMenuState(window, kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_NE(0u, GetMenuState(window.get(), kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_TRUE(RunFrameCommand(targets, kCmdRestoreOpenWindows));
-    EXPECT_EQ(0u, GetMenuState(window, kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(0u, GetMenuState(window.get(), kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED);
 
     const std::string one("\x01\0\0\0", 4);
     const std::string zero("\0\0\0\0", 4);
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"RestoreWindows", one}, {"RestoreWindows", zero}}),
               console.written);
-    DestroyMenu(window);
 }
 
 TEST_F(FrameCommandsTest, HelpItemsReachTheSnapinOfTheirBand)

@@ -9,6 +9,7 @@
 #include "console/app/VOSApp.h"
 #include "console/frame/StorageLocationChange.h"
 #include "console/frame/VOSFrameWnd.h"
+#include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/FrameOverFakesFixture.h"
 #include "ui/StatusBarCtrl.h"
@@ -46,12 +47,11 @@ TEST_F(StorageChangeRouteTest, GroupCheckSnapinsWindowsAndPanesFollowInOrder)
     // The console now stands on a server, signed in there as another user.
     files.storageType = kStorageServer;
     const char info[] = "Central server";
-    HKEY key = nullptr;
-    ASSERT_EQ(
-        ERROR_SUCCESS,
-        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
-    RegSetValueExA(key, "StorageInfo", 0, REG_SZ, reinterpret_cast<const BYTE*>(info), sizeof info);
-    RegCloseKey(key);
+    handles::RegKey key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              key.receive(), nullptr));
+    RegSetValueExA(key.get(), "StorageInfo", 0, REG_SZ, reinterpret_cast<const BYTE*>(info), sizeof info);
     privileges.signedInName = "Clerk";
 
     FollowStorageLocationChange(app, snapins, frame.handle());

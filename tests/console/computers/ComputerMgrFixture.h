@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "console/admin/ProgressDlg.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
+#include "handles/ComPtr.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/FakeConsole.h"
@@ -222,8 +224,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(registry.ok());
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        comInitialised = true;
+        ASSERT_TRUE(apartment.emplace().entered());
         ASSERT_EQ(S_OK,
                   CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
                                    reinterpret_cast<void**>(&files)));
@@ -245,8 +246,7 @@ protected:
         EXPECT_EQ(nullptr, frame.activeChild());
         if (files != nullptr)
             files->Release();
-        if (comInitialised)
-            CoUninitialize();
+        apartment.reset();
     }
 
     // Opens the window over the store as it stands.
@@ -334,7 +334,7 @@ protected:
 
     vos_test::RegistryRedirect registry{"computers"};
     vos_test::TempFolder storage{"computers"};
-    bool comInitialised = false;
+    std::optional<handles::ComApartment> apartment;
     IFileObjects* files = nullptr;
     IComputerList* list = nullptr;
     Privileges privileges;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/computers/BuiltInSchemaItems.h"
+#include "handles/GdiHandles.h"
 #include "tests/console/computers/ForwardingComputerList.h"
 #include "tests/support/FileObjectsWithoutGroups.h"
 #include "tests/support/PrintedClient.h"
@@ -50,14 +51,12 @@ int BoldTextWidth(const char* text)
     LOGFONTA face{};
     GetObjectA(GetStockObject(ANSI_VAR_FONT), sizeof(face), &face);
     face.lfWeight = FW_BOLD;
-    HFONT bold = CreateFontIndirectA(&face);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bold);
+    const handles::Font bold(CreateFontIndirectA(&face));
+    const handles::MemoryDC dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = SelectObject(dc.get(), bold.get());
     SIZE size{};
-    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bold);
+    GetTextExtentPoint32A(dc.get(), text, static_cast<int>(strlen(text)), &size);
+    SelectObject(dc.get(), old);
     return static_cast<int>(size.cx);
 }
 
@@ -352,10 +351,10 @@ TEST_P(PrivilegeTable, RefusedPrivilegeDisablesItsCommands)
     EXPECT_EQ(c.operationsEnabled, IsWindowEnabled(wnd.OperationsList()) != FALSE);
     EXPECT_EQ(c.schedulesEnabled, IsWindowEnabled(wnd.SchedulesList()) != FALSE);
 
-    HMENU menu = wnd.BuildComputersMenu();
-    const UINT state = GetMenuState(menu, CComputerMgrWnd::kMenuDeleteComputers, MF_BYCOMMAND);
+    handles::Menu menu(wnd.BuildComputersMenu());
+    const UINT state = GetMenuState(menu.get(), CComputerMgrWnd::kMenuDeleteComputers, MF_BYCOMMAND);
     EXPECT_EQ(!c.deleteEnabled, (state & MF_GRAYED) != 0);
-    DestroyMenu(menu);
+    menu.reset();
 
     // Even when asked directly, a refused delete asks nothing and deletes nothing.
     wnd.DeleteSelectedComputers(wnd.ComputersList());

@@ -12,8 +12,9 @@
 #include <map>
 #include <set>
 
-#include "tests/support/LoadComputers.h"
 #include "console/computers/BuiltInSchemaItems.h"
+#include "handles/GdiHandles.h"
+#include "tests/support/LoadComputers.h"
 #include "ui/ToolBarCtrl.h"
 
 namespace computers_test {
@@ -335,17 +336,16 @@ TEST_F(ListsAtScaleTest, OneLongValueWidensItsColumnToHalfTheScreenAtMost)
     const int half = GetSystemMetrics(SM_CXSCREEN) / 2;
     EXPECT_EQ(half, view.send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(user)));
     // A column of short values is still fitted to them.
-    HDC dc = GetDC(view);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(view.send(WM_GETFONT)));
+    const handles::WindowDC dc(view);
+    HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(view.send(WM_GETFONT)));
     int widestText = 0;
     for (int row = 0; row < view.itemCount(); ++row) {
         const std::string text = view.itemText(row, make);
         SIZE size{};
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        GetTextExtentPoint32A(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
         widestText = std::max(widestText, static_cast<int>(size.cx));
     }
-    SelectObject(dc, old);
-    ReleaseDC(view, dc);
+    SelectObject(dc.get(), old);
     const LRESULT makeWidth = view.send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(make));
     EXPECT_GT(makeWidth, widestText);
     EXPECT_LT(makeWidth, half);

@@ -12,6 +12,7 @@
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/TextMsgDlg.h"
 #include "console/computers/UploadFile.h"
+#include "handles/GdiHandles.h"
 #include "outside/InvokeData.h"
 #include "outside/RuntimeService.h"
 #include "suite/peers/RuntimeServicePeer.h"
@@ -144,17 +145,16 @@ TEST_F(OperationsTest, AssignMenuHasOneSubMenuPerApplicationInNameOrder)
     ASSERT_EQ(S_OK, list->SetSchemaItem(&extra, &id));
 
     CComputerMgrWnd& wnd = Open();
-    HMENU menu = wnd.BuildAssignOperationMenu();
-    EXPECT_EQ((std::vector<std::string>{"Tarrowen", "Unknown", "Velmora Tervane"}), MenuTexts(menu));
-    EXPECT_EQ((std::vector<std::string>{"Scan Now"}), MenuTexts(GetSubMenu(menu, 0)));
-    EXPECT_EQ((std::vector<std::string>{"Odd One", "Other Odd One..."}), MenuTexts(GetSubMenu(menu, 1)));
+    const handles::Menu menu(wnd.BuildAssignOperationMenu());
+    EXPECT_EQ((std::vector<std::string>{"Tarrowen", "Unknown", "Velmora Tervane"}), MenuTexts(menu.get()));
+    EXPECT_EQ((std::vector<std::string>{"Scan Now"}), MenuTexts(GetSubMenu(menu.get(), 0)));
+    EXPECT_EQ((std::vector<std::string>{"Odd One", "Other Odd One..."}), MenuTexts(GetSubMenu(menu.get(), 1)));
     EXPECT_EQ((std::vector<std::string>{"Update Settings Now", "Restart Computer", "Shutdown Computer",
                                         "Logoff Computer", "Start a program already on remote computer...",
                                         "Copy EXE or MSI and run as current user...",
                                         "Copy EXE or MSI and run as Local System...", "Send Text Message..."}),
-              MenuTexts(GetSubMenu(menu, 2)));
-    EXPECT_EQ(static_cast<UINT>(SchemaIdOf("Restart Computer")), GetMenuItemID(GetSubMenu(menu, 2), 1));
-    DestroyMenu(menu);
+              MenuTexts(GetSubMenu(menu.get(), 2)));
+    EXPECT_EQ(static_cast<UINT>(SchemaIdOf("Restart Computer")), GetMenuItemID(GetSubMenu(menu.get(), 2), 1));
 }
 
 // A menu text as a menu shows it: "&&" is an ampersand, any other "&" marks the
@@ -185,13 +185,12 @@ TEST_F(OperationsTest, AssignMenuShowsAnAmpersandOfAnOperationsName)
     }
 
     CComputerMgrWnd& wnd = Open();
-    HMENU menu = wnd.BuildAssignOperationMenu();
-    ASSERT_EQ("Tarrowen", MenuTexts(menu).at(0));
+    const handles::Menu menu(wnd.BuildAssignOperationMenu());
+    ASSERT_EQ("Tarrowen", MenuTexts(menu.get()).at(0));
     std::vector<std::string> shown;
-    for (const std::string& text : MenuTexts(GetSubMenu(menu, 0)))
+    for (const std::string& text : MenuTexts(GetSubMenu(menu.get(), 0)))
         shown.push_back(ShownMenuText(text));
     EXPECT_EQ((std::vector<std::string>{"Backup & Restore", "R&D Scan &..."}), shown);
-    DestroyMenu(menu);
 }
 
 TEST_F(OperationsTest, RestartForThreeComputersAddsThreeInNameOrderAndEachIsSent)
@@ -540,16 +539,16 @@ TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComput
     AddComputer("WKS-2");
     CComputerMgrWnd& wnd = Open();
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
-    HMENU bare = wnd.BuildOperationsMenu(wnd.OperationsList());
-    EXPECT_EQ((std::vector<std::string>{"Delete Selected Computers...", "Refresh"}), MenuTexts(bare));
-    DestroyMenu(bare);
+    handles::Menu bare(wnd.BuildOperationsMenu(wnd.OperationsList()));
+    EXPECT_EQ((std::vector<std::string>{"Delete Selected Computers...", "Refresh"}), MenuTexts(bare.get()));
+    bare.reset();
 
     Select(wnd.OperationsList(), {2});
-    HMENU full = wnd.BuildOperationsMenu(wnd.OperationsList());
+    handles::Menu full(wnd.BuildOperationsMenu(wnd.OperationsList()));
     EXPECT_EQ((std::vector<std::string>{"Assign Operation", "", "Delete Operation(s)", "",
                                         "Delete Selected Computers...", "Refresh"}),
-              MenuTexts(full));
-    DestroyMenu(full);
+              MenuTexts(full.get()));
+    full.reset();
 
     // Deleting computers from this view names the computer of the selected row and
     // refreshes both views that list computers.
@@ -567,9 +566,9 @@ TEST_F(OperationsTest, SnapinContextMenuGraysAssignWithoutTheOperationsPrivilege
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
     Select(wnd.ComputersList(), {0});
-    HMENU menu = wnd.BuildOperationsMenu(wnd.ComputersList());
-    EXPECT_NE(0u, GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
-    DestroyMenu(menu);
+    handles::Menu menu(wnd.BuildOperationsMenu(wnd.ComputersList()));
+    EXPECT_NE(0u, GetMenuState(menu.get(), 0, MF_BYPOSITION) & MF_GRAYED);
+    menu.reset();
     wnd.RunOperationsMenuCommand(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
     EXPECT_TRUE(Stored("WKS-1").empty());
 }

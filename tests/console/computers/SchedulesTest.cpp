@@ -9,6 +9,7 @@
 
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/ScheduleFormat.h"
+#include "handles/GdiHandles.h"
 #include "tests/support/LocalTimes.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -322,14 +323,13 @@ TEST_F(SchedulesTest, ContextMenuOffersModifyForExactlyOneSchedule)
     AddStored("WKS-1", 1, 0, "One");
     CComputerMgrWnd& wnd = OpenSchedules();
     const auto texts = [&] {
-        HMENU menu = wnd.BuildScheduleMenu();
+        const handles::Menu menu(wnd.BuildScheduleMenu());
         std::vector<std::string> items;
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        for (int i = 0; i < GetMenuItemCount(menu.get()); ++i) {
             char text[128] = "";
-            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+            GetMenuStringA(menu.get(), static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
             items.emplace_back(text);
         }
-        DestroyMenu(menu);
         return items;
     };
     Select(wnd.SchedulesList(), {0});

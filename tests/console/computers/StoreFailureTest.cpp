@@ -11,6 +11,7 @@
 
 #include "complist/FlatLists.h"
 #include "console/computers/BuiltInSchemaItems.h"
+#include "handles/WinHandles.h"
 #include "tests/support/DataFolderHost.h"
 
 namespace computers_test {
@@ -118,8 +119,8 @@ bool MakeDamagedStore(const std::string& folder, const char* table)
     if (pages.empty() || pageSize <= 0)
         return false;
 
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return false;
     std::vector<BYTE> garbage(static_cast<size_t>(pageSize));
     for (size_t i = 0; i < garbage.size(); ++i)
@@ -128,11 +129,10 @@ bool MakeDamagedStore(const std::string& folder, const char* table)
         LARGE_INTEGER at{};
         at.QuadPart = static_cast<LONGLONG>(page - 1) * pageSize;
         DWORD written = 0;
-        ok = ok && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-            WriteFile(file, garbage.data(), static_cast<DWORD>(garbage.size()), &written, nullptr) &&
+        ok = ok && SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) &&
+            WriteFile(file.get(), garbage.data(), static_cast<DWORD>(garbage.size()), &written, nullptr) &&
             written == garbage.size();
     }
-    CloseHandle(file);
     return ok;
 }
 

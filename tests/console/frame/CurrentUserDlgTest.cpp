@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "console/app/AppSeams.h"
+#include "handles/WinHandles.h"
 #include "outside/IGroupManager.h"
-#include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/CurrentUserDialog.h"
+#include "outside/language/ResourceIds.h"
 #include "tests/console/frame/InfoDialogFixture.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/StandInStorageFixture.h"
@@ -90,12 +91,11 @@ protected:
         char user[260] = "";
         ASSERT_EQ(S_OK, files->GetWindowsUserName(user, 259));
         windowsUser = user;
-        HKEY key = nullptr;
+        handles::RegKey key;
         ASSERT_EQ(ERROR_SUCCESS,
-                  RegCreateKeyExA(HKEY_LOCAL_MACHINE, kComputerNameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr));
-        RegSetValueExA(key, kComputerNameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("PC-7"), 5);
-        RegCloseKey(key);
+                  RegCreateKeyExA(HKEY_LOCAL_MACHINE, kComputerNameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.receive(), nullptr));
+        RegSetValueExA(key.get(), kComputerNameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("PC-7"), 5);
         g_boxes.clear();
         CurrentAppSeams().messageBox = &RecordBox;
     }

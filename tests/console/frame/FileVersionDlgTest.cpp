@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "console/frame/FileVersionInfo.h"
-#include "outside/language/ResourceIds.h"
+#include "handles/WinHandles.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
+#include "outside/language/ResourceIds.h"
 #include "tests/console/frame/InfoDialogFixture.h"
 #include "tests/console/frame/VersionResource.h"
 #include "tests/support/TestSupport.h"
@@ -25,10 +26,9 @@ constexpr char kStamp[] = "04/05/2006 07:08:09";
 
 bool MakeFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file)
         return false;
-    CloseHandle(file);
     return true;
 }
 
@@ -40,11 +40,11 @@ bool Stamp(const std::string& path)
     FILETIME utc{};
     SystemTimeToFileTime(&local, &localTime);
     LocalFileTimeToFileTime(&localTime, &utc);
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(
+        CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return false;
-    const bool ok = SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
-    CloseHandle(file);
+    const bool ok = SetFileTime(file.get(), nullptr, nullptr, &utc) != FALSE;
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/frame/FileVersionInfo.h"
+#include "handles/WinHandles.h"
 #include "tests/console/frame/VersionResource.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,12 +33,11 @@ WORD OtherLanguage()
 
 bool WriteTextFile(const std::string& path, const std::string& bytes)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file)
         return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
-    CloseHandle(file);
+    const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
     return ok && written == bytes.size();
 }
 
@@ -48,12 +48,11 @@ bool SetLocalWriteTime(const std::string& path, const SYSTEMTIME& local)
     FILETIME utc{};
     if (!SystemTimeToFileTime(&local, &localTime) || !LocalFileTimeToFileTime(&localTime, &utc))
         return false;
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const handles::FileHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return false;
-    const bool ok = SetFileTime(file, nullptr, nullptr, &utc) != FALSE;
-    CloseHandle(file);
+    const bool ok = SetFileTime(file.get(), nullptr, nullptr, &utc) != FALSE;
     return ok;
 }
 
@@ -104,10 +103,10 @@ TEST(FileTimeStampText, FileBeingWrittenByOthersStillShowsItsTime)
     const std::string path = folder.file("busy.log");
     ASSERT_TRUE(WriteTextFile(path, "x"));
     ASSERT_TRUE(SetLocalWriteTime(path, {2015, 6, 0, 2, 13, 14, 15, 0}));
-    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+    const handles::FileHandle writer(
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(writer);
     EXPECT_EQ("06/02/2015 13:14:15", FileTimeStampText(path));
-    CloseHandle(writer);
 }
 
 TEST(FileTimeStampText, MissingFileFolderAndLockedFileAreNotFound)
@@ -115,13 +114,12 @@ TEST(FileTimeStampText, MissingFileFolderAndLockedFileAreNotFound)
     vos_test::TempFolder folder("stamps");
     const std::string locked = folder.file("locked.bin");
     ASSERT_TRUE(WriteTextFile(locked, "x"));
-    HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    const handles::FileHandle holder(CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
 
     EXPECT_EQ(kFileNotFoundText, FileTimeStampText(folder.file("missing.dll")));
     EXPECT_EQ(kFileNotFoundText, FileTimeStampText(folder.path()));
     EXPECT_EQ(kFileNotFoundText, FileTimeStampText(locked));
-    CloseHandle(holder);
 }
 
 TEST(FileVersionText, TakesTheUsersLanguageWith1252Then1200AndNoOtherLanguage)

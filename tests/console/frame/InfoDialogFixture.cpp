@@ -6,6 +6,7 @@
 
 #include "console/app/ModuleExport.h"
 #include "console/app/StringResources.h"
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 #include "ui/CommonControls.h"
 #include "ui/ResourceModule.h"
@@ -184,8 +185,6 @@ void InfoDialogTest::SetUp()
 void InfoDialogTest::TearDown()
 {
     host.UnloadAll();
-    for (const LoadedCopy& copy : copies_)
-        FreeLibrary(copy.module);
     copies_.clear();
 }
 
@@ -196,7 +195,7 @@ void InfoDialogTest::AddFileGroupSnapin(const std::string& instance, const char*
     ASSERT_TRUE(CopyFileA((vos_test::BinFolder() + "\\frame_file_group_snapin.dll").c_str(), path.c_str(), FALSE));
     HMODULE module = LoadLibraryA(path.c_str());
     ASSERT_NE(nullptr, module);
-    copies_.push_back({instance, module});
+    copies_.push_back({instance, handles::Module(module)});
     FileGroupSnapinSetupFn setup = nullptr;
     ASSERT_TRUE(BindExport(module, setup, kFileGroupSnapinSetup));
     setup(name, groups.data(), static_cast<unsigned>(groups.size()), endless ? TRUE : FALSE);
@@ -208,7 +207,7 @@ std::string InfoDialogTest::FileGroupLog(const std::string& instance)
     for (const LoadedCopy& copy : copies_) {
         if (copy.instance == instance) {
             FileGroupSnapinLogFn log = nullptr;
-            return BindExport(copy.module, log, kFileGroupSnapinLog) ? log() : "";
+            return BindExport(copy.module.get(), log, kFileGroupSnapinLog) ? log() : "";
         }
     }
     return "";
@@ -216,12 +215,12 @@ std::string InfoDialogTest::FileGroupLog(const std::string& instance)
 
 void InfoDialogTest::SetMachineText(const char* key, const char* name, const std::string& value)
 {
-    HKEY handle = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr));
-    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    handles::RegKey handle;
+    ASSERT_EQ(
+        ERROR_SUCCESS,
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, handle.receive(), nullptr));
+    RegSetValueExA(handle.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(handle);
 }
 
 } // namespace info_test

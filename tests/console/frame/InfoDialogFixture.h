@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/snapins/SnapinMgr.h"
+#include "handles/WinHandles.h"
 #include "tests/console/frame/FileGroupSnapin.h"
 #include "tests/support/SnapinTestSupport.h"
 
@@ -105,7 +106,7 @@ protected:
 private:
     struct LoadedCopy {
         std::string instance;
-        HMODULE module;
+        handles::Module module;
     };
     std::vector<LoadedCopy> copies_;
 };

@@ -2,6 +2,8 @@
 // colour reached at the far edge (right when horizontal, bottom when vertical).
 #include "ui/DrawGradient.h"
 
+#include "handles/GdiHandles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,27 +28,22 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        m_dc = CreateCompatibleDC(nullptr);
+        m_dc.reset(CreateCompatibleDC(nullptr));
         void* bits = nullptr;
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_old = SelectObject(m_dc, m_bitmap);
+        m_bitmap.reset(CreateDIBSection(m_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_old = SelectObject(m_dc.get(), m_bitmap.get());
         RECT all{0, 0, kWidth, kHeight};
-        HBRUSH white = CreateSolidBrush(kWhite);
-        FillRect(m_dc, &all, white);
-        DeleteObject(white);
+        const handles::Brush white(CreateSolidBrush(kWhite));
+        FillRect(m_dc.get(), &all, white.get());
     }
-    ~Canvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    HDC dc() const { return m_dc; }
-    COLORREF at(int x, int y) const { return GetPixel(m_dc, x, y); }
+    // The bitmap is selected out before the owners delete it and its device context.
+    ~Canvas() { SelectObject(m_dc.get(), m_old); }
+    HDC dc() const { return m_dc.get(); }
+    COLORREF at(int x, int y) const { return GetPixel(m_dc.get(), x, y); }
 
 private:
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
+    handles::MemoryDC m_dc;
+    handles::Bitmap m_bitmap;
     HGDIOBJ m_old = nullptr;
 };
 

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "console/app/AppSeams.h"
+#include "handles/GdiHandles.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
 #include "console/frame/VOSFrameWnd.h"
+#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/FrameOverFakesFixture.h"
@@ -125,11 +127,10 @@ TEST_F(FrameTest, StatusPanesEndAtTheClientEdgeAndAreAsWideAsTheirTexts)
     EXPECT_EQ("Quorvane: server one", PaneText(1));
     EXPECT_EQ("Group: Sales and Marketing  ", PaneText(2));
 
-    HDC dc = GetDC(frame.handle());
+    const handles::WindowDC dc(frame.handle());
     SIZE server{}, group{};
-    GetTextExtentPoint32A(dc, "Quorvane: server one", 20, &server);
-    GetTextExtentPoint32A(dc, "Group: Sales and Marketing  ", 28, &group);
-    ReleaseDC(frame.handle(), dc);
+    GetTextExtentPoint32A(dc.get(), "Quorvane: server one", 20, &server);
+    GetTextExtentPoint32A(dc.get(), "Group: Sales and Marketing  ", 28, &group);
     int edges[3] = {};
     ASSERT_EQ(3, SendMessageA(frame.StatusBar(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
     const int right = frame.clientRect().right;
@@ -240,21 +241,20 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        program = LoadLibraryExA("VOS.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(nullptr, program);
+        program.reset(LoadLibraryExA("VOS.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        ASSERT_TRUE(program);
         languageModule = ui::resourceModule();
-        ui::setResourceModule(program);
+        ui::setResourceModule(program.get());
     }
 
     void TearDown() override
     {
         FrameTest::TearDown();
         ui::setResourceModule(languageModule);
-        if (program)
-            FreeLibrary(program);
+        program.reset();
     }
 
-    HMODULE program = nullptr;
+    handles::Module program;
     HINSTANCE languageModule = nullptr;
 };
 
@@ -279,7 +279,7 @@ TEST_F(ProgramResourcesFrameTest, ProgramsOwnMenuListsTheGroupsAfterItsSinglePla
         EXPECT_EQ("Sales", MenuText(groups, 2));
     }
     // The keys work without a language module too.
-    EXPECT_NE(nullptr, LoadAcceleratorsA(program, MAKEINTRESOURCEA(104)));
+    EXPECT_NE(nullptr, LoadAcceleratorsA(program.get(), MAKEINTRESOURCEA(104)));
 }
 
 TEST_F(FrameTest, ChoosingAGroupTellsTheSnapinsAndUpdatesThePane)
@@ -757,25 +757,25 @@ protected:
         FrameTest::SetUp();
         name = "VOS frame watcher test " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
         SetNetworkStatusEventName(name.c_str());
-        statusEvent = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
-        ASSERT_NE(nullptr, statusEvent);
+        statusEvent.reset(CreateEventA(nullptr, FALSE, FALSE, name.c_str()));
+        ASSERT_TRUE(statusEvent);
     }
     void TearDown() override
     {
         app.Shutdown();
         if (watcher) {
-            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
-            CloseHandle(watcher);
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher.get(), kBound));
+            watcher.reset();
         }
-        CloseHandle(statusEvent);
+        statusEvent.reset();
         FrameTest::TearDown();
     }
     void StartWatcher()
     {
         files.AddRef(); // the reference the console's shutdown lets go of
         ASSERT_TRUE(app.StartNetworkWatcher());
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), &watcher,
-                                    SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(),
+                                    watcher.receive(), SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
     // One message of the queue, as the top-level loop handles it; false when none
     // came within the bound.
@@ -808,8 +808,8 @@ protected:
 
     static int counter;
     std::string name;
-    HANDLE statusEvent = nullptr;
-    HANDLE watcher = nullptr;
+    handles::KernelHandle statusEvent;
+    handles::KernelHandle watcher;
 };
 
 int FrameWatcherTest::counter = 0;
@@ -821,7 +821,7 @@ TEST_F(FrameWatcherTest, StatusChangeRunsFromTheTopLevelLoopAndReachesTheSnapins
     files.fullTests = {E_FAIL};
     app.SetNetworkUp(true);
     StartWatcher();
-    SetEvent(statusEvent);
+    SetEvent(statusEvent.get());
     ASSERT_TRUE(LoopUntilBoxes(1));
     EXPECT_EQ(String(101), ShownBoxes()[0].text);
     EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
@@ -834,7 +834,7 @@ TEST_F(FrameWatcherTest, WorkReachingTheFrameInsideAModalLoopWaitsForTheTopLevel
     Create();
     files.fullTests = {S_OK};
     StartWatcher();
-    SetEvent(statusEvent);
+    SetEvent(statusEvent.get());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(NetworkStatusPendingEvent(), kBound));
     // A modal loop dispatches the posted message without the frame's filter.
     MSG msg{};
@@ -869,7 +869,7 @@ TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpEndsWithoutTheGroupChec
     g_closeDuringBox = frame.handle();
     CurrentAppSeams().messageBox = CloseConsoleDuringBox;
     StartWatcher();
-    SetEvent(statusEvent);
+    SetEvent(statusEvent.get());
     ASSERT_TRUE(LoopUntilBoxes(1));
     EXPECT_FALSE(frame.isWindow());
     const std::vector<std::string> log = samples.TakeLog();
@@ -880,7 +880,7 @@ TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpEndsWithoutTheGroupChec
 
     const ULONG refs = files.refs;
     app.Shutdown();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 0));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher.get(), 0));
     EXPECT_EQ(refs - 1, files.refs);
     EXPECT_FALSE(IsNetworkStatusWorkPending());
 }

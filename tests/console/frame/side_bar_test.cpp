@@ -1,6 +1,7 @@
 // The side bar: its class and styles, bands, the parent hook (drag refusal, reflection),
 // caption painting, and the bold font.
 #include "console/frame/KRCBarView.h"
+#include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"
 #include "ui/Reflection.h"
 #include "ui/Splitter.h"
@@ -184,14 +185,13 @@ TEST(SideBar, BoldFontFallsBackToTheDefaultGuiFont)
 {
     LOGFONTA gui{};
     ASSERT_NE(0, GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(gui), &gui));
-    HFONT bold = CKRCBarImpl::CreateBoldFont(nullptr);
-    ASSERT_NE(nullptr, bold);
+    const handles::Font bold(CKRCBarImpl::CreateBoldFont(nullptr));
+    ASSERT_TRUE(bold);
     LOGFONTA face{};
-    ASSERT_NE(0, GetObjectA(bold, sizeof(face), &face));
+    ASSERT_NE(0, GetObjectA(bold.get(), sizeof(face), &face));
     EXPECT_STREQ(gui.lfFaceName, face.lfFaceName);
     EXPECT_EQ(gui.lfHeight, face.lfHeight);
     EXPECT_EQ(FW_BOLD, face.lfWeight);
-    DeleteObject(bold);
 }
 
 TEST(SideBar, DestroyedBarTakesItsHookOffTheParent)
@@ -231,16 +231,16 @@ protected:
         info.bmiHeader.biHeight = -600;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
+        dc.reset(CreateCompatibleDC(nullptr));
         void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
+        bitmap.reset(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        old = SelectObject(dc.get(), bitmap.get());
     }
     void TearDown() override
     {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        SelectObject(dc.get(), old);
+        bitmap.reset();
+        dc.reset();
     }
 
     LRESULT drawItem(const RECT& rect, DWORD_PTR band)
@@ -249,7 +249,7 @@ protected:
         draw.hdr.hwndFrom = bar.handle();
         draw.hdr.code = static_cast<UINT>(NM_CUSTOMDRAW);
         draw.dwDrawStage = CDDS_ITEMPREPAINT;
-        draw.hdc = dc;
+        draw.hdc = dc.get();
         draw.rc = rect;
         draw.dwItemSpec = band;
         return SendMessageA(bar.handle(), ui::kReflectedNotify, 0, reinterpret_cast<LPARAM>(&draw));
@@ -260,12 +260,12 @@ protected:
         int count = 0;
         for (int y = rect.top; y < rect.bottom; ++y)
             for (int x = rect.left; x < rect.right; ++x)
-                count += GetPixel(dc, x, y) == colour ? 1 : 0;
+                count += GetPixel(dc.get(), x, y) == colour ? 1 : 0;
         return count;
     }
 
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
+    handles::MemoryDC dc;
+    handles::Bitmap bitmap;
     HGDIOBJ old = nullptr;
 };
 
@@ -278,12 +278,12 @@ TEST_F(CaptionPaintTest, CaptionIsFramedGradientWithTheBandText)
     RECT rect{0, 0, 180, 24};
     EXPECT_EQ(CDRF_SKIPDEFAULT, drawItem(rect, 0));
     // The frame: one pixel all round.
-    EXPECT_EQ(kFrame, GetPixel(dc, 0, 0));
-    EXPECT_EQ(kFrame, GetPixel(dc, 179, 23));
-    EXPECT_EQ(kFrame, GetPixel(dc, 90, 0));
+    EXPECT_EQ(kFrame, GetPixel(dc.get(), 0, 0));
+    EXPECT_EQ(kFrame, GetPixel(dc.get(), 179, 23));
+    EXPECT_EQ(kFrame, GetPixel(dc.get(), 90, 0));
     // Inside: the gradient's colour, except where the text is.
-    EXPECT_EQ(kFill, GetPixel(dc, 1, 1));
-    EXPECT_EQ(kFill, GetPixel(dc, 178, 22));
+    EXPECT_EQ(kFill, GetPixel(dc.get(), 1, 1));
+    EXPECT_EQ(kFill, GetPixel(dc.get(), 178, 22));
     RECT inside{1, 1, 179, 23};
     int text = 178 * 22 - countPixels(inside, kFill);
     EXPECT_GT(text, 20) << "caption text drawn";
@@ -308,13 +308,12 @@ TEST_F(CaptionPaintTest, CaptionShowsEveryAmpersandOfTheName)
         if (countPixels(column, kFill) != 22)
             rightmost = x;
     }
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ oldFont = SelectObject(screen, bar.font());
+    const handles::WindowDC screen(nullptr);
+    HGDIOBJ oldFont = SelectObject(screen.get(), bar.font());
     SIZE blank{}, three{};
-    GetTextExtentPoint32A(screen, " ", 1, &blank);
-    GetTextExtentPoint32A(screen, name, 3, &three);
-    SelectObject(screen, oldFont);
-    ReleaseDC(nullptr, screen);
+    GetTextExtentPoint32A(screen.get(), " ", 1, &blank);
+    GetTextExtentPoint32A(screen.get(), name, 3, &three);
+    SelectObject(screen.get(), oldFont);
     // Four ampersands reach past where three would end.
     EXPECT_GE(rightmost, blank.cx + three.cx);
 }
@@ -329,7 +328,7 @@ TEST_F(CaptionPaintTest, CaptionsFollowTheSystemColoursAgainAfterUpdate)
     EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), bar.FrameColor());
     RECT rect{0, 0, 100, 20};
     drawItem(rect, 0);
-    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), GetPixel(dc, 0, 0));
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), GetPixel(dc.get(), 0, 0));
 }
 
 // Changing the system's caption colours shows at the next caption painting.
@@ -342,8 +341,8 @@ TEST_F(CaptionPaintTest, SystemColourChangeShowsAtTheNextPaint)
     ASSERT_TRUE(SetSysColors(2, elements, changed));
     RECT rect{0, 0, 100, 20};
     drawItem(rect, 0);
-    COLORREF frame = GetPixel(dc, 0, 0);
-    COLORREF inside = GetPixel(dc, 1, 1);
+    COLORREF frame = GetPixel(dc.get(), 0, 0);
+    COLORREF inside = GetPixel(dc.get(), 1, 1);
     SetSysColors(2, elements, saved);
     EXPECT_EQ(RGB(10, 20, 30), frame);
     EXPECT_EQ(RGB(10, 20, 30), inside);
@@ -357,8 +356,8 @@ TEST_F(CaptionPaintTest, RebarPaintingReachesTheCaptionDrawing)
     ASSERT_TRUE(bar.AddBand("Firewall", makeChild(), 1, false));
     bar.SetColors(RGB(0, 128, 0), RGB(0, 128, 0), kFrame);
     RECT all{0, 0, 200, 600};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SendMessageA(bar.handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SendMessageA(bar.handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
     EXPECT_GT(countPixels(all, kFrame), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/SplashWnd.h"
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ResourceModule.h"
 
@@ -30,8 +31,8 @@ protected:
 
     void SetUp() override
     {
-        thread = CreateThread(nullptr, 0, SplashThreadProc, &splash, 0, &threadId);
-        ASSERT_NE(nullptr, thread);
+        thread.reset(CreateThread(nullptr, 0, SplashThreadProc, &splash, 0, &threadId));
+        ASSERT_TRUE(thread);
         ASSERT_NE(nullptr, WaitForSplashWindow(&splash, kBound));
         app.AttachSplash(splash, threadId);
     }
@@ -39,14 +40,14 @@ protected:
     void TearDown() override
     {
         app.CloseSplash();
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kBound));
-        CloseHandle(thread);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), kBound));
+        thread.reset();
     }
 
     HWND TextControl() const { return GetDlgItem(splash, CSplashWnd::kTextId); }
 
     CVOSApp app;
-    HANDLE thread = nullptr;
+    handles::KernelHandle thread;
     HWND splash = nullptr;
     DWORD threadId = 0;
 };
@@ -110,10 +111,10 @@ TEST_F(SplashTest, SelfCloseTimerDestroysTheWindowButTheThreadWaitsForQuit)
 {
     SendMessageA(splash, WM_TIMER, CSplashWnd::kCloseTimerId, 0);
     EXPECT_FALSE(IsWindow(splash));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 0));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread.get(), 0));
     // Later texts go nowhere, without error.
     app.SetSplashText("Loading SnapIns...");
-    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 0));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread.get(), 0));
 }
 
 TEST_F(SplashTest, OtherTimersAndClicksLeaveItUp)
@@ -129,7 +130,7 @@ TEST_F(SplashTest, OtherTimersAndClicksLeaveItUp)
 TEST_F(SplashTest, QuitToItsThreadEndsItAndTakesTheWindow)
 {
     app.CloseSplash();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kBound));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), kBound));
     EXPECT_FALSE(IsWindow(splash));
     EXPECT_EQ(0u, app.SplashThreadId());
 }

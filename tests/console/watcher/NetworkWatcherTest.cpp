@@ -10,6 +10,7 @@
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
+#include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"
 
 namespace {
@@ -71,11 +72,10 @@ protected:
     {
         app.Shutdown();
         if (watcher) {
-            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
-            CloseHandle(watcher);
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher.get(), kBound));
+            watcher.reset();
         }
-        if (statusEvent)
-            CloseHandle(statusEvent);
+        statusEvent.reset();
         SetNetworkStatusTarget(nullptr);
         SetNetworkStatusEventName(nullptr);
         app_test::RemoveSeams();
@@ -83,28 +83,28 @@ protected:
 
     void CreateStatusEvent(const char* name)
     {
-        statusEvent = CreateEventA(nullptr, FALSE, FALSE, name);
-        ASSERT_NE(nullptr, statusEvent);
+        statusEvent.reset(CreateEventA(nullptr, FALSE, FALSE, name));
+        ASSERT_TRUE(statusEvent);
     }
 
     // The watcher as start-up starts it; `watcher` is a handle of the test's own.
     void StartWatcher()
     {
         ASSERT_TRUE(app.StartNetworkWatcher());
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(), &watcher,
-                                    SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), app.NetworkWatcherThread(), GetCurrentProcess(),
+                                    watcher.receive(), SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     }
 
     // Waits, within the bound, for the watcher to end, and reads its exit code.
     void WaitForWatcherEnd(DWORD* code)
     {
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kBound));
-        ASSERT_TRUE(GetExitCodeThread(watcher, code));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher.get(), kBound));
+        ASSERT_TRUE(GetExitCodeThread(watcher.get(), code));
     }
 
     bool SignalAndWaitForHandOver()
     {
-        SetEvent(statusEvent);
+        SetEvent(statusEvent.get());
         return WaitForSingleObject(NetworkStatusPendingEvent(), kBound) == WAIT_OBJECT_0;
     }
 
@@ -122,8 +122,8 @@ protected:
     FakePrivilegeObject privileges;
     CVOSApp app;
     std::string eventName;
-    HANDLE statusEvent = nullptr;
-    HANDLE watcher = nullptr;
+    handles::KernelHandle statusEvent;
+    handles::KernelHandle watcher;
 };
 
 int WatcherTest::counter = 0;
@@ -205,7 +205,7 @@ TEST_F(WatcherTest, ChangeSignalledWhileTheBoxIsUpIsHandledAfterIt)
     StartWatcher();
     ASSERT_TRUE(SignalAndWaitForHandOver());
     // The second change comes before the main thread is through with the first.
-    SetEvent(statusEvent);
+    SetEvent(statusEvent.get());
     ASSERT_TRUE(app.RunPendingNetworkStatusWork());
     ASSERT_EQ(1u, g_boxes.size());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(NetworkStatusPendingEvent(), kBound));
@@ -241,7 +241,7 @@ TEST_F(WatcherTest, WithAFrameTheWorkArrivesAsAPostedMessage)
     files.fullTests = {E_FAIL};
     CreateStatusEvent(eventName.c_str());
     StartWatcher();
-    SetEvent(statusEvent);
+    SetEvent(statusEvent.get());
     MSG msg;
     for (int i = 0; i < 100 && g_boxes.empty(); ++i) {
         if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kBound, QS_POSTMESSAGE) != WAIT_OBJECT_0)
@@ -263,7 +263,7 @@ TEST_F(WatcherTest, ShutdownStopsTheWatcherAndDropsItsWaitingWorkBeforeReleasing
     ASSERT_TRUE(SignalAndWaitForHandOver());
     const ULONG refsBefore = files.refs;
     app.Shutdown();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 0));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher.get(), 0));
     EXPECT_EQ(refsBefore - 1, files.refs);
     EXPECT_EQ(nullptr, app.FileObjects());
     EXPECT_FALSE(IsNetworkStatusWorkPending());

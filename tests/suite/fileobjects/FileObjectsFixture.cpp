@@ -1,7 +1,10 @@
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
+#include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
+
+#include <optional>
 
 namespace {
 
@@ -12,7 +15,7 @@ public:
     void SetUp() override
     {
         ASSERT_EQ(S_OK, vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"));
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ASSERT_TRUE(apartment_.emplace(COINIT_APARTMENTTHREADED).entered());
         g_key = new vos_test::TestRegistryKey("fileobjects");
         ASSERT_TRUE(SetEnvironmentVariableA("VOS_FILEOBJECTS_KEY", g_key->subkey().c_str()));
     }
@@ -20,8 +23,11 @@ public:
     {
         delete g_key;
         g_key = nullptr;
-        CoUninitialize();
+        apartment_.reset();
     }
+
+private:
+    std::optional<handles::ComApartment> apartment_;
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FileObjectsEnvironment);

@@ -163,21 +163,18 @@ bool Exists(const std::string& path)
 bool WaitForPath(const std::string& path, bool present, DWORD timeoutMs)
 {
     const std::string parent = path.substr(0, path.find_last_of('\\'));
-    const HANDLE change = FindFirstChangeNotificationA(parent.c_str(), FALSE,
-                                                       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+    const handles::ChangeNotification change(FindFirstChangeNotificationA(
+        parent.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME));
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     bool reached = Exists(path) == present;
-    while (!reached && change != INVALID_HANDLE_VALUE) {
+    while (!reached && change) {
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline)
             break;
-        WaitForSingleObject(change, static_cast<DWORD>(deadline - now));
-        FindNextChangeNotification(change);
+        WaitForSingleObject(change.get(), static_cast<DWORD>(deadline - now));
+        FindNextChangeNotification(change.get());
         reached = Exists(path) == present;
     }
-    // No owner for a change notification in handles/: this test is its one user.
-    if (change != INVALID_HANDLE_VALUE)
-        FindCloseChangeNotification(change);
     return reached;
 }
 

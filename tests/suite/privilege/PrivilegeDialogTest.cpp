@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "suite/privilege/PrivilegeResources.h"
+
+#include "handles/WinHandles.h"
 #include "tests/suite/privilege/PrivilegeTestSupport.h"
 #include "tests/support/MemoryStorage.h"
 
@@ -60,18 +62,14 @@ protected:
     {
         SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", nullptr); // real dialogs
         RegisterPrivilegeServer();
-        hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
-        ASSERT_NE(hook_, nullptr);
+        hook_.reset(SetWindowsHookExA(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId()));
+        ASSERT_TRUE(hook_);
         g_actions.clear();
         g_nextAction = 0;
         ASSERT_EQ(S_OK, CreatePrivilegeObject(object_));
         ASSERT_EQ(S_OK, object_->Load(&storage_, kPrivilegeDataFile, 1));
     }
-    void TearDown() override
-    {
-        if (hook_)
-            UnhookWindowsHookEx(hook_);
-    }
+    void TearDown() override { hook_.reset(); }
 
     void MakeOwner()
     {
@@ -114,7 +112,7 @@ protected:
     }
 
     ComApartment apartment_;
-    HHOOK hook_ = nullptr;
+    handles::Hook hook_;
     MemoryStorage storage_;
     ComPtr<IPrivilegeObject> object_;
 };
