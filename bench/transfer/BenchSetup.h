@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/admin/FileCopyDlg.h"
+#include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
@@ -36,10 +37,10 @@ inline TransferBenchSizes SizesFrom(int argc, char** argv)
     return sizes;
 }
 
-inline bool StartTransferBench()
+// The apartment is the caller's, held for the whole bench.
+inline bool StartTransferBench(const handles::ComApartment& apartment)
 {
-    if (FAILED(CoInitialize(nullptr)) ||
-        FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
+    if (!apartment.entered() || FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll"))) {
         std::fprintf(stderr, "the stand-in file-objects server is not available\n");
         return false;
     }

@@ -26,7 +26,8 @@ int main(int argc, char** argv)
 {
     const std::size_t megabytes = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 200;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (!StartTransferBench())
+    const handles::ComApartment apartment;
+    if (!StartTransferBench(apartment))
         return 1;
     vos_test::TempFolder storageFolder("import-bench-storage");
     vos_test::TempFolder localFolder("import-bench-local");

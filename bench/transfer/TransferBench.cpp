@@ -127,7 +127,8 @@ void Compare(const char* what, double withWindow, double plainSeconds)
 int main(int argc, char** argv)
 {
     const auto [smallFiles, largeMb] = SizesFrom(argc, argv);
-    if (!StartTransferBench())
+    const handles::ComApartment apartment;
+    if (!StartTransferBench(apartment))
         return 1;
     vos_test::TempFolder storage("bench-storage");
     vos_test::TempFolder exported("bench-export");
@@ -241,6 +242,5 @@ int main(int argc, char** argv)
 
     DestroyWindow(owner);
     files->Release();
-    CoUninitialize();
     return 0;
 }

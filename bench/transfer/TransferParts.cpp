@@ -254,7 +254,8 @@ void WindowPerFile(int count)
 int main(int argc, char** argv)
 {
     const auto [smallFiles, largeMb] = SizesFrom(argc, argv);
-    if (!StartTransferBench())
+    const handles::ComApartment apartment;
+    if (!StartTransferBench(apartment))
         return 1;
     vos_test::TempFolder folder("parts-storage");
     vos_test::TempFolder local("parts-local");
@@ -268,6 +269,5 @@ int main(int argc, char** argv)
     SmallFiles(*files, *storage, folder, local, smallFiles);
     LargeFile(*storage, folder, local, largeMb);
     files->Release();
-    CoUninitialize();
     return 0;
 }
