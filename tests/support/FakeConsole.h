@@ -1,13 +1,14 @@
 // The console as the windows see it, without the application object: the servers
-// and texts a test hands in, the user values in a map (with single names made to
-// fail), and every log line and privilege-data save kept for the test to read.
+// and texts a test hands in, the user values in a map with every write kept in its
+// order, every log line kept, and the privilege data's save answered as the test
+// says.
 #pragma once
 
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,31 +35,24 @@ public:
     bool ReadUserValue(const char* name, void* buffer, DWORD size) override
     {
         const auto found = userValues.find(name);
-        if (failingReads.count(name) != 0 || found == userValues.end() || found->second.size() > size)
+        if (found == userValues.end() || found->second.size() > size)
             return false;
         std::copy(found->second.begin(), found->second.end(), static_cast<char*>(buffer));
         return true;
     }
     bool WriteUserValue(const char* name, const void* data, DWORD size) override
     {
-        if (failingWrites.count(name) != 0)
-            return false;
         const char* bytes = static_cast<const char*>(data);
         userValues[name].assign(bytes, bytes + size);
+        writes.emplace_back(name, std::string(bytes, size));
         return true;
     }
     bool DeleteUserValue(const char* name) override
     {
-        if (failingWrites.count(name) != 0)
-            return false;
         userValues.erase(name);
         return true;
     }
-    bool SavePrivilegeData() override
-    {
-        ++privilegeSaves;
-        return savePrivilegeDataAnswer;
-    }
+    bool SavePrivilegeData() override { return savePrivilegeData && savePrivilegeData(); }
 
     IFileObjects* files = nullptr;
     IPrivilegeObject* privileges = nullptr;
@@ -68,11 +62,10 @@ public:
     std::vector<std::string> logLines;
     // The user values as stored: name to bytes.
     std::map<std::string, std::vector<char>> userValues;
-    // Names whose reads, or writes and deletes, fail.
-    std::set<std::string> failingReads;
-    std::set<std::string> failingWrites;
-    bool savePrivilegeDataAnswer = true;
-    int privilegeSaves = 0;
+    // Every write, name and bytes, in the order it came.
+    std::vector<std::pair<std::string, std::string>> writes;
+    // The privilege data's save; unset, the save fails.
+    std::function<bool()> savePrivilegeData;
 };
 
 } // namespace vos_test

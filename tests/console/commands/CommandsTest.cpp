@@ -105,21 +105,6 @@ public:
     }
 };
 
-// The console of the commands: the password's save goes where the test says, and
-// every user-value write is kept in its order.
-class CommandsConsole : public vos_test::FakeConsole {
-public:
-    bool SavePrivilegeData() override { return save && save(); }
-    bool WriteUserValue(const char* name, const void* data, DWORD size) override
-    {
-        written.push_back({name, std::string(static_cast<const char*>(data), size)});
-        return true;
-    }
-
-    std::function<bool()> save;
-    std::vector<std::pair<std::string, std::string>> written;
-};
-
 class ScriptedAnswer {
 public:
     explicit ScriptedAnswer(const std::string& script)
@@ -175,7 +160,9 @@ protected:
         console.privileges = &recorder;
         console.userName = kClerk;
         console.title = kTitle;
-        console.save = [this] { return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile)); };
+        console.savePrivilegeData = [this] {
+            return SUCCEEDED(recorder.inner->Save(storageOfFiles, kPrivilegeDataFile));
+        };
         targets.shellExecute = [this](HWND owner, const char* verb, const char* file) {
             launched.push_back({owner, std::string(verb) + " " + file, "", 0});
         };
@@ -239,7 +226,7 @@ protected:
     IPrivilegeAdmin* admin = nullptr;
     IFileStorage* storageOfFiles = nullptr;
     RecordingPrivileges recorder;
-    CommandsConsole console;
+    vos_test::FakeConsole console;
     FrameCommandTargets targets{console};
     std::vector<Box> launched;
 };
@@ -312,7 +299,7 @@ TEST_P(PasswordCommandTest, ShowsTheOutcome)
     const PasswordCase& c = GetParam();
     SignInClerkWith({{kPrivChangePassword, PrivilegeUse}});
     if (!c.saveSucceeds)
-        console.save = [] { return false; };
+        console.savePrivilegeData = [] { return false; };
     ScriptedAnswer answer(c.script);
 
     EXPECT_TRUE(RunFrameCommand(targets, kCmdChangePassword));
@@ -504,7 +491,7 @@ TEST_F(FrameCommandsTest, RestoreOpenWindowsTogglesTheCheckAndStoresIt)
     const std::string one("\x01\0\0\0", 4);
     const std::string zero("\0\0\0\0", 4);
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"RestoreWindows", one}, {"RestoreWindows", zero}}),
-              console.written);
+              console.writes);
 }
 
 TEST_F(FrameCommandsTest, HelpItemsReachTheSnapinOfTheirBand)
