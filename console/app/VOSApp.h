@@ -108,20 +108,13 @@ public:
     bool NetworkUp() const { return m_bNetworkUp; }
     // Without SEH guards (the /NOSEH switch).
     bool NoSEH() const { return m_bNoSEH; }
-    HWND MDIClient() const { return m_hMDIClient; }
-    HWND StatusBar() const { return m_hStatusBar; }
 
     // What the frame tells the application.
     void SetCurrentGroup(const std::string& group) { m_currentGroup = group; }
     // After a sign-in that the frame asked for.
     void SetUserName(const std::string& user) { m_userName = user; }
-    // The frame's windows as they are made; null when the frame is gone.
+    // The frame as it is made; null when it is gone.
     void SetMainFrame(HWND frame) { m_hMainFrame = frame; }
-    void SetFrameParts(HWND mdiClient, HWND statusBar)
-    {
-        m_hMDIClient = mdiClient;
-        m_hStatusBar = statusBar;
-    }
 
     // For a host that runs parts of start-up without the rest (the tests): what the
     // language module, the server creation, the connection test and the group check
@@ -160,8 +153,6 @@ private:
     IPrivilegeObject* m_pPrivilege = nullptr;
     IFileObjects* m_pFileObjects = nullptr;
     HWND m_hMainFrame = nullptr;
-    HWND m_hMDIClient = nullptr;
-    HWND m_hStatusBar = nullptr;
     bool m_bNetworkUp = false;
     bool m_bNoSEH = false;
     handles::KernelHandle m_hInstanceMutex;

@@ -91,7 +91,6 @@ void CVOSFrameWnd::OnCreate()
 
     m_menus.Attach(GetMenu(m_hWnd), module);
     m_children.Create(*this, m_menus.PopupMenu(kWindowPopup));
-    m_app.SetFrameParts(mdiClient(), StatusBar());
 
     SetWindowTextA(m_hWnd, m_app.Title().c_str());
     if (HICON big = LoadIconA(module, MAKEINTRESOURCEA(IDI_APP)))

@@ -101,11 +101,9 @@ TEST_F(FrameTest, CreationPublishesItsWindowsAndShowsStorageAndGroupInTheStatusB
     EXPECT_EQ(CVOSFrameWnd::kStyle, GetWindowLongPtrA(wnd, GWL_STYLE) & CVOSFrameWnd::kStyle);
     EXPECT_EQ(CVOSFrameWnd::kExStyle, GetWindowLongPtrA(wnd, GWL_EXSTYLE) & CVOSFrameWnd::kExStyle);
     EXPECT_EQ(wnd, app.MainWindow());
-    EXPECT_EQ(frame.StatusBar(), app.StatusBar());
-    EXPECT_EQ(0xE801, GetDlgCtrlID(app.StatusBar()));
-    EXPECT_EQ(frame.mdiClient(), app.MDIClient());
-    EXPECT_EQ(0xE900, GetDlgCtrlID(app.MDIClient()));
-    EXPECT_EQ(wnd, GetParent(app.MDIClient()));
+    EXPECT_EQ(0xE801, GetDlgCtrlID(frame.StatusBar()));
+    EXPECT_EQ(0xE900, GetDlgCtrlID(frame.mdiClient()));
+    EXPECT_EQ(wnd, GetParent(frame.mdiClient()));
     EXPECT_EQ(frame.SplitterWindow().handle(), GetParent(frame.SideBar().handle()));
     EXPECT_EQ("Console title - A", ui::Window(wnd).text());
     EXPECT_EQ(2, ImageList_GetImageCount(frame.SmallIcons()));
