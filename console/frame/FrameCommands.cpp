@@ -125,9 +125,9 @@ void RestoreOpenWindowsCommand(const FrameCommandTargets& targets)
 {
     if (targets.windowPopup == nullptr)
         return;
-    const bool wasChecked = (GetMenuState(targets.windowPopup, kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    const bool wasChecked = (GetMenuState(targets.windowPopup, ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND) & MF_CHECKED) != 0;
     const DWORD value = wasChecked ? 0 : 1;
-    CheckMenuItem(targets.windowPopup, kCmdRestoreOpenWindows, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(targets.windowPopup, ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
     targets.console.WriteUserValue(kRestoreWindowsValue, &value, sizeof value);
 }
 
@@ -172,46 +172,46 @@ bool IsSnapinBandCommand(HWND sideBar, HWND control)
 bool RunFrameCommand(const FrameCommandTargets& targets, WORD id)
 {
     switch (id) {
-    case kCmdSave:
+    case ID_FILE_SAVE_SETTINGS:
         SaveSettingsCommand(targets);
         return true;
-    case kCmdPrintWindow:
+    case ID_FILE_PRINT_WINDOW:
         PrintWindowCommand(targets);
         return true;
-    case kCmdChangePassword:
+    case ID_FILE_CHANGE_PASSWORD:
         ChangePasswordCommand(targets);
         return true;
-    case kCmdManageUsers:
+    case ID_FILE_MANAGE_USERS:
         ManageUsersCommand(targets);
         return true;
-    case kCmdSwitchSecurity:
+    case ID_FILE_DISABLE_SECURITY:
         SwitchSecurityCommand(targets);
         return true;
-    case kCmdRestoreOpenWindows:
+    case ID_WINDOW_RESTORE_OPEN:
         RestoreOpenWindowsCommand(targets);
         return true;
-    case kCmdOnlineUpdate:
+    case ID_HELP_ONLINE_UPDATE:
         OnlineUpdateCommand(targets);
         return true;
-    case kCmdImport:
+    case ID_FILE_IMPORT:
         RunImportWindow(targets.frame, GetActiveWindow());
         return true;
-    case kCmdExport:
+    case ID_FILE_EXPORT:
         RunExportWindow(targets.frame, GetActiveWindow());
         return true;
     case ID_NETWORK_SETTINGS:
         RunStorageSettingsWindow(targets.frame, GetActiveWindow());
         return true;
-    case kCmdGroupManager:
+    case ID_NETWORK_GROUP_MANAGER:
         RunGroupManagerWindow(targets.frame, GetActiveWindow());
         return true;
-    case kCmdReplication:
+    case ID_NETWORK_REPLICATION:
         RunReplicationWindow(targets.frame, GetActiveWindow());
         return true;
-    case kCmdAbout:
+    case ID_HELP_ABOUT:
         RunAboutBox(targets.frame, GetActiveWindow());
         return true;
-    case kCmdCurrentUser:
+    case ID_NETWORK_CURRENT_USER:
         RunCurrentUserWindow(targets.frame, GetActiveWindow());
         return true;
     default:

@@ -18,23 +18,6 @@
 class CSnapinMgr;
 class ConsoleServices;
 
-// Command ids of the main frame's menu (resource 104).
-enum FrameCommandId : WORD {
-    kCmdAbout = ID_HELP_ABOUT,
-    kCmdGroupManager = ID_NETWORK_GROUP_MANAGER,
-    kCmdSave = ID_FILE_SAVE_SETTINGS,
-    kCmdChangePassword = ID_FILE_CHANGE_PASSWORD,
-    kCmdCurrentUser = ID_NETWORK_CURRENT_USER,
-    kCmdImport = ID_FILE_IMPORT,
-    kCmdExport = ID_FILE_EXPORT,
-    kCmdReplication = ID_NETWORK_REPLICATION,
-    kCmdSwitchSecurity = ID_FILE_DISABLE_SECURITY,
-    kCmdPrintWindow = ID_FILE_PRINT_WINDOW,
-    kCmdRestoreOpenWindows = ID_WINDOW_RESTORE_OPEN,
-    kCmdOnlineUpdate = ID_HELP_ONLINE_UPDATE,
-    kCmdManageUsers = ID_FILE_MANAGE_USERS,
-};
-
 // Help items of the snap-in of side-bar band b: (b << 8) | 0x20 and (b << 8) | 0x21.
 inline constexpr WORD kHelpItem1Low = 0x20;
 inline constexpr WORD kHelpItem2Low = 0x21;

@@ -261,22 +261,21 @@ TEST_P(RefusedCommandTest, ShowsTheRefusalAndCallsNothingFurther)
     EXPECT_EQ(0u, peer.ReceivedCount());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RefusedCommandTest,
-                         ::testing::Values(RefusalCase{"ChangePassword", kCmdChangePassword, kPrivChangePassword},
-                                           RefusalCase{"ManageUsers", kCmdManageUsers, kPrivManageUsers},
-                                           RefusalCase{"SwitchSecurity", kCmdSwitchSecurity, kPrivDisableAllSecurity},
-                                           RefusalCase{"OnlineUpdate", kCmdOnlineUpdate, kPrivOnlineUpdates}),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RefusedCommandTest,
+    ::testing::Values(RefusalCase{"ChangePassword", ID_FILE_CHANGE_PASSWORD, kPrivChangePassword},
+                      RefusalCase{"ManageUsers", ID_FILE_MANAGE_USERS, kPrivManageUsers},
+                      RefusalCase{"SwitchSecurity", ID_FILE_DISABLE_SECURITY, kPrivDisableAllSecurity},
+                      RefusalCase{"OnlineUpdate", ID_HELP_ONLINE_UPDATE, kPrivOnlineUpdates}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameCommandsTest, RefusedCommandsAskOnlyTheirOwnPrivilegeAtTheActionLevel)
 {
     SignInClerkWith({});
-    RunFrameCommand(targets, kCmdChangePassword);
-    RunFrameCommand(targets, kCmdSwitchSecurity);
-    RunFrameCommand(targets, kCmdOnlineUpdate);
-    RunFrameCommand(targets, kCmdManageUsers);
+    RunFrameCommand(targets, ID_FILE_CHANGE_PASSWORD);
+    RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY);
+    RunFrameCommand(targets, ID_HELP_ONLINE_UPDATE);
+    RunFrameCommand(targets, ID_FILE_MANAGE_USERS);
     EXPECT_EQ((std::vector<std::string>{"check 10 10 4 refused", "check 10 9 4 refused", "check 10 8 4 refused",
                                         "check 10 7 2 refused", "check 10 7 1 refused"}),
               recorder.calls);
@@ -302,7 +301,7 @@ TEST_P(PasswordCommandTest, ShowsTheOutcome)
         console.savePrivilegeData = [] { return false; };
     ScriptedAnswer answer(c.script);
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdChangePassword));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_CHANGE_PASSWORD));
 
     ASSERT_GE(recorder.calls.size(), 2u);
     EXPECT_EQ("check 10 10 4 granted", recorder.calls[0]);
@@ -329,7 +328,7 @@ TEST_F(FrameCommandsTest, UserManagerIsReadOnlyWhenOnlyViewIsGrantedAndSavesNoth
 {
     SignInClerkWith({{kPrivManageUsers, PrivilegeView}});
     ScriptedAnswer answer("ok");
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdManageUsers));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_MANAGE_USERS));
     EXPECT_EQ((std::vector<std::string>{"check 10 7 2 refused", "check 10 7 1 granted",
                                         "users Velmora Ostrelle Users read-only"}),
               recorder.calls);
@@ -341,14 +340,14 @@ TEST_F(FrameCommandsTest, EditableUserManagerSavesTheUsersOnlyWhenItSucceeded)
     SignInClerkWith({{kPrivManageUsers, PrivilegeModify}});
     {
         ScriptedAnswer answer("cancel");
-        EXPECT_TRUE(RunFrameCommand(targets, kCmdManageUsers));
+        EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_MANAGE_USERS));
         EXPECT_EQ((std::vector<std::string>{"check 10 7 2 granted", "users Velmora Ostrelle Users editable"}),
                   recorder.calls);
     }
     recorder.calls.clear();
     {
         ScriptedAnswer answer("ok");
-        EXPECT_TRUE(RunFrameCommand(targets, kCmdManageUsers));
+        EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_MANAGE_USERS));
         EXPECT_EQ((std::vector<std::string>{"check 10 7 2 granted", "users Velmora Ostrelle Users editable",
                                             "save dunmgr.ad"}),
                   recorder.calls);
@@ -361,7 +360,7 @@ TEST_F(FrameCommandsTest, EditableUserManagerSaysSoWhenTheUsersCannotBeSaved)
     SignInClerkWith({{kPrivManageUsers, PrivilegeModify}});
     recorder.saveFailure = HRESULT_FROM_WIN32(ERROR_FILE_INVALID);
     ScriptedAnswer answer("ok");
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdManageUsers));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_MANAGE_USERS));
     EXPECT_EQ("save dunmgr.ad", recorder.calls.back());
     ASSERT_EQ(1u, g_boxes.size());
     EXPECT_EQ(kUsersSaveErrorText, g_boxes[0].text);
@@ -376,7 +375,7 @@ TEST_F(FrameCommandsTest, DisablingSecurityAsksFirstAndDoesNothingOnNo)
     ASSERT_EQ(S_OK, files->SetSecurityEnabled(TRUE));
     g_boxAnswer = IDNO;
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdSwitchSecurity));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY));
 
     ExpectOneBox(
         "Disable all security on this machine? Security will not\nbe enabled until you check this option again.",
@@ -395,7 +394,7 @@ TEST_F(FrameCommandsTest, DisablingSecurityOnYesTellsEverySnapinAndTheRuntimeSer
     ASSERT_EQ(S_OK, files->SetSecurityEnabled(TRUE));
     g_boxAnswer = IDYES;
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdSwitchSecurity));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY));
 
     EXPECT_EQ(1u, g_boxes.size());
     EXPECT_FALSE(SecurityEnabled());
@@ -410,7 +409,7 @@ TEST_F(FrameCommandsTest, EnablingSecurityNeverAsks)
     SignInClerkWith({{kPrivDisableAllSecurity, PrivilegeUse}});
     ASSERT_EQ(S_OK, files->SetSecurityEnabled(FALSE));
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdSwitchSecurity));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY));
 
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_TRUE(SecurityEnabled());
@@ -425,7 +424,7 @@ TEST_F(FrameCommandsTest, SaveAsksEverySnapinAndTellsTheRuntimeService)
     LoadAndInitialise();
     SignInClerkWith({{kPrivModifySecuritySettings, PrivilegeModify}});
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdSave));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_SAVE_SETTINGS));
 
     EXPECT_EQ((std::vector<std::string>{"check 10 1 2 granted"}), recorder.calls);
     EXPECT_EQ(Lines({"A 12", "B 12"}), snapins.TakeLog());
@@ -438,7 +437,7 @@ TEST_F(FrameCommandsTest, RefusedSaveReachesNoSnapin)
     snapins.Add("A");
     LoadAndInitialise();
     SignInClerkWith({});
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdSave));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_SAVE_SETTINGS));
     EXPECT_TRUE(snapins.TakeLog().empty());
     EXPECT_EQ(0u, peer.ReceivedCount());
     ASSERT_EQ(1u, site.boxes.size());
@@ -449,7 +448,7 @@ TEST_F(FrameCommandsTest, OnlineUpdateStartsTheUpdateProgramFromTheConsolesFolde
 {
     SignInClerkWith({{kPrivOnlineUpdates, PrivilegeUse}});
     targets.programFolder = "C:\\Program Files\\Kestrane\\VOS";
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdOnlineUpdate));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_HELP_ONLINE_UPDATE));
     ASSERT_EQ(1u, launched.size());
     EXPECT_EQ(frame.handle(), launched[0].owner);
     EXPECT_EQ("open C:\\Program Files\\Kestrane\\VOS\\KRCUpdStub.exe", launched[0].text);
@@ -469,7 +468,7 @@ TEST_F(FrameCommandsTest, OnlineUpdateRunsTheRealProgram)
     targets.programFolder = folder.path();
     targets.shellExecute = nullptr;
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdOnlineUpdate));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_HELP_ONLINE_UPDATE));
 
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ran.get(), 20000));
     SetEnvironmentVariableA("KRC_MARKER_EVENT", nullptr);
@@ -480,13 +479,13 @@ TEST_F(FrameCommandsTest, OnlineUpdateRunsTheRealProgram)
 TEST_F(FrameCommandsTest, RestoreOpenWindowsTogglesTheCheckAndStoresIt)
 {
     const handles::Menu window(CreatePopupMenu());
-    AppendMenuA(window.get(), MF_STRING, kCmdRestoreOpenWindows, "Restore Open Windows");
+    AppendMenuA(window.get(), MF_STRING, ID_WINDOW_RESTORE_OPEN, "Restore Open Windows");
     targets.windowPopup = window.get();
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdRestoreOpenWindows));
-    EXPECT_NE(0u, GetMenuState(window.get(), kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED);
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdRestoreOpenWindows));
-    EXPECT_EQ(0u, GetMenuState(window.get(), kCmdRestoreOpenWindows, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(RunFrameCommand(targets, ID_WINDOW_RESTORE_OPEN));
+    EXPECT_NE(0u, GetMenuState(window.get(), ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(RunFrameCommand(targets, ID_WINDOW_RESTORE_OPEN));
+    EXPECT_EQ(0u, GetMenuState(window.get(), ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND) & MF_CHECKED);
 
     const std::string one("\x01\0\0\0", 4);
     const std::string zero("\0\0\0\0", 4);
@@ -529,7 +528,7 @@ TEST_F(FrameCommandsTest, PrintGoesToTheActiveChildOnly)
     ASSERT_NE(nullptr, client);
     targets.mdiClient = client;
     // No child: nothing to send to, nothing fails.
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdPrintWindow));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_PRINT_WINDOW));
 
     static int printed = 0;
     printed = 0;
@@ -549,7 +548,7 @@ TEST_F(FrameCommandsTest, PrintGoesToTheActiveChildOnly)
     child.x = child.y = child.cx = child.cy = CW_USEDEFAULT;
     ASSERT_NE(0, SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&child)));
 
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdPrintWindow));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_PRINT_WINDOW));
     EXPECT_EQ(1, printed);
     DestroyWindow(client);
 }

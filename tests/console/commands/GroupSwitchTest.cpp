@@ -127,7 +127,7 @@ TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(IsSnapinBandCommand(sideBar, control));
 
-    for (WORD id : {WORD{kCmdSave}, WORD{kCmdSwitchSecurity}, WORD{ID_WINDOW_CLOSE_ALL},
+    for (WORD id : {WORD{ID_FILE_SAVE_SETTINGS}, WORD{ID_FILE_DISABLE_SECURITY}, WORD{ID_WINDOW_CLOSE_ALL},
                     WORD{static_cast<WORD>(kFirstGroup + 1)}, WORD{ID_FILE_EXIT}})
         SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 
@@ -138,8 +138,8 @@ TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames
     EXPECT_TRUE(ShownBoxes().empty());
 
     // The same ids from the menu (no control) are the frame's.
-    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(kCmdSave, 0), 0);
-    EXPECT_EQ((std::vector<WORD>{kCmdSave}), frame.handedOn);
+    SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_FILE_SAVE_SETTINGS, 0), 0);
+    EXPECT_EQ((std::vector<WORD>{ID_FILE_SAVE_SETTINGS}), frame.handedOn);
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 12"));
     DestroyWindow(control);
 }

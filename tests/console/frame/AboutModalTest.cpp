@@ -103,8 +103,8 @@ TEST_F(AboutModalTest, HelpAboutAndCurrentUserInfoCommandsRunTheirDialogs)
     });
     vos_test::FakeConsole console;
     const FrameCommandTargets targets(console);
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdAbout));
-    EXPECT_TRUE(RunFrameCommand(targets, kCmdCurrentUser));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_HELP_ABOUT));
+    EXPECT_TRUE(RunFrameCommand(targets, ID_NETWORK_CURRENT_USER));
     ResetAppSeams();
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(aboutSeen);
