@@ -24,11 +24,16 @@ HWND MdiFrame::createClient(HMENU windowMenu, UINT id, UINT firstChildId, DWORD 
     return m_mdiClient;
 }
 
+HWND activeMdiChild(HWND mdiClient)
+{
+    if (mdiClient == nullptr)
+        return nullptr;
+    return reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, 0));
+}
+
 HWND MdiFrame::activeChild() const
 {
-    if (m_mdiClient == nullptr)
-        return nullptr;
-    return reinterpret_cast<HWND>(SendMessageA(m_mdiClient, WM_MDIGETACTIVE, 0, 0));
+    return activeMdiChild(m_mdiClient);
 }
 
 bool MdiFrame::translateFrameMessage(MSG* msg, HACCEL accelerators)

@@ -11,6 +11,9 @@ namespace ui {
 // dispatch: wParam 0, lParam the MSG. Non-zero answer = taken.
 constexpr UINT kForwardMsg = 0x037F;
 
+// The active child of an MDI client; null without a client or a child.
+HWND activeMdiChild(HWND mdiClient);
+
 class MdiFrame : public WindowImpl {
 public:
     static constexpr UINT kClientId = 0xE900;

@@ -11,6 +11,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 #include "console/snapins/SnapinMgr.h"
+#include "ui/MdiFrame.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ void ShowAccessRefusal(HWND frame)
     AppMessageBox(frame, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
 }
 
-HWND ActiveChild(HWND mdiClient)
-{
-    return mdiClient != nullptr ? reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-}
-
 } // namespace
 
 void SaveSettingsCommand(const FrameCommandTargets& targets)
@@ -48,7 +44,7 @@ void SaveSettingsCommand(const FrameCommandTargets& targets)
 
 void PrintWindowCommand(const FrameCommandTargets& targets)
 {
-    if (HWND child = ActiveChild(targets.mdiClient))
+    if (HWND child = ui::activeMdiChild(targets.mdiClient))
         SendMessageA(child, kChildPrintMessage, 0, 0);
 }
 
