@@ -74,15 +74,40 @@ public:
         std::memcpy(&rect, &item, sizeof item);
         return send(TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&rect)) != 0;
     }
+    // The item whose row holds a point of the client area; flags, when asked for, says
+    // which part of the row it is (TVHT_).
+    HTREEITEM hitTest(POINT point, UINT* flags = nullptr) const
+    {
+        TVHITTESTINFO hit{};
+        hit.pt = point;
+        auto* item = reinterpret_cast<HTREEITEM>(send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        if (flags != nullptr)
+            *flags = hit.flags;
+        return item;
+    }
     // The item under the mouse cursor (on its label or its picture), or null.
     HTREEITEM itemAtCursor() const
     {
-        TVHITTESTINFO hit{};
-        GetCursorPos(&hit.pt);
-        ScreenToClient(m_hWnd, &hit.pt);
-        auto* item = reinterpret_cast<HTREEITEM>(send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-        return (hit.flags & TVHT_ONITEM) != 0 ? item : nullptr;
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ScreenToClient(m_hWnd, &cursor);
+        UINT flags = 0;
+        HTREEITEM item = hitTest(cursor, &flags);
+        return (flags & TVHT_ONITEM) != 0 ? item : nullptr;
     }
+    // The fields of item.mask, for item.hItem.
+    bool setItem(const TVITEMA& item) const { return send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
+    bool getItem(TVITEMA& item) const { return send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) != 0; }
+    bool ensureVisible(HTREEITEM item) const { return send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+    // Starts editing the item's label: the edit control, or null when it was refused.
+    HWND editLabel(HTREEITEM item) const
+    {
+        return reinterpret_cast<HWND>(send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)));
+    }
+    // The edit control of the label being edited, or null.
+    HWND editControl() const { return reinterpret_cast<HWND>(send(TVM_GETEDITCONTROL)); }
+    // Ends the label edit at once; cancel drops what was typed.
+    void endEditLabelNow(bool cancel) const { send(TVM_ENDEDITLABELNOW, cancel ? TRUE : FALSE); }
     // The item's children in the order an insertion with TVI_SORT gives.
     bool sortChildren(HTREEITEM item) const { return send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     UINT count() const { return static_cast<UINT>(send(TVM_GETCOUNT)); }

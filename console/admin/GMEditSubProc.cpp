@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "ui/TreeViewCtrl.h"
+
 bool CGMEditSubProc::Attach(HWND edit, HWND tree)
 {
     Detach();
@@ -25,7 +27,7 @@ bool CGMEditSubProc::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
     // The key itself decides, before the tree's own handling of the edit sees it:
     // trees differ in whether they act on the key or on its character.
     if ((msg == WM_KEYDOWN || msg == WM_CHAR) && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-        SendMessageA(m_tree, TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE ? TRUE : FALSE, 0);
+        ui::TreeViewCtrl(m_tree).endEditLabelNow(wParam == VK_ESCAPE);
         result = 0;
         return true;
     }

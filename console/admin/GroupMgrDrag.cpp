@@ -122,10 +122,9 @@ void CGroupMgrDrag::Move(POINT point)
     ImageList_DragShowNolock(FALSE);
     bool keepHidden = false;
     if (IsPointInGroupsTree(point)) {
-        TVHITTESTINFO hit{};
-        hit.pt = point;
-        MapWindowPoints(m_window, m_groupsTree.handle(), &hit.pt, 1);
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(m_groupsTree.send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        POINT inTree = point;
+        MapWindowPoints(m_window, m_groupsTree.handle(), &inTree, 1);
+        HTREEITEM item = m_groupsTree.hitTest(inTree);
         if (item != nullptr) {
             HTREEITEM target = DropTarget(item);
             if (target != nullptr) {

@@ -147,7 +147,7 @@ void CGroupMgrDrops::AddDroppedNetworkGroup(HTREEITEM sourceItem)
             return;
         tree.select(target);
         tree.expand(target);
-        tree.send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(target));
+        tree.ensureVisible(target);
     } else if ((kind & kAnyGroupKinds) == 0) {
         return;
     }

@@ -81,7 +81,7 @@ void CGroupMgrGroupCommands::NewGroup()
     }
     tree.expand(tree.root());
     tree.select(item);
-    tree.send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
+    tree.editLabel(item);
 }
 
 bool CGroupMgrGroupCommands::SetDefaultGroupItem(HTREEITEM item, bool tellRefusal)

@@ -45,13 +45,13 @@ bool CGroupMgrRename::Begin(NMTVDISPINFOA* info)
 {
     HTREEITEM item = info->item.hItem;
     if ((GroupItemKind(Tree(), item) & kAnyGroupKinds) == 0 || !m_changes.HasWriteRight()) {
-        Tree().send(TVM_ENDEDITLABELNOW, TRUE);
+        Tree().endEditLabelNow(true);
         Tree().select(item);
         return false;
     }
     m_oldName = Tree().itemText(item);
     m_editing = true;
-    HWND edit = reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL));
+    HWND edit = Tree().editControl();
     if (edit != nullptr)
         SendMessageA(edit, EM_LIMITTEXT, kMaxGroupNameLength, 0);
     m_editHook.Attach(edit, Tree().handle());
@@ -77,7 +77,7 @@ bool CGroupMgrRename::End(NMTVDISPINFOA* info)
     std::string message;
     // The edit holds what was typed; the text reported here has lost what the code
     // page cannot store, and would be refused for the "?" put in its place.
-    HWND edit = reinterpret_cast<HWND>(Tree().send(TVM_GETEDITCONTROL));
+    HWND edit = Tree().editControl();
     if (edit != nullptr && !WindowTextFitsCodePage(edit))
         message = kUnstorableGroupNameText;
     if (!message.empty() || NewGroupNameRefusal(Tree(), m_changes, text, message)) {
@@ -100,5 +100,5 @@ void CGroupMgrRename::Restart(HTREEITEM item) const
         group = Tree().nextSibling(group);
     if (group == nullptr)
         return;
-    Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
+    Tree().editLabel(item);
 }

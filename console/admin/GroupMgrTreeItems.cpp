@@ -14,7 +14,7 @@ void SetGroupItemKind(const ui::TreeViewCtrl& groupsTree, HTREEITEM item, DWORD 
     tvItem.mask = TVIF_PARAM;
     tvItem.hItem = item;
     tvItem.lParam = static_cast<LPARAM>(kind);
-    groupsTree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
+    groupsTree.setItem(tvItem);
 }
 
 void SetTreeItemHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, int children)
@@ -23,7 +23,7 @@ void SetTreeItemHasChildren(const ui::TreeViewCtrl& tree, HTREEITEM item, int ch
     tvItem.mask = TVIF_CHILDREN;
     tvItem.hItem = item;
     tvItem.cChildren = children;
-    tree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
+    tree.setItem(tvItem);
 }
 
 void SetTreeItemNoImage(const ui::TreeViewCtrl& tree, HTREEITEM item)
@@ -33,7 +33,7 @@ void SetTreeItemNoImage(const ui::TreeViewCtrl& tree, HTREEITEM item)
     tvItem.hItem = item;
     tvItem.iImage = I_IMAGENONE;
     tvItem.iSelectedImage = I_IMAGENONE;
-    tree.send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem));
+    tree.setItem(tvItem);
 }
 
 int TreeItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item)
@@ -41,7 +41,7 @@ int TreeItemImage(const ui::TreeViewCtrl& tree, HTREEITEM item)
     TVITEMA tvItem{};
     tvItem.mask = TVIF_IMAGE;
     tvItem.hItem = item;
-    if (!tree.send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tvItem)))
+    if (!tree.getItem(tvItem))
         return -1;
     return tvItem.iImage;
 }
