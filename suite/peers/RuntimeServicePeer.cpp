@@ -49,11 +49,11 @@ RuntimeServicePeer::~RuntimeServicePeer()
 
 bool RuntimeServicePeer::Start(uint16_t port)
 {
-    WSADATA wsa;
-    if (!m_wsaStarted) {
-        if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+    if (!m_winsock) {
+        auto winsock = std::make_unique<handles::WinsockUse>();
+        if (!winsock->started())
             return false;
-        m_wsaStarted = true;
+        m_winsock = std::move(winsock);
     }
     handles::Socket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!listener) {
@@ -107,10 +107,7 @@ void RuntimeServicePeer::Stop()
         // No connection starts any more: wait for the ones being served to end.
         WaitForSingleObject(m_noConnections.get(), INFINITE);
     }
-    if (m_wsaStarted) {
-        WSACleanup();
-        m_wsaStarted = false;
-    }
+    m_winsock.reset();
 }
 
 void RuntimeServicePeer::SetDefaultAnswer(const PeerAnswer& answer)

@@ -14,8 +14,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace handles {
+class WinsockUse;
+}
 
 struct PeerAnswer {
     enum class Kind {
@@ -90,7 +95,8 @@ private:
     handles::KernelHandle m_thread;
     uint16_t m_port = 0;
     int m_lastError = 0;
-    bool m_wsaStarted = false;
+    // Winsock, started by the first Start and ended by Stop.
+    std::unique_ptr<handles::WinsockUse> m_winsock;
 
     mutable CRITICAL_SECTION m_lock;
     handles::KernelHandle m_arrived; // auto reset; pulsed on every recorded request
