@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "console/app/LongJob.h"
 #include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
 #include "outside/IFileWriteAbort.h"
@@ -80,6 +81,7 @@ FileCopyOutcome CFileCopyDlg::Run(bool import, const std::vector<FileCopyPair>& 
         return m_outcome;
     }
     const RunningCopy running;
+    const LongJob job;
     if (!create(ui::resourceModule(), IDD_FILE_COPY, owner)) {
         m_outcome.windowFailed = true;
         return m_outcome;

@@ -15,6 +15,7 @@
 #include "console/admin/GroupMgrStatusPane.h"
 #include "console/admin/GroupMgrTreeItems.h"
 #include "console/admin/ProgressDlg.h"
+#include "console/app/LongJob.h"
 #include "console/app/StringResources.h"
 #include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
@@ -163,6 +164,7 @@ void CGroupMgrDrops::AddNetworkMembers(HTREEITEM sourceItem, const std::string& 
     // The window stays still while the loop walks the listing: disabled, so no
     // command can change the tree or close the window under it.
     m_busy = true;
+    const LongJob job;
     HWND window = m_parts.messages.Window();
     ScopedDisable still(window);
     CProgressDlg progress;

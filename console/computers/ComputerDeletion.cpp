@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/app/LongJob.h"
 #include "console/computers/ListViewRows.h"
 
 namespace {
@@ -48,6 +49,7 @@ void CComputerDeletion::Run(const ui::ListViewCtrl& view)
         !m_scope.StillBound(binding))
         return;
     if (IComputerList* list = m_scope.binding.List()) {
+        const LongJob job;
         for (const std::string& name : names)
             list->DeleteComputer(name.c_str());
     }

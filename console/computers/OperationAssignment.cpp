@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "console/app/LongJob.h"
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/ComputerRecords.h"
 #include "console/computers/ListViewRows.h"
@@ -126,6 +127,7 @@ void COperationAssignment::Run(const ui::ListViewCtrl& view, UINT command)
     op.data_size = static_cast<long>(data.size());
     // Each computer's operation is a write of its own to the store, which takes a
     // while for thousands: the user sees how far it got and may stop it there.
+    const LongJob job;
     std::unique_ptr<ui::JobProgress> progress;
     if (computers.size() >= kProgressFromComputers)
         progress = m_scope.site.ShowProgress(m_scope.window, static_cast<int>(computers.size()));

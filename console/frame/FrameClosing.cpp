@@ -1,14 +1,14 @@
 #include "console/frame/FrameClosing.h"
 
-#include "console/admin/FileCopyDlg.h"
 #include "console/app/AppSeams.h"
+#include "console/app/LongJob.h"
 #include "console/app/StringResources.h"
 #include "console/snapins/SnapinMgr.h"
 #include "outside/language/ResourceIds.h"
 
-bool IsSnapinWorkRunning(CSnapinMgr& snapins)
+bool IsWorkRunning(CSnapinMgr& snapins)
 {
-    return snapins.IsInRequest() || CFileCopyDlg::IsAnyRunning();
+    return snapins.IsInRequest() || LongJob::IsAnyRunning();
 }
 
 bool AskToSaveSnapins(CSnapinMgr& snapins, HWND owner, const std::string& title)

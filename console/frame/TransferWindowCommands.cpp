@@ -8,6 +8,7 @@
 #include "console/admin/ImportDlg.h"
 #include "console/admin/SnapinFileLists.h"
 #include "console/app/AppSeams.h"
+#include "console/app/LongJob.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
 #include "console/frame/ProgramSnapins.h"
@@ -63,6 +64,9 @@ void RunImportWindow(const ImportWindowTargets& targets, HWND frame, HWND owner)
     CImportDlg dialog(*targets.app, targets.services);
     if (dialog.Run(owner) != IDOK)
         return;
+    // The reload, the new sign-in and the snap-ins' group belong to the import: the
+    // console neither closes nor starts anything else until they are done.
+    const LongJob followUp;
     if (dialog.PrivilegeDataImported())
         ReloadPrivilegeData(*targets.app, frame, dialog.PrivilegeDataBefore());
     if (targets.setGroup)

@@ -217,6 +217,11 @@ bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND control)
 {
     if (IsSnapinBandCommand(SideBar().handle(), control))
         return false;
+    // A click queued before a job or a window of the frame's own took over, an
+    // accelerator, another program's message: none of them may start a second
+    // window, a second job or the close under the one that runs.
+    if (IsHeld())
+        return true;
     switch (id) {
     case ID_FILE_EXIT:
         SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
@@ -291,13 +296,20 @@ void CVOSFrameWnd::CloseAllChildren()
     }
 }
 
+bool CVOSFrameWnd::IsHeld() const
+{
+    // Disabled, the frame sits under a modal window of its own (a dialog, a box, a
+    // snap-in's window), whose code is on the stack below this message.
+    return IsWorkRunning(m_snapins) || !IsWindowEnabled(m_hWnd);
+}
+
 void CVOSFrameWnd::OnClose()
 {
     // A snap-in that closes the console from inside one of its requests still has
-    // its code on the stack: the close waits for the top-level loop. So does a file
-    // copy, which goes on with the storage and, after an import, reloads the
-    // console's users and the snap-ins' group.
-    if (IsSnapinWorkRunning(m_snapins)) {
+    // its code on the stack: the close waits for the top-level loop. So does a long
+    // job, which goes on with the storage (an import then reloads the console's users
+    // and the snap-ins' group), and so does a window the frame opened modally.
+    if (IsHeld()) {
         m_closeDeferred = true;
         return;
     }
@@ -315,8 +327,9 @@ BOOL CVOSFrameWnd::OnQueryEndSession()
 {
     // Windows asks even while a snap-in is inside a request (its own dialog up): it
     // cannot be asked anything else then, so the log-off waits until it is done. A
-    // file copy would be cut off half way: the log-off waits for it too.
-    if (IsSnapinWorkRunning(m_snapins))
+    // long job would be cut off half way, and a modal window would vanish with what
+    // the user typed into it: the log-off waits for them too.
+    if (IsHeld())
         return FALSE;
     return AskToSaveSnapins(m_snapins, m_hWnd, m_app.Title()) ? TRUE : FALSE;
 }
@@ -340,7 +353,9 @@ bool CVOSFrameWnd::onIdle()
         m_networkWorkDeferred = false;
         PostMessageA(m_hWnd, kNetworkStatusMessage, 0, 0);
     }
-    if (m_closeDeferred) {
+    // Still held (a window that disabled the frame outlives the loop's turn): asked
+    // again on the next idle turn rather than spun through the queue.
+    if (m_closeDeferred && !IsHeld()) {
         m_closeDeferred = false;
         PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
     }

@@ -88,6 +88,9 @@ protected:
 private:
     void OnCreate();
     void OnSize(WPARAM type);
+    // A long job runs, a snap-in is inside a request, or a modal window holds the
+    // frame: the frame neither closes nor runs a command now.
+    bool IsHeld() const;
     void OnClose();
     BOOL OnQueryEndSession();
     void OnDestroy();
