@@ -147,8 +147,12 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
     }
 
     StorageFile destination(storage, name, GENERIC_WRITE);
-    if (!destination.IsOpen())
-        return TransferResult::DestinationFailed;
+    if (!destination.IsOpen()) {
+        // A stored file that is there (read-only, say) was not to be created but replaced.
+        DWORD size = 0;
+        return SUCCEEDED(storage.GetFileSize(name, &size)) ? TransferResult::ReplaceFailed
+                                                           : TransferResult::DestinationFailed;
+    }
 
     const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
     for (;;) {

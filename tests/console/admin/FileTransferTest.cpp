@@ -172,6 +172,24 @@ TEST_F(FileTransferTest, ExportLeavesAReadOnlyLocalFileAsItWas)
     SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A stored file that is there but cannot be written was not to be created: the
+// report says it could not be replaced.
+TEST_F(FileTransferTest, ImportOverAReadOnlyStoredFileSaysItCouldNotBeReplaced)
+{
+    WriteBytes(local.file("Sales.kfw"), "new settings");
+    const std::string stored = StoragePath("Sales.kfw");
+    WriteBytes(stored, "kept by its owner");
+    ASSERT_TRUE(SetFileAttributesA(stored.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    const TransferResult result = CopyToStorage(server.storage, &server.abort, local.file("Sales.kfw").c_str(),
+                                                "Sales.kfw", nullptr);
+    SetFileAttributesA(stored.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    EXPECT_EQ(TransferResult::ReplaceFailed, result);
+    EXPECT_STREQ("the old file could not be replaced", TransferResultText(result));
+    EXPECT_EQ("kept by its owner", ReadBytes(stored));
+}
+
 TEST_F(FileTransferTest, AFileCopiedOntoItselfThroughTheStorageFolderIsKeptAndCounted)
 {
     const std::string bytes = Pattern(kLocalWriteSize + 3);
