@@ -38,7 +38,7 @@ void ShowList(HWND owner, const char* caption, const char* heading,
 
 void ShowLeftOutFiles(HWND owner, const char* caption, const CopyListBuild& build, const char* unsafeReason)
 {
-    std::vector<std::pair<std::string, const char*>> files;
+    std::vector<std::pair<std::string, const char*>> files = build.refused;
     for (const std::string& name : build.unsafeNames)
         files.emplace_back(name, unsafeReason);
     for (const std::string& name : build.tooLong)

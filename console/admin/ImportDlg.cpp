@@ -1,5 +1,8 @@
 #include "console/admin/ImportDlg.h"
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "console/admin/CopyMessages.h"
@@ -47,14 +50,19 @@ bool CImportDlg::OnEndLabelEdit(int row, const char* text)
 {
     if (!text)
         return false;
-    int message = 0;
-    if (*text == '\0')
-        message = IDS_FILE_NAME_EMPTY;
-    else if (!IsValidGroupName(text))
-        message = IDS_GROUP_NAME_CHARACTERS;
-    if (message == 0)
+    std::string refused;
+    if (*text == '\0') {
+        refused = AppText(IDS_FILE_NAME_EMPTY);
+    } else if (!IsValidGroupName(text)) {
+        refused = AppText(IDS_GROUP_NAME_CHARACTERS);
+    } else if (const char* reason = ImportNameRefusal(text)) {
+        refused.resize(sizeof kRefusedImportNameText + std::strlen(text) + std::strlen(reason));
+        refused.resize(static_cast<std::size_t>(
+            std::snprintf(refused.data(), refused.size(), kRefusedImportNameText, text, reason)));
+    } else {
         return true;
-    AppMessageBox(m_hWnd, AppText(message), m_console.Title().c_str(), MB_OK);
+    }
+    AppMessageBox(m_hWnd, refused.c_str(), m_console.Title().c_str(), MB_OK);
     // The editor opens again on the same row once this notification is over.
     PostMessageA(m_list.handle(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
     return false;
@@ -82,12 +90,32 @@ void CImportDlg::OnImport()
     const CopyListBuild build = BuildImportList(Folder(kFolderTextMax), choices);
     ShowLeftOutFiles(m_hWnd, m_console.Title().c_str(), build, kUnsafeImportNameReason);
 
-    CFileCopyDlg copy(m_console.FileObjects());
-    copy.CheckContent([](const std::string& name) { return IsPrivilegeDataName(name); },
-                      [](HANDLE file) { return LoadsAsPrivilegeData(file); });
-    const FileCopyOutcome outcome = copy.Run(true, build.pairs, m_hWnd);
-    for (const std::string& name : outcome.copiedNames)
-        m_privilegeDataImported = m_privilegeDataImported || IsPrivilegeDataName(name);
+    // The console's users are not sent with the others: they are stored only once
+    // someone has signed in to them. Of two rows for them the later one counts, as
+    // it would have replaced the earlier.
+    std::vector<FileCopyPair> pairs;
+    const FileCopyPair* users = nullptr;
+    for (const FileCopyPair& pair : build.pairs) {
+        if (IsPrivilegeDataName(pair.destination))
+            users = &pair;
+        else
+            pairs.push_back(pair);
+    }
+    std::optional<FileCopyProblem> usersProblem;
+    if (users) {
+        std::string bytes;
+        const TransferResult taken = TakePrivilegeData(users->source, bytes);
+        if (taken == TransferResult::Copied)
+            m_importedPrivilegeData = std::move(bytes);
+        else if (taken != TransferResult::SourceMissing)
+            usersProblem = FileCopyProblem{users->destination, taken};
+    }
+
+    FileCopyOutcome outcome;
+    if (!pairs.empty())
+        outcome = CFileCopyDlg(m_console.FileObjects()).Run(true, pairs, m_hWnd);
+    if (usersProblem)
+        outcome.problems.insert(outcome.problems.begin(), *usersProblem);
     ShowCopyProblems(m_hWnd, m_console.Title().c_str(), outcome);
     end(IDOK);
 }

@@ -5,13 +5,16 @@
 // file: another group's). Ends with 1 after an import, 2 otherwise.
 //
 // Importing "dunmgr.ad" replaces the console's users and privileges: it also needs
-// privilege 7 ("Manage VOS Users") at modify level, the file must load in a scratch
-// privilege object, and PrivilegeDataImported() tells the opener to reload them;
-// the stored file as it was before is kept for the opener, to be put back should
-// that reload fail.
+// privilege 7 ("Manage VOS Users") at modify level, and the file must load in a
+// scratch privilege object. The window does not store it: it hands its bytes to
+// the opener (ImportedPrivilegeData), which stores them once someone has signed in
+// to them, with the stored file as it was before, to be put back should the
+// console's own object refuse the new one. A storage name that the storage location
+// keeps for itself, or that is no plain file name, is refused with its reason.
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "console/admin/PrivilegeDataCheck.h"
@@ -22,6 +25,8 @@ inline constexpr char kImportNameHeading[] = "Imported Name";
 inline constexpr char kStoredUsersUnreadableText[] =
     "The console's users stored in \"dunmgr.ad\" could not be read, so they could not be kept should the "
     "imported ones fail to load. Nothing was imported.";
+// A typed name that ImportNameRefusal refuses: the name, then the reason.
+inline constexpr char kRefusedImportNameText[] = "A file cannot be imported as \"%s\": %s.";
 
 // False when name holds any of \ / : * ? " < > |.
 bool IsValidGroupName(const std::string& name);
@@ -35,8 +40,10 @@ public:
     // Empty or forbidden characters: the message, the editor again, and false.
     bool OnEndLabelEdit(int row, const char* text) override;
 
-    // A file was copied to "dunmgr.ad" of the storage location.
-    bool PrivilegeDataImported() const { return m_privilegeDataImported; }
+    // A file for "dunmgr.ad" was read and loads as the console's users; it is not
+    // stored yet.
+    bool PrivilegeDataImported() const { return m_importedPrivilegeData.has_value(); }
+    const std::string& ImportedPrivilegeData() const { return *m_importedPrivilegeData; }
     // The stored "dunmgr.ad" as it was before the import.
     const StoredFileCopy& PrivilegeDataBefore() const { return m_privilegeDataBefore; }
 
@@ -50,6 +57,6 @@ private:
     // False, after saying so, when the stored file cannot be kept.
     bool KeepStoredPrivilegeData();
 
-    bool m_privilegeDataImported = false;
+    std::optional<std::string> m_importedPrivilegeData;
     StoredFileCopy m_privilegeDataBefore;
 };

@@ -1,8 +1,9 @@
 #include "console/admin/PrivilegeDataCheck.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "console/admin/FileTransfer.h"
+#include "console/admin/LocalFiles.h"
 #include "console/admin/TransferRows.h"
 #include "console/app/AppSeams.h"
 #include "handles/ComPtr.h"
@@ -15,10 +16,11 @@ constexpr LONG kLoadMustExist = 0;
 constexpr DWORD kReadBlock = 8192;
 
 // Serves the one file, read-only, to the scratch privilege object: whatever name
-// or access it asks for beyond that is refused.
+// or access it asks for beyond that is refused, so a sign-in that would make a
+// first user (a file without users) fails rather than writes.
 class OneFileStorage final : public IFileStorage {
 public:
-    explicit OneFileStorage(HANDLE file) : m_file(file) {}
+    explicit OneFileStorage(const std::string& bytes) : m_bytes(bytes) {}
 
     HRESULT STDMETHODCALLTYPE Reserved0() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Open(const char* name, DWORD access, HANDLE* handle) override
@@ -30,8 +32,7 @@ public:
             return E_ACCESSDENIED;
         if (!name || lstrcmpiA(name, kPrivilegeDataFile) != 0)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        if (SetFilePointer(m_file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-            return HRESULT_FROM_WIN32(GetLastError());
+        m_offset = 0;
         *handle = kToken;
         return S_OK;
     }
@@ -42,7 +43,12 @@ public:
         *count = 0;
         if (handle != kToken)
             return E_HANDLE;
-        return ReadFile(m_file, buffer, size, count, nullptr) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+        if (!buffer)
+            return E_POINTER;
+        *count = static_cast<DWORD>(std::min<std::size_t>(size, m_bytes.size() - m_offset));
+        std::memcpy(buffer, m_bytes.data() + m_offset, *count);
+        m_offset += *count;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Write(HANDLE, const void*, DWORD) override { return E_ACCESSDENIED; }
     HRESULT STDMETHODCALLTYPE Close(HANDLE handle) override { return handle == kToken ? S_OK : E_HANDLE; }
@@ -54,30 +60,62 @@ public:
             return E_POINTER;
         if (!name || lstrcmpiA(name, kPrivilegeDataFile) != 0)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        DWORD high = 0;
-        const DWORD low = ::GetFileSize(m_file, &high);
-        if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-            return HRESULT_FROM_WIN32(GetLastError());
-        if (high != 0)
+        if (m_bytes.size() > MAXDWORD)
             return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
-        *size = low;
+        *size = static_cast<DWORD>(m_bytes.size());
         return S_OK;
     }
 
 private:
     inline static const HANDLE kToken = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x100));
-    HANDLE m_file;
+    const std::string& m_bytes;
+    std::size_t m_offset = 0;
 };
 
 } // namespace
 
-bool LoadsAsPrivilegeData(HANDLE file)
+bool WithScratchPrivileges(const std::string& bytes, const std::function<void(IPrivilegeObject&)>& use)
 {
+    // The storage outlives the object, which keeps it for its later reads.
+    OneFileStorage storage(bytes);
     handles::ComPtr<IPrivilegeObject> scratch;
-    if (FAILED(CreatePrivilegeServer(scratch.receive())) || !scratch)
+    if (FAILED(CreatePrivilegeServer(scratch.receive())) || !scratch ||
+        FAILED(scratch->Load(&storage, kPrivilegeDataFile, kLoadMustExist)))
         return false;
-    OneFileStorage storage(file);
-    return SUCCEEDED(scratch->Load(&storage, kPrivilegeDataFile, kLoadMustExist));
+    if (use)
+        use(*scratch.get());
+    return true;
+}
+
+bool LoadsAsPrivilegeData(const std::string& bytes)
+{
+    return WithScratchPrivileges(bytes, {});
+}
+
+TransferResult TakePrivilegeData(const char* path, std::string& bytes)
+{
+    bytes.clear();
+    LocalFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.IsOpen()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TransferResult::SourceMissing
+                                                                              : TransferResult::SourceFailed;
+    }
+    char block[kReadBlock];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file.Get(), block, sizeof block, &count, nullptr)) {
+            bytes.clear();
+            return TransferResult::ReadFailed;
+        }
+        if (count == 0)
+            break;
+        bytes.append(block, count);
+    }
+    if (LoadsAsPrivilegeData(bytes))
+        return TransferResult::Copied;
+    bytes.clear();
+    return TransferResult::ContentRefused;
 }
 
 bool ReadStoredFile(IFileStorage& storage, const char* name, StoredFileCopy& copy)

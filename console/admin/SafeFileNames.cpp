@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <string_view>
 
+#include "console/admin/GroupNames.h"
 #include "outside/IPrivilegeObject.h"
 
 namespace {
@@ -17,21 +17,6 @@ namespace {
 constexpr const char* kStorageOwnFiles[] = {"userlist.kdb",        "fogroups.dat",    "complist.db",
                                             "complist.db-journal", "complist.db-wal", "complist.db-shm"};
 constexpr std::string_view kForbidden = "\\/:<>\"|?*";
-
-bool IsDeviceName(const std::string& name)
-{
-    // "nul.txt" and "NUL " are the device as well: compare the part before the
-    // first dot, trailing blanks dropped.
-    std::string base = name.substr(0, name.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    CharUpperBuffA(base.data(), static_cast<DWORD>(base.size()));
-    static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (std::string_view device : kDevices)
-        if (base == device)
-            return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' && base[3] <= '9';
-}
 
 // Windows drops trailing dots and blanks from a file name, so the storage would open
 // the file without them.
@@ -54,7 +39,8 @@ bool IsSafeFileName(const std::string& name)
     for (unsigned char c : name)
         if (c < 32 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos)
             return false;
-    return !IsDeviceName(name);
+    // The Group Manager's rule: one list of devices for every name that becomes a file.
+    return !IsDeviceFileStem(name);
 }
 
 bool IsPrivilegeDataName(const std::string& name)

@@ -6,8 +6,8 @@
 #include <string>
 
 // True when name is one usable file name: not empty, no path separator, no drive
-// or stream colon, not "." or "..", no device name (CON, NUL, COM1, ... also with
-// an extension), no control character and none of < > " | ? *, and not ending in a
+// or stream colon, not "." or "..", no device name (the Group Manager's
+// IsDeviceFileStem: CON, NUL, COM1, ... also with an extension), no control character and none of < > " | ? *, and not ending in a
 // dot or a blank, which Windows would silently drop.
 bool IsSafeFileName(const std::string& name);
 

@@ -1,5 +1,7 @@
 #include "console/admin/TransferDlg.h"
 
+#include <utility>
+
 #include "console/admin/FileCopyDlg.h"
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/dialogs/FileTransferControls.h"
@@ -28,9 +30,11 @@ bool CTransferDlg::onInit()
 bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
 {
     // A click queued before the copy disabled this window still arrives through the
-    // copy's dispatching: a second copy, a new folder or the window's end inside
-    // the copy would pull the list and the window from under it.
-    if (CFileCopyDlg::IsAnyRunning())
+    // copy's dispatching, and so does one queued while a box before or after the copy
+    // shows (its modal loop dispatches the window's messages): a second copy, a new
+    // folder or the window's end inside the start would pull the list and the window
+    // from under it, and one click would make several copies.
+    if (CFileCopyDlg::IsAnyRunning() || m_starting)
         return true;
     // Enter must not start a copy.
     if (id == IDOK)
@@ -38,7 +42,10 @@ bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
     if (code != BN_CLICKED)
         return false;
     if (id == m_layout.startButton) {
+        m_starting = true;
         OnStart();
+        m_starting = false;
+        DropQueuedClicks();
         return true;
     }
     switch (id) {
@@ -80,6 +87,19 @@ bool CTransferDlg::onNotify(NMHDR* header, LRESULT& result)
     default:
         return false;
     }
+}
+
+void CTransferDlg::DropQueuedClicks()
+{
+    // Without the window a null handle would take every message of the thread.
+    const HWND button = m_hWnd ? StartButton() : nullptr;
+    if (!button)
+        return;
+    MSG msg;
+    for (const auto& [first, last] :
+         {std::pair<UINT, UINT>{WM_MOUSEFIRST, WM_MOUSELAST}, std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST},
+          std::pair<UINT, UINT>{BM_CLICK, BM_CLICK}})
+        while (PeekMessageA(&msg, button, first, last, PM_REMOVE)) {}
 }
 
 void CTransferDlg::OnBrowse()

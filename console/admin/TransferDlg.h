@@ -2,8 +2,10 @@
 // What the export and import windows share: the privilege check as they open, the
 // folder edit and its Browse button (the browser opens as soon as the window shows),
 // the file list with Select All and Select None, Cancel, Escape and the close box
-// (which end the window with 2), and Enter, which starts nothing. While a copy runs
-// the window answers none of its buttons.
+// (which end the window with 2), and Enter, which starts nothing. While its start
+// runs (the boxes before and after the copy included) and while any copy runs the
+// window answers none of its buttons, and clicks of the start button still queued
+// when the start ends are dropped: one click is one copy.
 
 #include <windows.h>
 
@@ -74,8 +76,11 @@ private:
     // depends on the ticks is worked out from every row, so once per row would make
     // a click on a long list take quadratic time.
     void CheckAll(bool on);
+    // Removes the clicks and key presses queued for the start button.
+    void DropQueuedClicks();
 
     const Layout& m_layout;
     bool m_holdItemChanges = false;
     bool m_itemChangedWhileHeld = false;
+    bool m_starting = false;
 };

@@ -1,5 +1,6 @@
 #include "console/admin/TransferRows.h"
 
+#include "console/admin/GroupNames.h"
 #include "console/admin/SafeFileNames.h"
 #include "console/app/StringResources.h"
 #include "handles/WinHandles.h"
@@ -129,10 +130,29 @@ CopyListBuild BuildExportList(const std::string& folder, const std::vector<Trans
     return build;
 }
 
+const char* ImportNameRefusal(const std::string& storageName)
+{
+    if (storageName.size() >= kCopyTextSize)
+        return kStorageNameTooLongReason;
+    if (IsStorageOwnFileName(storageName) && !IsPrivilegeDataName(storageName))
+        return kStorageOwnNameReason;
+    if (IsDeviceFileStem(storageName))
+        return kDeviceNameReason;
+    if (!IsSafeFileName(storageName))
+        return kUnusableStorageNameReason;
+    return nullptr;
+}
+
 CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices)
 {
     CopyListBuild build;
     for (const TransferChoice& choice : choices) {
+        // The typed name is checked again here: a folder's file may bear a storage
+        // name by itself ("fogroups.dat" matches a snap-in's "*.dat").
+        if (const char* refusal = ImportNameRefusal(choice.storageName)) {
+            build.refused.emplace_back(choice.storageName, refusal);
+            continue;
+        }
         // A file named like a device ("nul.kfw", "aux.kfw") is listed by the folder
         // but its path opens the device: NUL would import an empty file, AUX waits
         // for input forever.

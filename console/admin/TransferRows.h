@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/admin/FileCopyPair.h"
@@ -53,10 +54,29 @@ struct CopyListBuild {
     std::vector<FileCopyPair> pairs;
     std::vector<std::string> unsafeNames;
     std::vector<std::string> tooLong;
+    // Storage names an import may not write, each with its reason.
+    std::vector<std::pair<std::string, const char*>> refused;
 };
+
+// Why an imported file may not be stored under a name.
+inline constexpr char kStorageOwnNameReason[] =
+    "the storage location keeps a file of this name for itself, and the import would replace it";
+inline constexpr char kDeviceNameReason[] = "the name is that of a device, not of a file";
+inline constexpr char kUnusableStorageNameReason[] =
+    "the name cannot be one file of the storage location (it holds a path or a control character, or ends in a dot "
+    "or a blank)";
+inline constexpr char kStorageNameTooLongReason[] = "the name would be longer than 259 characters";
+
+// Null when an imported file may be stored under storageName, else the reason it may
+// not: the names the Group Manager refuses for a group's files (the storage's own
+// files and devices, in any letter case, with trailing dots or blanks too), and any
+// name that is not one plain file name. "dunmgr.ad" itself may be: its import has
+// checks of its own.
+const char* ImportNameRefusal(const std::string& storageName);
 
 // Export: source the storage name, destination folder + "\" + the local name.
 CopyListBuild BuildExportList(const std::string& folder, const std::vector<TransferChoice>& choices);
 // Import: source folder + "\" + the local name, destination the storage name. A
-// local name that is not one plain file name is left out like an export's.
+// storage name that ImportNameRefusal refuses is left out with its reason, by that
+// name; a local name that is not one plain file name is left out like an export's.
 CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices);

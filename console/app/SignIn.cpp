@@ -20,7 +20,6 @@ constexpr char kNoWindowsUser[] = "None";
 constexpr char kLocalStorageText[] = "Not Active";
 constexpr char kGroupQuestionFormat[] = "%s %s %s (%s).\n%s %s?";
 
-constexpr int kSignInAttempts = 3;
 constexpr DWORD kRetryPauseMs = 250;
 constexpr DWORD kGiveUpPauseMs = 500;
 constexpr DWORD kWindowsUserBufferSize = 96;
@@ -68,8 +67,14 @@ SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char
         prompt = std::string(kServerPromptPrefix) + location;
     }
 
+    return SignInWithTries(privileges, nullptr, prompt.c_str(), user);
+}
+
+SignInOutcome SignInWithTries(IPrivilegeObject* privileges, HWND owner, const char* prompt,
+                              char (&user)[kTextBufferSize], SignedInUser* record)
+{
     for (int attempt = 1;; ++attempt) {
-        const HRESULT result = privileges->SignIn(user, nullptr, prompt.c_str(), nullptr);
+        const HRESULT result = privileges->SignIn(user, owner, prompt, record);
         if (SUCCEEDED(result))
             break;
         if (result == E_ABORT)

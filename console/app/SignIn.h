@@ -10,12 +10,22 @@
 
 struct IFileObjects;
 struct IPrivilegeObject;
+struct SignedInUser;
 
 enum class SignInOutcome { SignedIn, Cancelled, Failed };
 
-// Signs user in through the privilege server, three tries at most, with a prompt
-// that names the storage location. Once signed in, user holds the name the server
-// reports (as it was when the server reports none).
+// How many times a sign-in is offered before it counts as failed.
+inline constexpr int kSignInAttempts = 3;
+
+// Signs user in through the privilege server's dialog (owned by owner, may be
+// null) with prompt, kSignInAttempts tries at most; Cancel ends at once. Once signed
+// in, user holds the name the server reports (as it was when it reports none), and
+// record, when given, the user for another instance (SetSignedInUser).
+SignInOutcome SignInWithTries(IPrivilegeObject* privileges, HWND owner, const char* prompt,
+                              char (&user)[kTextBufferSize], SignedInUser* record = nullptr);
+
+// Signs user in at start-up (SignInWithTries, no owner) with a prompt that names
+// the storage location.
 SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char (&user)[kTextBufferSize]);
 
 // True when the group manager lists a group of exactly this name.

@@ -39,6 +39,9 @@ TEST(SafeFileName, TakesPlainNamesOnly)
         {"com1.kfw", false},
         {"LPT9", false},
         {"COM10.dat", true},
+        // The Group Manager's device rule: the ANSI superscript digits are ports too.
+        {"COM\xB9.kfw", false},
+        {"lpt\xB3", false},
         {"name.", false},
         {"name ", false},
         {"a\tb", false},
@@ -127,6 +130,69 @@ TEST(ImportList, LeavesOutFolderFilesNamedLikeADevice)
     EXPECT_STREQ("C:\\in\\Sales.kfw", build.pairs[0].source);
     EXPECT_EQ((std::vector<std::string>{"nul.kfw", "AUX.kfw", "com1", "Con.kfw"}), build.unsafeNames);
     EXPECT_TRUE(build.tooLong.empty());
+}
+
+// The names an import may not write, in every spelling the storage would take for
+// them; the console's users are imported under their own name only.
+TEST(ImportList, RefusesTheStorageOwnFilesAndDevicesWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fogroups.dat", kStorageOwnNameReason},
+        {"FOGROUPS.DAT", kStorageOwnNameReason},
+        {"FoGroups.dat.", kStorageOwnNameReason},
+        {"fogroups.dat . ", kStorageOwnNameReason},
+        {"complist.db", kStorageOwnNameReason},
+        {"COMPLIST.DB-journal", kStorageOwnNameReason},
+        {"complist.db-WAL", kStorageOwnNameReason},
+        {"complist.db-shm..", kStorageOwnNameReason},
+        {"userlist.kdb", kStorageOwnNameReason},
+        {"nul.kfw", kDeviceNameReason},
+        {"CON", kDeviceNameReason},
+        {"Aux .kfw", kDeviceNameReason},
+        {"com1.dat", kDeviceNameReason},
+        {"LPT\xB2.kfw", kDeviceNameReason},
+        {"conin$.kfw", kDeviceNameReason},
+        {"Sales.kfw.", kUnusableStorageNameReason},
+        {"Sales.kfw ", kUnusableStorageNameReason},
+        {"dunmgr.ad.", kUnusableStorageNameReason},
+        {"..\\fogroups.dat", kUnusableStorageNameReason},
+        {"a\tb.kfw", kUnusableStorageNameReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.reason, ImportNameRefusal(c.name));
+        const CopyListBuild build = BuildImportList("C:\\in", {{c.name, "Sales.kfw"}});
+        EXPECT_TRUE(build.pairs.empty());
+        ASSERT_EQ(1u, build.refused.size());
+        EXPECT_EQ(c.name, build.refused[0].first);
+        EXPECT_STREQ(c.reason, build.refused[0].second);
+    }
+    for (const char* taken :
+         {"dunmgr.ad", "DUNMGR.AD", "Sales.kfw", "fogroups.dat2", "my complist.db", "CONSOLE.kfw"}) {
+        SCOPED_TRACE(taken);
+        EXPECT_EQ(nullptr, ImportNameRefusal(taken));
+        EXPECT_EQ(1u, BuildImportList("C:\\in", {{taken, "Sales.kfw"}}).pairs.size());
+    }
+}
+
+// An imported name too long for the storage is named as typed, not by the folder's
+// file that would have gone under it; a folder path too long is the folder file's.
+TEST(ImportList, ATooLongNameIsReportedUnderThatName)
+{
+    const std::string longName(260, 'n');
+    CopyListBuild build = BuildImportList("C:\\in", {{longName, "Sales.kfw"}});
+    EXPECT_TRUE(build.pairs.empty());
+    EXPECT_TRUE(build.tooLong.empty());
+    ASSERT_EQ(1u, build.refused.size());
+    EXPECT_EQ(longName, build.refused[0].first);
+    EXPECT_STREQ(kStorageNameTooLongReason, build.refused[0].second);
+
+    build = BuildImportList("C:\\in", {{std::string(259, 'n'), "Sales.kfw"}});
+    EXPECT_EQ(1u, build.pairs.size()) << "259 characters fit";
 }
 
 } // namespace

@@ -451,6 +451,98 @@ TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWind
     }
 }
 
+// A message box's modal loop dispatches what is queued for the window under it: the
+// box here is recorded, and then lets waiting messages through as a shown one would.
+// At the first box three more clicks of the start button come in.
+HWND g_clickedButton = nullptr;
+
+int RecordBoxClickedMeanwhile(HWND owner, const char* text, const char* caption, UINT type)
+{
+    const int answer = RecordBox(owner, text, caption, type);
+    if (Boxes().size() == 1 && g_clickedButton)
+        for (int click = 0; click < 3; ++click)
+            PostMessageA(g_clickedButton, BM_CLICK, 0, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return answer;
+}
+
+// Three clicks queued before the start, three more while a box before the copy (a
+// file left out) or after it (a file not copied) shows: one box, one copy.
+TEST_F(TransferWindowTest, ClicksQueuedBeforeAndDuringItsBoxesMakeOneCopy)
+{
+    server.groupManager.groups = {"..\\evil", "Good"};
+    snapins = {{"Firewall", {".kfw", "a.cfg", "b.cfg"}}};
+    chosenFolder = local.path();
+    struct Case {
+        const char* what;
+        bool import;
+        bool boxAfter;
+        int blocksPerCopy; // storage reads of an export (its end too), writes of an import
+    };
+    for (const Case& c :
+         {Case{"export, a name left out", false, false, 2}, Case{"export, a file not replaced", false, true, 4},
+          Case{"import, a name left out", true, false, 1}, Case{"import, a file not replaced", true, true, 1}}) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"a.cfg", "b.cfg"}) {
+            for (const std::string& path : {StoragePath(name), local.file(name)}) {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                WriteBytes(path, "a");
+            }
+        }
+        // The file whose replacement fails: the local one of an export, the stored
+        // one of an import.
+        const std::string readOnly = c.import ? StoragePath("b.cfg") : local.file("b.cfg");
+        if (c.boxAfter) {
+            ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        browses = 0;
+        CExportDlg exportWindow(console, Services());
+        CImportDlg importWindow(console, Services());
+        ui::Dialog& dialog = c.import ? static_cast<ui::Dialog&>(importWindow) : exportWindow;
+        if (c.import)
+            Open(importWindow, IDD_IMPORT, IDC_IMPORT_LIST);
+        else
+            Open(exportWindow, IDD_EXPORT, IDC_EXPORT_LIST);
+        const int startId = c.import ? IDC_IMPORT_START : IDC_EXPORT_START;
+        const HWND window = dialog.handle();
+        list.setCheck(RowNamed("a.cfg"), true);
+        if (c.import && !c.boxAfter)
+            list.setItemText(RowNamed("b.cfg"), 0, "fogroups.dat");
+        list.setCheck(RowNamed(c.boxAfter ? "b.cfg" : c.import ? "fogroups.dat" : "..\\evil.kfw"), true);
+        ASSERT_TRUE(Enabled(dialog, startId));
+
+        int blocks = 0;
+        const auto count = [&] { ++blocks; };
+        server.storage.onRead = c.import ? std::function<void()>() : count;
+        server.storage.onWrite = c.import ? count : std::function<void()>();
+        Boxes().clear();
+        g_clickedButton = GetDlgItem(window, startId);
+        CurrentAppSeams().messageBox = &RecordBoxClickedMeanwhile;
+        for (int click = 0; click < 3; ++click)
+            PostMessageA(g_clickedButton, BM_CLICK, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+        PumpUntil([] { return false; }, 200);
+        CurrentAppSeams().messageBox = &RecordBox;
+        g_clickedButton = nullptr;
+        SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+        server.storage.onRead = nullptr;
+        server.storage.onWrite = nullptr;
+
+        EXPECT_EQ(c.blocksPerCopy, blocks) << "one copy";
+        ASSERT_EQ(1u, Boxes().size());
+        EXPECT_NE(std::string::npos, Boxes()[0].text.find(c.boxAfter ? kNotCopiedText : kLeftOutText));
+        if (c.boxAfter) {
+            EXPECT_NE(std::string::npos,
+                      Boxes()[0].text.find(std::string("b.cfg: ") + TransferResultText(TransferResult::ReplaceFailed)));
+        }
+        EXPECT_EQ(IDOK, dialog.endCode());
+    }
+}
+
 TEST_F(ImportWindowTest, ListsTheFolderFilesThatMatchInOrder)
 {
     for (const char* name :
@@ -532,9 +624,69 @@ TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
     privileges.refused.clear();
     list.setItemText(RowNamed("DUNMGR.AD."), 0, "dunmgr.ad");
     dialog.OnImport();
-    EXPECT_EQ(users, ReadBytes(StoragePath(kPrivilegeDataFile)));
-    EXPECT_TRUE(dialog.PrivilegeDataImported());
+    // Handed to the opener, which stores it once someone has signed in to it.
+    EXPECT_FALSE(Exists(StoragePath(kPrivilegeDataFile)));
+    ASSERT_TRUE(dialog.PrivilegeDataImported());
+    EXPECT_EQ(users, dialog.ImportedPrivilegeData());
     EXPECT_EQ(IDOK, dialog.endCode());
+}
+
+// The storage location's own files and the devices, typed as an imported name or
+// borne by a folder's file, are refused with the reason and the stored files stay.
+TEST_F(ImportWindowTest, TheStorageOwnFilesAndDevicesAreRefusedTypedOrImported)
+{
+    const char* owned[] = {"fogroups.dat",    "complist.db",     "complist.db-journal",
+                           "complist.db-wal", "complist.db-shm", "userlist.kdb"};
+    for (const char* name : owned)
+        WriteBytes(StoragePath(name), std::string("stored ") + name);
+    WriteBytes(local.file("Sales.kfw"), "imported sales");
+    // A folder file that bears the group data's name by itself, through "*.dat".
+    WriteBytes(local.file("fogroups.dat"), "imported groups");
+    snapins = {{"Firewall", {".kfw"}}, {"Data", {".dat"}}};
+    chosenFolder = local.path();
+    CImportDlg dialog(console, Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+    const int row = RowNamed("Sales.kfw");
+    ASSERT_NE(-1, row);
+
+    struct Case {
+        std::string typed;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    for (const char* name : owned) {
+        cases.push_back({name, kStorageOwnNameReason});
+        std::string upper = name;
+        CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+        cases.push_back({upper + ".", kStorageOwnNameReason});
+        cases.push_back({std::string(name) + " .", kStorageOwnNameReason});
+    }
+    for (const char* device : {"nul.kfw", "CON", "Com1.kfw", "lpt9 .kfw", "AUX"})
+        cases.push_back({device, kDeviceNameReason});
+    cases.push_back({"Sales.kfw.", kUnusableStorageNameReason});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes().clear();
+        EXPECT_FALSE(dialog.OnEndLabelEdit(row, c.typed.c_str()));
+        ASSERT_EQ(1u, Boxes().size());
+        EXPECT_EQ("A file cannot be imported as \"" + c.typed + "\": " + c.reason + ".", Boxes()[0].text);
+        EXPECT_TRUE(PumpUntil([this] { return SendMessageA(list.handle(), LVM_GETEDITCONTROL, 0, 0) != 0; }));
+        SendMessageA(list.handle(), LVM_CANCELEDITLABEL, 0, 0);
+    }
+
+    // Past the editor (the row as the folder names it, or a name set another way),
+    // the import refuses it too.
+    Boxes().clear();
+    list.setItemText(row, 0, "COMPLIST.DB-wal.");
+    list.setCheck(row, true);
+    list.setCheck(RowNamed("fogroups.dat"), true);
+    dialog.OnImport();
+    for (const char* name : owned)
+        EXPECT_EQ(std::string("stored ") + name, ReadBytes(StoragePath(name))) << name;
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find(std::string("fogroups.dat: ") + kStorageOwnNameReason));
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find(std::string("COMPLIST.DB-wal.: ") + kStorageOwnNameReason));
 }
 
 TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromTheDevice)
