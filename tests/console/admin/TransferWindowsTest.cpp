@@ -533,11 +533,12 @@ TEST_F(TransferWindowTest, ClicksQueuedBeforeAndDuringItsBoxesMakeOneCopy)
         server.storage.onWrite = nullptr;
 
         EXPECT_EQ(c.blocksPerCopy, blocks) << "one copy";
-        ASSERT_EQ(1u, Boxes().size());
-        EXPECT_NE(std::string::npos, Boxes()[0].text.find(c.boxAfter ? kNotCopiedText : kLeftOutText));
+        EXPECT_EQ(1u, Boxes().size());
+        const std::string first = Boxes().empty() ? "" : Boxes()[0].text;
+        EXPECT_NE(std::string::npos, first.find(c.boxAfter ? kNotCopiedText : kLeftOutText));
         if (c.boxAfter) {
             EXPECT_NE(std::string::npos,
-                      Boxes()[0].text.find(std::string("b.cfg: ") + TransferResultText(TransferResult::ReplaceFailed)));
+                      first.find(std::string("b.cfg: ") + TransferResultText(TransferResult::ReplaceFailed)));
         }
         EXPECT_EQ(IDOK, dialog.endCode());
     }
