@@ -14,7 +14,8 @@
 class CVOSApp;
 
 inline constexpr char kSignInAgainPrompt[] =
-    "The console's users were imported. Sign in again to them: they replace the stored users once you have";
+    "The console's users were imported. Sign in again: they replace the stored users only once someone has signed "
+    "in to them";
 // The sign-in to the imported users did not come about; the user's name follows.
 inline constexpr char kImportedUsersCancelledText[] =
     "Nobody signed in to the imported console users, so they were not stored: \"dunmgr.ad\" and the console's "
