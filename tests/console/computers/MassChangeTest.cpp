@@ -69,19 +69,23 @@ std::string Name(int i)
 
 class MassChangeTable : public ComputerMgrTest, public ::testing::WithParamInterface<MassCase> {
 protected:
-    // Each computer with one operation and one schedule.
-    void MakeComputers(int count)
+    // The computers, each with the one operation or schedule the job deletes.
+    void MakeComputers(Job job, int count)
     {
         for (int i = 0; i < count; ++i) {
-            PendingOperation op{};
-            op.app_id = 10;
-            op.id = 1;
-            DowntimeSchedule schedule{};
-            schedule.recurrence = 1;
             long id = 0;
             ASSERT_EQ(S_OK, list->AddComputer(Name(i).c_str()));
-            ASSERT_EQ(S_OK, list->AddPendingOperation(Name(i).c_str(), &op, 0, &id));
-            ASSERT_EQ(S_OK, list->AddDowntimeSchedule(Name(i).c_str(), &schedule, &id));
+            if (job == Job::kDeleteOperations) {
+                PendingOperation op{};
+                op.app_id = 10;
+                op.id = 1;
+                ASSERT_EQ(S_OK, list->AddPendingOperation(Name(i).c_str(), &op, 0, &id));
+            }
+            if (job == Job::kDeleteSchedules) {
+                DowntimeSchedule schedule{};
+                schedule.recurrence = 1;
+                ASSERT_EQ(S_OK, list->AddDowntimeSchedule(Name(i).c_str(), &schedule, &id));
+            }
         }
     }
 
@@ -128,9 +132,9 @@ protected:
         case Job::kDeleteComputers:
             return !Listed(i);
         case Job::kAssign:
-            return Operations(i) == 2;
+            return Operations(i) == 1;
         case Job::kCreateSchedules:
-            return Schedules(i) == 2;
+            return Schedules(i) == 1;
         case Job::kDeleteOperations:
             return Operations(i) == 0;
         case Job::kDeleteSchedules:
@@ -172,7 +176,7 @@ WORD ButtonOf(Job job)
 TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
 {
     const MassCase& c = GetParam();
-    MakeComputers(c.computers);
+    MakeComputers(c.job, c.computers);
     RefusingList refusing(*list);
     FilesHandingOut handing(refusing);
     console.files = &handing;
