@@ -1,18 +1,26 @@
-// How long File Versions takes to show a folder of N files: the dialog's own fill
-// (selecting the folder in its tree), against the plain way side by side, in the
-// same run: the same file calls, each row into the same kind of sorted list while
-// it is shown and draws itself.
+// How long File Versions takes to show a folder of N files that carry version
+// resources, and what the list adds to the file calls, in the same run:
 //
-// The third figure is the file calls alone (time stamp and version of every file),
-// the floor under any fill.
+//   before     the former fill: on the window's thread, the names sorted first, every
+//              row into a self-sorting list (LVS_SORTASCENDING) with its drawing held
+//   dialog     the dialog's own fill (selecting the folder in its tree), until the
+//              last row is in the list and drawn
+//   calls      the file calls alone (time stamp and version of every file), the
+//              floor under any fill
+//   longest    the longest the window's thread was busy with one message during the
+//              dialog's fill: how long a click or a paint may have to wait
 //
-// Usage: fileversions_bench [N...]   (default 2000)
+// with the share the list adds on top of the calls, before and now.
+//
+// Usage: fileversions_bench [--rounds R] [N...]   (default 2000, 3 rounds)
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,35 +33,46 @@
 #include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
+#include "tests/console/frame/VersionResource.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "ui/CommonControls.h"
+#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
 
-constexpr int kRounds = 3;
+// Waits for one fill at most this long.
+constexpr DWORD kFillBoundMs = 600000;
 
-void Pump()
+// Lets every pending message through; answers the longest one took, in seconds.
+double Pump()
 {
+    double longest = 0;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const Stopwatch one;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        longest = std::max(longest, one.Seconds());
     }
+    return longest;
 }
 
-// N empty files whose names are not in sorted order.
+// N copies of one module with a version resource, named out of sorted order.
 bool MakeFiles(const std::string& folder, int count)
 {
+    const std::string model = folder + "\\..\\fileversions-model.dll";
+    if (!version_test::CopyBlankModule(model) ||
+        !version_test::WriteVersionResource(model, {{GetUserDefaultLangID(), 1252, "6.0.1.9", 200}}))
+        return false;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%05d.dll", (i % 2) ? "Lib" : "mod", (i * 7919) % count);
-        const handles::FileHandle file(
-            CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        if (!file)
+        if (!CopyFileA(model.c_str(), (folder + "\\" + name).c_str(), FALSE))
             return false;
     }
+    DeleteFileA(model.c_str());
     return true;
 }
 
@@ -81,50 +100,61 @@ void Select(HWND tree, HTREEITEM item)
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-// The median time of a fill and of the list's drawing after it; -1 when the list
-// does not end with count rows.
-template <class Prepare, class Fill> double TimedFill(HWND list, int count, Prepare&& prepare, Fill&& fill)
-{
-    std::vector<double> seconds;
-    for (int round = 0; round < kRounds; ++round) {
-        prepare();
-        Pump();
-        const Stopwatch watch;
-        fill();
-        UpdateWindow(list);
-        Pump();
-        seconds.push_back(watch.Seconds());
-        if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != count)
-            return -1;
-    }
-    return Median(seconds);
-}
+struct DialogFigures {
+    double seconds = -1;
+    double longestBusy = 0;
+};
 
-// The dialog's fill: the folder selected in the tree.
-double DialogFill(HWND dialog, int count)
+// The dialog's fill: the folder selected in the tree, then the window's messages
+// until the fill has ended and the list is drawn. -1 when the list does not end with
+// count rows.
+DialogFigures DialogFill(CFileVersionDlg& dialog, int count, int rounds)
 {
-    HWND tree = GetDlgItem(dialog, IDC_FILE_VERSIONS_FOLDERS);
+    HWND tree = dialog.item(IDC_FILE_VERSIONS_FOLDERS);
+    HWND list = dialog.item(IDC_FILE_VERSIONS_FILES);
     HTREEITEM folder = FirstChildOf(tree, kRuntimeHeading);
     HTREEITEM other = FirstChildOf(tree, kConsoleHeading);
-    return TimedFill(
-        GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES), count, [&] { Select(tree, other); },
-        [&] { Select(tree, folder); });
+    std::vector<double> seconds;
+    std::vector<double> busy;
+    for (int round = 0; round < rounds; ++round) {
+        Select(tree, other);
+        while (dialog.IsFilling())
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT), Pump();
+        Pump();
+        double longest = 0;
+        const Stopwatch watch;
+        Select(tree, folder);
+        longest = watch.Seconds();
+        while (dialog.IsFilling() && watch.Seconds() * 1000 < kFillBoundMs) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            longest = std::max(longest, Pump());
+        }
+        UpdateWindow(list);
+        longest = std::max(longest, Pump());
+        seconds.push_back(watch.Seconds());
+        busy.push_back(longest);
+        if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != count)
+            return {};
+    }
+    return {Median(seconds), Median(busy)};
 }
 
-// Every file of the folder with the texts File Versions shows for it, in the order
-// the file search gives them.
-template <class Row> void ForEachFile(const std::string& folder, Row&& row)
+// The names of the folder sorted as the list sorts them, as the former fill did.
+std::vector<std::string> SortedNames(const std::string& folder)
 {
+    std::vector<std::string> names;
     WIN32_FIND_DATAA found{};
     const handles::FindHandle search(FindFirstFileA((folder + "\\*.*").c_str(), &found));
     if (!search)
-        return;
+        return names;
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        const std::string path = folder + "\\" + found.cFileName;
-        row(found.cFileName, FileTimeStampText(path), FileVersionText(path));
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.emplace_back(found.cFileName);
     } while (FindNextFileA(search.get(), &found));
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
+    });
+    return names;
 }
 
 void SetCell(HWND list, int row, int column, const std::string& text)
@@ -135,45 +165,77 @@ void SetCell(HWND list, int row, int column, const std::string& text)
     SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
 }
 
-// The plain way: every row into a shown, self-sorting list with drawing on.
-double PlainFill(HWND dialog, const std::string& folder, int count)
+// The former fill, in the dialog's own list made self-sorting again for the time.
+double BeforeFill(HWND dialog, const std::string& folder, int count, int rounds)
 {
     HWND list = GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES);
-    return TimedFill(
-        list, count, [list] { SendMessageA(list, LVM_DELETEALLITEMS, 0, 0); },
-        [&] {
-            ForEachFile(folder, [list](char* name, const std::string& stamp, const std::string& version) {
+    const LONG_PTR style = GetWindowLongPtrA(list, GWL_STYLE);
+    SetWindowLongPtrA(list, GWL_STYLE, style | LVS_SORTASCENDING);
+    std::vector<double> seconds;
+    for (int round = 0; round < rounds; ++round) {
+        SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+        Pump();
+        const Stopwatch watch;
+        {
+            const ui::RedrawHeld held(list);
+            for (const std::string& name : SortedNames(folder)) {
+                const std::string path = folder + "\\" + name;
+                const std::string stamp = FileTimeStampText(path);
+                const std::string version = FileVersionText(path);
                 LVITEMA item{};
                 item.mask = LVIF_TEXT;
                 item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-                item.pszText = name;
+                item.pszText = const_cast<char*>(name.c_str());
                 const int row = static_cast<int>(
                     SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
                 SetCell(list, row, 1, stamp);
                 SetCell(list, row, 2, version);
-            });
-        });
+            }
+        }
+        UpdateWindow(list);
+        Pump();
+        seconds.push_back(watch.Seconds());
+        if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != count)
+            seconds.back() = -1;
+    }
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    SetWindowLongPtrA(list, GWL_STYLE, style);
+    return Median(seconds);
 }
 
 // The file calls alone, for every file of the folder: what no fill can go below.
-double FileCallsOnly(const std::string& folder)
+double FileCallsOnly(const std::string& folder, int rounds)
 {
     std::vector<double> seconds;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const Stopwatch watch;
-        ForEachFile(folder, [](char*, const std::string&, const std::string&) {});
+        for (const std::string& name : SortedNames(folder)) {
+            const std::string path = folder + "\\" + name;
+            FileTimeStampText(path);
+            FileVersionText(path);
+        }
         seconds.push_back(watch.Seconds());
     }
     return Median(seconds);
+}
+
+double Share(double fill, double calls)
+{
+    return calls > 0 ? 100.0 * (fill - calls) / calls : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    int rounds = 3;
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            counts.push_back(std::atoi(argv[i]));
+    }
     if (counts.empty())
         counts.push_back(2000);
 
@@ -187,12 +249,16 @@ int main(int argc, char** argv)
     if (!registry.ok())
         return 1;
 
-    std::printf("files  file-versions-fill(s)  plain-fill(s)  file-calls-only(s)   (median of %d)\n", kRounds);
+    std::printf("files  before(s)  dialog(s)  calls(s)  list-adds-before  list-adds-now  longest-busy(ms)"
+                "   (median of %d)\n",
+                rounds);
     for (int count : counts) {
         vos_test::TempFolder folder("fileversions-bench");
         vos_test::TempFolder other("fileversions-other");
-        if (!MakeFiles(folder.path(), count))
+        if (!MakeFiles(folder.path(), count)) {
+            std::printf("the %d files could not be made\n", count);
             return 1;
+        }
         const std::string runtime = folder.path() + "\\";
         const std::string console = other.path() + "\\";
         RegSetKeyValueA(HKEY_LOCAL_MACHINE, kRuntimeFolderKey, kFolderValue, REG_SZ, runtime.c_str(),
@@ -207,10 +273,13 @@ int main(int argc, char** argv)
             return 1;
         ShowWindow(window, SW_SHOW);
         Pump();
-        const double fill = DialogFill(window, count);
-        const double plain = PlainFill(window, folder.path(), count);
-        const double calls = FileCallsOnly(folder.path());
-        std::printf("%5d  %21.3f  %13.3f  %18.3f\n", count, fill, plain, calls);
+        // Each file read once before any figure, so none of them pays for a cold cache.
+        FileCallsOnly(folder.path(), 1);
+        const double before = BeforeFill(window, folder.path(), count, rounds);
+        const DialogFigures now = DialogFill(dialog, count, rounds);
+        const double calls = FileCallsOnly(folder.path(), rounds);
+        std::printf("%5d  %9.3f  %9.3f  %8.3f  %15.1f%%  %12.1f%%  %16.1f\n", count, before, now.seconds, calls,
+                    Share(before, calls), Share(now.seconds, calls), now.longestBusy * 1000);
         DestroyWindow(window);
         Pump();
     }

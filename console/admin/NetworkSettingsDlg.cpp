@@ -119,7 +119,10 @@ bool CNetworkSettingsDlg::onInit()
     char location[kEditTextSize] = {};
     DWORD type = 0;
     if (files != nullptr) {
-        files->GetLocation(location, sizeof location - 1);
+        // The whole buffer: a name of 259 characters, which the attach accepts, needs
+        // all 260 bytes with its NUL.
+        if (FAILED(files->GetLocation(location, sizeof location)))
+            location[0] = '\0';
         files->GetStorageType(&type);
     }
     location[sizeof location - 1] = '\0';

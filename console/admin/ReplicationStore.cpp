@@ -1,6 +1,8 @@
 #include "console/admin/ReplicationStore.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/IFileObjects.h"
@@ -9,15 +11,14 @@ namespace {
 
 constexpr char kNetworkWideFailedText[] = "the network-wide setting could not be handed to the storage server";
 constexpr char kLocalFailedText[] = "this computer's settings could not be written to the registry";
-
-// The longest "ReplFolder" the console writes: a folder of 259 characters and "repl".
-constexpr DWORD kPreviousTextSize = 272;
+constexpr char kUnreadablePrefix[] = "the present value of \"";
+constexpr char kUnreadableSuffix[] = "\" could not be read, so it could not have been put back after a failure";
 
 // One per-user value as it was before the store, to be put back after a failure.
 struct PreviousValue {
     const char* name = nullptr;
     bool existed = false;
-    std::vector<char> data;
+    RegistryValueCopy value;
 };
 
 class ReplicationStore {
@@ -26,6 +27,11 @@ public:
 
     ReplicationStoreResult Run(const ReplicationChoice& choice)
     {
+        for (const char* name : ValuesWritten(choice)) {
+            if (!ReadPrevious(name))
+                return Fail(std::string(kUnreadablePrefix) + name + kUnreadableSuffix);
+        }
+
         bool written = true;
         if (choice.overrideNetworkWide) {
             if (choice.thisComputer)
@@ -46,62 +52,69 @@ public:
     }
 
 private:
-    bool WriteNumber(const char* name, DWORD value)
+    static std::vector<const char*> ValuesWritten(const ReplicationChoice& choice)
     {
-        PreviousValue previous = Read(name);
-        return Written(std::move(previous), m_services.WriteUserNumber(name, value));
+        if (!choice.overrideNetworkWide)
+            return {kReplOverrideValue};
+        if (choice.thisComputer)
+            return {kReplFolderValue, kReplEnableValue, kReplOverrideValue};
+        return {kReplEnableValue, kReplOverrideValue};
     }
 
-    bool WriteText(const char* name, const std::string& text)
-    {
-        PreviousValue previous = Read(name);
-        return Written(std::move(previous), m_services.WriteUserString(name, text));
-    }
-
-    // Read before the write, so a value that was absent is removed again, not left
-    // as a zero the user never stored.
-    PreviousValue Read(const char* name) const
+    // Read before any write, so a value that was absent is removed again, not left
+    // as a zero the user never stored, and one that was there comes back whole.
+    bool ReadPrevious(const char* name)
     {
         PreviousValue previous;
         previous.name = name;
-        previous.data.assign(kPreviousTextSize, '\0');
-        previous.existed = m_services.ReadUserValue(name, previous.data.data(), kPreviousTextSize);
-        return previous;
+        const RegistryRead read = m_services.ReadWholeUserValue(name, previous.value);
+        if (read == RegistryRead::Failed)
+            return false;
+        previous.existed = read == RegistryRead::Read;
+        m_read.push_back(std::move(previous));
+        return true;
+    }
+
+    bool WriteNumber(const char* name, DWORD value) { return Written(name, m_services.WriteUserNumber(name, value)); }
+
+    bool WriteText(const char* name, const std::string& text)
+    {
+        return Written(name, m_services.WriteUserString(name, text));
     }
 
     // A write that failed left its value as it was: only the written ones go back.
-    bool Written(PreviousValue previous, bool written)
+    bool Written(const char* name, bool written)
     {
-        if (written)
-            m_previous.push_back(std::move(previous));
-        return written;
+        if (!written)
+            return false;
+        for (const PreviousValue& previous : m_read) {
+            if (std::strcmp(previous.name, name) == 0)
+                m_written.push_back(&previous);
+        }
+        return true;
     }
 
-    ReplicationStoreResult Fail(const char* what)
+    ReplicationStoreResult Fail(std::string what)
     {
         ReplicationStoreResult result;
-        result.failed = what;
+        result.failed = std::move(what);
         // The latest first, so a value written twice ends as it was at the start.
-        for (auto value = m_previous.rbegin(); value != m_previous.rend(); ++value)
-            result.putBack = PutBack(*value) && result.putBack;
+        for (auto value = m_written.rbegin(); value != m_written.rend(); ++value)
+            result.putBack = PutBack(**value) && result.putBack;
         return result;
     }
 
-    bool PutBack(const PreviousValue& value) const
+    bool PutBack(const PreviousValue& previous) const
     {
-        if (!value.existed)
-            return m_services.DeleteUserValue(value.name);
-        // Numbers are 4 bytes; the folder is a text stored with its NUL.
-        if (std::strcmp(value.name, kReplFolderValue) != 0) {
-            DWORD number = 0;
-            std::memcpy(&number, value.data.data(), sizeof number);
-            return m_services.WriteUserNumber(value.name, number);
-        }
-        return m_services.WriteUserString(value.name, std::string(value.data.data()));
+        if (!previous.existed)
+            return m_services.DeleteUserValue(previous.name);
+        return m_services.RestoreUserValue(previous.name, previous.value);
     }
 
     ConsoleServices& m_services;
-    std::vector<PreviousValue> m_previous;
+    // Filled before the first write and never changed after: m_written points into it.
+    std::vector<PreviousValue> m_read;
+    std::vector<const PreviousValue*> m_written;
 };
 
 } // namespace

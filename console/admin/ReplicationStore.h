@@ -23,15 +23,17 @@ struct ReplicationChoice {
 };
 
 struct ReplicationStoreResult {
-    // Null when everything was stored; else what could not be stored, as a phrase.
-    const char* failed = nullptr;
+    // Empty when everything was stored; else what could not be stored, as a phrase.
+    std::string failed;
     // After a failure: every value written before it holds its previous value again.
     bool putBack = true;
 
-    bool stored() const { return failed == nullptr; }
+    bool stored() const { return failed.empty(); }
 };
 
-// The registry values first, the switch of the file-objects server last: the
-// switch is the one write that cannot be read back whole beforehand, and as the
-// last one it never needs putting back.
+// Every per-user value to be written is read first, whole and with its type; when
+// one cannot be read nothing is written, since it could not be put back. Then the
+// registry values, the switch of the file-objects server last: the switch is the
+// one write that cannot be read back whole beforehand, and as the last one it
+// never needs putting back.
 ReplicationStoreResult StoreReplicationChoice(ConsoleServices& services, const ReplicationChoice& choice);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "console/app/RegistryValues.h"
+
 struct IFileObjects;
 struct IPrivilegeObject;
 
@@ -33,6 +35,10 @@ public:
     virtual bool WriteUserValue(const char* name, const void* data, DWORD size) = 0;
     // True when the value is gone afterwards, also when there was none.
     virtual bool DeleteUserValue(const char* name) = 0;
+    // A value whole, whatever its length, and with its own type, so that a change
+    // undone puts back exactly what was there.
+    virtual RegistryRead ReadWholeUserValue(const char* name, RegistryValueCopy& value) = 0;
+    virtual bool RestoreUserValue(const char* name, const RegistryValueCopy& value) = 0;
 
     // Writes the privilege data back to the storage location; true on success.
     virtual bool SavePrivilegeData() = 0;

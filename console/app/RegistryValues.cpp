@@ -3,6 +3,7 @@
 #include "handles/WinHandles.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,13 +62,63 @@ bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buf
     return true;
 }
 
-bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const void* data, DWORD size)
+RegistryRead ReadRegistryWhole(HKEY root, const char* subKey, const char* name, RegistryValueCopy& value)
+{
+    handles::RegKey key;
+    const LONG opened = RegOpenKeyExA(root, subKey, 0, KEY_READ, key.receive());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return RegistryRead::Absent;
+    if (opened != ERROR_SUCCESS)
+        return RegistryRead::Failed;
+    // Another writer may make the value longer between the size and the read: a few
+    // tries, then it counts as unreadable rather than as cut.
+    constexpr int kTries = 4;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        LONG read = RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size);
+        if (read == ERROR_FILE_NOT_FOUND)
+            return RegistryRead::Absent;
+        if (read != ERROR_SUCCESS)
+            return RegistryRead::Failed;
+        std::vector<BYTE> data(size ? size : 1);
+        DWORD got = size;
+        read = RegQueryValueExA(key.get(), name, nullptr, &type, data.data(), &got);
+        if (read == ERROR_MORE_DATA)
+            continue;
+        if (read == ERROR_FILE_NOT_FOUND)
+            return RegistryRead::Absent;
+        if (read != ERROR_SUCCESS || got > size)
+            return RegistryRead::Failed;
+        data.resize(got);
+        value.type = type;
+        value.data = std::move(data);
+        return RegistryRead::Read;
+    }
+    return RegistryRead::Failed;
+}
+
+namespace {
+
+bool WriteOfType(HKEY root, const char* subKey, const char* name, DWORD type, const void* data, DWORD size)
 {
     handles::RegKey key;
     if (RegCreateKeyExA(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.receive(),
                         nullptr) != ERROR_SUCCESS)
         return false;
-    return RegSetValueExA(key.get(), name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    return RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const void* data, DWORD size)
+{
+    return WriteOfType(root, subKey, name, REG_BINARY, data, size);
+}
+
+bool WriteRegistryTyped(HKEY root, const char* subKey, const char* name, const RegistryValueCopy& value)
+{
+    return WriteOfType(root, subKey, name, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
 }
 
 bool DeleteRegistryValue(HKEY root, const char* subKey, const char* name)

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 // True when the key opened (KEY_READ) and the whole value fit into size bytes.
 // The value's type is not looked at.
 bool ReadRegistryValue(HKEY root, const char* subKey, const char* name, void* buffer, DWORD size);
@@ -23,9 +25,31 @@ bool ReadRegistryRecord(HKEY root, const char* subKey, const char* name, void* b
 bool ReadRegistryText(HKEY root, const char* subKey, const char* name, char* buffer, DWORD size,
                       bool textTypesOnly = false);
 
+// A value as it is stored, whatever its length: enough to write it back unchanged.
+struct RegistryValueCopy {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+enum class RegistryRead {
+    Read,
+    // No key or no such value.
+    Absent,
+    // The value may be there but could not be read (access, a value that keeps
+    // growing between the size and the read, ...).
+    Failed,
+};
+
+// Reads the value whole, with its type. The copy is set only on Read.
+RegistryRead ReadRegistryWhole(HKEY root, const char* subKey, const char* name, RegistryValueCopy& value);
+
 // Creates or opens the key (non-volatile, KEY_WRITE) and stores size bytes as a
 // REG_BINARY value. True only when both succeed.
 bool WriteRegistryBinary(HKEY root, const char* subKey, const char* name, const void* data, DWORD size);
+
+// As WriteRegistryBinary, with the value's type given: puts back a value read by
+// ReadRegistryWhole as it was.
+bool WriteRegistryTyped(HKEY root, const char* subKey, const char* name, const RegistryValueCopy& value);
 
 // Removes one value of the key. True when the value is gone afterwards, also when
 // there was none (or no key).

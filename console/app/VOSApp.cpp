@@ -65,6 +65,16 @@ bool CVOSApp::DeleteUserValue(const char* name)
     return DeleteRegistryValue(HKEY_CURRENT_USER, kUserSettingsKey, name);
 }
 
+RegistryRead CVOSApp::ReadWholeUserValue(const char* name, RegistryValueCopy& value)
+{
+    return ReadRegistryWhole(HKEY_CURRENT_USER, kUserSettingsKey, name, value);
+}
+
+bool CVOSApp::RestoreUserValue(const char* name, const RegistryValueCopy& value)
+{
+    return WriteRegistryTyped(HKEY_CURRENT_USER, kUserSettingsKey, name, value);
+}
+
 bool CVOSApp::ReadUserRecord(const char* name, void* buffer, DWORD size)
 {
     return ReadRegistryRecord(HKEY_CURRENT_USER, kUserSettingsKey, name, buffer, size);

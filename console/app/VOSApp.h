@@ -63,6 +63,8 @@ public:
     bool ReadUserValue(const char* name, void* buffer, DWORD size) override;
     bool WriteUserValue(const char* name, const void* data, DWORD size) override;
     bool DeleteUserValue(const char* name) override;
+    RegistryRead ReadWholeUserValue(const char* name, RegistryValueCopy& value) override;
+    bool RestoreUserValue(const char* name, const RegistryValueCopy& value) override;
     bool ReadMachineValue(const char* name, void* buffer, DWORD size);
     // A user value that must fill its record exactly (window positions).
     bool ReadUserRecord(const char* name, void* buffer, DWORD size);

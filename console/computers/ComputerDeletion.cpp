@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/app/LongJob.h"
 #include "console/computers/ListViewRows.h"
+#include "console/computers/MassChange.h"
 
 namespace {
 
@@ -18,6 +18,14 @@ constexpr char kMoreComputersFormat[] = "\n...and %lu more";
 // The box must fit the screen however many computers are selected: it names the
 // first ones and counts the rest.
 constexpr size_t kMostComputersNamed = 20;
+constexpr MassChangeTexts kDeletionStoppedTexts{
+    "%zu of the %zu computers were deleted; Cancel was pressed before %s.\n\nThe other computers are still in the "
+    "computer list.",
+    "None of the %zu computers was deleted: the computer list refused to delete %s (error 0x%08lX). Another program "
+    "may be holding it, or it is damaged.",
+    "%zu of the %zu computers were deleted; then the computer list refused to delete %s (error 0x%08lX). Another "
+    "program may be holding it, or it is damaged.\n\nThe other computers are still in the computer list.",
+};
 
 } // namespace
 
@@ -48,15 +56,19 @@ void CComputerDeletion::Run(const ui::ListViewCtrl& view)
                                     MB_YESNO | MB_ICONQUESTION) != IDYES ||
         !m_scope.StillBound(binding))
         return;
-    if (IComputerList* list = m_scope.binding.List()) {
-        const LongJob job;
-        for (const std::string& name : names)
-            list->DeleteComputer(name.c_str());
-    }
+    IComputerList* list = m_scope.binding.List();
+    if (list == nullptr)
+        return;
+    CMassChange change(m_scope.window, m_scope.site, [this, binding] { return m_scope.StillBound(binding); });
+    const MassChangeOutcome outcome = change.Run(names,
+                                                 [&](size_t i) { return list->DeleteComputer(names[i].c_str()); });
+    if (outcome.windowGone)
+        return;
     // Both views list the computers.
     m_computers.Refresh();
     if (m_operations.List().itemCount() > 0)
         m_operations.Refresh();
     if (m_schedules.List().itemCount() > 0)
         m_schedules.Refresh();
+    change.Tell(outcome, kDeletionStoppedTexts);
 }

@@ -1,6 +1,7 @@
 // "Delete Selected Computers", which every view that lists computers offers: names
 // the computers of the selected rows in a question, deletes them from the computer
-// list when the user says yes, and refreshes every view that lists computers.
+// list when the user says yes (a CMassChange: progress with Cancel for many, and how
+// far it got when it stopped short), and refreshes every view that lists computers.
 #pragma once
 
 #include "console/computers/ComputerMgrJobScope.h"

@@ -87,9 +87,10 @@ void CComputerMgrMenus::RunOperationsMenuCommand(const ui::ListViewCtrl& clicked
         m_scope.BindIfUnbound();
         break;
     case kMenuDeleteOperations:
-        if (!fromComputers)
-            m_operations.DeleteSelectedOperations();
-        break;
+        if (fromComputers)
+            break;
+        m_operations.DeleteSelectedOperations();
+        return; // it refreshes the view it deleted from
     case kMenuDeleteComputers:
         m_deletion.Run(clicked);
         return; // it refreshes every view that lists computers
@@ -128,10 +129,10 @@ void CComputerMgrMenus::RunDropDownCommand(UINT command)
     case kMenuDeleteOperations:
         if (computersShown) {
             m_computers.Refresh();
+            m_operations.Refresh();
         } else {
-            m_operations.DeleteSelectedOperations();
+            m_operations.DeleteSelectedOperations(); // it refreshes the view it deleted from
         }
-        m_operations.Refresh();
         return;
     case kMenuRunWizard:
         if (IComputerList* list = m_scope.binding.List()) {

@@ -9,9 +9,9 @@
 
 class CComputerMgrStatusLine {
 public:
-    // Says why binding failed when it did, else why reading failed; hides the line
-    // when neither did.
-    void Update(HWND parent, HRESULT bindResult, HRESULT readResult);
+    // Says why binding failed when it did, else why reading failed and whether the
+    // view shows nothing or part of the list; hides the line when neither failed.
+    void Update(HWND parent, HRESULT bindResult, HRESULT readResult, bool nothingShown);
     // Lays the line along its parent's bottom: the height it takes (0 while hidden).
     int Place() const;
     // The bar, or nullptr before it was first needed.

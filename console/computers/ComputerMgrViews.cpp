@@ -9,6 +9,7 @@ void CComputerMgrViews::Create(HWND parent, HFONT headingFont, const ComputerMgr
 
 void CComputerMgrViews::OnDestroy()
 {
+    m_shown = kNoListView;
     m_computers.OnDestroy();
     m_operations.OnDestroy();
     m_schedules.OnDestroy();
@@ -36,12 +37,14 @@ bool CComputerMgrViews::IsList(HWND list) const
 
 int CComputerMgrViews::Visible() const
 {
-    for (int view = kComputersView; view <= kSchedulesView; ++view) {
-        const ui::ListViewCtrl* list = List(view);
-        if (list->isWindow() && IsWindowVisible(*list))
-            return view;
-    }
-    return kNoListView;
+    const ui::ListViewCtrl* list = List(m_shown);
+    return list != nullptr && list->isWindow() ? m_shown : static_cast<int>(kNoListView);
+}
+
+bool CComputerMgrViews::IsEmpty(int view) const
+{
+    const ui::ListViewCtrl* list = List(view);
+    return list == nullptr || !list->isWindow() || list->itemCount() == 0;
 }
 
 HRESULT CComputerMgrViews::ReadFailure(int view) const
@@ -86,6 +89,8 @@ void CComputerMgrViews::Show(int view)
 {
     if (view < kComputersView || view > kNoListView)
         return;
+    // Known before the refresh below, which has the status line say why it failed.
+    m_shown = view;
     for (int other = kComputersView; other <= kSchedulesView; ++other)
         List(other)->show(other == view ? SW_SHOW : SW_HIDE);
     const ui::ListViewCtrl* shown = List(view);

@@ -34,8 +34,11 @@ public:
     const ui::ListViewCtrl* List(int view) const;
     // True when list is one of the views' lists.
     bool IsList(HWND list) const;
-    // The view whose list shows, or kNoListView.
+    // The view whose list shows, or kNoListView. Kept rather than asked of the
+    // lists: while the window is being created it is not visible yet, nor are they.
     int Visible() const;
+    // True when the view's list holds no row.
+    bool IsEmpty(int view) const;
     // Why the view's last refresh stopped short (S_OK when it read everything).
     HRESULT ReadFailure(int view) const;
     void Refresh(int view);
@@ -50,4 +53,5 @@ private:
     CComputerView m_computers;
     COperationView m_operations;
     CScheduleView m_schedules;
+    int m_shown = kNoListView;
 };

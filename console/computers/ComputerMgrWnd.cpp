@@ -1,5 +1,6 @@
 #include "console/computers/ComputerMgrWnd.h"
 
+#include "console/app/LongJob.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/StorageSettingsChange.h"
@@ -125,7 +126,8 @@ void CComputerMgrWnd::CreateTabControl()
 // refresh stopped short.
 void CComputerMgrWnd::UpdateStatusLine()
 {
-    m_status.Update(m_hWnd, m_binding.ListResult(), ReadFailure(VisibleView()));
+    const int view = VisibleView();
+    m_status.Update(m_hWnd, m_binding.ListResult(), ReadFailure(view), m_views.IsEmpty(view));
     OnSize();
 }
 
@@ -216,6 +218,10 @@ void CComputerMgrWnd::UpdateDueBandButtons()
 
 bool CComputerMgrWnd::onCommand(WORD id, WORD, HWND control)
 {
+    // A command that reaches the window while a job runs (posted by another program,
+    // or queued before the job disabled it) would start a second job under the first.
+    if (LongJob::IsAnyRunning())
+        return true;
     switch (id) {
     case kCmdDeleteComputer:
     case kCmdRefresh:
@@ -247,14 +253,12 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
     }
     case kCmdDeleteOperation:
         DeleteSelectedOperations();
-        RefreshOperations();
         break;
     case kCmdCreateSchedule:
         CreateSchedule();
         break;
     case kCmdDeleteSchedule:
         DeleteSelectedSchedules();
-        RefreshSchedules();
         break;
     case kCmdModifySchedule:
         ModifySchedule();

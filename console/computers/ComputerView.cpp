@@ -93,47 +93,51 @@ HRESULT CComputerView::LoadComputersTable()
 {
     m_rows.clear();
     m_columns.clear();
+    // The names are the view's own column: it stands whatever the store answers, so
+    // the list never lies bare under the headings of an earlier fill.
+    m_columns.push_back(ComputerNameColumn());
     IComputerList* list = m_host.BoundList();
     if (list == nullptr)
         return S_OK;
     long items = 0;
     HRESULT failure = list->BeginSchemaItems(&items);
-    if (FAILED(failure))
-        return failure;
-    m_columns.push_back(ComputerNameColumn());
-    SchemaItem item{};
-    for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = list->NextSchemaItem(items, &item)) {
-        TerminateTexts(item);
-        if (item.type == SchemaItemSysInfo)
-            m_columns.push_back(item);
+    if (SUCCEEDED(failure)) {
+        SchemaItem item{};
+        for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = list->NextSchemaItem(items, &item)) {
+            TerminateTexts(item);
+            if (item.type == SchemaItemSysInfo)
+                m_columns.push_back(item);
+        }
+        list->EndSchemaItems(items);
     }
 
+    // Without the columns' records the computers are still listed by name: they are
+    // there to be seen and deleted.
     long computers = 0;
-    failure = list->BeginComputers(&computers);
-    if (SUCCEEDED(failure)) {
-        char name[260] = "";
-        for (HRESULT hr = list->FirstComputer(computers, name, sizeof(name)); SUCCEEDED(hr);
-             hr = list->NextComputer(computers, name, sizeof(name))) {
-            name[sizeof(name) - 1] = '\0';
-            std::vector<std::string> row;
-            row.reserve(m_columns.size());
-            row.emplace_back(name);
-            for (size_t column = 1; column < m_columns.size(); ++column) {
-                std::string text = kNotAvailable;
-                if (SUCCEEDED(failure)) {
-                    const HRESULT read = ReadSysInfo(*list, name, m_columns[column], text);
-                    if (FAILED(read)) {
-                        failure = read;
-                        text = kNotAvailable;
-                    }
+    const HRESULT begun = list->BeginComputers(&computers);
+    if (FAILED(begun))
+        return FAILED(failure) ? failure : begun;
+    char name[260] = "";
+    for (HRESULT hr = list->FirstComputer(computers, name, sizeof(name)); SUCCEEDED(hr);
+         hr = list->NextComputer(computers, name, sizeof(name))) {
+        name[sizeof(name) - 1] = '\0';
+        std::vector<std::string> row;
+        row.reserve(m_columns.size());
+        row.emplace_back(name);
+        for (size_t column = 1; column < m_columns.size(); ++column) {
+            std::string text = kNotAvailable;
+            if (SUCCEEDED(failure)) {
+                const HRESULT read = ReadSysInfo(*list, name, m_columns[column], text);
+                if (FAILED(read)) {
+                    failure = read;
+                    text = kNotAvailable;
                 }
-                row.push_back(std::move(text));
             }
-            m_rows.push_back(ListRow{std::move(row), 0});
+            row.push_back(std::move(text));
         }
-        list->EndComputers(computers);
+        m_rows.push_back(ListRow{std::move(row), 0});
     }
-    list->EndSchemaItems(items);
+    list->EndComputers(computers);
     return FAILED(failure) ? failure : S_OK;
 }
 
@@ -196,15 +200,16 @@ void CComputerView::FillVirtual()
     DeleteAllListColumns(m_list);
     m_columnItems.clear();
     m_rows.clear();
+    // The names' column stands whatever the store answers (see LoadComputersTable).
+    const SchemaItem nameColumn = ComputerNameColumn();
+    InsertListColumn(m_list, 0, nameColumn.description);
+    m_columnItems[0] = nameColumn;
     IComputerList* list = m_host.BoundList();
     if (list == nullptr)
         return;
     long items = 0;
     HRESULT failure = list->BeginSchemaItems(&items);
     if (SUCCEEDED(failure)) {
-        const SchemaItem nameColumn = ComputerNameColumn();
-        InsertListColumn(m_list, 0, nameColumn.description);
-        m_columnItems[0] = nameColumn;
         SchemaItem item{};
         for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = list->NextSchemaItem(items, &item)) {
             TerminateTexts(item);
@@ -217,10 +222,11 @@ void CComputerView::FillVirtual()
         list->EndSchemaItems(items);
     }
     std::vector<std::string> names;
+    const HRESULT read = ReadComputerNames(*list, names);
     if (SUCCEEDED(failure))
-        failure = ReadComputerNames(*list, names);
+        failure = read;
     m_readFailure = FAILED(failure) ? failure : S_OK;
-    if (SUCCEEDED(failure)) {
+    if (SUCCEEDED(read)) {
         m_list.setItemCount(names.size(), LVSICF_NOINVALIDATEALL);
         for (const std::string& name : names) {
             const int row = m_list.insertItem(m_list.itemCount(), name.c_str(), 0);

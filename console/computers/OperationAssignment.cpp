@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 
-#include "console/app/LongJob.h"
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/ComputerRecords.h"
 #include "console/computers/ListViewRows.h"
+#include "console/computers/MassChange.h"
 #include "console/computers/TextMessageData.h"
 #include "console/computers/TextMsgDlg.h"
 #include "console/computers/UploadFile.h"
@@ -21,13 +21,15 @@ constexpr char kCopyAndRunFormat[] = "Copy and run ";
 constexpr char kLaunchFormat[] = "Launch ";
 constexpr char kInputEllipsis[] = "...";
 constexpr char kUploadFailedCaption[] = "Computer Manager";
-constexpr size_t kProgressFromComputers = 50;
-constexpr char kNotStoredFormat[] =
-    "The operation \"%s\" could not be stored for any of the %zu computers (error 0x%08lX): another program may be "
-    "holding the computer list, or it is damaged.\n\nNothing was assigned.";
-constexpr char kPartlyStoredFormat[] =
-    "The operation \"%s\" was stored for %zu of the %zu computers; then the computer list refused it (error "
-    "0x%08lX): another program may be holding it, or it is damaged.\n\nThe other computers were not assigned it.";
+constexpr char kOperationLeadFormat[] = "The operation \"%s\" ";
+constexpr MassChangeTexts kAssignmentStoppedTexts{
+    "was stored for %zu of the %zu computers; Cancel was pressed before %s.\n\nThe other computers were not "
+    "assigned it.",
+    "could not be stored for any of the %zu computers: the computer list refused it for %s (error 0x%08lX). "
+    "Another program may be holding it, or it is damaged.\n\nNothing was assigned.",
+    "was stored for %zu of the %zu computers; then the computer list refused it for %s (error 0x%08lX). Another "
+    "program may be holding it, or it is damaged.\n\nThe other computers were not assigned it.",
+};
 constexpr char kUploadFailedFormat[] =
     "The program %s could not be copied to the storage location (error 0x%08lX).\n\nNo operation was assigned.";
 
@@ -127,42 +129,14 @@ void COperationAssignment::Run(const ui::ListViewCtrl& view, UINT command)
     op.data_size = static_cast<long>(data.size());
     // Each computer's operation is a write of its own to the store, which takes a
     // while for thousands: the user sees how far it got and may stop it there.
-    const LongJob job;
-    std::unique_ptr<ui::JobProgress> progress;
-    if (computers.size() >= kProgressFromComputers)
-        progress = m_scope.site.ShowProgress(m_scope.window, static_cast<int>(computers.size()));
-    size_t stored = 0;
-    HRESULT failure = S_OK;
-    for (const std::string& computer : computers) {
-        if (progress != nullptr) {
-            progress->SetText(computer.c_str());
-            if (progress->IsCancelled() || !m_scope.StillBound(binding))
-                break;
-        }
+    const std::vector<std::string> names(computers.begin(), computers.end());
+    CMassChange change(m_scope.window, m_scope.site, [this, binding] { return m_scope.StillBound(binding); });
+    const MassChangeOutcome outcome = change.Run(names, [&](size_t i) {
         long opId = 0;
-        failure = list->AddPendingOperation(computer.c_str(), &op, kAssignPriority, &opId);
-        // A store that refused one refuses the next the same way, a locked one only
-        // after the same wait.
-        if (FAILED(failure))
-            break;
-        ++stored;
-        if (progress != nullptr)
-            progress->Step();
-    }
-    progress.reset();
-    if (FAILED(failure) && m_scope.StillBound(binding))
-        ReportUnstored(description, stored, computers.size(), failure);
-}
-
-void COperationAssignment::ReportUnstored(const std::string& description, size_t stored, size_t computers,
-                                          HRESULT failure)
-{
-    std::vector<char> text(sizeof(kNotStoredFormat) + sizeof(kPartlyStoredFormat) + description.size() + 64);
-    if (stored == 0)
-        std::snprintf(text.data(), text.size(), kNotStoredFormat, description.c_str(), computers,
-                      static_cast<unsigned long>(failure));
-    else
-        std::snprintf(text.data(), text.size(), kPartlyStoredFormat, description.c_str(), stored, computers,
-                      static_cast<unsigned long>(failure));
-    m_scope.site.ShowMessageBox(m_scope.window, text.data(), kUploadFailedCaption, MB_OK | MB_ICONEXCLAMATION);
+        return list->AddPendingOperation(names[i].c_str(), &op, kAssignPriority, &opId);
+    });
+    // The description comes from the store and the user: it is never a format.
+    std::vector<char> lead(sizeof(kOperationLeadFormat) + description.size());
+    std::snprintf(lead.data(), lead.size(), kOperationLeadFormat, description.c_str());
+    change.Tell(outcome, kAssignmentStoppedTexts, lead.data());
 }

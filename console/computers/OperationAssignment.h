@@ -2,7 +2,8 @@
 // operations view offer: the menu of the operations there are, one sub-menu per
 // application, and assigning the chosen one to the computers of the selected rows,
 // with the input it asks for (a program, a text message). Storing it for thousands of
-// computers shows a progress window with Cancel; a store that refuses it is reported.
+// computers shows a progress window with Cancel (a CMassChange); an assignment that
+// stopped short, cancelled or refused by the store, says how far it got.
 #pragma once
 
 #include <windows.h>
@@ -26,7 +27,6 @@ public:
 
 private:
     bool AskInput(const SchemaItem& item, unsigned binding, std::string& description, std::vector<BYTE>& data);
-    void ReportUnstored(const std::string& description, size_t stored, size_t computers, HRESULT failure);
 
     const ComputerMgrJobScope& m_scope;
 };

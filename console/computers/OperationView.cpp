@@ -5,12 +5,21 @@
 #include "console/computers/ComputerRecords.h"
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
+#include "console/computers/MassChange.h"
 #include "console/computers/OperationStatus.h"
 
 namespace {
 
 constexpr long kAllStatuses = PendingOpPending | PendingOpExecuting | PendingOpCompleted | PendingOpCancelled;
 constexpr char kNoOperations[] = "(No Pending Operations)";
+constexpr MassChangeTexts kDeletionStoppedTexts{
+    "%zu of the %zu operations were deleted; Cancel was pressed before those of %s.\n\nThe other operations are "
+    "still pending.",
+    "None of the %zu operations was deleted: the computer list refused to delete one of %s (error 0x%08lX). "
+    "Another program may be holding it, or it is damaged.",
+    "%zu of the %zu operations were deleted; then the computer list refused to delete one of %s (error 0x%08lX). "
+    "Another program may be holding it, or it is damaged.\n\nThe other operations are still pending.",
+};
 
 } // namespace
 
@@ -53,7 +62,6 @@ void COperationView::Refresh()
         return;
     const HRESULT hr = LoadPendingOperations();
     m_readFailure = FAILED(hr) ? hr : S_OK;
-    m_host.UpdateStatusLine();
     std::vector<GroupedRow> rows;
     rows.reserve(m_rows.size());
     for (const PendingOperationRow& operation : m_rows) {
@@ -70,6 +78,8 @@ void COperationView::Refresh()
         rows.push_back(std::move(row));
     }
     FillGroupedList(m_list, rows);
+    // The line says what the list holds now.
+    m_host.UpdateStatusLine();
     m_host.UpdateBandButtons(kOperationsView);
 }
 
@@ -78,10 +88,22 @@ void COperationView::DeleteSelectedOperations()
     IComputerList* list = m_host.BoundList();
     if (list == nullptr)
         return;
+    std::vector<std::string> computers;
+    std::vector<long> ids;
     WalkRowsWithComputer(m_list, [&](int, const std::string& computer, LPARAM data, bool selected) {
-        if (selected && CarriesRecordId(data))
-            list->DeletePendingOperation(computer.c_str(), static_cast<long>(data));
+        if (selected && CarriesRecordId(data)) {
+            computers.push_back(computer);
+            ids.push_back(static_cast<long>(data));
+        }
     });
+    const unsigned binding = m_host.Binding();
+    CMassChange change(m_host.Window(), m_host.Site(), [this, binding] { return m_host.StillBound(binding); });
+    const MassChangeOutcome outcome = change.Run(
+        computers, [&](size_t i) { return list->DeletePendingOperation(computers[i].c_str(), ids[i]); });
+    if (outcome.windowGone)
+        return;
+    Refresh();
+    change.Tell(outcome, kDeletionStoppedTexts);
 }
 
 void COperationView::UpdateButtons(const ui::ToolBarCtrl& toolbar) const

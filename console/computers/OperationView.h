@@ -27,6 +27,8 @@ public:
     HRESULT ReadFailure() const { return m_readFailure; }
 
     void Refresh();
+    // Deletes the operations of the selected rows (a CMassChange), then refreshes and
+    // says how far it got when it stopped short.
     void DeleteSelectedOperations();
     void UpdateButtons(const ui::ToolBarCtrl& toolbar) const;
     // Draws the grouped rows: the other notifications are the window's.

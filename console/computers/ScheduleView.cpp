@@ -5,6 +5,7 @@
 #include "console/computers/DowntimeInfoDlg.h"
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
+#include "console/computers/MassChange.h"
 #include "console/computers/ScheduleFormat.h"
 #include "complist/ComputerList.h"
 #include "handles/GdiHandles.h"
@@ -14,6 +15,22 @@ namespace {
 constexpr char kNoSchedules[] = "(No Disabled Security Scheduled)";
 constexpr char kMultipleComputers[] = "Multiple Computers";
 constexpr char kUnknownComputer[] = "Unknown";
+constexpr MassChangeTexts kCreationStoppedTexts{
+    "The schedule was stored for %zu of the %zu computers; Cancel was pressed before %s.\n\nThe other computers "
+    "were not given it.",
+    "The schedule could not be stored for any of the %zu computers: the computer list refused it for %s (error "
+    "0x%08lX). Another program may be holding it, or it is damaged.",
+    "The schedule was stored for %zu of the %zu computers; then the computer list refused it for %s (error "
+    "0x%08lX). Another program may be holding it, or it is damaged.\n\nThe other computers were not given it.",
+};
+constexpr MassChangeTexts kDeletionStoppedTexts{
+    "%zu of the %zu schedules were deleted; Cancel was pressed before those of %s.\n\nThe other schedules are "
+    "still in place.",
+    "None of the %zu schedules was deleted: the computer list refused to delete one of %s (error 0x%08lX). Another "
+    "program may be holding it, or it is damaged.",
+    "%zu of the %zu schedules were deleted; then the computer list refused to delete one of %s (error 0x%08lX). "
+    "Another program may be holding it, or it is damaged.\n\nThe other schedules are still in place.",
+};
 
 enum ScheduleMenuCommand : UINT { kMenuCreate = 1, kMenuModify = 2, kMenuDelete = 3, kMenuRefresh = 4 };
 
@@ -58,7 +75,6 @@ void CScheduleView::Refresh()
         return;
     const HRESULT hr = LoadDowntimeSchedules();
     m_readFailure = FAILED(hr) ? hr : S_OK;
-    m_host.UpdateStatusLine();
     std::vector<GroupedRow> rows;
     rows.reserve(m_rows.size());
     for (const DowntimeScheduleRow& entry : m_rows) {
@@ -78,6 +94,8 @@ void CScheduleView::Refresh()
         rows.push_back(std::move(row));
     }
     FillGroupedList(m_list, rows);
+    // The line says what the list holds now.
+    m_host.UpdateStatusLine();
     m_host.UpdateBandButtons(kSchedulesView);
 }
 
@@ -101,15 +119,20 @@ void CScheduleView::CreateSchedule()
     const unsigned binding = m_host.Binding();
     if (!EditSchedule(row) || !m_host.StillBound(binding))
         return;
-    if (IComputerList* list = m_host.BoundList()) {
-        const DowntimeSchedule record = row.Record();
-        for (const std::string& computer : computers) {
-            DowntimeSchedule copy = record;
-            long downId = 0;
-            list->AddDowntimeSchedule(computer.c_str(), &copy, &downId);
-        }
-    }
+    IComputerList* list = m_host.BoundList();
+    if (list == nullptr)
+        return;
+    const DowntimeSchedule record = row.Record();
+    CMassChange change(m_host.Window(), m_host.Site(), [this, binding] { return m_host.StillBound(binding); });
+    const MassChangeOutcome outcome = change.Run(computers, [&](size_t i) {
+        DowntimeSchedule copy = record;
+        long downId = 0;
+        return list->AddDowntimeSchedule(computers[i].c_str(), &copy, &downId);
+    });
+    if (outcome.windowGone)
+        return;
     Refresh();
+    change.Tell(outcome, kCreationStoppedTexts);
 }
 
 void CScheduleView::ModifySchedule()
@@ -151,10 +174,22 @@ void CScheduleView::DeleteSelectedSchedules()
     IComputerList* list = m_host.BoundList();
     if (list == nullptr)
         return;
+    std::vector<std::string> computers;
+    std::vector<long> ids;
     WalkRowsWithComputer(m_list, [&](int, const std::string& computer, LPARAM data, bool selected) {
-        if (selected && CarriesRecordId(data))
-            list->DeleteDowntimeSchedule(computer.c_str(), static_cast<long>(data));
+        if (selected && CarriesRecordId(data)) {
+            computers.push_back(computer);
+            ids.push_back(static_cast<long>(data));
+        }
     });
+    const unsigned binding = m_host.Binding();
+    CMassChange change(m_host.Window(), m_host.Site(), [this, binding] { return m_host.StillBound(binding); });
+    const MassChangeOutcome outcome = change.Run(
+        computers, [&](size_t i) { return list->DeleteDowntimeSchedule(computers[i].c_str(), ids[i]); });
+    if (outcome.windowGone)
+        return;
+    Refresh();
+    change.Tell(outcome, kDeletionStoppedTexts);
 }
 
 bool CScheduleView::OneScheduleSelected() const
@@ -198,7 +233,6 @@ void CScheduleView::RunMenuCommand(UINT command)
         break;
     case kMenuDelete:
         DeleteSelectedSchedules();
-        Refresh();
         break;
     case kMenuRefresh:
         m_host.BindAgainIfUnbound();

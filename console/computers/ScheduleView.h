@@ -25,6 +25,9 @@ public:
     HRESULT ReadFailure() const { return m_readFailure; }
 
     void Refresh();
+    // Creating one schedule for every selected computer and deleting the selected
+    // schedules are CMassChanges: each refreshes the view and says how far it got
+    // when it stopped short.
     void CreateSchedule();
     void ModifySchedule();
     void DeleteSelectedSchedules();

@@ -1,23 +1,24 @@
 #include "console/frame/FileVersionDlg.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "console/admin/SystemMessage.h"
 #include "console/app/RegistryValues.h"
 #include "console/frame/FileGroupCopy.h"
 #include "console/frame/FileVersionInfo.h"
 #include "console/snapins/SnapinMgr.h"
-#include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
-#include "ui/WaitCursor.h"
 
 namespace {
 
 constexpr char kAllFilesPattern[] = "*.*";
+// Posted by the fill's thread: rows wait to be taken, or the fill has ended.
+constexpr UINT kRowsReadyMessage = WM_APP + 1;
 
 } // namespace
 
@@ -35,6 +36,8 @@ bool CFileVersionDlg::onInit()
     m_entries.clear();
     m_tree.attach(item(IDC_FILE_VERSIONS_FOLDERS));
     m_list.attach(item(IDC_FILE_VERSIONS_FILES));
+    m_progressText = item(IDC_FILE_VERSIONS_PROGRESS);
+    m_cancelButton = item(IDC_FILE_VERSIONS_CANCEL);
     centerWindow();
     AddColumns();
     AddSnapinFolders();
@@ -44,6 +47,11 @@ bool CFileVersionDlg::onInit()
 
 void CFileVersionDlg::onDestroyed()
 {
+    // Before anything the thread reads from goes: no thread outlives the window.
+    m_fill.reset();
+    m_job.reset();
+    m_progressText = nullptr;
+    m_cancelButton = nullptr;
     m_tree.attach(nullptr);
     m_list.attach(nullptr);
     m_entries.clear();
@@ -133,66 +141,112 @@ bool CFileVersionDlg::onNotify(NMHDR* header, LRESULT& result)
     return true;
 }
 
+bool CFileVersionDlg::onButtonClicked(WORD id)
+{
+    if (id != IDC_FILE_VERSIONS_CANCEL)
+        return false;
+    if (m_fill != nullptr) {
+        m_fill->Cancel();
+        TakeRows();
+    }
+    return true;
+}
+
+bool CFileVersionDlg::onMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result)
+{
+    if (msg != kRowsReadyMessage)
+        return false;
+    // One may still come after its fill was stopped and taken in whole.
+    if (m_fill != nullptr)
+        TakeRows();
+    result = TRUE;
+    return true;
+}
+
 void CFileVersionDlg::ShowFolder(HTREEITEM item)
 {
-    const ui::WaitCursor wait;
-    // A list that draws itself after each row takes seconds for a folder of a few
-    // thousand files, where the rows alone take a fraction of one.
-    const ui::RedrawHeld held(m_list.handle());
+    StopFill();
     m_list.deleteAllItems();
+    SetWindowTextA(m_progressText, "");
     const auto* entry = item != nullptr ? reinterpret_cast<const FolderEntry*>(m_tree.itemData(item)) : nullptr;
     if (entry == nullptr)
         return;
 
+    FileVersionSource source;
     if (entry->listed) {
-        AddRows(entry->folder, entry->files);
-        return;
-    }
-
-    std::string pattern;
-    if (!JoinFolderAndName(entry->folder, kAllFilesPattern, pattern))
-        return;
-    // A heading's text is a pattern rather than a folder ("Velmora Tervane*.*"): what
-    // it finds lies in the folder part of that pattern, the current folder when it
-    // has none.
-    const std::string folder = entry->folder.substr(0, entry->folder.find_last_of("\\/:") + 1);
-    WIN32_FIND_DATAA found{};
-    std::vector<std::string> names;
-    {
-        // Closed before the rows go in.
-        const handles::FindHandle search(FindFirstFileA(pattern.c_str(), &found));
-        if (!search)
+        source.folder = entry->folder;
+        source.listed = true;
+        source.names = entry->files;
+    } else {
+        if (!JoinFolderAndName(entry->folder, kAllFilesPattern, source.pattern))
             return;
-        do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                names.emplace_back(found.cFileName);
-        } while (FindNextFileA(search.get(), &found));
+        // A heading's text is a pattern rather than a folder ("Velmora Tervane*.*"):
+        // what it finds lies in the folder part of that pattern, the current folder
+        // when it has none.
+        source.folder = entry->folder.substr(0, entry->folder.find_last_of("\\/:") + 1);
     }
-    AddRows(folder, names);
+    m_job.emplace();
+    m_fill = std::make_unique<FileVersionFill>(m_hWnd, kRowsReadyMessage, std::move(source));
+    if (!m_fill->Start())
+        TakeRows();
 }
 
-void CFileVersionDlg::AddRows(const std::string& folder, std::vector<std::string> names)
+void CFileVersionDlg::TakeRows()
 {
-    // Sorted once here, in the order the list keeps, so each row lands at the end
-    // of the list instead of being moved into place.
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
-    });
-    for (const std::string& name : names)
-        AddRow(folder, name);
+    FileVersionProgress progress;
+    const std::vector<FileVersionRow> rows = m_fill->TakeRows(progress);
+    if (!rows.empty()) {
+        // The names come sorted: each row goes at the end. Drawn once per batch, not
+        // once per row.
+        const ui::RedrawHeld held(m_list.handle());
+        for (const FileVersionRow& row : rows) {
+            const int at = m_list.insertItem(m_list.itemCount(), row.name.c_str());
+            if (at < 0)
+                continue;
+            m_list.setItemText(at, 1, row.stamp.c_str());
+            m_list.setItemText(at, 2, row.version.c_str());
+        }
+    }
+    ShowProgress(progress);
+    if (progress.ended) {
+        m_fill.reset();
+        m_job.reset();
+        ShowCancel(false);
+    }
 }
 
-void CFileVersionDlg::AddRow(const std::string& folder, const std::string& name)
+void CFileVersionDlg::ShowProgress(const FileVersionProgress& progress)
 {
-    std::string path;
-    const bool fits = JoinFolderAndName(folder, name, path);
-    const std::string stamp = fits ? FileTimeStampText(path) : kFileNotFoundText;
-    const std::string version = fits ? FileVersionText(path) : kNotAvailableText;
-
-    // The list keeps itself sorted: the row lands where its name belongs.
-    const int row = m_list.insertItem(m_list.itemCount(), name.c_str());
-    if (row < 0)
+    if (progress.searchError != 0) {
+        SetWindowTextA(m_progressText, (kSearchFailedText + SystemMessage(progress.searchError)).c_str());
         return;
-    m_list.setItemText(row, 1, stamp.c_str());
-    m_list.setItemText(row, 2, version.c_str());
+    }
+    if (progress.total < kProgressFromFiles)
+        return;
+    const char* format = progress.cancelled ? kFillCancelledFormat
+        : progress.ended                    ? kFilesReadFormat
+                                            : kReadingFilesFormat;
+    char text[160];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned long>(progress.read),
+                  static_cast<unsigned long>(progress.total));
+    SetWindowTextA(m_progressText, text);
+    if (!progress.ended)
+        ShowCancel(true);
+}
+
+void CFileVersionDlg::ShowCancel(bool shown)
+{
+    if ((IsWindowVisible(m_cancelButton) != FALSE) == shown)
+        return;
+    // A hidden button keeps the focus it had: the keys would go nowhere.
+    if (!shown && GetFocus() == m_cancelButton)
+        SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDCANCEL)), TRUE);
+    ShowWindow(m_cancelButton, shown ? SW_SHOW : SW_HIDE);
+}
+
+void CFileVersionDlg::StopFill()
+{
+    m_fill.reset();
+    m_job.reset();
+    ShowCancel(false);
 }

@@ -30,6 +30,17 @@ done
 snapins='HKLM\SOFTWARE\Kestrane\VOS\SnapIns'
 path=$(reg_value "$snapins" Sample) || path=""
 check "SampleSnapin.dll: the snap-in entry names the built file ($path)" names_file "$path" "$bin/SampleSnapin.dll"
+# The per-user "Path" that the client runtime gives each user: the built console's
+# folder, with its closing backslash, which is what "ReplFolder" is made from.
+console_key='HKCU\SOFTWARE\Kestrane\VOS'
+path=$(reg_value "$console_key" Path) || path=""
+folder=$(unix_path "$path") || folder=""
+check "the per-user \"Path\" names the bin folder ($path)" bash -c '[[ $1 == *\\ && -d $2 && $2 -ef $3 ]]' _ \
+  "$path" "$folder" "$bin"
+# A stale one from an earlier run, or none, gives way to this checkout's.
+"$wine64_bin" reg add "$console_key" /v Path /t REG_SZ /d 'C:\Elsewhere\' /f >/dev/null 2>&1
+check "40-console-path.sh succeeds over a stale \"Path\"" bash "$prepare/40-console-path.sh" "$bin"
+check "... which names the bin folder again" bash -c '[[ $1 == "$2" ]]' _ "$(reg_value "$console_key" Path)" "$path"
 
 # A step whose file is missing stops with a message and leaves nothing behind.
 empty=$(mktemp -d)
@@ -43,8 +54,10 @@ check "... and leaves the class unregistered" \
 rmdir "$empty"
 
 # VOS.exe alone in a folder, with no language module to find: after the two boxes
-# that say so, it runs on its own English resources.
+# that say so, it runs on its own English resources. The per-user "Path" would lead
+# it to the bin folder's module, so it goes for this run.
 bash "$prepare/20-privilege.sh" "$bin" >/dev/null
+"$wine64_bin" reg delete "$console_key" /v Path /f >/dev/null 2>&1
 alone=$(mktemp -d)
 cp "$bin/VOS.exe" "$alone/"
 source "$here/window-probe.sh"

@@ -52,6 +52,19 @@ public:
         userValues.erase(name);
         return true;
     }
+    RegistryRead ReadWholeUserValue(const char* name, RegistryValueCopy& value) override
+    {
+        const auto found = userValues.find(name);
+        if (found == userValues.end())
+            return RegistryRead::Absent;
+        value.type = REG_BINARY;
+        value.data.assign(found->second.begin(), found->second.end());
+        return RegistryRead::Read;
+    }
+    bool RestoreUserValue(const char* name, const RegistryValueCopy& value) override
+    {
+        return WriteUserValue(name, value.data.data(), static_cast<DWORD>(value.data.size()));
+    }
     bool SavePrivilegeData() override { return savePrivilegeData && savePrivilegeData(); }
 
     IFileObjects* files = nullptr;

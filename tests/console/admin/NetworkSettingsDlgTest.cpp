@@ -132,6 +132,23 @@ TEST_F(NetworkSettingsDlgTest, OpensWithTheStoredChoiceAndNothingChanged)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Every server name the attach takes, up to its 259 characters, reads back whole.
+TEST_F(NetworkSettingsDlgTest, StoredServerNameReadsBackWholeUpToItsLongestLength)
+{
+    for (const size_t length : {1u, 257u, 258u, 259u}) {
+        const std::string name(length, 'S');
+        ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
+        ASSERT_EQ(S_OK, files->SetLocation(name.c_str())) << length;
+        Dialog dialog(services);
+        dialog.script = [&](const DialogControls& d) {
+            EXPECT_TRUE(d.Ticked(IDC_NS_SERVER)) << length;
+            EXPECT_EQ(name, d.Text(IDC_NS_SERVER_NAME)) << length;
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(0, Run(dialog)) << length;
+    }
+}
+
 TEST_F(NetworkSettingsDlgTest, SuitePathStoredWithoutItsNulStillGivesTheSettingsFolder)
 {
     const std::string suite = newFolder.path() + "\\suite";

@@ -247,6 +247,125 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
     }
 }
 
+// A per-user value as it is stored: its type and its bytes; "<absent>" when there is none.
+std::string StoredValue(const char* name)
+{
+    RegistryValueCopy value;
+    switch (ReadRegistryWhole(HKEY_CURRENT_USER, kUserSettingsKey, name, value)) {
+    case RegistryRead::Read:
+        return std::to_string(value.type) + ":" + std::string(value.data.begin(), value.data.end());
+    case RegistryRead::Absent:
+        return "<absent>";
+    default:
+        return "<unreadable>";
+    }
+}
+
+// Values the console never wrote itself: a folder longer than any buffer of the
+// console's, numbers stored as REG_DWORD and a text as REG_SZ.
+class PreviousValuesTest : public ReplicationDlgTest {
+protected:
+    void SetUp() override
+    {
+        ReplicationDlgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetUserText("Path", "C:\\A\\");
+        const std::string folder = "C:\\" + std::string(300, 'f') + "\\repl";
+        ASSERT_EQ(308u, folder.size());
+        const DWORD zero = 0;
+        const DWORD one = 1;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplFolderValue, REG_SZ, folder.c_str(),
+                                  static_cast<DWORD>(folder.size() + 1)));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplEnableValue, REG_DWORD, &one, sizeof one));
+        ASSERT_EQ(
+            ERROR_SUCCESS,
+            RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplOverrideValue, REG_DWORD, &zero, sizeof zero));
+        for (const char* name : {kReplFolderValue, kReplEnableValue, kReplOverrideValue})
+            before.push_back(StoredValue(name));
+        failingFiles.inner = files.get();
+    }
+
+    // Override + this computer + OK, the way the user does it; the box's text.
+    std::string StoreThisComputer(SettingsConsole& console)
+    {
+        Boxes().clear();
+        ReplicationDialog dialog(console, kShowStoredReplication);
+        dialog.script = [&](const DialogControls& d) {
+            d.Choose(IDC_REPL_OVERRIDE);
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open());
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+        EXPECT_EQ(1u, Boxes().size());
+        return Boxes().empty() ? std::string() : Boxes()[0].text;
+    }
+
+    std::vector<std::string> Stored() const
+    {
+        std::vector<std::string> now;
+        for (const char* name : {kReplFolderValue, kReplEnableValue, kReplOverrideValue})
+            now.push_back(StoredValue(name));
+        return now;
+    }
+
+    std::vector<std::string> before;
+    RecordingFileObjects failingFiles;
+};
+
+// A write fails after others were written: each written value comes back whole and
+// with its own type, the long folder included.
+TEST_F(PreviousValuesTest, ValuesPutBackAfterAFailureComeBackWholeWithTheirOwnTypes)
+{
+    const struct {
+        const char* failingWrite;
+        bool switchFails;
+        const char* reason;
+    } cases[] = {
+        {kReplEnableValue, false, kRegistryFailed},
+        {kReplOverrideValue, false, kRegistryFailed},
+        {nullptr, true, kSwitchFailed},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.failingWrite ? c.failingWrite : "switch";
+        failingFiles.failures.clear();
+        if (c.switchFails)
+            failingFiles.failures["SetReplicationEnabled(0)"] = E_ACCESSDENIED;
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges.get());
+        failing.failingWrite = c.failingWrite;
+        EXPECT_EQ(std::string(kNothingStored) + c.reason, StoreThisComputer(failing)) << name;
+        EXPECT_LE(2, failing.writes) << name;
+        EXPECT_EQ(before, Stored()) << name;
+        EXPECT_EQ(FALSE, NetworkWide()) << name;
+    }
+}
+
+// A value that cannot be read could not be put back: nothing at all is written,
+// and the message names it.
+TEST_F(PreviousValuesTest, AValueThatCannotBeReadStopsTheStoreBeforeAnyWrite)
+{
+    for (const char* unreadable : {kReplFolderValue, kReplEnableValue, kReplOverrideValue}) {
+        failingFiles.failures.clear();
+        failingFiles.failures["SetReplicationEnabled(0)"] = E_ACCESSDENIED;
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges.get());
+        failing.failingRead = unreadable;
+        failing.failingWrite = kReplOverrideValue;
+        EXPECT_EQ(std::string(kNothingStored) + "the present value of \"" + unreadable +
+                      "\" could not be read, so it could not have been put back after a failure.",
+                  StoreThisComputer(failing))
+            << unreadable;
+        EXPECT_EQ(0, failing.writes) << unreadable;
+        EXPECT_EQ(before, Stored()) << unreadable;
+        EXPECT_EQ(FALSE, NetworkWide()) << unreadable;
+    }
+}
+
 // Without a full installation folder "ReplFolder" would be the bare "repl".
 TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallationFolder)
 {

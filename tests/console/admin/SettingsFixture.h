@@ -50,7 +50,8 @@ inline constexpr char kNoDialogs[] = "fail";
 
 // The application object as the settings windows take it, its per-user values in
 // the (redirected) registry; its log lines are kept, and one named write or every
-// removal can be made to fail. The servers are the fixture's: it never releases them.
+// removal can be made to fail, and so can every read of one named value; the writes
+// are counted. The servers are the fixture's: it never releases them.
 class SettingsConsole : public CVOSApp {
 public:
     explicit SettingsConsole(std::vector<std::string>& lines) : m_lines(lines) { SetNames(kTitle, ""); }
@@ -58,16 +59,29 @@ public:
     void Log(const char* line) override { m_lines.push_back(line); }
     bool WriteUserValue(const char* name, const void* data, DWORD size) override
     {
+        ++writes;
         if (failingWrite != nullptr && std::strcmp(name, failingWrite) == 0)
             return false;
         return CVOSApp::WriteUserValue(name, data, size);
     }
     bool DeleteUserValue(const char* name) override { return !failingDeletes && CVOSApp::DeleteUserValue(name); }
+    bool ReadUserValue(const char* name, void* buffer, DWORD size) override
+    {
+        return !Unreadable(name) && CVOSApp::ReadUserValue(name, buffer, size);
+    }
+    RegistryRead ReadWholeUserValue(const char* name, RegistryValueCopy& value) override
+    {
+        return Unreadable(name) ? RegistryRead::Failed : CVOSApp::ReadWholeUserValue(name, value);
+    }
 
     const char* failingWrite = nullptr;
+    const char* failingRead = nullptr;
     bool failingDeletes = false;
+    int writes = 0;
 
 private:
+    bool Unreadable(const char* name) const { return failingRead != nullptr && std::strcmp(name, failingRead) == 0; }
+
     std::vector<std::string>& m_lines;
 };
 

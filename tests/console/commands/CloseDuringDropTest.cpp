@@ -84,8 +84,9 @@ TEST_F(CloseDuringDropTest, CommandsCloseAndLogOffWaitForTheDropAndTheCloseFollo
             out << "DIR\t2\tBig\tuser" << n << "\r\n";
     }
     IFileObjects* standIn = nullptr;
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
-                                     reinterpret_cast<void**>(&standIn)));
+    ASSERT_EQ(S_OK,
+              CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
+                               reinterpret_cast<void**>(&standIn)));
     const std::string location = std::string(kFolderLocationPrefix) + storage.path() + "\\";
     ASSERT_EQ(S_OK, standIn->Initialize(location.c_str(), static_cast<DWORD>(location.size())));
     ASSERT_EQ(S_OK, standIn->GetGroupManager(&files.front.inner));

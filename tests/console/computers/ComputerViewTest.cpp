@@ -7,7 +7,6 @@
 #include "console/computers/BuiltInSchemaItems.h"
 #include "handles/GdiHandles.h"
 #include "tests/console/computers/ForwardingComputerList.h"
-#include "tests/support/FileObjectsWithoutGroups.h"
 #include "tests/support/PrintedClient.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -186,19 +185,6 @@ public:
             return E_FAIL;
         return m_inner.GetSysInfo(name, appId, id, data, size);
     }
-};
-
-class FilesHandingOut : public admin_test::FileObjectsWithoutGroups {
-public:
-    explicit FilesHandingOut(IComputerList& list) : m_list(list) {}
-    HRESULT STDMETHODCALLTYPE GetComputerList(IComputerList** list) override
-    {
-        *list = &m_list;
-        return S_OK;
-    }
-
-private:
-    IComputerList& m_list;
 };
 
 // A value that cannot be read shows "N/A", in both modes; a value that is not stored

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "complist/ComputerList.h"
+#include "tests/support/FileObjectsWithoutGroups.h"
 
 namespace computers_test {
 
@@ -122,6 +123,20 @@ public:
 
 protected:
     IComputerList& m_inner;
+};
+
+// A file-objects object that hands out the test's computer list and nothing else.
+class FilesHandingOut : public admin_test::FileObjectsWithoutGroups {
+public:
+    explicit FilesHandingOut(IComputerList& list) : m_list(list) {}
+    HRESULT STDMETHODCALLTYPE GetComputerList(IComputerList** list) override
+    {
+        *list = &m_list;
+        return S_OK;
+    }
+
+private:
+    IComputerList& m_list;
 };
 
 } // namespace computers_test

@@ -239,12 +239,24 @@ struct DamageCase {
     bool failed[3]; // per view
 };
 
-TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
+// The line says what the view holds after the failure: nothing, or part of the list.
+void ExpectFailureSaidFor(const CComputerMgrWnd& wnd, const ui::ListViewCtrl& view)
+{
+    const std::string text = StatusText(wnd);
+    EXPECT_EQ(0u, text.find(kReadFailedStart)) << text;
+    const std::string said = view.itemCount() == 0 ? "). Nothing is shown; refresh to try again."
+                                                   : "). Only part of it is shown; refresh to try again.";
+    EXPECT_NE(std::string::npos, text.find(said)) << text << " over " << view.itemCount() << " rows";
+}
+
+// The window opened on a damaged store says so at once, in the view it opens with,
+// and in each view the user then turns to by its tab; nothing re-shows a view
+// behind the user's back here.
+TEST_F(StoreFailureTest, DamagedStoreIsNamedTheMomentTheWindowShowsEachView)
 {
     const DamageCase cases[] = {
-        {"cl_computers", {true, true, true}},
-        {"cl_sysinfo", {true, false, false}},
-        {"cl_pendingops", {false, true, false}},
+        {"cl_schema", {true, false, false}},   {"cl_computers", {true, true, true}},
+        {"cl_sysinfo", {true, false, false}},  {"cl_pendingops", {false, true, false}},
         {"cl_downtime", {false, false, true}},
     };
     for (const DamageCase& c : cases) {
@@ -255,31 +267,112 @@ TEST_F(StoreFailureTest, DamagedStoreIsShownAsAFailureInTheViewsThatReadIt)
         ASSERT_NE(nullptr, damaged);
         console.files = damaged;
         CComputerMgrWnd& wnd = Open();
-        ASSERT_TRUE(wnd.IsBound());
+        ASSERT_EQ(CComputerMgrWnd::kComputersView, wnd.VisibleView());
         for (int view :
              {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
             SCOPED_TRACE(view);
-            wnd.ShowView(view, true);
+            if (view != CComputerMgrWnd::kComputersView) {
+                RECT tab{};
+                wnd.Tabs().send(TCM_GETITEMRECT, static_cast<WPARAM>(view), reinterpret_cast<LPARAM>(&tab));
+                ClickAt(wnd.Tabs(), tab);
+                ASSERT_EQ(view, wnd.VisibleView());
+            }
             EXPECT_EQ(c.failed[view], FAILED(wnd.ReadFailure(view)));
             if (c.failed[view]) {
-                EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
+                ExpectFailureSaidFor(wnd, ListOf(wnd, view));
             } else {
                 EXPECT_EQ("", StatusText(wnd));
             }
         }
-        if (std::string(c.table) == "cl_sysinfo") {
+        const std::string table = c.table;
+        if (table == "cl_sysinfo" || table == "cl_schema") {
             // The names are there; no value is, and none passes for an empty one.
+            // Without the columns' records the list keeps its own column of names.
             const auto rows = Rows(wnd.ComputersList());
             ASSERT_EQ(2u, rows.size());
             for (const auto& row : rows) {
                 for (size_t column = 1; column < row.size(); ++column)
                     EXPECT_EQ("N/A", row[column]) << row[0] << " column " << column;
             }
+            EXPECT_EQ("WKS-1", rows[0][0]);
+            if (table == "cl_schema") {
+                EXPECT_EQ(std::vector<std::string>{"Computer"}, Headings(wnd.ComputersList()));
+            }
         }
         CloseWindow();
         console.files = files;
         damaged->Release();
     }
+}
+
+// Each line the window says fits its status bar when the window is maximised in the
+// console's frame at 952 pixels, where the side bar takes a third of the width: a
+// line cut short hides what is shown and what to do.
+TEST_F(StoreFailureTest, StatusLineFitsTheNarrowestConsole)
+{
+    RECT outer{};
+    GetWindowRect(frame.handle(), &outer);
+    struct FrameRestored {
+        HWND frame;
+        RECT rect;
+        ~FrameRestored()
+        {
+            MoveWindow(frame, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+        }
+    } restored{frame.handle(), outer};
+    RECT client{};
+    GetClientRect(frame.handle(), &client);
+    constexpr int kComputerManagerWidth = 952 * 2 / 3;
+    MoveWindow(frame.handle(), outer.left, outer.top,
+               kComputerManagerWidth + (outer.right - outer.left) - (client.right - client.left),
+               outer.bottom - outer.top, TRUE);
+
+    std::vector<std::string> lines;
+    auto measure = [&](CComputerMgrWnd& wnd) {
+        HWND bar = wnd.StatusLine();
+        ASSERT_NE(nullptr, bar);
+        const std::string text = StatusText(wnd);
+        ASSERT_FALSE(text.empty());
+        lines.push_back(text);
+        HDC dc = GetDC(bar);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(bar, dc);
+        RECT room{};
+        GetClientRect(bar, &room);
+        // The size grip and the pane's borders take their part of the bar.
+        const int width = room.right - room.left - GetSystemMetrics(SM_CXVSCROLL) - 8;
+        EXPECT_LE(size.cx, width) << text;
+        EXPECT_LE(room.right - room.left, kComputerManagerWidth);
+    };
+
+    // Not opened at all.
+    console.files = nullptr;
+    measure(Open());
+    CloseWindow();
+    console.files = files;
+    // Read in part: the names without their values.
+    vos_test::TempFolder folder("damaged");
+    ASSERT_TRUE(MakeDamagedStore(folder.path(), "cl_sysinfo"));
+    IFileObjects* damaged = OpenLocation(folder.path());
+    ASSERT_NE(nullptr, damaged);
+    console.files = damaged;
+    measure(Open());
+    CloseWindow();
+    console.files = files;
+    damaged->Release();
+    // Not read at all.
+    SetValue("WKS-1", kServer, kOperatingSystem, "Windows");
+    CComputerMgrWnd& wnd = Open();
+    {
+        LockedFile lock(storage.file(kStoreFile));
+        ASSERT_TRUE(lock.Locked());
+        PressRefresh(wnd, CComputerMgrWnd::kComputersView);
+        measure(wnd);
+    }
+    EXPECT_EQ(3u, lines.size());
 }
 
 TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
@@ -295,7 +388,7 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
         ASSERT_EQ(1u, site.boxes.size());
         EXPECT_EQ(0u,
                   site.boxes[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
-                                          "computers (error 0x"))
+                                          "computers: the computer list refused it for WKS-1 (error 0x"))
             << site.boxes[0].text;
         EXPECT_EQ("Computer Manager", site.boxes[0].caption);
         CloseWindow();
@@ -316,7 +409,7 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
     ASSERT_EQ(1u, site.boxes.size());
     EXPECT_EQ(0u,
               site.boxes[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
-                                      "computers (error 0x"))
+                                      "computers: the computer list refused it for WKS-1 (error 0x"))
         << site.boxes[0].text;
     CloseWindow();
     console.files = files;
@@ -330,15 +423,19 @@ struct ProgressCase {
     int closeAfter;  // 0: never
     size_t shown;    // progress windows
     long stored;
+    const char* told; // the box that says how far it got
 };
 
 TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClosed)
 {
     const ProgressCase cases[] = {
-        {"short: no progress window", 49, 0, 0, 0, 49},
-        {"long: every computer", 60, 0, 0, 1, 60},
-        {"cancelled after 20", 60, 20, 0, 1, 20},
-        {"window closed after 10", 60, 0, 10, 1, 10},
+        {"short: no progress window", 49, 0, 0, 0, 49, nullptr},
+        {"long: every computer", 60, 0, 0, 1, 60, nullptr},
+        {"cancelled after 20", 60, 20, 0, 1, 20,
+         "The operation \"Update Settings Now\" was stored for 20 of the 60 computers; Cancel was pressed before "
+         "PC-1020.\n\nThe other computers were not assigned it."},
+        // The window that would tell is gone.
+        {"window closed after 10", 60, 0, 10, 1, 10, nullptr},
     };
     for (const ProgressCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,6 +448,7 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
             ASSERT_EQ(S_OK, store->AddComputer(("PC-" + std::to_string(1000 + i)).c_str()));
         console.files = location;
         site.progressCounts.clear();
+        site.boxes.clear();
         site.cancelAfterStep = c.cancelAfter;
         int steps = 0;
         site.duringModal = [&] {
@@ -366,7 +464,12 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
         if (!site.progressCounts.empty()) {
             EXPECT_EQ(c.computers, site.progressCounts[0]);
         }
-        EXPECT_TRUE(site.boxes.empty());
+        if (c.told == nullptr) {
+            EXPECT_TRUE(site.boxes.empty());
+        } else {
+            ASSERT_EQ(1u, site.boxes.size());
+            EXPECT_EQ(c.told, site.boxes[0].text);
+        }
         EXPECT_EQ(c.closeAfter == 0, window->isWindow());
         long stored = 0;
         for (int i = 0; i < c.computers; ++i) {

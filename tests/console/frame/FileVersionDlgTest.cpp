@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/app/LongJob.h"
 #include "console/frame/FileVersionInfo.h"
 #include "handles/WinHandles.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
@@ -64,12 +65,43 @@ protected:
         tree = dialog.item(IDC_FILE_VERSIONS_FOLDERS);
         list = dialog.item(IDC_FILE_VERSIONS_FILES);
     }
+    // Selects the item and lets the dialog's messages through until its fill ends.
     std::vector<Row> Select(HTREEITEM item)
+    {
+        StartSelect(item);
+        EXPECT_TRUE(WaitWhile([this] { return dialog.IsFilling(); })) << "the fill did not end";
+        return ListRows(list);
+    }
+    void StartSelect(HTREEITEM item)
     {
         EXPECT_NE(nullptr, item);
         SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-        return ListRows(list);
     }
+    // Lets this thread's messages through one by one while the condition holds, for at
+    // most two minutes; false when it still holds then.
+    template <class Condition> static bool WaitWhile(Condition&& condition)
+    {
+        const DWORD start = GetTickCount();
+        while (condition()) {
+            if (GetTickCount() - start > 120000)
+                return false;
+            MSG msg;
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            }
+        }
+        return true;
+    }
+    std::string ProgressText() const
+    {
+        char text[256] = {};
+        GetDlgItemTextA(dialog.handle(), IDC_FILE_VERSIONS_PROGRESS, text, sizeof text);
+        return text;
+    }
+    HWND CancelButton() const { return GetDlgItem(dialog.handle(), IDC_FILE_VERSIONS_CANCEL); }
 
     CFileVersionDlg dialog{host};
     HWND tree = nullptr;
@@ -157,35 +189,124 @@ TEST_F(FileVersionDlgTest, FixedFolderShowsEveryFileButNoFolder)
     EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
 }
 
-// A folder of the size of a system folder: every file once, sorted by name without
-// regard to case, each with its time stamp, and the list drawing again afterwards.
-TEST_F(FileVersionDlgTest, LargeFolderShowsEveryFileOnceSortedByName)
-{
-    constexpr int kFiles = 2000;
-    vos_test::TempFolder folder("file-versions");
-    std::vector<std::string> names;
-    for (int i = 0; i < kFiles; ++i) {
-        char name[32];
-        // Created out of order, in both cases.
-        std::snprintf(name, sizeof name, "%s%04d.dll", (i % 2) ? "Lib" : "mod", (i * 7919) % kFiles);
-        names.emplace_back(name);
-        ASSERT_TRUE(MakeFile(folder.file(name)));
-    }
-    SetMachineText("SOFTWARE\\Kestrane\\VTRN", "Path", folder.path() + "\\");
+// A folder of the size of a system folder, half of its files with version resources:
+// the names out of order and in both cases.
+class LargeFolderTest : public FileVersionDlgTest {
+protected:
+    static constexpr int kFiles = 2000;
 
-    Open();
-    ShowWindow(dialog.handle(), SW_SHOW);
-    const std::vector<Row> rows = Select(FirstChildOf(tree, "Velmora Tervane"));
-    ASSERT_EQ(static_cast<size_t>(kFiles), rows.size());
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
-    for (int i = 0; i < kFiles; ++i) {
-        EXPECT_EQ(names[i], rows[i][0]) << i;
-        EXPECT_NE("*** File Not Found ***", rows[i][1]) << i;
-        EXPECT_EQ("n/a", rows[i][2]) << i;
+    void SetUp() override
+    {
+        FileVersionDlgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string model = folder.file("model.bin");
+        ASSERT_TRUE(MakeVersionedModule(model, "6.0.1.9"));
+        for (int i = 0; i < kFiles; ++i) {
+            char name[32];
+            const bool versioned = i % 2 == 0;
+            std::snprintf(name, sizeof name, "%s%04d.dll", versioned ? "mod" : "Lib", (i * 7919) % kFiles);
+            names.emplace_back(name);
+            if (versioned)
+                ASSERT_TRUE(CopyFileA(model.c_str(), folder.file(name).c_str(), FALSE));
+            else
+                ASSERT_TRUE(MakeFile(folder.file(name)));
+        }
+        ASSERT_TRUE(DeleteFileA(model.c_str()));
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+        SetMachineText("SOFTWARE\\Kestrane\\VTRN", "Path", folder.path() + "\\");
+        Open();
+        ShowWindow(dialog.handle(), SW_SHOW);
     }
-    // The drawing held during the fill is on again: the list paints when asked.
-    EXPECT_TRUE(GetUpdateRect(list, nullptr, FALSE));
+
+    // The rows are the first count names in order, each with its own file's data.
+    void ExpectFirstRows(const std::vector<Row>& rows, size_t count) const
+    {
+        ASSERT_EQ(count, rows.size());
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(names[i], rows[i][0]) << i;
+            EXPECT_NE(kFileNotFoundText, rows[i][1]) << i;
+            EXPECT_EQ(names[i][0] == 'm' ? "6.0.1.9" : "n/a", rows[i][2]) << i;
+        }
+    }
+
+    vos_test::TempFolder folder{"file-versions"};
+    std::vector<std::string> names;
+};
+
+// Every file once, sorted by name without regard to case, each with its own time
+// stamp and version; the fill says how far it came, and the list draws again after.
+TEST_F(LargeFolderTest, ShowsEveryFileOnceSortedByNameAndSaysSo)
+{
+    const std::vector<Row> rows = Select(FirstChildOf(tree, "Velmora Tervane"));
+    ExpectFirstRows(rows, kFiles);
+    EXPECT_EQ("2000 of 2000 files read.", ProgressText());
+    EXPECT_FALSE(IsWindowVisible(CancelButton()));
+    EXPECT_FALSE(LongJob::IsAnyRunning());
+    // The list no longer sorts: the rows stay in the order the fill gave them.
+    EXPECT_EQ(0, GetWindowLongA(list, GWL_STYLE) & LVS_SORTASCENDING);
+}
+
+// While the fill runs the window's thread is free: it answers, shows how far the fill
+// has come, and holds the console's long-job scope; Cancel ends the fill at once with
+// the rows read so far, in order, and says how many of how many.
+TEST_F(LargeFolderTest, CancelEndsTheFillWithTheRowsReadSoFar)
+{
+    StartSelect(FirstChildOf(tree, "Velmora Tervane"));
+    ASSERT_TRUE(WaitWhile([this] { return ProgressText().empty() && dialog.IsFilling(); }));
+    ASSERT_TRUE(dialog.IsFilling()) << "the fill ended before it could be cancelled";
+    EXPECT_EQ(0u, ProgressText().find("Reading the files: ")) << ProgressText();
+    EXPECT_TRUE(LongJob::IsAnyRunning());
+    ASSERT_TRUE(IsWindowVisible(CancelButton()));
+    EXPECT_TRUE(IsWindowEnabled(CancelButton()));
+
+    SendMessageA(CancelButton(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(dialog.IsFilling());
+    EXPECT_FALSE(LongJob::IsAnyRunning());
+    EXPECT_FALSE(IsWindowVisible(CancelButton()));
+    const std::vector<Row> rows = ListRows(list);
+    ASSERT_LT(rows.size(), static_cast<size_t>(kFiles));
+    ExpectFirstRows(rows, rows.size());
+    EXPECT_EQ(std::to_string(rows.size()) + " of 2000 files read; stopped because Cancel was pressed.", ProgressText());
+    // Nothing more arrives afterwards.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(rows.size(), ListRows(list).size());
+
+    // The same folder again fills whole.
+    EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
+    ExpectFirstRows(Select(FirstChildOf(tree, "Velmora Tervane")), kFiles);
+}
+
+// Closing the window half way ends the fill with it: the thread is waited for before
+// the window's data goes, the long-job scope ends, and nothing is posted to it after.
+TEST_F(LargeFolderTest, ClosingTheWindowDuringTheFillEndsTheFill)
+{
+    StartSelect(FirstChildOf(tree, "Velmora Tervane"));
+    ASSERT_TRUE(WaitWhile([this] { return ProgressText().empty() && dialog.IsFilling(); }));
+    ASSERT_TRUE(dialog.IsFilling()) << "the fill ended before the window could be closed";
+    EXPECT_LT(0, ListView_GetItemCount(list));
+    HWND window = dialog.handle();
+    SendMessageA(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(dialog.IsFilling());
+    EXPECT_FALSE(LongJob::IsAnyRunning());
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+
+// Selecting another folder half way stops the first fill: its rows never mix in.
+TEST_F(LargeFolderTest, AnotherFolderSelectedDuringTheFillShowsOnlyItsOwnRows)
+{
+    StartSelect(FirstChildOf(tree, "Velmora Tervane"));
+    ASSERT_TRUE(WaitWhile([this] { return ProgressText().empty() && dialog.IsFilling(); }));
+    ASSERT_TRUE(dialog.IsFilling());
+    EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
+    EXPECT_TRUE(ProgressText().empty());
+    EXPECT_FALSE(LongJob::IsAnyRunning());
 }
 
 TEST_F(FileVersionDlgTest, ProgramFolderShowsTheBuiltModulesWithTheirOwnVersionResources)
