@@ -152,7 +152,8 @@ void WindowImpl::releaseChain(HWND wnd)
     if (chain == nullptr || !chain->hooks.empty())
         return;
     const LONG_PTR ours = reinterpret_cast<LONG_PTR>(chain->unicode ? &WindowImpl::hookProcW : &WindowImpl::hookProcA);
-    const LONG_PTR current = chain->unicode ? GetWindowLongPtrW(wnd, GWLP_WNDPROC) : GetWindowLongPtrA(wnd, GWLP_WNDPROC);
+    const LONG_PTR current = chain->unicode ? GetWindowLongPtrW(wnd, GWLP_WNDPROC)
+                                            : GetWindowLongPtrA(wnd, GWLP_WNDPROC);
     if (current != ours && IsWindow(wnd))
         return;
     if (current == ours) {
