@@ -15,7 +15,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
 #include "handles/ComPtr.h"
 #include "tests/support/LoadComputers.h"
@@ -139,12 +139,6 @@ std::vector<double> TimeSelections(const ui::ListViewCtrl& list)
         seconds.push_back(watch.Seconds());
     }
     return seconds;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The view beside a bare list view of as many rows in the same place, with nobody
