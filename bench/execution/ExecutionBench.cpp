@@ -15,7 +15,6 @@
 
 #include <windows.h>
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,28 +30,13 @@
 #include "handles/WinHandles.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/ExecutionFakes.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 constexpr u_long kOfflineAddress = 0x7F000002;
 constexpr char kOfflineAddressText[] = "127.0.0.2";
-
-DWORD CountThreads()
-{
-    const handles::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot)
-        return 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    DWORD count = 0;
-    const DWORD self = GetCurrentProcessId();
-    for (BOOL ok = Thread32First(snapshot.get(), &entry); ok; ok = Thread32Next(snapshot.get(), &entry)) {
-        if (entry.th32OwnerProcessID == self)
-            ++count;
-    }
-    return count;
-}
 
 // The process's handle count where the system reports one; Wine answers 0, so
 // the value of a newly created handle stands in for it there: handles are given
@@ -116,8 +100,8 @@ struct Sampler {
     {
         auto* s = static_cast<Sampler*>(self);
         while (!s->stop) {
-            // The sampler's own snapshot handle is open only inside CountThreads.
-            const DWORD threads = CountThreads();
+            // The sampler's own snapshot handle is open only inside CountProcessThreads.
+            const DWORD threads = CountProcessThreads();
             const DWORD handles = CountHandles();
             const SIZE_T memory = PrivateBytes();
             if (threads > s->peakThreads)
@@ -195,7 +179,7 @@ int main(int argc, char** argv)
     }
     QueryPerformanceCounter(&b1);
 
-    const DWORD threadsBefore = CountThreads();
+    const DWORD threadsBefore = CountProcessThreads();
     const DWORD handlesBefore = CountHandles();
     const SIZE_T privateBefore = PrivateBytes();
     std::map<long, LONGLONG> addedAt; // operation id -> counter when its add returned

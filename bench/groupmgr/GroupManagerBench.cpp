@@ -7,8 +7,10 @@
 // Cancel can wait to be seen), the time to drop that directory group again (every
 // user already in a group: one status line each), and how long an add of the
 // second directory group takes to end once Cancel is pressed halfway; the adds with
-// the part of them spent closing the progress window. Last, as the baseline, the
-// time the group manager alone takes for the finds and adds of the two drops.
+// the part of them spent closing the progress window, the second drop with the
+// parts of the window that take its time (progress text, bar, status list, groups
+// tree). Last, as the baseline, the time the group manager alone takes for the
+// finds and adds of the two drops.
 //
 // Run under wine64 from the build's bin folder, in a prefix with a display, inside
 // a Wine virtual desktop as the console itself runs headless:
@@ -74,8 +76,50 @@ Clock::time_point g_cancelPressed;
 Clock::time_point g_closeAsked;
 double g_closing = 0;
 
+// Where a drop's time goes in the window: the time spent inside the progress text's
+// and bar's setting and painting, the status list's insertions and painting, and
+// the groups tree's refresh of the target's folders.
+enum Part { kText, kBar, kStatusList, kGroupsTree, kParts };
+double g_partMs[kParts] = {};
+int g_depth[kParts] = {};
+
+template <typename Call> LRESULT Timed(Part part, Call&& call)
+{
+    if (g_depth[part]++ > 0) {
+        const LRESULT result = call();
+        --g_depth[part];
+        return result;
+    }
+    const auto start = Clock::now();
+    const LRESULT result = call();
+    g_partMs[part] += Ms(start);
+    --g_depth[part];
+    return result;
+}
+
+void ResetParts()
+{
+    for (double& ms : g_partMs)
+        ms = 0;
+}
+
+LRESULT CALLBACK WatchPart(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    const Part part = static_cast<Part>(id);
+    const bool timed = msg == WM_PAINT || msg == WM_ERASEBKGND ||
+        (part == kBar && (msg == PBM_STEPIT || msg == PBM_SETPOS)) || (part == kStatusList && msg == LVM_INSERTITEMA) ||
+        (part == kGroupsTree && msg == TVM_EXPAND);
+    if (msg == WM_NCDESTROY)
+        RemoveWindowSubclass(window, &WatchPart, id);
+    if (!timed)
+        return DefSubclassProc(window, msg, wParam, lParam);
+    return Timed(part, [&] { return DefSubclassProc(window, msg, wParam, lParam); });
+}
+
 LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
+    if (msg == WM_PAINT)
+        return Timed(kText, [&] { return DefSubclassProc(window, msg, wParam, lParam); });
     if (msg == WM_SETTEXT) {
         if (g_texts++ > 0 && Ms(g_lastText) > g_longestGap)
             g_longestGap = Ms(g_lastText);
@@ -88,6 +132,7 @@ LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, 
                          reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
             g_cancelPressed = Clock::now();
         }
+        return Timed(kText, [&] { return DefSubclassProc(window, msg, wParam, lParam); });
     } else if (msg == WM_DESTROY) {
         g_closing = Ms(g_closeAsked);
     }
@@ -100,6 +145,8 @@ LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
         if (reinterpret_cast<INT_PTR>(create->hMenu) == IDC_PROGRESS_TEXT)
             SetWindowSubclass(reinterpret_cast<HWND>(wParam), &WatchText, 1, 0);
+        else if (reinterpret_cast<INT_PTR>(create->hMenu) == IDC_PROGRESS_BAR)
+            SetWindowSubclass(reinterpret_cast<HWND>(wParam), &WatchPart, kBar, 0);
     } else if (code == HCBT_DESTROYWND && GetDlgItem(reinterpret_cast<HWND>(wParam), IDC_PROGRESS_TEXT) != nullptr) {
         g_closeAsked = Clock::now();
     }
@@ -176,12 +223,22 @@ int main(int argc, char** argv)
     // The same directory group dropped again on its group: every user is in a group
     // already, so each one only adds a status line.
     g_texts = 0;
+    ResetParts();
+    SetWindowSubclass(dialog.StatusList().handle(), &WatchPart, kStatusList, 0);
+    SetWindowSubclass(tree.handle(), &WatchPart, kGroupsTree, 0);
+    hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
     const auto again = Clock::now();
     dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
     const double redrop = Ms(again);
+    hook.reset();
+    RemoveWindowSubclass(dialog.StatusList().handle(), &WatchPart, kStatusList);
+    RemoveWindowSubclass(tree.handle(), &WatchPart, kGroupsTree);
     std::printf("the same network group dropped again (%d status lines): %.0f ms (%.1f ms a line); status list "
                 "holds %d lines\n",
                 networkCount, redrop, redrop / (networkCount > 0 ? networkCount : 1), dialog.StatusList().itemCount());
+    std::printf("  of it: progress text %.0f ms, progress bar %.0f ms, status list %.0f ms, groups tree %.0f ms, "
+                "closing the progress window %.0f ms\n",
+                g_partMs[kText], g_partMs[kBar], g_partMs[kStatusList], g_partMs[kGroupsTree], g_closing);
 
     if (networkCount > 1) {
         // The first text is the window's own, then one a user.

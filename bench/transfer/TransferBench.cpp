@@ -2,10 +2,10 @@
 // (default 2,000), then one file of LARGE_MB megabytes (default 200), from a FOLDER:
 // storage of the stand-in file-objects server into a local folder through the file
 // copy and its window, and copies the same files with CopyFileA in the same run.
-// Prints both times and their ratio (for the large file the medians of five rounds of
-// both in turn); for the large file also the longest gap between two ticks of a 10 ms
-// timer during the copy (how long the window went without its messages), and how long
-// a Cancel clicked during the copy took to end it.
+// Prints both times and their ratio, the medians of five rounds of both in turn; the
+// longest gap between two ticks of a 10 ms timer during the copies (how long the
+// window went without its messages), and how long a Cancel clicked during the copy of
+// the large file took to end it.
 //
 // The copy disables its owner window when it starts and enables it again when it
 // ends, before its own window goes: the owner's WM_ENABLE marks the copy's own time,
@@ -113,14 +113,8 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
+constexpr int kSmallRounds = 5;
 constexpr int kLargeRounds = 5;
-
-void Compare(const char* what, double withWindow, double plainSeconds)
-{
-    const double copy = CopySeconds();
-    std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f\n", what, copy,
-                withWindow, plainSeconds, plainSeconds > 0 ? copy / plainSeconds : 0.0);
-}
 
 } // namespace
 
@@ -144,23 +138,48 @@ int main(int argc, char** argv)
     CFileCopyDlg(files).Run(false, {}, owner);
     std::printf("the copy window alone: %.3f s\n", Seconds(start, Now()));
 
-    // Many small files.
+    // Many small files, in rounds of the copy and CopyFileA in turn as for the large
+    // file below: on a shared machine one round of each can differ by half. Each round
+    // copies to new files, as the first export into an empty folder does; what a
+    // round wrote is deleted afterwards, untimed.
     std::vector<FileCopyPair> pairs;
     for (int i = 0; i < smallFiles; ++i) {
         const std::string name = "Group" + std::to_string(i) + ".kfw";
         WriteFilled(storage.file(name), 1024, 'a' + i % 26);
         pairs.push_back(CopyPair(name, exported.file(name)));
     }
-    start = Now();
-    FileCopyOutcome outcome = CFileCopyDlg(files).Run(false, pairs, owner);
-    const double copySmall = Seconds(start, Now());
-    start = Now();
-    for (const FileCopyPair& pair : pairs)
-        CopyFileA(storage.file(pair.source).c_str(), plain.file(pair.source).c_str(), FALSE);
-    const double plainSmall = Seconds(start, Now());
-    std::printf("%d files of 1 KB: %zu copied, %zu failed\n", smallFiles, outcome.copiedNames.size(),
-                outcome.problems.size());
-    Compare("small files", copySmall, plainSmall);
+    std::vector<double> smallCopies, smallWithWindows, smallPlains;
+    FileCopyOutcome outcome;
+    double smallGap = 0;
+    for (int round = 0; round < kSmallRounds; ++round) {
+        g_longestGap = 0;
+        g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
+        g_watching = true;
+        start = Now();
+        outcome = CFileCopyDlg(files).Run(false, pairs, owner);
+        smallWithWindows.push_back(Seconds(start, Now()));
+        g_watching = false;
+        KillTimer(nullptr, g_tickTimer);
+        smallCopies.push_back(CopySeconds());
+        smallGap = std::max(smallGap, g_longestGap);
+        start = Now();
+        for (const FileCopyPair& pair : pairs)
+            CopyFileA(storage.file(pair.source).c_str(), plain.file(pair.source).c_str(), FALSE);
+        smallPlains.push_back(Seconds(start, Now()));
+        std::printf("%d files of 1 KB, round %d: %zu copied, %zu failed; file copy %.3f s, CopyFileA %.3f s\n",
+                    smallFiles, round + 1, outcome.copiedNames.size(), outcome.problems.size(), smallCopies.back(),
+                    smallPlains.back());
+        for (const FileCopyPair& pair : pairs) {
+            DeleteFileA(pair.destination);
+            DeleteFileA(plain.file(pair.source).c_str());
+        }
+    }
+    const double smallSeconds = Median(smallCopies);
+    const double plainSmall = Median(smallPlains);
+    std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f   (medians; "
+                "longest gap %.3f s)\n",
+                "small files", smallSeconds, Median(smallWithWindows), plainSmall,
+                plainSmall > 0 ? smallSeconds / plainSmall : 0.0, smallGap);
 
     // One large file, with the responsiveness timer running.
     const std::string large = "large.bin";

@@ -118,10 +118,11 @@ bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
     const BlockPause pause = [this] { LetMessagesThrough(false); };
     m_filesDone = 0;
     m_filesShown = 0;
+    m_fileShown = nullptr;
     for (const FileCopyPair& pair : pairs) {
         const char* storageName = import ? pair.destination : pair.source;
-        if (m_fileLabel)
-            SetWindowTextA(m_fileLabel, storageName);
+        m_fileInWork = storageName;
+        ShowProgress(false);
 
         TransferResult result = TransferResult::SourceFailed;
         IFileStorage* storage = nullptr;
@@ -171,14 +172,24 @@ void CFileCopyDlg::LetMessagesThrough(bool evenIfRecent)
 
 void CFileCopyDlg::ShowProgress(bool evenIfRecent)
 {
-    // The bar paints itself at once on every change, which costs more than copying a
-    // small file: a list of small files moves it at the pace the eye can follow.
+    // The bar and the label paint themselves at once on every change, which costs
+    // more than copying a small file: a list of small files moves them at the pace
+    // the eye can follow. A file that takes longer is named within the interval, by
+    // the pause between its blocks.
     const DWORD now = GetTickCount();
-    if (!m_progress || m_filesShown == m_filesDone || (!evenIfRecent && now - m_lastProgress < kPumpIntervalMs))
+    const bool barBehind = m_progress && m_filesShown != m_filesDone;
+    const bool labelBehind = m_fileLabel && m_fileShown != m_fileInWork;
+    if ((!barBehind && !labelBehind) || (!evenIfRecent && now - m_lastProgress < kPumpIntervalMs))
         return;
     m_lastProgress = now;
-    m_filesShown = m_filesDone;
-    SendMessageA(m_progress, PBM_SETPOS, static_cast<WPARAM>(m_filesDone), 0);
+    if (labelBehind) {
+        m_fileShown = m_fileInWork;
+        SetWindowTextA(m_fileLabel, m_fileInWork);
+    }
+    if (barBehind) {
+        m_filesShown = m_filesDone;
+        SendMessageA(m_progress, PBM_SETPOS, static_cast<WPARAM>(m_filesDone), 0);
+    }
 }
 
 bool CFileCopyDlg::onInit()

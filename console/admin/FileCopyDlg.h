@@ -69,7 +69,8 @@ protected:
 private:
     bool CopyList(const std::vector<FileCopyPair>& pairs, bool import);
     void LetMessagesThrough(bool evenIfRecent);
-    // Moves the bar to the files done, unless it moved within the pump interval.
+    // Moves the bar to the files done and names the file in work, unless they were
+    // shown within the pump interval.
     void ShowProgress(bool evenIfRecent);
 
     IFileObjects* m_files;
@@ -79,6 +80,8 @@ private:
     DWORD m_lastPump = 0;
     std::size_t m_filesDone = 0;
     std::size_t m_filesShown = 0;
+    const char* m_fileInWork = nullptr; // the storage-side name, in the caller's list
+    const char* m_fileShown = nullptr;
     DWORD m_lastProgress = 0;
     FileCopyOutcome m_outcome;
     std::function<bool(const std::string&)> m_checkApplies;

@@ -5,7 +5,10 @@
 #include "console/admin/GroupChangeMessages.h"
 #include "console/admin/GroupMgrKinds.h"
 #include "console/admin/GroupMgrMessages.h"
+#include "console/admin/GroupNames.h"
 #include "console/admin/GroupSettingsFiles.h"
+#include "console/admin/MemberChangeMessages.h"
+#include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
 
 namespace {
@@ -47,7 +50,8 @@ HRESULT CGroupMgrChanges::DeleteGroup(const std::string& name)
         return E_ACCESSDENIED;
     const HRESULT hr = m_groups->RemoveGroup(name.c_str());
     if (FAILED(hr)) {
-        m_messages.Tell(DeleteRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
+        if (!TellIfGone(name))
+            m_messages.Tell(DeleteRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
         return hr;
     }
     const std::vector<SettingsFileFault> faults = m_files.DeleteAll(name);
@@ -68,7 +72,8 @@ HRESULT CGroupMgrChanges::RenameGroup(const std::string& oldName, const std::str
     // before any file of that group could be overwritten.
     const HRESULT hr = m_groups->RenameGroup(oldName.c_str(), newName.c_str());
     if (FAILED(hr)) {
-        m_messages.Tell(RenameRefusedText(oldName, newName, hr).c_str(), MB_ICONEXCLAMATION);
+        if (!TellIfGone(oldName))
+            m_messages.Tell(RenameRefusedText(oldName, newName, hr).c_str(), MB_ICONEXCLAMATION);
         return hr;
     }
     const std::optional<SettingsFileFault> fault = m_files.MoveAll(oldName, newName);
@@ -99,24 +104,70 @@ HRESULT CGroupMgrChanges::RemoveComputerFromGroup(const std::string& computer, c
     return m_writeRight ? m_groups->RemoveComputer(group.c_str(), computer.c_str()) : E_ACCESSDENIED;
 }
 
-bool CGroupMgrChanges::FindUserGroup(const std::string& user, std::string& group)
+HRESULT CGroupMgrChanges::FindUserGroup(const std::string& user, std::string& group)
 {
     return FindHolder(&IGroupManager::FindUserGroup, user, group);
 }
 
-bool CGroupMgrChanges::FindComputerGroup(const std::string& computer, std::string& group)
+HRESULT CGroupMgrChanges::FindComputerGroup(const std::string& computer, std::string& group)
 {
     return FindHolder(&IGroupManager::FindComputerGroup, computer, group);
 }
 
-bool CGroupMgrChanges::FindHolder(FindGroupMethod find, const std::string& member, std::string& group)
+HRESULT CGroupMgrChanges::FindHolder(FindGroupMethod find, const std::string& member, std::string& group)
 {
     bool found = false;
     char name[kNameSize] = "";
-    (m_groups->*find)(member.c_str(), &found, name);
+    const HRESULT hr = (m_groups->*find)(member.c_str(), &found, name);
     name[kNameSize - 1] = '\0';
+    // A find that failed says nothing about the member: taken for "in no group", it
+    // would add members a working storage location would have kept out.
+    if (FAILED(hr)) {
+        group.clear();
+        return hr;
+    }
     group = found ? name : "";
-    return found;
+    return found ? S_OK : S_FALSE;
+}
+
+bool CGroupMgrChanges::IsGone(const std::string& group) const
+{
+    GroupList list;
+    if (FAILED(m_groups->EnumGroups(&list))) {
+        m_groups->FreeList(&list);
+        return false;
+    }
+    bool held = false;
+    for (const auto& entry : list) {
+        if (entry.name != nullptr && SameGroupName(entry.name, group)) {
+            held = true;
+            break;
+        }
+    }
+    m_groups->FreeList(&list);
+    return !held;
+}
+
+void CGroupMgrChanges::TellGone(const std::string& group) const
+{
+    m_messages.Tell(GroupGoneText(group).c_str(), MB_ICONEXCLAMATION);
+    // Posted after the box: its own loop would list the groups again while the
+    // caller still holds the old tree's items.
+    ReloadGroups();
+}
+
+bool CGroupMgrChanges::TellIfGone(const std::string& group) const
+{
+    if (!IsGone(group))
+        return false;
+    TellGone(group);
+    return true;
+}
+
+void CGroupMgrChanges::ReloadGroups() const
+{
+    if (m_messages.Window() != nullptr)
+        PostMessageA(m_messages.Window(), kReloadGroupsMessage, 0, 0);
 }
 
 bool CGroupMgrChanges::FitsSettingsFiles(const std::string& name) const

@@ -290,6 +290,9 @@ bool CGroupMgrDlg::onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& re
     case kRestartEditMessage:
         m_rename.Restart(reinterpret_cast<HTREEITEM>(lParam));
         break;
+    case kReloadGroupsMessage:
+        OnReloadGroups();
+        break;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam));
         break;
@@ -318,6 +321,17 @@ void CGroupMgrDlg::OnLoadTrees()
     m_sources.Load();
     m_groupsView.Load();
     // A reload need not report the selection it drops.
+    m_toolbar.EnableFor(ItemKind(GroupsTree().selection()));
+}
+
+void CGroupMgrDlg::OnReloadGroups()
+{
+    // A drop's loop holds items of the tree; it asks for the list itself once it
+    // is over, and nothing else changes groups while it runs.
+    if (m_drops.IsBusy())
+        return;
+    m_rename.Abandon();
+    m_groupsView.Load();
     m_toolbar.EnableFor(ItemKind(GroupsTree().selection()));
 }
 

@@ -75,6 +75,8 @@ public:
     void OnLdapServerProperties();
     // Loads the trees at once (the posted load does the same).
     void OnLoadTrees();
+    // Lists the groups again (kReloadGroupsMessage), the sources tree left as it is.
+    void OnReloadGroups();
 
     // The window's parts, for tests.
     const ui::TreeViewCtrl& GroupsTree() const { return m_groupsView.Control(); }
@@ -116,7 +118,7 @@ private:
     CGroupMgrToolbar m_toolbar;
     CGroupMgrRename m_rename{m_groupsView, m_changes, m_messages};
     CGroupMgrGroupCommands m_groupCommands{m_groups, m_groupsView, m_changes, m_files, m_messages};
-    CGroupMgrMemberCommands m_memberCommands{m_groups, m_groupsView, m_changes};
+    CGroupMgrMemberCommands m_memberCommands{m_groups, m_groupsView, m_changes, m_messages};
     CGroupMgrDrops m_drops{{m_groups, m_groupsView, m_sources, m_status, m_changes, m_memberCommands, m_messages}};
     CGroupMgrContextMenus m_menus{
         {m_groupsView, m_menuBar.CommandBar(), m_toolbar.Control(), m_changes, m_memberCommands, m_messages}};

@@ -2,9 +2,11 @@
 
 #include <windowsx.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console/admin/GroupChangeMessages.h"
 #include "console/admin/GroupMgrChanges.h"
 #include "console/admin/GroupMgrGroupsTree.h"
 #include "console/admin/GroupMgrKinds.h"
@@ -14,6 +16,7 @@
 #include "console/admin/GroupMgrSourcesTree.h"
 #include "console/admin/GroupMgrStatusPane.h"
 #include "console/admin/GroupMgrTreeItems.h"
+#include "console/admin/MemberChangeMessages.h"
 #include "console/admin/ProgressDlg.h"
 #include "console/app/LongJob.h"
 #include "console/app/StringResources.h"
@@ -25,6 +28,24 @@
 namespace {
 
 constexpr DWORD kStatusBatchMs = 250;
+
+constexpr char kDirectoryNotListed[] =
+    "No member of \"%s\" was added to the group \"%s\": the directory could not list them (%s).";
+
+// A member the storage location refuses for a reason of its own (a name it does not
+// take, a group another console gave it meanwhile); the next member may still go in.
+bool IsRefusalOfOneMember(HRESULT hr)
+{
+    return hr == HRESULT_FROM_WIN32(ERROR_INVALID_NAME) || hr == HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP);
+}
+
+std::string DirectoryNotListedText(const std::string& source, const std::string& group, HRESULT hr)
+{
+    const std::string reason = SystemErrorText(hr);
+    char text[1024];
+    std::snprintf(text, sizeof text, kDirectoryNotListed, source.c_str(), group.c_str(), reason.c_str());
+    return text;
+}
 
 std::string AlreadyInGroupLine(const std::string& member, const std::string& group, const char* end)
 {
@@ -114,12 +135,16 @@ void CGroupMgrDrops::AddDroppedMember(HTREEITEM sourceItem, DWORD kind)
     const bool user = kind == kGroupTreeUser;
     CGroupMgrChanges& changes = m_parts.changes;
     std::string holder;
-    if (user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder))
+    const HRESULT found = user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder);
+    if (FAILED(found)) {
+        m_parts.messages.Tell(MemberFindFailedText(user, name, group, found).c_str(), MB_ICONEXCLAMATION);
+    } else if (found == S_OK) {
         m_parts.status.Append({AlreadyInGroupLine(name, holder, "")});
-    else if (user)
-        changes.AddUserToGroup(name, group);
-    else
-        changes.AddComputerToGroup(name, group);
+    } else {
+        const HRESULT hr = user ? changes.AddUserToGroup(name, group) : changes.AddComputerToGroup(name, group);
+        if (FAILED(hr) && !changes.TellIfGone(group))
+            m_parts.messages.Tell(MemberAddRefusedText(user, name, group, hr).c_str(), MB_ICONEXCLAMATION);
+    }
     m_parts.groupsView.RefreshGroupFolders(target, user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
@@ -151,29 +176,64 @@ void CGroupMgrDrops::AddDroppedNetworkGroup(HTREEITEM sourceItem)
         tree.ensureVisible(target);
     } else if ((kind & kAnyGroupKinds) == 0) {
         return;
+    } else if (m_parts.changes.TellIfGone(tree.itemText(target))) {
+        // Nothing is added to a group another console has removed.
+        return;
     }
-    AddNetworkMembers(sourceItem, tree.itemText(target));
-    m_parts.groupsView.RefreshGroupFolders(target, 0);
+    // A drop that added no one leaves the folders as they are: listing a group of
+    // thousands again took longer than telling them all that they are in a group.
+    if (AddNetworkMembers(sourceItem, tree.itemText(target)) > 0)
+        m_parts.groupsView.RefreshGroupFolders(target, 0);
 }
 
-void CGroupMgrDrops::AddNetworkMembers(HTREEITEM sourceItem, const std::string& group)
+size_t CGroupMgrDrops::AddNetworkMembers(HTREEITEM sourceItem, const std::string& group)
 {
-    GroupList list;
-    if (FAILED(m_parts.groups->EnumDirectory(m_parts.sources.PathOfItem(sourceItem), &list)))
-        return;
     // The window stays still while the loop walks the listing: disabled, so no
-    // command can change the tree or close the window under it.
-    m_busy = true;
+    // command can change the tree or close the window under it; and the frame
+    // closes nothing and runs no command until the drop has told its end.
     const LongJob job;
     HWND window = m_parts.messages.Window();
-    ScopedDisable still(window);
-    CProgressDlg progress;
-    if (progress.Create(window) != nullptr) {
-        m_progress = &progress;
-        progress.Show();
-        progress.SetRange(0, static_cast<int>(list.size()), 0, 1);
-        progress.SetText(kAddingUsersText);
+    const std::string source = m_parts.sources.Control().itemText(sourceItem);
+    GroupList list;
+    if (const HRESULT listed = m_parts.groups->EnumDirectory(m_parts.sources.PathOfItem(sourceItem), &list);
+        FAILED(listed)) {
+        m_parts.groups->FreeList(&list);
+        m_parts.messages.Tell(DirectoryNotListedText(source, group, listed).c_str(), MB_ICONEXCLAMATION);
+        return 0;
     }
+    m_busy = true;
+    MemberDropOutcome outcome;
+    {
+        ScopedDisable still(window);
+        CProgressDlg progress;
+        if (progress.Create(window) != nullptr) {
+            m_progress = &progress;
+            progress.Show();
+            progress.SetRange(0, static_cast<int>(list.size()), 0, 1);
+            progress.SetText(kAddingUsersText);
+        }
+        for (const auto& entry : list) {
+            if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer)
+                ++outcome.members;
+        }
+        AddListedMembers(list, group, progress, outcome);
+        m_parts.groups->FreeList(&list);
+        progress.Destroy();
+        m_progress = nullptr;
+    }
+    m_busy = false;
+    const std::string text = MemberDropText(outcome, group);
+    if (!text.empty())
+        m_parts.messages.Tell(text.c_str(), MB_ICONEXCLAMATION);
+    if (outcome.stop == MemberDropOutcome::Stop::GroupGone)
+        m_parts.changes.ReloadGroups();
+    return outcome.added;
+}
+
+void CGroupMgrDrops::AddListedMembers(const GroupList& list, const std::string& group, CProgressDlg& progress,
+                                      MemberDropOutcome& outcome)
+{
+    using Stop = MemberDropOutcome::Stop;
     CGroupMgrChanges& changes = m_parts.changes;
     // Status lines reach the list in batches, a few times a second, so that
     // thousands of members already in groups cost no more than the members.
@@ -192,18 +252,36 @@ void CGroupMgrDrops::AddNetworkMembers(HTREEITEM sourceItem, const std::string& 
             progress.SetText((kAddingUsersText + name).c_str());
             const bool user = entry.kind == kDirectoryUser;
             std::string holder;
-            if (user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder))
+            const HRESULT found = user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder);
+            if (FAILED(found)) {
+                // Without the find, a member may be in a group already: none is added blind.
+                outcome.stop = Stop::FindFailed;
+                outcome.stoppedAt = name;
+                outcome.stopReason = found;
+                break;
+            }
+            if (found == S_OK) {
+                ++outcome.inGroup;
                 lines.push_back(AlreadyInGroupLine(name, holder, "."));
-            else if (user)
-                changes.AddUserToGroup(name, group);
-            else
-                changes.AddComputerToGroup(name, group);
+            } else if (const HRESULT hr = user ? changes.AddUserToGroup(name, group)
+                                               : changes.AddComputerToGroup(name, group);
+                       SUCCEEDED(hr)) {
+                ++outcome.added;
+            } else if (IsRefusalOfOneMember(hr)) {
+                if (outcome.refused++ == 0) {
+                    outcome.firstRefused = name;
+                    outcome.firstReason = hr;
+                }
+            } else {
+                // A refusal of the location itself (unwritable, gone, locked) would
+                // refuse every member after this one the same way.
+                outcome.stop = changes.IsGone(group) ? Stop::GroupGone : Stop::Refused;
+                outcome.stoppedAt = name;
+                outcome.stopReason = hr;
+                break;
+            }
         }
         progress.StepIt();
     }
     m_parts.status.Append(lines);
-    m_parts.groups->FreeList(&list);
-    progress.Destroy();
-    m_progress = nullptr;
-    m_busy = false;
 }

@@ -3,7 +3,9 @@
 // joins the group under the mouse, a whole network group adds its members to a
 // group (a new one of its name when dropped on the root) while a progress window
 // shows, and a member dragged within the groups tree moves. A member that is in a
-// group already is not added; the status pane says so.
+// group already is not added; the status pane says so. A refused member is told: a
+// single one by its name and the reason, a network group's drop by how many of how
+// many were added and the first reason.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +22,9 @@ class CGroupMgrMessages;
 class CGroupMgrSourcesTree;
 class CGroupMgrStatusPane;
 class CProgressDlg;
+class GroupList;
 class IGroupManager;
+struct MemberDropOutcome;
 
 class CGroupMgrDrops {
 public:
@@ -63,8 +67,12 @@ private:
     // The drag's end: what was dropped where (nothing unless over the groups tree).
     void Drop(const CGroupMgrDrag::Drop& drop);
     // Adds the directory entries under sourceItem to group, telling those already
-    // in a group in the status pane.
-    void AddNetworkMembers(HTREEITEM sourceItem, const std::string& group);
+    // in a group in the status pane; how many were added.
+    size_t AddNetworkMembers(HTREEITEM sourceItem, const std::string& group);
+    // The loop over the listing, under the progress window; stops at Cancel and at a
+    // refusal that would hold for every member after it.
+    void AddListedMembers(const GroupList& list, const std::string& group, CProgressDlg& progress,
+                          MemberDropOutcome& outcome);
 
     Parts m_parts;
     CGroupMgrDrag m_drag;

@@ -91,7 +91,7 @@ bool CGroupMgrGroupCommands::SetDefaultGroupItem(HTREEITEM item, bool tellRefusa
         return false;
     const std::string name = tree.itemText(item);
     if (const HRESULT hr = m_groups->SetDefaultGroup(name.c_str()); FAILED(hr)) {
-        if (tellRefusal)
+        if (tellRefusal && !m_changes.TellIfGone(name))
             m_messages.Tell(SetDefaultRefusedText(name, hr).c_str(), MB_ICONEXCLAMATION);
         return false;
     }
@@ -154,7 +154,15 @@ void CGroupMgrGroupCommands::DuplicateGroup(const std::string& source, const std
 {
     if (!m_changes.HasWriteRight() || SameGroupName(source, destination))
         return;
-    if (FindGroupItemIn(m_groupsView.Control(), destination) == nullptr) {
+    // Settings files are written only for groups that the group manager holds: the
+    // files of a group another console removed would belong to no group, and would
+    // be taken over by a new group of that name.
+    if (m_changes.TellIfGone(source))
+        return;
+    if (FindGroupItemIn(m_groupsView.Control(), destination) != nullptr) {
+        if (m_changes.TellIfGone(destination))
+            return;
+    } else {
         std::string message;
         if (m_changes.SettingsFilesRefusal(destination, message)) {
             m_messages.Tell(message.c_str(), MB_ICONEXCLAMATION);

@@ -37,6 +37,9 @@ enum GroupTreeImage : int {
 inline constexpr UINT kLoadTreesMessage = WM_APP + 1;
 // Restarts a refused label edit once the tree has ended the old one.
 inline constexpr UINT kRestartEditMessage = WM_APP + 2;
+// Lists the groups again after a change found its group gone; posted, so that it
+// comes when no job holds items of the old tree.
+inline constexpr UINT kReloadGroupsMessage = WM_APP + 3;
 // The Move To list's entry when the groups cannot be listed.
 inline constexpr UINT kMoveToEmptyId = 1000;
 

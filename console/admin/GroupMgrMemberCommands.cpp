@@ -3,12 +3,21 @@
 #include "console/admin/GroupMgrChanges.h"
 #include "console/admin/GroupMgrGroupsTree.h"
 #include "console/admin/GroupMgrKinds.h"
+#include "console/admin/GroupMgrMessages.h"
 #include "console/admin/GroupMgrTreeItems.h"
 #include "console/admin/GroupNames.h"
+#include "console/admin/MemberChangeMessages.h"
 #include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
 #include "ui/MenuText.h"
 #include "ui/RedrawHeld.h"
+
+namespace {
+
+constexpr HRESULT kMemberInGroup = HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP);
+constexpr HRESULT kMemberNotInGroup = HRESULT_FROM_WIN32(ERROR_MEMBER_NOT_IN_GROUP);
+
+} // namespace
 
 DWORD CGroupMgrMemberCommands::ItemKind(HTREEITEM item) const
 {
@@ -25,10 +34,16 @@ void CGroupMgrMemberCommands::DeleteMember()
     HTREEITEM folder = tree.nextItem(item, TVGN_PARENT);
     const std::string member = tree.itemText(item);
     const std::string group = tree.itemText(tree.nextItem(folder, TVGN_PARENT));
-    const HRESULT hr = kind == kGroupTreeUser ? m_changes.RemoveUserFromGroup(member, group)
-                                              : m_changes.RemoveComputerFromGroup(member, group);
-    if (FAILED(hr))
+    const bool user = kind == kGroupTreeUser;
+    const HRESULT hr = user ? m_changes.RemoveUserFromGroup(member, group)
+                            : m_changes.RemoveComputerFromGroup(member, group);
+    // A member that another console took out already has left the group: the folder
+    // then only shows it.
+    if (FAILED(hr) && hr != kMemberNotInGroup) {
+        if (!m_changes.TellIfGone(group))
+            m_messages.Tell(MemberRemoveRefusedText(user, member, group, hr).c_str(), MB_ICONEXCLAMATION);
         return;
+    }
     const ui::RedrawHeld held(tree.handle());
     m_groupsView.RefreshFolder(folder);
 }
@@ -56,15 +71,32 @@ void CGroupMgrMemberCommands::MoveMember(HTREEITEM member, DWORD kind)
     // the member where it was, never in no group at all. A group manager that keeps
     // a member in one group only refuses that add; it then gets the member out and
     // in, and back when the second step fails. An add that found the member in the
-    // target already (S_FALSE) added nothing, so there is nothing to take back.
-    HRESULT hr = add(to);
-    if (SUCCEEDED(hr)) {
-        if (FAILED(remove(from)) && hr == S_OK)
-            remove(to);
-    } else if (hr == HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP) && SUCCEEDED(remove(from))) {
-        if (FAILED(add(to)))
-            add(from);
+    // target already (S_FALSE) added nothing, so there is nothing to take back; a
+    // member no longer in the old group (another console moved it) is where it
+    // should be.
+    HRESULT refusal = S_OK;
+    MoveLeftIn left = MoveLeftIn::OldGroup;
+    const HRESULT added = add(to);
+    if (SUCCEEDED(added)) {
+        const HRESULT removed = remove(from);
+        if (FAILED(removed) && removed != kMemberNotInGroup) {
+            refusal = removed;
+            if (added != S_OK || FAILED(remove(to)))
+                left = MoveLeftIn::BothGroups;
+        }
+    } else if (added == kMemberInGroup) {
+        if (const HRESULT removed = remove(from); FAILED(removed)) {
+            refusal = removed == kMemberNotInGroup ? added : removed;
+        } else if (const HRESULT moved = add(to); FAILED(moved)) {
+            refusal = moved;
+            if (FAILED(add(from)))
+                left = MoveLeftIn::NoGroup;
+        }
+    } else {
+        refusal = added;
     }
+    if (FAILED(refusal) && !m_changes.TellIfGone(to) && !m_changes.TellIfGone(from))
+        m_messages.Tell(MemberMoveRefusedText(user, name, from, to, refusal, left).c_str(), MB_ICONEXCLAMATION);
     const DWORD folderKind = user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder;
     m_groupsView.RefreshGroupFolders(oldGroup, folderKind);
     m_groupsView.RefreshGroupFolders(target, folderKind);

@@ -1,6 +1,7 @@
 // The Group Manager's member commands: removing a user or a computer from its group,
 // and moving it to another group (by the Move To lists or by a drag within the
-// groups tree). The group's folders in the tree are listed again afterwards.
+// groups tree). The group's folders in the tree are listed again afterwards; a
+// refusal is told with the member, the groups and where the member is left.
 #pragma once
 
 #include <windows.h>
@@ -11,12 +12,14 @@
 
 class CGroupMgrChanges;
 class CGroupMgrGroupsTree;
+class CGroupMgrMessages;
 class IGroupManager;
 
 class CGroupMgrMemberCommands {
 public:
-    CGroupMgrMemberCommands(IGroupManager* groups, CGroupMgrGroupsTree& groupsView, CGroupMgrChanges& changes)
-        : m_groups(groups), m_groupsView(groupsView), m_changes(changes)
+    CGroupMgrMemberCommands(IGroupManager* groups, CGroupMgrGroupsTree& groupsView, CGroupMgrChanges& changes,
+                            const CGroupMgrMessages& messages)
+        : m_groups(groups), m_groupsView(groupsView), m_changes(changes), m_messages(messages)
     {
     }
     CGroupMgrMemberCommands(const CGroupMgrMemberCommands&) = delete;
@@ -42,4 +45,5 @@ private:
     IGroupManager* m_groups;
     CGroupMgrGroupsTree& m_groupsView;
     CGroupMgrChanges& m_changes;
+    const CGroupMgrMessages& m_messages;
 };

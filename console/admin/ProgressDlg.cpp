@@ -7,6 +7,10 @@
 
 namespace {
 
+// How often the text and the bar are drawn while a loop runs: often enough to look
+// alive, rarely enough that drawing costs nothing next to the work.
+constexpr DWORD kDrawEveryMs = 100;
+
 // Every message waiting for this thread, then back to the loop. A WM_QUIT found on
 // the way is posted again, so the message loop outside still ends the program.
 void DispatchPendingMessages()
@@ -47,10 +51,27 @@ bool CProgressDlg::onCommand(WORD id, WORD code, HWND)
     return true;
 }
 
+void CProgressDlg::Draw(bool force)
+{
+    const DWORD now = GetTickCount();
+    if (!force && m_drawn && now - m_drawnAt < kDrawEveryMs)
+        return;
+    m_drawn = true;
+    m_drawnAt = now;
+    if (m_text != nullptr && m_pendingText != m_shownText) {
+        SetWindowTextA(m_text, m_pendingText.c_str());
+        m_shownText = m_pendingText;
+    }
+    if (m_bar != nullptr && m_position != m_shownPosition) {
+        ui::ProgressCtrl(m_bar).setPosition(m_position);
+        m_shownPosition = m_position;
+    }
+}
+
 void CProgressDlg::SetText(const char* text)
 {
-    if (m_text != nullptr)
-        SetWindowTextA(m_text, text);
+    m_pendingText = text != nullptr ? text : "";
+    Draw(false);
     DispatchPendingMessages();
 }
 
@@ -60,22 +81,30 @@ void CProgressDlg::SetRange(int low, int high, int position, int step)
     bar.setRange(low, high);
     bar.setPosition(position);
     bar.setStep(step);
+    m_high = high;
+    m_step = step;
+    m_position = position;
+    m_shownPosition = position;
 }
 
 void CProgressDlg::StepIt()
 {
-    if (m_bar != nullptr)
-        ui::ProgressCtrl(m_bar).step();
+    m_position = m_position + m_step < m_high ? m_position + m_step : m_high;
+    // The last step is drawn at once: a full bar says the work is done.
+    Draw(m_position == m_high);
     DispatchPendingMessages();
 }
 
 int CProgressDlg::Position() const
 {
-    return m_bar != nullptr ? ui::ProgressCtrl(m_bar).position() : 0;
+    return m_position;
 }
 
 void CProgressDlg::Destroy()
 {
+    // The window goes with the bar where the loop left it.
+    if (m_hWnd != nullptr)
+        Draw(true);
     if (m_hWnd != nullptr)
         DestroyWindow(m_hWnd);
     m_text = nullptr;

@@ -1,6 +1,8 @@
 // A small modeless window with a text line, a bar and Cancel, shown by a long loop
 // on the main thread. The loop keeps it alive: SetText and StepIt let every pending
-// message of the thread through, which is also when a click on Cancel arrives.
+// message of the thread through, which is also when a click on Cancel arrives. The
+// text and the bar are drawn a few times a second, not at every call: drawn for
+// each of thousands of members, they took most of a drop's time.
 //
 //   CProgressDlg progress;
 //   progress.Create(owner);  progress.Show();
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ui/Dialog.h"
 #include "ui/JobProgress.h"
@@ -41,9 +44,21 @@ protected:
     bool onCommand(WORD id, WORD code, HWND control) override;
 
 private:
+    // Draws the text and the bar as they stand now when the last drawing is old
+    // enough, or at once when force.
+    void Draw(bool force);
+
     HWND m_text = nullptr;
     HWND m_bar = nullptr;
     bool m_cancelled = false;
+    std::string m_shownText;
+    std::string m_pendingText;
+    int m_position = 0;
+    int m_high = 0;
+    int m_step = 1;
+    int m_shownPosition = 0;
+    DWORD m_drawnAt = 0;
+    bool m_drawn = false;
 };
 
 // Disables a window for the life of the object and enables it again after, unless

@@ -231,17 +231,28 @@ check_service() {
   return $rc
 }
 
-# A check that is one 32-bit program of checks/, named win32_<check>_check.exe.
+# A check that is one 32-bit program of checks/, named win32_<check>_check.exe, with
+# the given arguments.
 check_in_32_bit_program() {
   local name=$1 started rc
+  shift
   started=$(date +%s)
-  run_program "$name" "$step_bound" $wine "$(winpath "$checks32/win32_${name}_check.exe")"
+  run_program "$name" "$step_bound" $wine "$(winpath "$checks32/win32_${name}_check.exe")" "$@"
   rc=$?
   echo "$name: took $(seconds_since "$started") s"
   return $rc
 }
 
-check_store() { check_in_32_bit_program store; }
+# Under the emulator a 32-bit process with a second thread is not sound (a thread can
+# go on with another thread's TEB, see win32_store_check.cpp): there the store runs on
+# the program's one thread, and says what that leaves out.
+check_store() {
+  if [[ $mode == emulated ]]; then
+    check_in_32_bit_program store --one-thread
+  else
+    check_in_32_bit_program store
+  fi
+}
 check_hash() { check_in_32_bit_program hash; }
 
 # The winedbg processes of this prefix (other prefixes on the machine are not ours).
@@ -339,18 +350,19 @@ for name in "${names[@]}"; do
   pids+=($!)
 done
 
-passed=0 failed=0 not_run=0
+passed=0 failed=0 not_run=0 skipped_steps=0
 for i in "${!names[@]}"; do
   name=${names[$i]}
   log="$logs/$name.log"
   wait "${pids[$i]}"
   rc=$?
-  # Under the emulator a 32-bit process now and then dies inside Wine itself
-  # ("qemu: uncaught target signal", "wine: Unhandled exception" at a breakpoint of
-  # Wine's): a check that did not run to its end runs once more, alone, and only
-  # that run counts. A fault of our own comes back the second time.
+  # Under the emulator a 32-bit process with more than one thread now and then dies
+  # inside Wine itself ("qemu: uncaught target signal", "wine: Unhandled exception"
+  # at a breakpoint of Wine's), one of its threads having gone on with another's TEB:
+  # a check that did not run to its end runs once more, alone, and only that run
+  # counts. A fault of our own comes back the second time.
   if [[ $mode == emulated ]] && ! ran_to_end "$name" "$log"; then
-    sed 's/^\(PASS\|FAIL\|NOT RUN\): /first run, &/' "$log"
+    sed 's/^\(PASS\|FAIL\|SKIP\|NOT RUN\): /first run, &/' "$log"
     echo "RETRY: $name: the check $(status_text $rc "$job_bound") before its closing line; it runs once more"
     mv "$log" "$logs/$name.first-run.log"
     bounded "$job_bound" bash "${BASH_SOURCE[0]}" "$WINEPREFIX" "$mode" "$name" >"$log" 2>&1
@@ -366,10 +378,11 @@ for i in "${!names[@]}"; do
   passed=$((passed + $(grep -c '^PASS: ' "$log")))
   failed=$((failed + $(grep -c '^FAIL: ' "$log")))
   not_run=$((not_run + $(grep -c '^NOT RUN: ' "$log")))
+  skipped_steps=$((skipped_steps + $(grep -c '^SKIP: ' "$log")))
 done
 $server -k >/dev/null 2>&1
 
-skipped=$not_run
+skipped=$((not_run + skipped_steps))
 if [[ $mode == emulated ]]; then
   # Said out loud rather than passed over: the emulator cannot show this.
   echo "SKIP: processor faults: an access violation in 32-bit code ends the process under the emulator" \

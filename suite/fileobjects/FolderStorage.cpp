@@ -14,15 +14,16 @@ std::atomic<unsigned> g_temporaryCounter{0};
 constexpr int kTemporaryAttempts = 16;
 
 // Where an open file or folder is once every link on the way has been followed;
-// empty when the system cannot tell.
-std::string FinalPath(HANDLE handle)
+// empty when the system cannot tell. Asked in wide characters with room enough: the
+// ANSI form asks the server twice, once for the length alone.
+std::wstring FinalPath(HANDLE handle)
 {
-    char buffer[2 * MAX_PATH];
-    const DWORD n = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-    return n == 0 || n >= sizeof buffer ? std::string() : std::string(buffer, n);
+    wchar_t buffer[2 * MAX_PATH];
+    const DWORD n = GetFinalPathNameByHandleW(handle, buffer, ARRAYSIZE(buffer), FILE_NAME_NORMALIZED);
+    return n == 0 || n >= ARRAYSIZE(buffer) ? std::wstring() : std::wstring(buffer, n);
 }
 
-std::string FinalPathOf(const std::string& path)
+std::wstring FinalPathOf(const std::string& path)
 {
     const handles::FileHandle handle(CreateFileA(path.c_str(), 0,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -33,13 +34,13 @@ std::string FinalPathOf(const std::string& path)
 }
 
 // Whether a final path lies inside the storage folder's final path.
-bool IsInside(const std::string& folderFinal, const std::string& final)
+bool IsInside(const std::wstring& folderFinal, const std::wstring& final)
 {
-    std::string folder = folderFinal;
-    if (!folder.empty() && folder.back() != '\\')
-        folder.push_back('\\');
+    std::wstring folder = folderFinal;
+    if (!folder.empty() && folder.back() != L'\\')
+        folder.push_back(L'\\');
     return final.size() > folder.size() &&
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, final.c_str(), static_cast<int>(folder.size()),
+        CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, final.c_str(), static_cast<int>(folder.size()),
                        folder.c_str(), static_cast<int>(folder.size())) == CSTR_EQUAL;
 }
 
@@ -112,10 +113,23 @@ HRESULT FolderStorage::Resolve(const char* name, std::string& path) const
     return S_OK;
 }
 
-bool FolderStorage::LeadsInside(const std::string& final) const
+bool FolderStorage::LeadsInside(const std::wstring& final) const
 {
-    const std::string folderFinal = FinalPathOf(folder_);
-    return !final.empty() && !folderFinal.empty() && IsInside(folderFinal, final);
+    if (final.empty())
+        return false;
+    // Where the folder itself lies is asked once, not at every open: under Wine that
+    // costs an open and a close of the folder, more than reading a small file. A path
+    // outside the folder as it was asks again, so a folder that moved since is judged
+    // as it lies now.
+    {
+        std::lock_guard lock(folderFinalMutex_);
+        if (!folderFinal_.empty() && IsInside(folderFinal_, final))
+            return true;
+    }
+    const std::wstring folderFinal = FinalPathOf(folder_);
+    std::lock_guard lock(folderFinalMutex_);
+    folderFinal_ = folderFinal;
+    return !folderFinal.empty() && IsInside(folderFinal, final);
 }
 
 HRESULT FolderStorage::CreateTemporary(OpenFile& open) const

@@ -60,11 +60,14 @@ private:
     // folder through a link.
     HRESULT Resolve(const char* name, std::string& path) const;
     // Whether a final path (links followed) lies inside the folder.
-    bool LeadsInside(const std::string& final) const;
+    bool LeadsInside(const std::wstring& final) const;
     // Creates the temporary file of a write.
     HRESULT CreateTemporary(OpenFile& open) const;
 
     std::string folder_;
+    // The folder's final path as last seen; empty before the first look.
+    mutable std::mutex folderFinalMutex_;
+    mutable std::wstring folderFinal_;
     std::mutex mutex_;
     std::map<UINT_PTR, std::unique_ptr<OpenFile>> files_;
     UINT_PTR nextToken_ = 0x100;

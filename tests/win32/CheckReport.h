@@ -1,7 +1,8 @@
 // The output of a check program: one line per step, "PASS: <area>: <step>" or
-// "FAIL: <area>: <step>", each with what was seen after a colon, then the closing
-// line "END: <area>: ran <n> steps, <m> failed", and the number of failed steps for
-// the exit code. The script that runs the checks counts these lines, and takes a run
+// "FAIL: <area>: <step>", each with what was seen after a colon, a line
+// "SKIP: <area>: <step and reason>" for what cannot be shown where it runs, then the
+// closing line "END: <area>: ran <n> steps, <m> failed", and the number of failed
+// steps for the exit code. The script that runs the checks counts these lines, and takes a run
 // that has no closing line as one that died part way, whatever its exit status.
 #pragma once
 
@@ -34,6 +35,14 @@ public:
         std::printf("END: %s: ran %d steps, %d failed\n", area_, steps_, failures_);
         std::fflush(stdout);
         return failures_;
+    }
+
+    // A step that cannot be shown here, with the reason; it is neither passed nor
+    // failed, and the script counts it apart.
+    void Skip(const std::string& stepAndReason)
+    {
+        std::printf("SKIP: %s: %s\n", area_, stepAndReason.c_str());
+        std::fflush(stdout);
     }
 
     // Context that belongs to no step.

@@ -6,17 +6,33 @@
 // New operations are queued for immediate execution; here every send is answered
 // "not implemented" without leaving the process, so nothing is written back to the
 // operation while it is read and no computer is ever addressed.
+//
+// With --one-thread (the checks give it under qemu-i386 user-mode emulation) the
+// store runs on the program's own thread, and the check shows that no other thread
+// started: its queue gets no retry timer (no send here is retried) and its runs of
+// reads do not share a read transaction, whose end a timer brings. Under that
+// emulator a 32-bit Wine process with a second thread is not sound: the emulator
+// keeps one descriptor table for the whole process, where the kernel keeps the
+// thread-local entries per thread, so Wine's TEB entry (%fs) holds the TEB of the
+// thread that set it last, and a thread that reloads %fs, as Wine's signal handlers
+// do, goes on with another thread's TEB: its thread id, its pipes to the wineserver,
+// its exception handlers. The thread pool's threads, which the store's timers start,
+// then made the check die or hang from the store's Open on. The timers are checked
+// where the kernel runs 32-bit programs, and by the store's tests on the 64-bit build.
 #include "complist/ComputerList.h"
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
+#include "complist/SqlLiteCL.h"
 #include "tests/support/CountingEnvironment.h"
 #include "tests/support/DataFolderHost.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/win32/CheckReport.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +45,13 @@ constexpr long kOperationId = 5;
 constexpr long kPriority = 1;
 
 using win32_check::CheckReport;
+
+// The sends' environment when the store must stay on one thread: no retry timer,
+// whose thread-pool timer would start the pool's threads as the store is made.
+class OneThreadEnvironment final : public CountingEnvironment {
+public:
+    std::unique_ptr<RetryTimer> CreateRetryTimer(RetryTimer::Callback, void*) override { return nullptr; }
+};
 
 std::string Hex(HRESULT hr)
 {
@@ -151,13 +174,22 @@ void RunChecks(CheckReport& check, IComputerList2& store, CountingEnvironment& e
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool oneThread = argc == 2 && std::strcmp(argv[1], "--one-thread") == 0;
+    if (argc > 1 && !oneThread) {
+        // Without its closing line the run counts as failed.
+        std::fprintf(stderr, "usage: win32_store_check [--one-thread]\n");
+        return 2;
+    }
     CheckReport check("store");
     check.Note(std::to_string(sizeof(void*) * 8) + "-bit build, PendingOperation " +
                std::to_string(sizeof(PendingOperation)) + " bytes in memory");
+    const DWORD threadsAtStart = CountProcessThreads();
 
-    CountingEnvironment environment;
+    CountingEnvironment counting;
+    OneThreadEnvironment oneThreadCounting;
+    CountingEnvironment& environment = oneThread ? oneThreadCounting : counting;
     SetExecutionEnvironment(&environment);
     {
         CheckFolder folder;
@@ -166,7 +198,19 @@ int main()
         const HRESULT hr = CreateComputerList2(&store, &host);
         check(hr == S_OK && store != nullptr, "creates a store", Hex(hr));
         if (store != nullptr) {
+            if (oneThread) {
+                check.Skip("the store's thread-pool timers (the end of a shared read transaction, the retry "
+                           "of queued sends): under qemu-i386 a second thread can go on with another thread's "
+                           "TEB; checked where the kernel runs 32-bit programs");
+                // The factory makes the SQLite store; the switch is not on the interface.
+                static_cast<CSqlLiteCL*>(store)->SetReadSharing(false);
+            }
             RunChecks(check, *store, environment);
+            if (oneThread) {
+                const DWORD threads = CountProcessThreads();
+                check(threads == threadsAtStart, "runs on the program's own thread",
+                      std::to_string(threads) + " thread(s), " + std::to_string(threadsAtStart) + " at the start");
+            }
             DestroyComputerList2(store);
         }
     }

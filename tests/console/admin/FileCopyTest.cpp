@@ -136,6 +136,35 @@ TEST_F(FileCopyTest, TheBarShowsTheFilesDoneWhileALongFileIsCopied)
     EXPECT_EQ(2, shown.back()) << "the bar caught up with the two small files";
 }
 
+// The label follows a list of small files at the eye's pace, not at every file; a
+// file that takes longer than that is named while it is copied.
+TEST_F(FileCopyTest, TheLabelNamesTheFirstFileAtOnceAndALongFileWhileItIsCopied)
+{
+    WriteBytes(StoragePath("a.dat"), "a");
+    WriteBytes(StoragePath("b.dat"), "b");
+    WriteBytes(StoragePath("long.dat"), std::string(100 * kCopyBlockSize, 'l'));
+    OwnerWindow owner;
+    std::vector<std::string> named;
+    server.storage.onRead = [&named] {
+        char text[64] = {};
+        GetDlgItemTextA(FindWindowA(nullptr, kCopyWindowTitle), IDC_COPY_FILE, text, sizeof text);
+        named.emplace_back(text);
+        // A slow storage: the long file takes many times the window's refresh interval.
+        Sleep(1);
+    };
+
+    const FileCopyOutcome outcome = CFileCopyDlg(&server).Run(false,
+                                                              {Pair("a.dat", local.file("a.dat")),
+                                                               Pair("b.dat", local.file("b.dat")),
+                                                               Pair("long.dat", local.file("long.dat"))},
+                                                              owner.handle());
+
+    EXPECT_EQ(3u, outcome.copiedNames.size());
+    ASSERT_EQ(2u + 2u + 101u, named.size());
+    EXPECT_EQ("a.dat", named.front());
+    EXPECT_EQ("long.dat", named.back());
+}
+
 TEST_F(FileCopyTest, OwnerIsDisabledWhileTheCopyRunsAndCloseDoesNothing)
 {
     WriteBytes(StoragePath("a.dat"), std::string(2 * kCopyBlockSize, 'a'));

@@ -10,6 +10,8 @@
 #include "handles/WinHandles.h"
 #include "outside/language/dialogs/ProgressDialogIds.h"
 #include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/GroupManagerIds.h"
+#include "tests/support/RefusingGroupManager.h"
 
 namespace {
 
@@ -17,10 +19,11 @@ using admin_test::Boxes;
 using admin_test::GroupManagerTest;
 
 // Watches the progress window that the network-group add makes on this thread:
-// counts its bar's steps and presses Cancel once its text names `cancelAt`.
+// where its bar stood when it went, and whether its owner was disabled when its
+// text was first set.
 class ProgressWatch {
 public:
-    explicit ProgressWatch(std::string cancelAt = "") : m_cancelAt(std::move(cancelAt))
+    ProgressWatch()
     {
         s_self = this;
         m_hook.reset(SetWindowsHookExA(WH_CBT, &ProgressWatch::Cbt, nullptr, GetCurrentThreadId()));
@@ -31,8 +34,9 @@ public:
         s_self = nullptr;
     }
 
-    int steps = 0;
-    int texts = 0;
+    // -1 until a progress window went.
+    int position = -1;
+    int windows = 0;
     bool ownerWasDisabled = false;
 
 private:
@@ -52,16 +56,13 @@ private:
 
     static LRESULT CALLBACK Watch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
     {
-        if (s_self != nullptr && msg == PBM_STEPIT)
-            ++s_self->steps;
-        if (s_self != nullptr && msg == WM_SETTEXT) {
-            ++s_self->texts;
+        if (s_self != nullptr && msg == WM_SETTEXT && s_self->windows == 0) {
             HWND dialog = GetParent(window);
             s_self->ownerWasDisabled = IsWindowEnabled(GetWindow(dialog, GW_OWNER)) == FALSE;
-            const std::string text = reinterpret_cast<const char*>(lParam);
-            if (!s_self->m_cancelAt.empty() && text == std::string(kAddingUsersText) + s_self->m_cancelAt)
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        }
+        if (s_self != nullptr && msg == WM_DESTROY && GetDlgCtrlID(window) != IDC_PROGRESS_TEXT) {
+            s_self->position = static_cast<int>(SendMessageA(window, PBM_GETPOS, 0, 0));
+            ++s_self->windows;
         }
         if (msg == WM_NCDESTROY)
             RemoveWindowSubclass(window, &ProgressWatch::Watch, 1);
@@ -70,8 +71,38 @@ private:
 
     static inline ProgressWatch* s_self = nullptr;
     handles::Hook m_hook;
-    std::string m_cancelAt;
 };
+
+// Presses the progress window's Cancel as a click does: the command waits in the
+// queue until the drop lets messages through.
+void PressCancel(CGroupMgrDlg& dialog)
+{
+    CProgressDlg* progress = dialog.Drops().ActiveProgress();
+    ASSERT_NE(nullptr, progress);
+    PostMessageA(progress->handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(progress->item(IDCANCEL)));
+}
+
+// Drags item of tree with the mouse messages the window gets, and drops it on the
+// label of the group's item.
+void DragOnto(CGroupMgrDlg& dialog, const ui::TreeViewCtrl& tree, HTREEITEM item, HTREEITEM group)
+{
+    const ui::TreeViewCtrl& groups = dialog.GroupsTree();
+    NMTREEVIEWA begin{};
+    begin.hdr.hwndFrom = tree.handle();
+    begin.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(tree.handle()));
+    begin.hdr.code = TVN_BEGINDRAGA;
+    begin.itemNew.hItem = item;
+    SendMessageA(dialog.handle(), WM_NOTIFY, begin.hdr.idFrom, reinterpret_cast<LPARAM>(&begin));
+    RECT label{};
+    ASSERT_TRUE(groups.itemRect(group, label, true));
+    POINT point{label.left + 2, (label.top + label.bottom) / 2};
+    MapWindowPoints(groups.handle(), dialog.handle(), &point, 1);
+    SendMessageA(dialog.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    EXPECT_EQ(group, groups.selection());
+    SendMessageA(dialog.handle(), WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    EXPECT_NE(dialog.handle(), GetCapture());
+}
 
 class MembersTest : public GroupManagerTest {
 protected:
@@ -83,10 +114,14 @@ protected:
                         "DIR\t2\tStaff\talice", "DIR\t1\tStaff\tPC9", "DIR\t3\tStaff\tSub1", "DIR\t3\tStaff\tSub2",
                         "DIR\t2\t\tdave", "DIR\t1\t\tPC7", "DIR\t4\t\tOdd"});
         WriteFile("Sales.fw", "sales firewall");
+        BindServers();
         Open();
         directory = dialog->SourcesTree().root();
         dialog->SourcesTree().expand(directory);
     }
+
+    // Before the window opens: the servers it is given.
+    virtual void BindServers() {}
 
     HTREEITEM Source(const std::string& name)
     {
@@ -122,23 +157,30 @@ protected:
     // the group's label.
     void Drag(const ui::TreeViewCtrl& tree, HTREEITEM item, const std::string& group)
     {
-        NMTREEVIEWA begin{};
-        begin.hdr.hwndFrom = tree.handle();
-        begin.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(tree.handle()));
-        begin.hdr.code = TVN_BEGINDRAGA;
-        begin.itemNew.hItem = item;
-        SendMessageA(dialog->handle(), WM_NOTIFY, begin.hdr.idFrom, reinterpret_cast<LPARAM>(&begin));
-        RECT label{};
-        ASSERT_TRUE(Tree().itemRect(Group(group), label, true));
-        POINT point{label.left + 2, (label.top + label.bottom) / 2};
-        MapWindowPoints(Tree().handle(), dialog->handle(), &point, 1);
-        SendMessageA(dialog->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
-        EXPECT_EQ(group, Tree().itemText(Tree().selection()));
-        SendMessageA(dialog->handle(), WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
-        EXPECT_NE(dialog->handle(), GetCapture());
+        DragOnto(*dialog, tree, item, Group(group));
     }
 
     HTREEITEM directory = nullptr;
+};
+
+// The storage location refusing the window's member changes, as it does once its
+// group file is unwritable: each single change says what was refused and why, and
+// the member stays where the location keeps it.
+class RefusingLocationTest : public MembersTest {
+protected:
+    void BindServers() override
+    {
+        Bind();
+        ASSERT_TRUE(location.Bind(files));
+        console.files = &location;
+    }
+
+    void PressToolbar(WORD id)
+    {
+        SendMessageA(dialog->handle(), WM_COMMAND, id, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
+    }
+
+    vos_test::RefusingGroupFiles location;
 };
 
 TEST_F(MembersTest, AMemberDraggedOntoAnotherGroupMovesThere)
@@ -272,7 +314,7 @@ TEST_F(MembersTest, ANetworkGroupAddsItsUsersAndComputersWithProgress)
     Tree().select(Group("Clerks"));
     dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7", "PC9"}), ServerMembers("Clerks"));
-    EXPECT_EQ(6, watch.steps);
+    EXPECT_EQ(6, watch.position);
     EXPECT_TRUE(watch.ownerWasDisabled);
     EXPECT_TRUE(IsWindowEnabled(dialog->handle()));
     EXPECT_EQ(nullptr, dialog->Drops().ActiveProgress());
@@ -280,14 +322,19 @@ TEST_F(MembersTest, ANetworkGroupAddsItsUsersAndComputersWithProgress)
     EXPECT_EQ((std::vector<std::string>{"bob", "carol"}), Members("Clerks", true));
 }
 
-TEST_F(MembersTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
+TEST_F(RefusingLocationTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
 {
-    ProgressWatch watch("carol");
+    ProgressWatch watch;
+    location.groups.onWrite = [this](int, const std::string& call) {
+        if (call == "AddUser(carol)")
+            PressCancel(*dialog);
+    };
     Tree().select(Group("Clerks"));
     dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7"}), ServerMembers("Clerks"));
-    EXPECT_EQ(2, watch.steps);
+    EXPECT_EQ(2, watch.position);
     EXPECT_TRUE(StatusLines().empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A directory group of 600 users who are all in a group already, dropped on
@@ -306,6 +353,9 @@ protected:
             expected.push_back(user + " already exists in group Sales. Not adding.");
         }
         WriteGroupData(data);
+        Bind();
+        ASSERT_TRUE(location.Bind(files));
+        console.files = &location;
         Open();
         dialog->SourcesTree().expand(dialog->SourcesTree().root());
         Tree().select(Group("Clerks"));
@@ -326,13 +376,14 @@ protected:
 
     static constexpr int kUsers = 600;
     std::vector<std::string> expected;
+    vos_test::RefusingGroupFiles location;
 };
 
 TEST_F(AssignedNetworkGroupTest, EachUserAlreadyInAGroupGetsItsLineInOrder)
 {
     ProgressWatch watch;
     DropBig();
-    EXPECT_EQ(kUsers, watch.steps);
+    EXPECT_EQ(kUsers, watch.position);
     EXPECT_EQ(expected, StatusLines());
     EXPECT_TRUE(dialog->IsStatusPaneShown());
     EXPECT_EQ(0u, GetMenuState(dialog->CommandBar().menu(), ID_GM_STATUS_MESSAGES, MF_BYCOMMAND) & MF_CHECKED);
@@ -341,9 +392,13 @@ TEST_F(AssignedNetworkGroupTest, EachUserAlreadyInAGroupGetsItsLineInOrder)
 
 TEST_F(AssignedNetworkGroupTest, LinesOfTheUsersBeforeACancelAreAllShown)
 {
-    ProgressWatch watch("user300");
+    ProgressWatch watch;
+    location.groups.onFind = [this](const std::string& member) {
+        if (member == "user300")
+            PressCancel(*dialog);
+    };
     DropBig();
-    EXPECT_EQ(301, watch.steps);
+    EXPECT_EQ(301, watch.position);
     EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 301), StatusLines());
     EXPECT_TRUE(dialog->IsStatusPaneShown());
 }
@@ -447,6 +502,205 @@ TEST_F(MembersTest, RemoveMemberTakesItOutOfItsGroup)
     dialog->MemberCommands().DeleteMember();
     EXPECT_TRUE(ServerMembers("Clerks").empty());
     EXPECT_TRUE(Members("Clerks", false).empty());
+}
+
+constexpr char kAccessDenied[] = "Access denied";
+
+TEST_F(RefusingLocationTest, AUserDraggedOntoAGroupIsToldWhenTheLocationRefusesIt)
+{
+    location.groups.writesAllowed = 0;
+    Drag(dialog->SourcesTree(), Source("dave"), "Clerks");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("The user \"dave\" was not added to the group \"Clerks\": the storage location refused the "
+                          "change (") +
+                  kAccessDenied + ").",
+              Boxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
+    EXPECT_TRUE(Members("Clerks", true).empty());
+}
+
+TEST_F(RefusingLocationTest, AMemberWhoseMoveIsRefusedStaysInItsGroupAndIsTold)
+{
+    Tree().expand(Group("Clerks"));
+    location.groups.writesAllowed = 0;
+    Drag(Tree(), Member("Sales", true, "alice"), "Clerks");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("The user \"alice\" was not moved to the group \"Clerks\" and stays in \"Sales\": the "
+                          "storage location refused the change (") +
+                  kAccessDenied + ").",
+              Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
+}
+
+TEST_F(RefusingLocationTest, AMoveRefusedAfterTheMemberLeftItsGroupSaysItIsInNoGroup)
+{
+    // The stand-in keeps a member in one group: the move takes alice out of Sales
+    // (the second write) and the location refuses every write after that one.
+    Tree().expand(Group("Clerks"));
+    location.groups.writesAllowed = 2;
+    Drag(Tree(), Member("Sales", true, "alice"), "Clerks");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("The user \"alice\" was not moved to the group \"Clerks\": the storage location refused "
+                          "the change (") +
+                  kAccessDenied + "), and it could not be put back into \"Sales\": it is now in no group.",
+              Boxes()[0].text);
+    EXPECT_TRUE(ServerMembers("Sales").empty());
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
+}
+
+TEST_F(RefusingLocationTest, ARemoveThatTheLocationRefusesIsToldAndTheMemberStays)
+{
+    location.groups.writesAllowed = 0;
+    ClickItem(Member("Clerks", false, "PC7"));
+    PressToolbar(ID_GM_TB_DELETE);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("The computer \"PC7\" was not removed from the group \"Clerks\": the storage location "
+                          "refused the change (") +
+                  kAccessDenied + ").",
+              Boxes()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
+    EXPECT_EQ((std::vector<std::string>{"PC7"}), Members("Clerks", false));
+}
+
+constexpr char kClerksGone[] =
+    "The group \"Clerks\" no longer exists: another console has deleted or renamed it. The groups are listed again.";
+
+TEST_F(MembersTest, AUserDroppedOnAGroupAnotherConsoleRemovedIsToldAndTheGroupsListedAgain)
+{
+    ASSERT_EQ(S_OK, groups->RemoveGroup("Clerks"));
+    Drag(dialog->SourcesTree(), Source("dave"), "Clerks");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kClerksGone, Boxes()[0].text);
+    PumpPending();
+    EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());
+    bool found = true;
+    char holder[260] = "";
+    EXPECT_EQ(S_OK, groups->FindUserGroup("dave", &found, holder));
+    EXPECT_FALSE(found);
+}
+
+TEST_F(MembersTest, ANetworkGroupDroppedOnAGroupAnotherConsoleRemovedAddsNothing)
+{
+    ProgressWatch watch;
+    ASSERT_EQ(S_OK, groups->RemoveGroup("Clerks"));
+    Drag(dialog->SourcesTree(), Source("Staff"), "Clerks");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kClerksGone, Boxes()[0].text);
+    EXPECT_EQ(0, watch.windows);
+    PumpPending();
+    EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());
+    EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
+}
+
+// A directory group of 300 users, the first 10 of them in Sales already, dropped on
+// Clerks while the storage location refuses the writes after the 120th.
+struct PartWayCase {
+    const char* name;
+    HRESULT refusal;
+    // The message's end after the count, which names the reason.
+    std::string told;
+    int writes;
+};
+
+class PartWayDropTest : public GroupManagerTest, public ::testing::WithParamInterface<PartWayCase> {
+protected:
+    void SetUp() override
+    {
+        GroupManagerTest::SetUp();
+        std::vector<std::string> data{"GROUP\tSales", "GROUP\tClerks", "DEFAULT\tSales", "DIR\t3\t\tBig"};
+        for (int n = 0; n < kUsers; ++n) {
+            const std::string user = "user" + std::to_string(n);
+            if (n < kAssigned)
+                data.push_back("USER\tSales\t" + user);
+            data.push_back("DIR\t2\tBig\t" + user);
+        }
+        WriteGroupData(data);
+        Bind();
+        ASSERT_TRUE(location.Bind(files));
+        console.files = &location;
+        Open();
+        dialog->SourcesTree().expand(dialog->SourcesTree().root());
+    }
+
+    void DropBig()
+    {
+        DragOnto(*dialog, dialog->SourcesTree(), dialog->SourcesTree().child(dialog->SourcesTree().root()),
+                 Group("Clerks"));
+    }
+
+    std::vector<std::string> ServerUsers(const std::string& group)
+    {
+        GroupList list;
+        groups->EnumMembers(group.c_str(), &list);
+        std::vector<std::string> names;
+        for (const auto& entry : list)
+            names.push_back(entry.name);
+        groups->FreeList(&list);
+        return names;
+    }
+
+    static std::vector<std::string> Users(int from, int to)
+    {
+        std::vector<std::string> names;
+        for (int n = from; n < to; ++n)
+            names.push_back("user" + std::to_string(n));
+        return names;
+    }
+
+    static constexpr int kUsers = 300;
+    static constexpr int kAssigned = 10;
+    static constexpr int kAllowed = 120;
+    vos_test::RefusingGroupFiles location;
+};
+
+TEST_P(PartWayDropTest, TheDropTellsHowManyOfHowManyWereAddedAndTheFirstReason)
+{
+    location.groups.writesAllowed = kAllowed;
+    location.groups.refusal = GetParam().refusal;
+    ProgressWatch watch;
+    DropBig();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("120 of the 300 users and computers were added to the group \"Clerks\"" + GetParam().told +
+                  " 10 were in a group already and were not added.",
+              Boxes()[0].text);
+    EXPECT_EQ(GetParam().writes, location.groups.writes);
+    EXPECT_EQ(Users(kAssigned, kAssigned + kAllowed), ServerUsers("Clerks"));
+    EXPECT_EQ(Users(0, kAssigned), ServerUsers("Sales"));
+    EXPECT_EQ(nullptr, dialog->Drops().ActiveProgress());
+    EXPECT_TRUE(IsWindowEnabled(dialog->handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, PartWayDropTest,
+                         ::testing::Values(
+                             // The location itself refuses: every member after would be refused the same way.
+                             PartWayCase{"LocationRefuses", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+                                         std::string("; then the storage location refused \"user130\" (") +
+                                             kAccessDenied + "), and the drop stopped there.",
+                                         121},
+                             // Each member is refused for itself: the drop goes on to the end.
+                             PartWayCase{"MembersRefused", HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP),
+                                         "; 170 were refused, the first \"user130\" (User already in group).", 290}),
+                         [](const ::testing::TestParamInfo<PartWayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PartWayDropTest, AGroupRemovedDuringTheDropStopsItAndTheGroupsAreListedAgain)
+{
+    location.groups.onWrite = [this](int write, const std::string&) {
+        if (write == 50)
+            groups->RemoveGroup("Clerks");
+    };
+    DropBig();
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("49 of the 300 users and computers were added to the group \"Clerks\"; then the group no longer existed "
+              "(another console has deleted or renamed it), and the drop stopped there. 10 were in a group already "
+              "and were not added. The groups are listed again.",
+              Boxes()[0].text);
+    EXPECT_EQ(50, location.groups.writes);
+    PumpPending();
+    EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());
 }
 
 } // namespace
