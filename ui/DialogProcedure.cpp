@@ -1,22 +1,19 @@
 #include "ui/DialogProcedure.h"
 
 namespace ui {
-namespace {
-
-const char kObjectProperty[] = "VOS.ui.Dialog";
-
-} // namespace
 
 INT_PTR DialogProcedure::route(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, ObjectOfInit objectOfInit)
 {
-    DialogProcedure* self = static_cast<DialogProcedure*>(GetPropA(wnd, kObjectProperty));
+    // The dialog's own slot, read without a trip to the window server (which a window
+    // property costs under Wine), on every message of every dialog and page.
+    DialogProcedure* self = reinterpret_cast<DialogProcedure*>(GetWindowLongPtrA(wnd, DWLP_USER));
     if (self == nullptr) {
         // Messages before WM_INITDIALOG (WM_SETFONT) get the default handling.
         if (msg != WM_INITDIALOG)
             return FALSE;
         self = objectOfInit(lParam);
         self->m_hWnd = wnd;
-        SetPropA(wnd, kObjectProperty, self);
+        SetWindowLongPtrA(wnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
     }
     return self->dispatch(msg, wParam, lParam);
 }
@@ -36,7 +33,7 @@ INT_PTR DialogProcedure::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_NCDESTROY:
-        RemovePropA(m_hWnd, kObjectProperty);
+        SetWindowLongPtrA(m_hWnd, DWLP_USER, 0);
         m_hWnd = nullptr;
         onDestroyed();
         return FALSE;

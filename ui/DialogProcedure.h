@@ -1,6 +1,7 @@
 // The one dialog procedure of the window layer, shared by dialogs and property pages:
-// it stores the object at WM_INITDIALOG and calls its virtual handlers from then on,
-// until the window is gone. Each kind says only how WM_INITDIALOG's lParam names its
+// it stores the object in the dialog's DWLP_USER at WM_INITDIALOG and calls its virtual
+// handlers from then on, until the window is gone (DWLP_USER is this procedure's, no
+// dialog of ours keeps anything else there). Each kind says only how WM_INITDIALOG's lParam names its
 // object.
 #pragma once
 

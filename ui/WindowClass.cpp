@@ -10,6 +10,9 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace ui {
 namespace {
 
+// The last bytes of each window's extra bytes: where WindowImpl keeps its object.
+constexpr int kObjectSlotSize = sizeof(LONG_PTR);
+
 // Registration happens from whichever thread first creates a window of a class, so the
 // table is guarded; entries are never removed, so handed-out pointers stay valid.
 std::mutex& registryLock()
@@ -63,6 +66,7 @@ const WindowClass* registerWindowClass(const char* name, UINT style, HBRUSH back
     wc.cbSize = sizeof(wc);
     wc.style = style;
     wc.lpfnWndProc = &WindowImpl::classProc;
+    wc.cbWndExtra = kObjectSlotSize;
     wc.hInstance = thisModule();
     wc.hIcon = icon;
     wc.hIconSm = smallIcon;
@@ -85,6 +89,8 @@ const WindowClass* registerSuperclass(const char* name, const char* baseName)
         return nullptr;
     WNDPROC baseProc = wc.lpfnWndProc;
     wc.lpfnWndProc = &WindowImpl::classProc;
+    // The base class's bytes stay where its procedure reads them; ours come after.
+    wc.cbWndExtra += kObjectSlotSize;
     wc.hInstance = thisModule();
     wc.lpszClassName = name;
     wc.lpszMenuName = nullptr;

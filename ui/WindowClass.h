@@ -1,5 +1,6 @@
 // Window classes whose windows are served by WindowImpl objects: plain classes of our
-// own, and superclasses that take a system class's data but our procedure.
+// own, and superclasses that take a system class's data but our procedure. Each class
+// ends its window extra bytes with a pointer-sized slot that holds the window's object.
 #pragma once
 
 #include <windows.h>

@@ -1,9 +1,47 @@
 #include "ui/WindowImpl.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace ui {
 namespace {
 
-const char kObjectProperty[] = "VOS.ui.WindowImpl";
+// Every class we register ends its extra bytes with the slot of the window's object
+// (WindowClass.cpp). Reading it costs no trip to the window server under Wine, where a
+// window property does: a list of thousands of rows sends its parent a notification
+// per row, and each message used to look its object up that way.
+int objectSlot(HWND wnd)
+{
+    return static_cast<int>(GetClassLongPtrA(wnd, GCL_CBWNDEXTRA)) - static_cast<int>(sizeof(LONG_PTR));
+}
+
+// The hooks on a window someone else made, latest first, and the procedure it had
+// before the first. Kept per thread: a window's messages come on its own thread only.
+// The common controls' own subclassing would do the same, but under Wine it looks its
+// data up as a window property, three trips to the window server per message.
+struct HookChain {
+    WNDPROC previous = nullptr;
+    bool unicode = false;
+    std::vector<WindowImpl*> hooks;
+};
+thread_local std::unordered_map<HWND, HookChain> t_hookChains;
+
+HookChain* hookChainOf(HWND wnd)
+{
+    auto found = t_hookChains.find(wnd);
+    return found == t_hookChains.end() ? nullptr : &found->second;
+}
+
+LRESULT callPrevious(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const HookChain* chain = hookChainOf(wnd);
+    if (chain == nullptr)
+        return DefWindowProcA(wnd, msg, wParam, lParam);
+    const WNDPROC previous = chain->previous;
+    return chain->unicode ? CallWindowProcW(previous, wnd, msg, wParam, lParam)
+                          : CallWindowProcA(previous, wnd, msg, wParam, lParam);
+}
 
 // The object waiting for the first message of the window being created on this thread.
 thread_local WindowImpl* t_creating = nullptr;
@@ -60,11 +98,22 @@ void WindowImpl::forgetExpectedWindow()
 
 bool WindowImpl::subclass(HWND wnd)
 {
-    if (m_hWnd != nullptr || wnd == nullptr)
+    if (m_hWnd != nullptr || wnd == nullptr || GetWindowThreadProcessId(wnd, nullptr) != GetCurrentThreadId())
         return false;
-    if (!SetWindowSubclass(wnd, &WindowImpl::subclassProc, reinterpret_cast<UINT_PTR>(this),
-                           reinterpret_cast<DWORD_PTR>(this)))
-        return false;
+    HookChain* chain = hookChainOf(wnd);
+    if (chain == nullptr) {
+        // The window keeps its character set: a Unicode window's hooks see its
+        // messages as Unicode, as they would under the common controls' subclassing.
+        HookChain added;
+        added.unicode = IsWindowUnicode(wnd) != FALSE;
+        added.previous = reinterpret_cast<WNDPROC>(
+            added.unicode ? SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowImpl::hookProcW))
+                          : SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowImpl::hookProcA)));
+        if (added.previous == nullptr)
+            return false;
+        chain = &t_hookChains.emplace(wnd, std::move(added)).first->second;
+    }
+    chain->hooks.insert(chain->hooks.begin(), this);
     m_hWnd = wnd;
     m_subclassed = true;
     return true;
@@ -74,27 +123,72 @@ bool WindowImpl::unsubclass()
 {
     if (!m_subclassed)
         return false;
-    BOOL removed = RemoveWindowSubclass(m_hWnd, &WindowImpl::subclassProc, reinterpret_cast<UINT_PTR>(this));
+    const bool removed = unhook(m_hWnd);
     m_subclassed = false;
     m_hWnd = nullptr;
-    return removed != FALSE;
+    return removed;
+}
+
+bool WindowImpl::unhook(HWND wnd)
+{
+    HookChain* chain = hookChainOf(wnd);
+    if (chain == nullptr)
+        return false;
+    auto found = std::find(chain->hooks.begin(), chain->hooks.end(), this);
+    if (found == chain->hooks.end())
+        return false;
+    chain->hooks.erase(found);
+    if (chain->hooks.empty())
+        releaseChain(wnd);
+    return true;
+}
+
+// The window gets its own procedure back once nobody hooks it, unless someone hooked
+// it after us: then the empty chain stays and passes everything on until the window
+// is gone.
+void WindowImpl::releaseChain(HWND wnd)
+{
+    HookChain* chain = hookChainOf(wnd);
+    if (chain == nullptr || !chain->hooks.empty())
+        return;
+    const LONG_PTR ours = reinterpret_cast<LONG_PTR>(chain->unicode ? &WindowImpl::hookProcW : &WindowImpl::hookProcA);
+    const LONG_PTR current = chain->unicode ? GetWindowLongPtrW(wnd, GWLP_WNDPROC)
+                                            : GetWindowLongPtrA(wnd, GWLP_WNDPROC);
+    if (current != ours && IsWindow(wnd))
+        return;
+    if (current == ours) {
+        if (chain->unicode)
+            SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->previous));
+        else
+            SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->previous));
+    }
+    t_hookChains.erase(wnd);
 }
 
 WindowImpl* WindowImpl::fromHandle(HWND wnd)
 {
-    return static_cast<WindowImpl*>(GetPropA(wnd, kObjectProperty));
+    // Only a window of our classes has the slot; another's last bytes are its own.
+    if (wnd == nullptr || GetClassLongPtrA(wnd, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&WindowImpl::classProc))
+        return nullptr;
+    return objectOf(wnd);
+}
+
+WindowImpl* WindowImpl::objectOf(HWND wnd)
+{
+    const int slot = objectSlot(wnd);
+    return slot >= 0 ? reinterpret_cast<WindowImpl*>(GetWindowLongPtrA(wnd, slot)) : nullptr;
 }
 
 void WindowImpl::bind(HWND wnd)
 {
     m_hWnd = wnd;
     m_baseProc = t_creatingBaseProc != nullptr ? t_creatingBaseProc : &DefWindowProcA;
-    SetPropA(wnd, kObjectProperty, this);
+    SetWindowLongPtrA(wnd, objectSlot(wnd), reinterpret_cast<LONG_PTR>(this));
 }
 
 LRESULT CALLBACK WindowImpl::classProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    WindowImpl* self = fromHandle(wnd);
+    WindowImpl* self = objectOf(wnd);
     if (self == nullptr && t_creating != nullptr) {
         self = t_creating;
         t_creating = nullptr;
@@ -110,9 +204,27 @@ LRESULT CALLBACK WindowImpl::classProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM
     return self->dispatch(msg, wParam, lParam);
 }
 
-LRESULT CALLBACK WindowImpl::subclassProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK WindowImpl::hookProcA(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return reinterpret_cast<WindowImpl*>(data)->dispatch(msg, wParam, lParam);
+    return hookProc(wnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowImpl::hookProcW(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return hookProc(wnd, msg, wParam, lParam);
+}
+
+LRESULT WindowImpl::hookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const HookChain* chain = hookChainOf(wnd);
+    const LRESULT result = chain != nullptr && !chain->hooks.empty()
+        ? chain->hooks.front()->dispatch(msg, wParam, lParam)
+        : callPrevious(wnd, msg, wParam, lParam);
+    // Each hook has let go by now; a chain left behind would meet the next window
+    // that gets this handle.
+    if (msg == WM_NCDESTROY)
+        t_hookChains.erase(wnd);
+    return result;
 }
 
 LRESULT WindowImpl::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -122,12 +234,13 @@ LRESULT WindowImpl::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (msg == WM_NCDESTROY) {
         if (m_subclassed) {
-            RemoveWindowSubclass(wnd, &WindowImpl::subclassProc, reinterpret_cast<UINT_PTR>(this));
-            result = DefSubclassProc(wnd, msg, wParam, lParam);
+            // The hooks after this one and the window's own procedure see it first.
+            result = defaultProc(msg, wParam, lParam);
+            unhook(wnd);
             m_subclassed = false;
         } else {
             result = defaultProc(msg, wParam, lParam);
-            RemovePropA(wnd, kObjectProperty);
+            SetWindowLongPtrA(wnd, objectSlot(wnd), 0);
         }
         m_hWnd = nullptr;
         m_finalPending = true;
@@ -176,8 +289,15 @@ void WindowImpl::onFinalMessage(HWND)
 
 LRESULT WindowImpl::defaultProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (m_subclassed)
-        return DefSubclassProc(m_hWnd, msg, wParam, lParam);
+    if (m_subclassed) {
+        const HookChain* chain = hookChainOf(m_hWnd);
+        if (chain != nullptr) {
+            auto self = std::find(chain->hooks.begin(), chain->hooks.end(), this);
+            if (self != chain->hooks.end() && self + 1 != chain->hooks.end())
+                return (*(self + 1))->dispatch(msg, wParam, lParam);
+        }
+        return callPrevious(m_hWnd, msg, wParam, lParam);
+    }
     return CallWindowProcA(m_baseProc != nullptr ? m_baseProc : &DefWindowProcA, m_hWnd, msg, wParam, lParam);
 }
 

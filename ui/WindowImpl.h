@@ -59,7 +59,14 @@ protected:
     void forgetExpectedWindow();
 
 private:
-    static LRESULT CALLBACK subclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+    // The procedure of a hooked window, as an ANSI or a Unicode procedure.
+    static LRESULT CALLBACK hookProcA(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK hookProcW(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT hookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool unhook(HWND wnd);
+    static void releaseChain(HWND wnd);
+    // The object in the slot of a window of our classes (the caller knows it is one).
+    static WindowImpl* objectOf(HWND wnd);
     LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     void bind(HWND wnd);
 

@@ -3,8 +3,9 @@
 // refreshes of the computer view through the real window over the stand-in
 // file-objects server's store, a sort by every column both ways (each checked for
 // its order), one operation assigned to every computer, and selecting all
-// rows, clearing them and Shift+End in the operations and schedule views (two rows a
-// computer: 3000 computers make 6,000 rows), beside a bare list view of as many rows.
+// rows, clearing them, Shift+Home and Shift+End in the operations and schedule views
+// (the schedule view has two rows a computer: 3000 computers make 6,000 rows), each
+// beside a bare list view of as many rows.
 //
 // The computers are loaded in one transaction through the store's access layer:
 // loading is not what is measured. Their addresses are not host names, so the
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
 #include "handles/ComPtr.h"
 #include "tests/support/LoadComputers.h"
@@ -36,6 +38,7 @@
 #include "tests/support/UserInput.h"
 #include "ui/CommonControls.h"
 #include "ui/MdiFrame.h"
+#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -101,51 +104,86 @@ long PairsOutOfOrder(const CComputerMgrWnd& window)
 }
 
 // What the user waits for when selecting in a view of thousands of rows: each action
-// until the view and its buttons are settled.
-void TimeSelections(const ui::ListViewCtrl& list, const char* view)
+// until the view and its buttons are settled, in seconds.
+struct Action {
+    const char* what;
+    std::function<void(const ui::ListViewCtrl&)> act;
+    // What puts the list in the state the action starts from; not timed.
+    std::function<void(const ui::ListViewCtrl&)> prepare = nullptr;
+};
+// This list view takes no Ctrl+A: selecting all is setting every row's state.
+const Action kActions[] = {
+    {"select all", [](const ui::ListViewCtrl& list) { list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }},
+    {"End (the rest cleared)", [](const ui::ListViewCtrl& list) { PressKey(list, VK_END); }},
+    {"Shift+Home", [](const ui::ListViewCtrl& list) { PressKey(list, VK_HOME, {VK_SHIFT}); }},
+    {"Shift+End (from the first row)", [](const ui::ListViewCtrl& list) { PressKey(list, VK_END, {VK_SHIFT}); },
+     [](const ui::ListViewCtrl& list) { PressKey(list, VK_HOME); }},
+    {"clear", [](const ui::ListViewCtrl& list) { list.setItemState(-1, 0, LVIS_SELECTED); }},
+};
+constexpr int kSelectionRounds = 3;
+
+std::vector<double> TimeSelections(const ui::ListViewCtrl& list)
 {
     SetFocus(list);
     PressKey(list, VK_HOME);
     Settle();
-    struct Action {
-        const char* what;
-        std::function<void()> act;
-    };
-    // This list view takes no Ctrl+A: selecting all is setting every row's state.
-    const Action actions[] = {
-        {"select all", [&] { list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }},
-        {"End (the rest cleared)", [&] { PressKey(list, VK_END); }},
-        {"Shift+Home", [&] { PressKey(list, VK_HOME, {VK_SHIFT}); }},
-        {"End (the rest cleared)", [&] { PressKey(list, VK_END); }},
-        {"select all again", [&] { list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }},
-        {"clear", [&] { list.setItemState(-1, 0, LVIS_SELECTED); }},
-    };
-    for (const Action& action : actions) {
+    std::vector<double> seconds;
+    for (const Action& action : kActions) {
+        if (action.prepare) {
+            action.prepare(list);
+            Settle();
+        }
         Stopwatch watch;
-        action.act();
-        const double acting = watch.Seconds();
+        action.act(list);
         Settle();
-        const double seconds = watch.Seconds();
-        std::printf("  %-44s %8.3f s  (%.3f s before the loop's turn; %d of %d rows selected)\n",
-                    (std::string(view) + ", " + action.what).c_str(), seconds, acting, list.selectedCount(),
-                    list.itemCount());
+        seconds.push_back(watch.Seconds());
     }
+    return seconds;
 }
 
-// The same number of rows in a list view of its own, with nobody listening to its
-// notifications: what selecting costs the list itself.
-void TimeBareSelections(HWND parent, int rows)
+// The view beside a bare list view of as many rows in the same place, with nobody
+// listening to its notifications: what selecting costs the list itself. The two take
+// turns, action sequence by action sequence, so that the load of the machine falls on
+// both alike; each figure is the median of the rounds.
+void CompareWithBareList(const ui::ListViewCtrl& view, const char* name, HWND mdiClient)
 {
+    RECT place = view.windowRect();
+    MapWindowPoints(nullptr, mdiClient, reinterpret_cast<POINT*>(&place), 2);
     ui::ListViewCtrl bare;
-    bare.create(parent, RECT{0, 0, 900, 600}, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS);
+    bare.create(mdiClient, place, WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS);
     bare.setExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
-    for (int column = 0; column < 7; ++column)
+    const int columns = Header_GetItemCount(ListView_GetHeader(view.handle()));
+    for (int column = 0; column < columns; ++column)
         bare.insertColumn(column, "Column", 100);
-    bare.setItemCount(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row)
-        bare.insertItem(row, ("PC" + std::to_string(row)).c_str());
-    TimeSelections(bare, "bare list view (baseline)");
+    const int rows = view.itemCount();
+    {
+        const ui::RedrawHeld held(bare);
+        bare.setItemCount(static_cast<size_t>(rows));
+        for (int row = 0; row < rows; ++row)
+            bare.insertItem(row, ("PC" + std::to_string(row)).c_str());
+    }
+    std::vector<std::vector<double>> viewTimes(std::size(kActions)), bareTimes(std::size(kActions));
+    for (int round = 0; round < kSelectionRounds; ++round) {
+        bare.show(SW_HIDE);
+        Settle();
+        const std::vector<double> ofView = TimeSelections(view);
+        bare.show(SW_SHOW);
+        Settle();
+        const std::vector<double> ofBare = TimeSelections(bare);
+        for (size_t action = 0; action < std::size(kActions); ++action) {
+            viewTimes[action].push_back(ofView[action]);
+            bareTimes[action].push_back(ofBare[action]);
+        }
+    }
     bare.destroy();
+    std::printf("  %s, %d rows (median of %d rounds): the view, a bare list view, the ratio\n", name, rows,
+                kSelectionRounds);
+    for (size_t action = 0; action < std::size(kActions); ++action) {
+        const double ofView = Median(viewTimes[action]);
+        const double ofBare = Median(bareTimes[action]);
+        std::printf("    %-42s %8.3f s %8.3f s %6.2fx\n", kActions[action].what, ofView, ofBare,
+                    ofBare > 0 ? ofView / ofBare : 0.0);
+    }
 }
 
 class Site : public ComputerMgrSite {
@@ -252,10 +290,9 @@ bool Run(long computers)
         Stopwatch operations;
         window.ShowView(CComputerMgrWnd::kOperationsView, true);
         std::printf("  %-44s %8.3f s\n", "first refresh of the operations view", operations.Seconds());
-        TimeSelections(window.OperationsList(), "operations view");
+        CompareWithBareList(window.OperationsList(), "operations view", frame.mdiClient());
         window.ShowView(CComputerMgrWnd::kSchedulesView, true);
-        TimeSelections(window.SchedulesList(), "schedule view");
-        TimeBareSelections(frame.mdiClient(), window.SchedulesList().itemCount());
+        CompareWithBareList(window.SchedulesList(), "schedule view", frame.mdiClient());
     }
     frame.destroy();
     console.files->Release();
