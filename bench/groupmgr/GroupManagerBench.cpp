@@ -67,8 +67,11 @@ public:
 Clock::time_point g_lastText;
 double g_longestGap = 0;
 int g_texts = 0;
-// Cancel is pressed when the text changes for this time (0: never).
+// Cancel is pressed at the first text that shows this many users done (0: never).
+// The window shows its progress a few times a second, not once a user, so the bar's
+// position says how far the add has come.
 int g_cancelAt = 0;
+int g_cancelledAt = 0;
 Clock::time_point g_cancelPressed;
 // From the progress window's destruction asked to its text's WM_DESTROY. Under
 // wine64 on Xvfb here, hiding any shown top-level window took about 2 s, a bare
@@ -124,13 +127,15 @@ LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, 
         if (g_texts++ > 0 && Ms(g_lastText) > g_longestGap)
             g_longestGap = Ms(g_lastText);
         g_lastText = Clock::now();
-        if (g_texts == g_cancelAt) {
+        HWND progress = GetParent(window);
+        const int done = static_cast<int>(SendDlgItemMessageA(progress, IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
+        if (g_cancelAt > 0 && g_cancelledAt == 0 && done >= g_cancelAt) {
             // As a click does it: the command waits in the queue until the add
             // lets messages through.
-            HWND progress = GetParent(window);
             PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
             g_cancelPressed = Clock::now();
+            g_cancelledAt = done;
         }
         return Timed(kText, [&] { return DefSubclassProc(window, msg, wParam, lParam); });
     } else if (msg == WM_DESTROY) {
@@ -241,17 +246,21 @@ int main(int argc, char** argv)
                 g_partMs[kText], g_partMs[kBar], g_partMs[kStatusList], g_partMs[kGroupsTree], g_closing);
 
     if (networkCount > 1) {
-        // The first text is the window's own, then one a user.
         g_texts = 0;
-        g_cancelAt = networkCount / 2 + 1;
+        g_cancelAt = networkCount / 2;
+        g_cancelledAt = 0;
         tree.select(tree.root());
         hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
         dialog.Drops().AddDroppedNetworkGroup(sources.nextSibling(sources.child(sources.root())));
         const double ending = Ms(g_cancelPressed);
         hook.reset();
-        std::printf("Cancel pressed at user %d of %d: the add ended %.0f ms after it, closing the progress "
-                    "window %.0f ms of it\n",
-                    g_cancelAt - 1, networkCount, ending, g_closing);
+        if (g_cancelledAt == 0)
+            std::printf("Cancel was never pressed: the progress never showed %d of %d users done\n", g_cancelAt,
+                        networkCount);
+        else
+            std::printf("Cancel pressed at user %d of %d: the add ended %.0f ms after it, closing the progress "
+                        "window %.0f ms of it\n",
+                        g_cancelledAt, networkCount, ending, g_closing);
     }
     dialog.destroy();
 

@@ -133,11 +133,17 @@ make_prefix() {
 # fault's code. Both views, for 32-bit and 64-bit processes; written every run, so a
 # prefix made before keeps it too.
 keep_debugger_out() {
-  local view
+  local view value data out rc
   for view in 32 64; do
-    bounded "$step_bound" $wine reg add "$aedebug" /reg:$view /v Auto /t REG_SZ /d 1 /f >/dev/null &&
-      bounded "$step_bound" $wine reg add "$aedebug" /reg:$view /v Debugger /t REG_SZ /d "" /f >/dev/null ||
-      return 1
+    for value in Auto Debugger; do
+      [[ $value == Auto ]] && data=1 || data=""
+      out=$(bounded "$step_bound" $wine reg add "$aedebug" /reg:$view /v $value /t REG_SZ /d "$data" /f 2>&1)
+      rc=$?
+      if ((rc != 0)); then
+        echo "prefix: reg add $value in the $view-bit view $(status_text $rc "$step_bound"): ${out//$'\r'/}"
+        return 1
+      fi
+    done
   done
 }
 
