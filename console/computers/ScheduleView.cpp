@@ -6,6 +6,7 @@
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/MassChange.h"
+#include "console/computers/RecordRowsDeletion.h"
 #include "console/computers/ScheduleFormat.h"
 #include "complist/ComputerList.h"
 #include "handles/GdiHandles.h"
@@ -171,25 +172,10 @@ void CScheduleView::ModifySchedule()
 
 void CScheduleView::DeleteSelectedSchedules()
 {
-    IComputerList* list = m_host.BoundList();
-    if (list == nullptr)
-        return;
-    std::vector<std::string> computers;
-    std::vector<long> ids;
-    WalkRowsWithComputer(m_list, [&](int, const std::string& computer, LPARAM data, bool selected) {
-        if (selected && CarriesRecordId(data)) {
-            computers.push_back(computer);
-            ids.push_back(static_cast<long>(data));
-        }
-    });
-    const unsigned binding = m_host.Binding();
-    CMassChange change(m_host.Window(), m_host.Site(), [this, binding] { return m_host.StillBound(binding); });
-    const MassChangeOutcome outcome = change.Run(
-        computers, [&](size_t i) { return list->DeleteDowntimeSchedule(computers[i].c_str(), ids[i]); });
-    if (outcome.windowGone)
-        return;
-    Refresh();
-    change.Tell(outcome, kDeletionStoppedTexts);
+    DeleteSelectedRecordRows(
+        m_host, m_list,
+        [](IComputerList& list, const char* computer, long id) { return list.DeleteDowntimeSchedule(computer, id); },
+        kDeletionStoppedTexts, [this] { Refresh(); });
 }
 
 bool CScheduleView::OneScheduleSelected() const
