@@ -342,10 +342,19 @@ if [[ $(cat "$ready_mark" 2>/dev/null) != "$mode" ]]; then
 fi
 $server -p
 bounded "$step_bound" $wine wineboot >/dev/null 2>&1
+# Once, on a prefix just made under the emulator, the first registry write failed in
+# about a second, and the next run's passed: the write is tried once more on a fresh
+# wineserver, saying so, before the run stops.
 if ! keep_debugger_out; then
-  echo "FAIL: prefix: Wine's crash debugger can be kept from starting"
+  echo "RETRY: prefix: keeping Wine's crash debugger out runs once more on a fresh wineserver"
   $server -k >/dev/null 2>&1
-  exit 1
+  timeout "$step_bound" $server -w || $server -k
+  $server -p
+  if ! keep_debugger_out; then
+    echo "FAIL: prefix: Wine's crash debugger can be kept from starting"
+    $server -k >/dev/null 2>&1
+    exit 1
+  fi
 fi
 
 started=$(date +%s)
