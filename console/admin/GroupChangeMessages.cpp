@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/admin/SystemMessage.h"
+#include "console/app/FormattedText.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ constexpr char kDuplicateLeft[] = "The group \"%s\" did not get all of the setti
 std::string Format(const char* format, const std::string& a, const std::string& b = std::string(),
                    const std::string& c = std::string())
 {
-    const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
-    if (size <= 0)
-        return std::string();
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str(), c.c_str());
-    text.resize(static_cast<size_t>(size));
-    return text;
+    return FormattedText(format, a.c_str(), b.c_str(), c.c_str());
 }
 
 // What happened to one file, as the middle of a sentence.

@@ -2,7 +2,6 @@
 
 #include <windowsx.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "console/admin/GroupMgrTreeItems.h"
 #include "console/admin/MemberChangeMessages.h"
 #include "console/admin/ProgressDlg.h"
+#include "console/app/FormattedText.h"
 #include "console/app/LongJob.h"
 #include "console/app/StringResources.h"
 #include "outside/GroupList.h"
@@ -41,10 +41,7 @@ bool IsRefusalOfOneMember(HRESULT hr)
 
 std::string DirectoryNotListedText(const std::string& source, const std::string& group, HRESULT hr)
 {
-    const std::string reason = SystemErrorText(hr);
-    char text[1024];
-    std::snprintf(text, sizeof text, kDirectoryNotListed, source.c_str(), group.c_str(), reason.c_str());
-    return text;
+    return FormattedText(kDirectoryNotListed, source.c_str(), group.c_str(), SystemErrorText(hr).c_str());
 }
 
 std::string AlreadyInGroupLine(const std::string& member, const std::string& group, const char* end)

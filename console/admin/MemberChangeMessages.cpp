@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/admin/GroupChangeMessages.h"
+#include "console/app/FormattedText.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ constexpr char kDropStoppedGone[] =
 constexpr char kDropInGroup[] = " %zu were in a group already and were not added.";
 constexpr char kDropListedAgain[] = " The groups are listed again.";
 
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    const int size = std::snprintf(nullptr, 0, format, args...);
-    if (size <= 0)
-        return std::string();
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
-    text.resize(static_cast<std::size_t>(size));
-    return text;
-}
-
 const char* KindText(bool user)
 {
     return user ? kUser : kComputer;
@@ -54,22 +44,22 @@ const char* KindText(bool user)
 
 std::string GroupGoneText(const std::string& group)
 {
-    return Format(kGroupGone, group.c_str());
+    return FormattedText(kGroupGone, group.c_str());
 }
 
 std::string MemberAddRefusedText(bool user, const std::string& member, const std::string& group, HRESULT hr)
 {
-    return Format(kAddRefused, KindText(user), member.c_str(), group.c_str(), SystemErrorText(hr).c_str());
+    return FormattedText(kAddRefused, KindText(user), member.c_str(), group.c_str(), SystemErrorText(hr).c_str());
 }
 
 std::string MemberRemoveRefusedText(bool user, const std::string& member, const std::string& group, HRESULT hr)
 {
-    return Format(kRemoveRefused, KindText(user), member.c_str(), group.c_str(), SystemErrorText(hr).c_str());
+    return FormattedText(kRemoveRefused, KindText(user), member.c_str(), group.c_str(), SystemErrorText(hr).c_str());
 }
 
 std::string MemberFindFailedText(bool user, const std::string& member, const std::string& group, HRESULT hr)
 {
-    return Format(kFindFailed, KindText(user), member.c_str(), group.c_str(), SystemErrorText(hr).c_str());
+    return FormattedText(kFindFailed, KindText(user), member.c_str(), group.c_str(), SystemErrorText(hr).c_str());
 }
 
 std::string MemberMoveRefusedText(bool user, const std::string& member, const std::string& from, const std::string& to,
@@ -78,12 +68,12 @@ std::string MemberMoveRefusedText(bool user, const std::string& member, const st
     const std::string reason = SystemErrorText(hr);
     switch (left) {
     case MoveLeftIn::NoGroup:
-        return Format(kMoveLost, KindText(user), member.c_str(), to.c_str(), reason.c_str(), from.c_str());
+        return FormattedText(kMoveLost, KindText(user), member.c_str(), to.c_str(), reason.c_str(), from.c_str());
     case MoveLeftIn::BothGroups:
-        return Format(kMoveDoubled, KindText(user), member.c_str(), to.c_str(), from.c_str(), reason.c_str());
+        return FormattedText(kMoveDoubled, KindText(user), member.c_str(), to.c_str(), from.c_str(), reason.c_str());
     case MoveLeftIn::OldGroup:
     default:
-        return Format(kMoveRefused, KindText(user), member.c_str(), to.c_str(), from.c_str(), reason.c_str());
+        return FormattedText(kMoveRefused, KindText(user), member.c_str(), to.c_str(), from.c_str(), reason.c_str());
     }
 }
 
@@ -92,16 +82,17 @@ std::string MemberDropText(const MemberDropOutcome& outcome, const std::string& 
     using Stop = MemberDropOutcome::Stop;
     if (outcome.refused == 0 && outcome.stop == Stop::None)
         return std::string();
-    std::string text = Format(kDropAdded, outcome.added, outcome.members, group.c_str());
+    std::string text = FormattedText(kDropAdded, outcome.added, outcome.members, group.c_str());
     if (outcome.refused > 0)
-        text += Format(kDropRefusedSome, outcome.refused, outcome.firstRefused.c_str(),
-                       SystemErrorText(outcome.firstReason).c_str());
+        text += FormattedText(kDropRefusedSome, outcome.refused, outcome.firstRefused.c_str(),
+                              SystemErrorText(outcome.firstReason).c_str());
     switch (outcome.stop) {
     case Stop::Refused:
-        text += Format(kDropStoppedRefused, outcome.stoppedAt.c_str(), SystemErrorText(outcome.stopReason).c_str());
+        text += FormattedText(kDropStoppedRefused, outcome.stoppedAt.c_str(),
+                              SystemErrorText(outcome.stopReason).c_str());
         break;
     case Stop::FindFailed:
-        text += Format(kDropStoppedFind, outcome.stoppedAt.c_str(), SystemErrorText(outcome.stopReason).c_str());
+        text += FormattedText(kDropStoppedFind, outcome.stoppedAt.c_str(), SystemErrorText(outcome.stopReason).c_str());
         break;
     case Stop::GroupGone:
         text += kDropStoppedGone;
@@ -111,7 +102,7 @@ std::string MemberDropText(const MemberDropOutcome& outcome, const std::string& 
     }
     text += '.';
     if (outcome.inGroup > 0)
-        text += Format(kDropInGroup, outcome.inGroup);
+        text += FormattedText(kDropInGroup, outcome.inGroup);
     if (outcome.stop == Stop::GroupGone)
         text += kDropListedAgain;
     return text;

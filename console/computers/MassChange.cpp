@@ -3,22 +3,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "console/app/FormattedText.h"
 #include "console/app/LongJob.h"
 
 namespace {
 
 constexpr char kCaption[] = "Computer Manager";
-
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    const int length = std::snprintf(nullptr, 0, format, args...);
-    if (length <= 0)
-        return "";
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 } // namespace
 
@@ -70,11 +60,11 @@ std::string CMassChange::Describe(const MassChangeOutcome& outcome, const MassCh
         return "";
     const char* computer = outcome.stoppedAt.c_str();
     if (outcome.cancelled)
-        return lead + Format(texts.cancelled, outcome.done, outcome.total, computer);
+        return lead + FormattedText(texts.cancelled, outcome.done, outcome.total, computer);
     const unsigned long error = static_cast<unsigned long>(outcome.failure);
     if (outcome.done == 0)
-        return lead + Format(texts.refusedFirst, outcome.total, computer, error);
-    return lead + Format(texts.refused, outcome.done, outcome.total, computer, error);
+        return lead + FormattedText(texts.refusedFirst, outcome.total, computer, error);
+    return lead + FormattedText(texts.refused, outcome.done, outcome.total, computer, error);
 }
 
 void CMassChange::Tell(const MassChangeOutcome& outcome, const MassChangeTexts& texts, const std::string& lead)
