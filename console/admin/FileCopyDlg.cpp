@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "console/admin/LocalFiles.h"
 #include "console/app/LongJob.h"
 #include "handles/ComPtr.h"
 #include "outside/IFileObjects.h"
@@ -116,6 +117,7 @@ bool CFileCopyDlg::CopyOut(const std::vector<FileCopyPair>& pairs)
 bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
 {
     const BlockPause pause = [this] { LetMessagesThrough(false); };
+    TemporaryFolders temporaries;
     m_filesDone = 0;
     m_filesShown = 0;
     m_fileShown = nullptr;
@@ -135,7 +137,7 @@ bool CFileCopyDlg::CopyList(const std::vector<FileCopyPair>& pairs, bool import)
                 result = CopyToStorage(*storage, abort.get(), pair.source, pair.destination, pause,
                                        checked ? m_check : ContentCheck{});
             } else {
-                result = CopyFromStorage(*storage, pair.source, pair.destination, pause);
+                result = CopyFromStorage(*storage, pair.source, pair.destination, pause, &temporaries);
             }
         } else {
             result = import ? TransferResult::DestinationFailed : TransferResult::SourceFailed;

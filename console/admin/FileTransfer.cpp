@@ -84,12 +84,13 @@ TransferResult Stage(HANDLE source, StagingFile& staged, const BlockPause& pause
 
 } // namespace
 
-TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause)
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause,
+                               TemporaryFolders* temporaries)
 {
     StorageFile source(storage, name, GENERIC_READ);
     if (!source.IsOpen())
         return IsMissingStorageFile(source.OpenResult()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
-    TemporaryFileFor destination(localPath);
+    TemporaryFileFor destination(localPath, temporaries);
     if (!destination.IsOpen())
         return TransferResult::DestinationFailed;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Copies one file between the storage location and a local path, block by block,
 // so that a failure never leaves a destination half written:
-//  - out of the storage: the blocks go to a temporary file beside the local
-//    destination, which replaces the destination only once the last block is
+//  - out of the storage: the blocks go to a temporary file on the local
+//    destination's volume, which replaces the destination only once the last block is
 //    written and the file closed;
 //  - into the storage: the storage replaces its file only when the write is
 //    closed successfully; a failed local read abandons the write instead of
@@ -16,6 +16,7 @@
 #include <functional>
 
 class IFileStorage;
+class TemporaryFolders;
 struct IFileWriteAbort;
 
 // What one storage Read or Write moves.
@@ -41,7 +42,10 @@ using BlockPause = std::function<void()>;
 // positioned at its start. False keeps the stored file as it was.
 using ContentCheck = std::function<bool(HANDLE file)>;
 
-TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause);
+// temporaries: where a list of exports keeps its temporary files; without it each
+// is made beside its destination.
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause,
+                               TemporaryFolders* temporaries = nullptr);
 TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath, const char* name,
                              const BlockPause& pause, const ContentCheck& check = {});
 

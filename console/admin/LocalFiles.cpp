@@ -28,6 +28,21 @@ std::string TemporaryName(std::size_t room, unsigned value)
     return "~" + digits.substr(0, room > 1 ? room - 1 : 0);
 }
 
+// Room left after folder for a name that still fits in MAX_PATH.
+std::size_t RoomAfter(const std::string& folder)
+{
+    return folder.size() >= MAX_PATH - 1 ? 0 : MAX_PATH - 1 - folder.size();
+}
+
+unsigned NameSeed()
+{
+    return GetTickCount() ^ (GetCurrentProcessId() << 12);
+}
+
+// A private folder is made only where it and a full temporary name inside it fit
+// with room to spare; a deeper folder keeps its temporaries beside the destination.
+constexpr std::size_t kRoomForPrivateFolder = 64;
+
 } // namespace
 
 bool LocalFile::Close()
@@ -38,28 +53,73 @@ bool LocalFile::Close()
     return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) != FALSE;
 }
 
-TemporaryFileFor::TemporaryFileFor(const std::string& destination) : m_destination(destination)
+TemporaryFolders::~TemporaryFolders()
 {
-    // Beside the destination, so the final move stays on one volume and replaces
-    // the file in one step.
+    for (const auto& [destinationFolder, folder] : m_folders) {
+        if (folder != destinationFolder)
+            RemoveDirectoryA(folder.c_str());
+    }
+}
+
+const std::string& TemporaryFolders::For(const std::string& destinationFolder)
+{
+    const auto known = m_folders.find(destinationFolder);
+    if (known != m_folders.end())
+        return known->second;
+    std::string& folder = m_folders[destinationFolder];
+    folder = destinationFolder;
+    const std::size_t room = RoomAfter(destinationFolder);
+    if (room < kRoomForPrivateFolder)
+        return folder;
+    const unsigned seed = NameSeed();
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        const std::string path = destinationFolder + TemporaryName(room, seed + ++g_temporaryCounter * 7919u);
+        if (CreateDirectoryA(path.c_str(), nullptr)) {
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+            folder = path + "\\";
+            break;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return folder;
+}
+
+TemporaryFileFor::TemporaryFileFor(const std::string& destination, TemporaryFolders* temporaries)
+    : m_destination(destination)
+{
+    // On the destination's volume, so the final move replaces the file in one step.
     const std::string::size_type slash = destination.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? ".\\" : destination.substr(0, slash + 1);
-    if (folder.size() >= MAX_PATH - 1)
-        return;
-    const std::size_t room = MAX_PATH - 1 - folder.size();
-    const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 12);
+    const std::string destinationFolder = slash == std::string::npos ? ".\\" : destination.substr(0, slash + 1);
+    if (temporaries) {
+        const std::string& folder = temporaries->For(destinationFolder);
+        // A private folder taken away meanwhile leaves the destination's own folder.
+        if (Create(folder) || folder == destinationFolder)
+            return;
+    }
+    Create(destinationFolder);
+}
+
+bool TemporaryFileFor::Create(const std::string& folder)
+{
+    const std::size_t room = RoomAfter(folder);
+    if (room == 0)
+        return false;
+    const unsigned seed = NameSeed();
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::string path = folder + TemporaryName(room, seed + ++g_temporaryCounter * 7919u);
         // Nobody else may write it or take it over while the copy fills it.
         m_file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (m_file.IsOpen()) {
             m_path = path;
-            return;
+            return true;
         }
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return;
+            return false;
     }
+    return false;
 }
 
 TemporaryFileFor::~TemporaryFileFor()

@@ -9,6 +9,7 @@
 
 #include "handles/WinHandles.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,10 +29,33 @@ private:
     handles::FileHandle m_handle;
 };
 
+// Private folders, one inside each destination folder of a list of copies, that take
+// the temporary files while they are written. Under Wine every new name in a folder
+// costs a read of the whole folder: a temporary made beside its destination in a
+// folder of thousands of files pays that read twice (made, then moved in), one made
+// in a folder of its own once, as a plain copy of the file does. The folders are
+// hidden and go with their owner; one that something else put a file into stays.
+class TemporaryFolders {
+public:
+    TemporaryFolders() = default;
+    ~TemporaryFolders();
+    TemporaryFolders(const TemporaryFolders&) = delete;
+    TemporaryFolders& operator=(const TemporaryFolders&) = delete;
+
+    // The folder, with its final backslash, where a temporary for a file of
+    // destinationFolder (with its final backslash) is made: the private one, made at
+    // its first file, or destinationFolder itself when none can be made there.
+    const std::string& For(const std::string& destinationFolder);
+
+private:
+    std::map<std::string, std::string> m_folders; // destination folder -> where its temporaries go
+};
+
 class TemporaryFileFor {
 public:
-    // Creates an empty temporary file in the folder of destination; IsOpen tells.
-    explicit TemporaryFileFor(const std::string& destination);
+    // Creates an empty temporary file for destination, in the folder temporaries
+    // gives for it or else in the destination's own folder; IsOpen tells.
+    explicit TemporaryFileFor(const std::string& destination, TemporaryFolders* temporaries = nullptr);
     // Deletes the temporary file unless it was committed.
     ~TemporaryFileFor();
     TemporaryFileFor(const TemporaryFileFor&) = delete;
@@ -44,6 +68,9 @@ public:
     bool Commit();
 
 private:
+    // Makes the temporary in folder (with its final backslash).
+    bool Create(const std::string& folder);
+
     std::string m_destination;
     std::string m_path;
     LocalFile m_file;

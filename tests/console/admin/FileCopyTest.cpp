@@ -59,8 +59,8 @@ TEST_F(FileCopyTest, ExportCopiesEachFileWholeAndSkipsMissingOnesSilently)
     EXPECT_EQ(big, ReadBytes(local.file("first.dat")));
     EXPECT_EQ("", ReadBytes(local.file("empty.dat")));
     EXPECT_FALSE(Exists(local.file("missing.dat")));
-    // No temporary file stays behind.
-    EXPECT_EQ(2u, FilesIn(local.path()).size());
+    // No temporary file nor the folder that held them stays behind.
+    EXPECT_EQ((std::vector<std::string>{"empty.dat", "first.dat"}), EntriesIn(local.path()));
     EXPECT_EQ(nullptr, FindWindowA(nullptr, kCopyWindowTitle));
 }
 

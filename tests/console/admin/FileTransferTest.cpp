@@ -148,13 +148,53 @@ TEST_F(FileTransferTest, ExportReachesAFolderTooDeepForASystemTemporaryName)
         ASSERT_FALSE(folder.empty());
         const std::string destination = folder + "\\" + c.name;
         ASSERT_EQ(c.length, destination.size());
-        WriteBytes(destination, "the old export");
-
-        EXPECT_EQ(TransferResult::Copied, CopyFromStorage(server.storage, "Sales.kfw", destination.c_str(), nullptr));
-        EXPECT_TRUE(Holds(destination, bytes));
-        EXPECT_EQ(std::vector<std::string>{c.name}, FilesIn(folder)) << "no temporary file stays";
+        for (const bool inList : {false, true}) {
+            SCOPED_TRACE(inList ? "one of a list" : "alone");
+            WriteBytes(destination, "the old export");
+            TemporaryFolders temporaries;
+            EXPECT_EQ(TransferResult::Copied,
+                      CopyFromStorage(server.storage, "Sales.kfw", destination.c_str(), nullptr,
+                                      inList ? &temporaries : nullptr));
+            EXPECT_TRUE(Holds(destination, bytes));
+            EXPECT_EQ(std::vector<std::string>{c.name}, EntriesIn(folder)) << "no temporary file stays";
+        }
         ASSERT_TRUE(DeleteFileA(destination.c_str()));
     }
+}
+
+// A list of exports keeps its temporaries in a private folder of the destination's
+// folder, which goes with the list; should it go before, the next file still arrives.
+TEST_F(FileTransferTest, ExportsOfAListKeepTheirTemporariesInAFolderThatGoesWithTheList)
+{
+    const std::string bytes = Pattern(kLocalWriteSize + 9);
+    for (const char* name : {"a.kfw", "b.kfw", "c.kfw"})
+        WriteBytes(StoragePath(name), bytes);
+    WriteBytes(local.file("b.kfw"), "the old export");
+    {
+        TemporaryFolders temporaries;
+        std::vector<std::string> seenWhileRead;
+        server.storage.onRead = [&] { seenWhileRead = EntriesIn(local.path()); };
+        EXPECT_EQ(TransferResult::Copied,
+                  CopyFromStorage(server.storage, "a.kfw", local.file("a.kfw").c_str(), nullptr, &temporaries));
+        server.storage.onRead = nullptr;
+        const std::string privateFolder = temporaries.For(local.path() + "\\");
+        ASSERT_NE(local.path() + "\\", privateFolder) << "a private folder was made";
+        EXPECT_EQ(DWORD{FILE_ATTRIBUTE_HIDDEN}, GetFileAttributesA(privateFolder.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+        EXPECT_EQ(std::vector<std::string>{}, FilesIn(privateFolder)) << "the temporary was moved in";
+        // While a.kfw was read its temporary lay in the private folder, not beside it.
+        const std::string privateName = privateFolder.substr(local.path().size() + 1,
+                                                             privateFolder.size() - local.path().size() - 2);
+        EXPECT_EQ((std::vector<std::string>{"b.kfw", privateName}), seenWhileRead);
+
+        EXPECT_EQ(TransferResult::Copied,
+                  CopyFromStorage(server.storage, "b.kfw", local.file("b.kfw").c_str(), nullptr, &temporaries));
+        ASSERT_TRUE(RemoveDirectoryA(privateFolder.c_str()));
+        EXPECT_EQ(TransferResult::Copied,
+                  CopyFromStorage(server.storage, "c.kfw", local.file("c.kfw").c_str(), nullptr, &temporaries));
+    }
+    for (const char* name : {"a.kfw", "b.kfw", "c.kfw"})
+        EXPECT_TRUE(Holds(local.file(name), bytes)) << name;
+    EXPECT_EQ((std::vector<std::string>{"a.kfw", "b.kfw", "c.kfw"}), EntriesIn(local.path()));
 }
 
 TEST_F(FileTransferTest, ExportLeavesAReadOnlyLocalFileAsItWas)

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -159,6 +160,22 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names.emplace_back(found.cFileName);
     } while (FindNextFileA(find.get(), &found));
+    return names;
+}
+
+// Names of everything in folder, folders and hidden entries too, sorted.
+inline std::vector<std::string> EntriesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const handles::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (!find)
+        return names;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names.emplace_back(found.cFileName);
+    } while (FindNextFileA(find.get(), &found));
+    std::sort(names.begin(), names.end());
     return names;
 }
 
