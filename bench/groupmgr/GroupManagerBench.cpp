@@ -7,10 +7,10 @@
 // Cancel can wait to be seen), the time to drop that directory group again (every
 // user already in a group: one status line each), and how long an add of the
 // second directory group takes to end once Cancel is pressed halfway; the adds with
-// the part of them spent closing the progress window, the second drop with the
-// parts of the window that take its time (progress text, bar, status list, groups
-// tree). Last, as the baseline, the time the group manager alone takes for the
-// finds and adds of the two drops.
+// the part of them spent closing the progress window; the parts of the window that
+// take a re-drop's time (progress text, bar, status list, groups tree), watched in
+// one more re-drop. Last, as the baseline, the time the group manager alone takes
+// for the finds and adds of the two drops, and the re-drop's time beyond its finds.
 //
 // Run under wine64 from the build's bin folder, in a prefix with a display, inside
 // a Wine virtual desktop as the console itself runs headless:
@@ -226,24 +226,31 @@ int main(int argc, char** argv)
                 networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_closing, g_longestGap);
 
     // The same directory group dropped again on its group: every user is in a group
-    // already, so each one only adds a status line.
+    // already, so each one only adds a status line. Timed bare first, as the user
+    // meets it: watching the window's parts subclasses them, and under Wine a
+    // subclassed control costs a server call or two on every message (its subclass
+    // data is a window property), which doubled the status list's share. The parts
+    // come from a second drop with the watches on; only their shares are read there.
+    const auto again = Clock::now();
+    dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
+    const double redrop = Ms(again);
+    std::printf("the same network group dropped again (%d status lines): %.0f ms (%.1f ms a line); status list "
+                "holds %d lines\n",
+                networkCount, redrop, redrop / (networkCount > 0 ? networkCount : 1), dialog.StatusList().itemCount());
     g_texts = 0;
     ResetParts();
     SetWindowSubclass(dialog.StatusList().handle(), &WatchPart, kStatusList, 0);
     SetWindowSubclass(tree.handle(), &WatchPart, kGroupsTree, 0);
     hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
-    const auto again = Clock::now();
+    const auto watched = Clock::now();
     dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
-    const double redrop = Ms(again);
+    const double watchedMs = Ms(watched);
     hook.reset();
     RemoveWindowSubclass(dialog.StatusList().handle(), &WatchPart, kStatusList);
     RemoveWindowSubclass(tree.handle(), &WatchPart, kGroupsTree);
-    std::printf("the same network group dropped again (%d status lines): %.0f ms (%.1f ms a line); status list "
-                "holds %d lines\n",
-                networkCount, redrop, redrop / (networkCount > 0 ? networkCount : 1), dialog.StatusList().itemCount());
-    std::printf("  of it: progress text %.0f ms, progress bar %.0f ms, status list %.0f ms, groups tree %.0f ms, "
-                "closing the progress window %.0f ms\n",
-                g_partMs[kText], g_partMs[kBar], g_partMs[kStatusList], g_partMs[kGroupsTree], g_closing);
+    std::printf("  dropped once more with its parts watched: %.0f ms, of it progress text %.0f ms, progress bar %.0f "
+                "ms, status list %.0f ms, groups tree %.0f ms, closing the progress window %.0f ms\n",
+                watchedMs, g_partMs[kText], g_partMs[kBar], g_partMs[kStatusList], g_partMs[kGroupsTree], g_closing);
 
     if (networkCount > 1) {
         g_texts = 0;
@@ -287,6 +294,9 @@ int main(int argc, char** argv)
         }
         std::printf("baseline, the group manager alone: %d finds %.0f ms; %d finds and adds %.0f ms\n", networkCount,
                     findOnly, networkCount, Ms(adds));
+        if (redrop > 0)
+            std::printf("the re-drop's time beyond its finds (the window's share): %.0f ms, %.1f%%\n",
+                        redrop - findOnly, 100.0 * (redrop - findOnly) / redrop);
     }
     files->Release();
     return 0;

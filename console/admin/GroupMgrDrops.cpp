@@ -246,7 +246,8 @@ void CGroupMgrDrops::AddListedMembers(const GroupList& list, const std::string& 
             break;
         if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer) {
             const std::string name = entry.name != nullptr ? entry.name : "";
-            progress.SetText((kAddingUsersText + name).c_str());
+            // Cancel is let in by the step that ends each entry.
+            progress.NameItem((kAddingUsersText + name).c_str());
             const bool user = entry.kind == kDirectoryUser;
             std::string holder;
             const HRESULT found = user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder);

@@ -70,9 +70,14 @@ void CProgressDlg::Draw(bool force)
 
 void CProgressDlg::SetText(const char* text)
 {
+    NameItem(text);
+    DispatchPendingMessages();
+}
+
+void CProgressDlg::NameItem(const char* text)
+{
     m_pendingText = text != nullptr ? text : "";
     Draw(false);
-    DispatchPendingMessages();
 }
 
 void CProgressDlg::SetRange(int low, int high, int position, int step)

@@ -30,6 +30,10 @@ public:
     void Show() const { show(SW_SHOW); }
 
     void SetText(const char* text) override;
+    // SetText without letting messages through, for a loop that steps after every
+    // item anyway: a message check is a server call under Wine, and two an item
+    // took a tenth of a drop of members already in groups.
+    void NameItem(const char* text);
     // The bar's range takes 32-bit values, so a loop over more than 65,535 items
     // still ends at the bar's end.
     void SetRange(int low, int high, int position, int step);

@@ -77,6 +77,19 @@ TEST_F(ProgressDlgTest, AClickWaitingInTheQueueArrivesAtTheNextUpdate)
     EXPECT_TRUE(progress.IsCancelled());
 }
 
+// A loop that names each item and steps after it lets the click in once an item.
+TEST_F(ProgressDlgTest, NamingAnItemLetsNoClickInTheStepAfterItDoes)
+{
+    const HWND cancel = progress.item(IDCANCEL);
+    ASSERT_TRUE(PostMessageA(progress.handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(cancel)));
+    progress.NameItem("Adding users to group...Alice");
+    EXPECT_FALSE(progress.IsCancelled());
+    EXPECT_EQ("Adding users to group...Alice", ui::Window(progress.item(IDC_PROGRESS_TEXT)).text());
+    progress.StepIt();
+    EXPECT_TRUE(progress.IsCancelled());
+}
+
 TEST_F(ProgressDlgTest, AQuitMessageMetOnTheWayIsKeptForTheLoop)
 {
     PostQuitMessage(7);
