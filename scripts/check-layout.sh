@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # check-layout.sh: the dependencies point down. What the console, the store and the
 # stand-ins share lives in outside/; the window layer (ui/) stands beside it at the
-# bottom, under the console and the stand-ins' dialogs. Inside the console, console/app is the bottom; console/snapins,
-# console/admin and console/computers stand on it; console/frame is the top. The one
-# arrow between the three in the middle is admin -> snapins (the Group Manager and the
-# file transfer read the loaded snap-ins), and it runs one way. Nothing of the
+# bottom, under the console and the stand-ins' dialogs. Inside the console,
+# console/app is the bottom; console/snapins, console/computers and console/storage
+# (the storage location's windows and the rules of its file names) stand on it;
+# console/transfers and console/groups stand on storage and snapins (they read the
+# loaded snap-ins) and never on each other; console/frame is the top. Nothing of the
 # program includes tests/ or bench/.
 #
 # Reads every #include of the program's own sources and exits non-zero, naming each
@@ -25,8 +26,10 @@ declare -A may_include=(
   [console/app]="complist outside ui handles"
   [console/snapins]="console/app complist outside ui handles"
   [console/computers]="console/app complist outside ui handles"
-  [console/admin]="console/snapins console/app complist outside ui handles"
-  [console/frame]="console/admin console/computers console/snapins console/app complist outside ui handles"
+  [console/storage]="console/app complist outside ui handles"
+  [console/transfers]="console/storage console/snapins console/app complist outside ui handles"
+  [console/groups]="console/storage console/snapins console/app complist outside ui handles"
+  [console/frame]="console/groups console/transfers console/storage console/computers console/snapins console/app complist outside ui handles"
 )
 # Folders of the project that no folder above may include.
 never_included="tests bench"
@@ -82,4 +85,4 @@ if ((${#failures[@]})); then
   printf '%s\n' "${failures[@]}" >&2
   exit 1
 fi
-echo "layout: every include points down (console: app < snapins, admin, computers < frame)"
+echo "layout: every include points down (console: app < snapins, computers, storage < transfers, groups < frame)"

@@ -29,7 +29,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/admin/GroupMgrDlg.h"
+#include "console/groups/GroupMgrDlg.h"
 #include "handles/ComPtr.h"
 #include "console/app/StringResources.h"
 #include "handles/WinHandles.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/admin/FileCopyDlg.h"
+#include "console/transfers/FileCopyDlg.h"
 #include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/FileObjectsClsid.h"

@@ -18,7 +18,7 @@
 #include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/transfer/BenchSetup.h"
-#include "console/admin/FileTransfer.h"
+#include "console/transfers/FileTransfer.h"
 #include "outside/IFileStorage.h"
 #include "outside/IFileWriteAbort.h"
 

@@ -24,7 +24,7 @@
 
 #include "bench/support/Median.h"
 #include "bench/transfer/BenchSetup.h"
-#include "console/admin/FileCopyDlg.h"
+#include "console/transfers/FileCopyDlg.h"
 #include "handles/WinHandles.h"
 
 namespace {

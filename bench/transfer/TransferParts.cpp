@@ -17,8 +17,8 @@
 
 #include "bench/support/Stopwatch.h"
 #include "bench/transfer/BenchSetup.h"
-#include "console/admin/FileCopyDlg.h"
-#include "console/admin/FileTransfer.h"
+#include "console/transfers/FileCopyDlg.h"
+#include "console/transfers/FileTransfer.h"
 #include "handles/WinHandles.h"
 
 namespace {

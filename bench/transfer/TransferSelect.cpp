@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/support/Stopwatch.h"
-#include "console/admin/ExportDlg.h"
-#include "console/admin/ImportDlg.h"
+#include "console/transfers/ExportDlg.h"
+#include "console/transfers/ImportDlg.h"
 #include "console/app/StringResources.h"
 #include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"

@@ -1,6 +1,6 @@
 #include "console/frame/ComputerMgrHost.h"
 
-#include "console/admin/ProgressDlg.h"
+#include "console/app/ProgressDlg.h"
 #include "ui/CommandBarXP.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"

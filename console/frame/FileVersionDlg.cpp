@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "console/admin/SystemMessage.h"
+#include "console/app/SystemMessage.h"
 #include "console/app/RegistryValues.h"
 #include "console/frame/FileGroupCopy.h"
 #include "console/frame/FileVersionInfo.h"

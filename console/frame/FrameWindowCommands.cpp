@@ -2,8 +2,8 @@
 // brings its own run here; until it exists, its command does nothing.
 #include "console/frame/FrameCommands.h"
 
-#include "console/admin/NetworkSettingsDlg.h"
-#include "console/admin/ReplicationOffer.h"
+#include "console/storage/NetworkSettingsDlg.h"
+#include "console/storage/ReplicationOffer.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/AboutDlg.h"
 #include "console/frame/CurrentUserDlg.h"

@@ -1,7 +1,7 @@
 // Network > Group Manager...: the Group Manager over the console's servers, then the
 // current group checked again, since the window may have renamed or deleted it or
 // made another group the default.
-#include "console/admin/GroupManagerWindow.h"
+#include "console/groups/GroupManagerWindow.h"
 #include "console/app/AppSeams.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "console/admin/PrivilegeDataCheck.h"
+#include "console/transfers/PrivilegeDataCheck.h"
 
 class CVOSApp;
 

@@ -1,6 +1,6 @@
 #include "console/frame/MainFrameHost.h"
 
-#include "console/admin/ReplicationOffer.h"
+#include "console/storage/ReplicationOffer.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StartupSteps.h"
 #include "console/app/VOSApp.h"

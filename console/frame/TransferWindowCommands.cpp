@@ -2,9 +2,9 @@
 // own servers and snap-ins, and what the frame does after an import.
 #include "console/frame/TransferWindowCommands.h"
 
-#include "console/admin/ExportDlg.h"
-#include "console/admin/ImportDlg.h"
-#include "console/admin/SnapinFileLists.h"
+#include "console/transfers/ExportDlg.h"
+#include "console/transfers/ImportDlg.h"
+#include "console/transfers/SnapinFileLists.h"
 #include "console/app/LongJob.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"

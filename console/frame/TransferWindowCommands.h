@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "console/admin/TransferServices.h"
+#include "console/transfers/TransferServices.h"
 #include "console/frame/ImportedUsers.h"
 
 class CVOSApp;

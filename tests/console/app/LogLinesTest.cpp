@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/admin/GroupSettingsFiles.h"
+#include "console/groups/GroupSettingsFiles.h"
 #include "console/app/VOSApp.h"
 #include "handles/WinHandles.h"
 #include "tests/support/FakeServers.h"

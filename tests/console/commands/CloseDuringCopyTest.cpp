@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/admin/FileCopyDlg.h"
-#include "console/admin/FileTransfer.h"
+#include "console/transfers/FileCopyDlg.h"
+#include "console/transfers/FileTransfer.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/FrameOverFakesFixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/admin/GroupMgrDlg.h"
+#include "console/groups/GroupMgrDlg.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "handles/ComPtr.h"

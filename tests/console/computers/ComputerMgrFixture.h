@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
-#include "console/admin/ProgressDlg.h"
+#include "console/app/ProgressDlg.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
 #include "handles/ComPtr.h"

@@ -1,0 +1,37 @@
+#include "console/storage/AskReplDlg.h"
+
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/ReplicationIds.h"
+#include "ui/ResourceModule.h"
+
+CAskReplDlg::CAskReplDlg(ConsoleServices& services) : m_services(services)
+{
+}
+
+INT_PTR CAskReplDlg::DoModal(HWND owner)
+{
+    return doModal(ui::resourceModule(), IDD_ASK_REPLICATION, owner);
+}
+
+bool CAskReplDlg::onInit()
+{
+    centerWindow();
+    return true;
+}
+
+void CAskReplDlg::onOK()
+{
+    Answer(IDOK);
+}
+
+void CAskReplDlg::onCancel()
+{
+    Answer(IDCANCEL);
+}
+
+void CAskReplDlg::Answer(INT_PTR code)
+{
+    if (IsDlgButtonChecked(m_hWnd, IDC_ASK_REPL_DONT_ASK) == BST_CHECKED)
+        m_services.WriteUserNumber(kDontAskReplValue, 1);
+    end(code);
+}

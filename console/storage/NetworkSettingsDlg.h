@@ -1,0 +1,71 @@
+#pragma once
+// "Network Configuration": where the console's managed data lives (this computer's
+// settings folder or a central server) and how often the files are checked for
+// updates. Attach tests a new location with short-lived objects and signs the user
+// in there; only OK after a successful attach moves the console's own objects,
+// which are reconfigured in place, never replaced.
+//
+// Ends with 1 when an attach succeeded in it (the frame then follows the console
+// over to the new location), with 2 when privilege 4 is refused, else with 0.
+
+#include <windows.h>
+
+#include <string>
+
+#include "console/app/ConsoleServices.h"
+#include "console/storage/StorageAttach.h"
+#include "ui/Dialog.h"
+#include "ui/HyperLink.h"
+
+class CNetworkSettingsDlg : public ui::Dialog {
+public:
+    explicit CNetworkSettingsDlg(ConsoleServices& services);
+    ~CNetworkSettingsDlg() override;
+
+    // Modal from the language module's template, owned by owner.
+    INT_PTR DoModal(HWND owner);
+
+protected:
+    bool onInit() override;
+    bool onCommand(WORD id, WORD code, HWND control) override;
+    void onOK() override;
+    void onCancel() override;
+    bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+    // The key's state at this moment (the high state bit).
+    virtual bool IsKeyHeld(int virtualKey) const;
+    // The shell's computer browser; false when the user cancelled.
+    virtual bool BrowseForComputer(std::string& name);
+    // "Enable Replication?" and what follows, when it applies.
+    virtual void OfferReplication();
+
+private:
+    void OnTypeChanged(WORD id);
+    void OnEditChanged();
+    void OnSelectServer();
+    void OnAttach();
+    void OnHelp(const HELPINFO* help);
+    // The attach once the location is known: test, user file, sign-in.
+    void TestLocation(DWORD type, const std::string& location, const std::string& prompt, bool fullTest);
+    void ShowFolderLabel();
+    void MarkChanged();
+    int Box(const char* text, UINT type) const;
+    int StringBox(int id, UINT type) const;
+
+    ConsoleServices& m_services;
+    HWND m_interval = nullptr;
+    HWND m_serverName = nullptr;
+    HWND m_localButton = nullptr;
+    HWND m_serverButton = nullptr;
+    HWND m_selectButton = nullptr;
+    HWND m_attachButton = nullptr;
+    HWND m_okButton = nullptr;
+    HWND m_folderLabel = nullptr;
+    HWND m_spin = nullptr;
+    ui::HyperLink m_productLink;
+    bool m_mayModify = false;
+    bool m_mayView = false;
+    bool m_changed = false;
+    INT_PTR m_endCode = 0;
+    StorageAttach m_attach;
+};

@@ -1,0 +1,219 @@
+#include "console/transfers/FileTransfer.h"
+
+#include <memory>
+#include <optional>
+
+#include "console/transfers/LocalFiles.h"
+#include "outside/IFileStorage.h"
+#include "outside/IFileWriteAbort.h"
+
+namespace {
+
+// A handle of the storage; a read is closed when it goes, a write must be ended
+// explicitly by Commit or Abandon (closing it would replace the stored file).
+class StorageFile {
+public:
+    StorageFile(IFileStorage& storage, const char* name, DWORD access) : m_storage(storage)
+    {
+        m_result = storage.Open(name, access, &m_handle);
+        if (FAILED(m_result))
+            m_handle = INVALID_HANDLE_VALUE;
+    }
+    ~StorageFile() { Commit(); }
+    StorageFile(const StorageFile&) = delete;
+    StorageFile& operator=(const StorageFile&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+    HRESULT OpenResult() const { return m_result; }
+
+    HRESULT Commit()
+    {
+        if (!IsOpen())
+            return S_OK;
+        const HRESULT hr = m_storage.Close(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        return hr;
+    }
+    // False when the server could not be told to drop the write.
+    bool Abandon(IFileWriteAbort* abort)
+    {
+        if (!IsOpen())
+            return true;
+        const bool dropped = abort && SUCCEEDED(abort->AbortWrite(&m_storage, m_handle));
+        if (dropped)
+            m_handle = INVALID_HANDLE_VALUE;
+        return dropped;
+    }
+    // Leaves the write unfinished: closing it would make the part sent the stored
+    // file. The server lets go of the handle with its file-objects object.
+    void Forsake() { m_handle = INVALID_HANDLE_VALUE; }
+
+private:
+    IFileStorage& m_storage;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    HRESULT m_result = E_FAIL;
+};
+
+bool IsMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Takes the whole of source into staged and rewinds it; nothing of the storage is
+// touched meanwhile.
+TransferResult Stage(HANDLE source, StagingFile& staged, const BlockPause& pause)
+{
+    if (!staged.IsOpen())
+        return TransferResult::StagingFailed;
+    const auto block = std::make_unique<BYTE[]>(kLocalWriteSize);
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(source, block.get(), kLocalWriteSize, &count, nullptr))
+            return TransferResult::ReadFailed;
+        if (count == 0)
+            break;
+        DWORD written = 0;
+        if (!WriteFile(staged.Get(), block.get(), count, &written, nullptr) || written != count)
+            return TransferResult::StagingFailed;
+        if (pause)
+            pause();
+    }
+    return staged.Rewind() ? TransferResult::Copied : TransferResult::StagingFailed;
+}
+
+} // namespace
+
+TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause,
+                               TemporaryFolders* temporaries)
+{
+    StorageFile source(storage, name, GENERIC_READ);
+    if (!source.IsOpen())
+        return IsMissingStorageFile(source.OpenResult()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
+    TemporaryFileFor destination(localPath, temporaries);
+    if (!destination.IsOpen())
+        return TransferResult::DestinationFailed;
+
+    // Under Wine a local write of 8 KB costs more than reading the block from the
+    // storage, and one write of 64 KB less than two of 8 KB: the blocks are gathered.
+    GatheredWrites writes(destination.Get(), kLocalWriteSize);
+    for (;;) {
+        BYTE* room = writes.Room(kCopyBlockSize);
+        if (!room)
+            return TransferResult::WriteFailed;
+        DWORD count = 0;
+        if (FAILED(storage.Read(source.Get(), room, kCopyBlockSize, &count)) || count > kCopyBlockSize)
+            return TransferResult::ReadFailed;
+        if (count == 0)
+            break;
+        writes.Filled(count);
+        if (pause)
+            pause();
+    }
+    if (!writes.Flush())
+        return TransferResult::WriteFailed;
+    // The source is closed first: the destination may be the very file it read (the
+    // storage folder chosen as the export's folder), which is not replaced while open.
+    source.Commit();
+    if (destination.Commit())
+        return TransferResult::Copied;
+    // Without an old file (its folder gone meanwhile, say) nothing was there to replace.
+    return GetFileAttributesA(localPath) == INVALID_FILE_ATTRIBUTES ? TransferResult::DestinationFailed
+                                                                    : TransferResult::ReplaceFailed;
+}
+
+TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, const char* localPath, const char* name,
+                             const BlockPause& pause, const ContentCheck& check)
+{
+    LocalFile source(CreateFileA(localPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!source.IsOpen())
+        return IsMissing(GetLastError()) ? TransferResult::SourceMissing : TransferResult::SourceFailed;
+
+    // Without a way to abandon a write, closing it is its only end, and that makes
+    // whatever was sent the stored file: the source is taken whole first. So is a
+    // source whose content is checked, so that what was checked is what is sent.
+    HANDLE from = source.Get();
+    std::optional<StagingFile> staged;
+    if (!abort || check) {
+        staged.emplace();
+        if (const TransferResult taken = Stage(source.Get(), *staged, pause); taken != TransferResult::Copied)
+            return taken;
+        // As below: the stored file may be the very file read.
+        source.Close();
+        if (check && !check(staged->Get()))
+            return TransferResult::ContentRefused;
+        if (!staged->Rewind())
+            return TransferResult::StagingFailed;
+        from = staged->Get();
+    }
+
+    StorageFile destination(storage, name, GENERIC_WRITE);
+    if (!destination.IsOpen()) {
+        // A stored file that is there (read-only, say) was not to be created but replaced.
+        DWORD size = 0;
+        return SUCCEEDED(storage.GetFileSize(name, &size)) ? TransferResult::ReplaceFailed
+                                                           : TransferResult::DestinationFailed;
+    }
+
+    const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(from, block.get(), kCopyBlockSize, &count, nullptr)) {
+            if (destination.Abandon(abort))
+                return TransferResult::ReadFailed;
+            destination.Forsake();
+            return TransferResult::ReadFailedAfterWrite;
+        }
+        if (count == 0)
+            break;
+        if (FAILED(storage.Write(destination.Get(), block.get(), count))) {
+            // A storage whose write failed keeps its old file at Close.
+            destination.Abandon(abort);
+            return TransferResult::WriteFailed;
+        }
+        if (pause)
+            pause();
+    }
+    // As for an export: the stored file may be the very file read (an import from the
+    // storage folder itself).
+    source.Close();
+    return SUCCEEDED(destination.Commit()) ? TransferResult::Copied : TransferResult::ReplaceFailed;
+}
+
+bool IsMissingStorageFile(HRESULT openResult)
+{
+    return openResult == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+        openResult == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+const char* TransferResultText(TransferResult result)
+{
+    switch (result) {
+    case TransferResult::Copied:
+        return nullptr;
+    case TransferResult::SourceMissing:
+        return "the file does not exist";
+    case TransferResult::SourceFailed:
+        return "the file could not be opened";
+    case TransferResult::DestinationFailed:
+        return "the destination could not be created";
+    case TransferResult::ReadFailed:
+        return "reading the file failed";
+    case TransferResult::WriteFailed:
+        return "writing the copy failed";
+    case TransferResult::ReplaceFailed:
+        return "the old file could not be replaced";
+    case TransferResult::StagingFailed:
+        return "no temporary copy of it could be made";
+    case TransferResult::ContentRefused:
+        return "the console could not load it";
+    case TransferResult::ReadFailedAfterWrite:
+        return "reading it failed after part of it was sent, and the stored file may no longer be as it was";
+    }
+    return nullptr;
+}
+
+bool TransferKeptDestination(TransferResult result)
+{
+    return result != TransferResult::ReadFailedAfterWrite;
+}

@@ -1,0 +1,410 @@
+// The replication settings and the "Enable Replication?" question against the
+// stand-in servers: when the question comes, what each dialog shows and stores,
+// the read-only mode, and stores that fail.
+#include "console/storage/AskReplDlg.h"
+#include "console/storage/ReplicationDlg.h"
+#include "console/storage/ReplicationOffer.h"
+
+#include <cstring>
+
+#include "console/app/ConsolePrivileges.h"
+#include "outside/language/ResourceIds.h"
+#include "outside/language/dialogs/ReplicationIds.h"
+#include "tests/console/storage/SettingsFixture.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/RecordingServers.h"
+
+namespace admin_test {
+namespace {
+
+using ReplicationDialog = Scripted<CReplicationDlg>;
+using QuestionDialog = Scripted<CAskReplDlg>;
+
+class ReplicationDlgTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(S_OK, files->SetStorageType(kStorageServer));
+        ASSERT_EQ(S_OK, files->SetReplicationEnabled(FALSE));
+    }
+
+    BOOL NetworkWide() const
+    {
+        BOOL on = 2;
+        EXPECT_EQ(S_OK, files->GetReplicationEnabled(&on));
+        return on;
+    }
+};
+
+TEST_F(ReplicationDlgTest, QuestionComesOnlyForAServerWithoutReplicationWhenNotDeclined)
+{
+    const struct {
+        DWORD type;
+        BOOL replicating;
+        int dontAsk; // -1: value absent
+        bool asked;
+    } cases[] = {
+        {kStorageServer, FALSE, -1, true}, {kStorageServer, FALSE, 0, true},        {kStorageServer, FALSE, 1, false},
+        {kStorageServer, TRUE, -1, false}, {kStorageLocalFolder, FALSE, -1, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(S_OK, files->SetStorageType(c.type));
+        ASSERT_EQ(S_OK, files->SetReplicationEnabled(c.replicating));
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kDontAskReplValue);
+        if (c.dontAsk >= 0)
+            SetUserNumber(kDontAskReplValue, static_cast<DWORD>(c.dontAsk));
+        EXPECT_EQ(c.asked, ShouldOfferReplication(services)) << c.type << " " << c.replicating << " " << c.dontAsk;
+    }
+}
+
+TEST_F(ReplicationDlgTest, DontAskAgainIsRememberedWhicheverWayTheQuestionEnds)
+{
+    const struct {
+        bool tick;
+        int button;
+        INT_PTR code;
+        const char* stored;
+    } cases[] = {
+        {true, IDCANCEL, IDCANCEL, "1"},
+        {true, IDOK, IDOK, "1"},
+        {false, IDCANCEL, IDCANCEL, nullptr},
+        {false, IDOK, IDOK, nullptr},
+    };
+    for (const auto& c : cases) {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kDontAskReplValue);
+        QuestionDialog question(services);
+        question.script = [&](const DialogControls& d) {
+            EXPECT_FALSE(d.Ticked(IDC_ASK_REPL_DONT_ASK));
+            if (c.tick)
+                d.Choose(IDC_ASK_REPL_DONT_ASK);
+            d.Click(c.button);
+        };
+        EXPECT_EQ(c.code, question.DoModal(nullptr));
+        EXPECT_EQ(c.stored ? Number(1) : std::string("<absent>"), UserValue(kDontAskReplValue));
+    }
+    // Declined once, never asked again.
+    EXPECT_TRUE(ShouldOfferReplication(services));
+    SetUserNumber(kDontAskReplValue, 1);
+    EXPECT_FALSE(ShouldOfferReplication(services));
+}
+
+TEST_F(ReplicationDlgTest, ProposedReplicationStartsTickedAndOkSwitchesItOn)
+{
+    ReplicationDialog dialog(services, kProposeReplication);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_REPL_NETWORK_WIDE));
+        EXPECT_FALSE(d.Ticked(IDC_REPL_OVERRIDE));
+        EXPECT_FALSE(d.Enabled(IDC_REPL_THIS_COMPUTER));
+        EXPECT_EQ(0u, d.Text(IDC_REPL_FOLDER_LABEL).find(std::string(AppText(IDS_REPLICATION_DIRECTORY)) + " "));
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+    EXPECT_EQ(TRUE, NetworkWide());
+    EXPECT_EQ(Number(0), UserValue(kReplOverrideValue));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ReplicationDlgTest, OverrideStoresThisComputersFolderUnderThePath)
+{
+    const struct {
+        const char* path;
+        bool withNul;
+        const char* folder;
+    } cases[] = {
+        {"C:\\A\\", true, "C:\\A\\repl"},
+        {"C:\\A", true, "C:\\A\\repl"},
+        {"C:\\B", false, "C:\\B\\repl"},
+    };
+    for (const auto& c : cases) {
+        // A value stored without its NUL ends where its bytes end.
+        ASSERT_TRUE(WriteRegistryBinary(HKEY_CURRENT_USER, kUserSettingsKey, "Path", c.path,
+                                        static_cast<DWORD>(std::strlen(c.path) + (c.withNul ? 1 : 0))));
+        ReplicationDialog dialog(services, kShowStoredReplication);
+        dialog.script = [&](const DialogControls& d) {
+            EXPECT_FALSE(d.Ticked(IDC_REPL_NETWORK_WIDE));
+            d.Choose(IDC_REPL_OVERRIDE);
+            EXPECT_TRUE(d.Enabled(IDC_REPL_THIS_COMPUTER));
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+        };
+        EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
+        EXPECT_EQ(std::string(c.folder) + '\0', UserValue(kReplFolderValue)) << c.path;
+        EXPECT_EQ(Number(1), UserValue(kReplEnableValue));
+        EXPECT_EQ(Number(1), UserValue(kReplOverrideValue));
+        EXPECT_EQ(FALSE, NetworkWide());
+    }
+
+    // Shown again as stored; unticking the override keeps the rest.
+    ReplicationDialog again(services, kShowStoredReplication);
+    again.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_REPL_OVERRIDE));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_THIS_COMPUTER));
+        d.Choose(IDC_REPL_OVERRIDE, false);
+        EXPECT_FALSE(d.Enabled(IDC_REPL_THIS_COMPUTER));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_THIS_COMPUTER));
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDOK, again.DoModal(nullptr));
+    EXPECT_EQ(Number(0), UserValue(kReplOverrideValue));
+    EXPECT_EQ(Number(1), UserValue(kReplEnableValue));
+    EXPECT_EQ(std::string("C:\\B\\repl") + '\0', UserValue(kReplFolderValue));
+}
+
+TEST_F(ReplicationDlgTest, ViewOnlyUserSeesTheStoredStateAndStoresNothing)
+{
+    SetUserNumber(kReplOverrideValue, 1);
+    SetUserNumber(kReplEnableValue, 1);
+    ASSERT_EQ(S_OK, files->SetReplicationEnabled(TRUE));
+    SignInClerkWith(PrivilegeView);
+    ReplicationDialog dialog(services, kShowStoredReplication);
+    dialog.script = [&](const DialogControls& d) {
+        EXPECT_TRUE(d.Ticked(IDC_REPL_NETWORK_WIDE));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_OVERRIDE));
+        EXPECT_TRUE(d.Ticked(IDC_REPL_THIS_COMPUTER));
+        for (int id : {IDC_REPL_NETWORK_WIDE, IDC_REPL_OVERRIDE, IDC_REPL_THIS_COMPUTER})
+            EXPECT_FALSE(d.Enabled(id)) << id;
+        d.Choose(IDC_REPL_NETWORK_WIDE, false);
+        d.Click(IDOK);
+    };
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    EXPECT_EQ(TRUE, NetworkWide());
+    EXPECT_EQ(Number(1), UserValue(kReplOverrideValue));
+}
+
+TEST_F(ReplicationDlgTest, UserWithoutTheViewLevelIsRefused)
+{
+    SignInClerkWith(0);
+    ReplicationDialog dialog(services, kShowStoredReplication);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+}
+
+constexpr char kNothingStored[] = "The replication settings were not stored; every setting keeps its previous value:\n";
+constexpr char kNotAllStored[] =
+    "The replication settings were not all stored, and the ones written before the failure could not be put "
+    "back; open Replication Settings again to check them:\n";
+constexpr char kSwitchFailed[] = "the network-wide setting could not be handed to the storage server.";
+constexpr char kRegistryFailed[] = "this computer's settings could not be written to the registry.";
+
+// Every value the dialog may store fails in turn, after the ones before it were
+// written: what was written is put back (a value that was absent is removed), the
+// switch keeps its state, and the message says so.
+TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
+{
+    RecordingFileObjects failingFiles;
+    failingFiles.inner = files.get();
+    const std::string oldFolder = std::string("C:\\Old\\repl") + '\0';
+    const struct {
+        const char* name;
+        const char* failingWrite; // a per-user value whose write fails
+        bool switchFails;
+        bool putBackFails; // removing a value that was absent fails too
+        std::string expected;
+    } cases[] = {
+        {"folder", kReplFolderValue, false, false, std::string(kNothingStored) + kRegistryFailed},
+        {"enable", kReplEnableValue, false, false, std::string(kNothingStored) + kRegistryFailed},
+        {"override", kReplOverrideValue, false, false, std::string(kNothingStored) + kRegistryFailed},
+        {"switch", nullptr, true, false, std::string(kNothingStored) + kSwitchFailed},
+        {"switch, no put-back", nullptr, true, true, std::string(kNotAllStored) + kSwitchFailed},
+    };
+    for (const auto& c : cases) {
+        Boxes().clear();
+        SetUserText("Path", "C:\\A\\");
+        SetUserText(kReplFolderValue, "C:\\Old\\repl");
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplEnableValue);
+        SetUserNumber(kReplOverrideValue, 0);
+        failingFiles.failures.clear();
+        if (c.switchFails)
+            failingFiles.failures["SetReplicationEnabled(1)"] = E_ACCESSDENIED;
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges.get());
+        failing.failingWrite = c.failingWrite;
+        failing.failingDeletes = c.putBackFails;
+        ReplicationDialog dialog(failing, kProposeReplication);
+        dialog.script = [&](const DialogControls& d) {
+            d.Choose(IDC_REPL_OVERRIDE);
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open()) << c.name;
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.name;
+        ASSERT_EQ(1u, Boxes().size()) << c.name;
+        EXPECT_EQ(c.expected, Boxes()[0].text) << c.name;
+        EXPECT_EQ(kTitle, Boxes()[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), Boxes()[0].type);
+        EXPECT_EQ(FALSE, NetworkWide()) << c.name;
+        EXPECT_EQ(oldFolder, UserValue(kReplFolderValue)) << c.name;
+        EXPECT_EQ(Number(0), UserValue(kReplOverrideValue)) << c.name;
+        EXPECT_EQ(c.putBackFails ? Number(1) : std::string("<absent>"), UserValue(kReplEnableValue)) << c.name;
+    }
+}
+
+// A per-user value as it is stored: its type and its bytes; "<absent>" when there is none.
+std::string StoredValue(const char* name)
+{
+    RegistryValueCopy value;
+    switch (ReadRegistryWhole(HKEY_CURRENT_USER, kUserSettingsKey, name, value)) {
+    case RegistryRead::Read:
+        return std::to_string(value.type) + ":" + std::string(value.data.begin(), value.data.end());
+    case RegistryRead::Absent:
+        return "<absent>";
+    default:
+        return "<unreadable>";
+    }
+}
+
+// Values the console never wrote itself: a folder longer than any buffer of the
+// console's, numbers stored as REG_DWORD and a text as REG_SZ.
+class PreviousValuesTest : public ReplicationDlgTest {
+protected:
+    void SetUp() override
+    {
+        ReplicationDlgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetUserText("Path", "C:\\A\\");
+        const std::string folder = "C:\\" + std::string(300, 'f') + "\\repl";
+        ASSERT_EQ(308u, folder.size());
+        const DWORD zero = 0;
+        const DWORD one = 1;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplFolderValue, REG_SZ, folder.c_str(),
+                                  static_cast<DWORD>(folder.size() + 1)));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplEnableValue, REG_DWORD, &one, sizeof one));
+        ASSERT_EQ(
+            ERROR_SUCCESS,
+            RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplOverrideValue, REG_DWORD, &zero, sizeof zero));
+        for (const char* name : {kReplFolderValue, kReplEnableValue, kReplOverrideValue})
+            before.push_back(StoredValue(name));
+        failingFiles.inner = files.get();
+    }
+
+    // Override + this computer + OK, the way the user does it; the box's text.
+    std::string StoreThisComputer(SettingsConsole& console)
+    {
+        Boxes().clear();
+        ReplicationDialog dialog(console, kShowStoredReplication);
+        dialog.script = [&](const DialogControls& d) {
+            d.Choose(IDC_REPL_OVERRIDE);
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open());
+            d.Click(IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+        EXPECT_EQ(1u, Boxes().size());
+        return Boxes().empty() ? std::string() : Boxes()[0].text;
+    }
+
+    std::vector<std::string> Stored() const
+    {
+        std::vector<std::string> now;
+        for (const char* name : {kReplFolderValue, kReplEnableValue, kReplOverrideValue})
+            now.push_back(StoredValue(name));
+        return now;
+    }
+
+    std::vector<std::string> before;
+    RecordingFileObjects failingFiles;
+};
+
+// A write fails after others were written: each written value comes back whole and
+// with its own type, the long folder included.
+TEST_F(PreviousValuesTest, ValuesPutBackAfterAFailureComeBackWholeWithTheirOwnTypes)
+{
+    const struct {
+        const char* failingWrite;
+        bool switchFails;
+        const char* reason;
+    } cases[] = {
+        {kReplEnableValue, false, kRegistryFailed},
+        {kReplOverrideValue, false, kRegistryFailed},
+        {nullptr, true, kSwitchFailed},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.failingWrite ? c.failingWrite : "switch";
+        failingFiles.failures.clear();
+        if (c.switchFails)
+            failingFiles.failures["SetReplicationEnabled(0)"] = E_ACCESSDENIED;
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges.get());
+        failing.failingWrite = c.failingWrite;
+        EXPECT_EQ(std::string(kNothingStored) + c.reason, StoreThisComputer(failing)) << name;
+        EXPECT_LE(2, failing.writes) << name;
+        EXPECT_EQ(before, Stored()) << name;
+        EXPECT_EQ(FALSE, NetworkWide()) << name;
+    }
+}
+
+// A value that cannot be read could not be put back: nothing at all is written,
+// and the message names it.
+TEST_F(PreviousValuesTest, AValueThatCannotBeReadStopsTheStoreBeforeAnyWrite)
+{
+    for (const char* unreadable : {kReplFolderValue, kReplEnableValue, kReplOverrideValue}) {
+        failingFiles.failures.clear();
+        failingFiles.failures["SetReplicationEnabled(0)"] = E_ACCESSDENIED;
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges.get());
+        failing.failingRead = unreadable;
+        failing.failingWrite = kReplOverrideValue;
+        EXPECT_EQ(std::string(kNothingStored) + "the present value of \"" + unreadable +
+                      "\" could not be read, so it could not have been put back after a failure.",
+                  StoreThisComputer(failing))
+            << unreadable;
+        EXPECT_EQ(0, failing.writes) << unreadable;
+        EXPECT_EQ(before, Stored()) << unreadable;
+        EXPECT_EQ(FALSE, NetworkWide()) << unreadable;
+    }
+}
+
+// Without a full installation folder "ReplFolder" would be the bare "repl".
+TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallationFolder)
+{
+    const struct {
+        const char* path; // nullptr: no "Path"
+    } cases[] = {{nullptr}, {""}, {"VOS\\"}, {"\\VOS\\"}, {"C:VOS\\"}};
+    for (const auto& c : cases) {
+        Boxes().clear();
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, "Path");
+        if (c.path)
+            SetUserText("Path", c.path);
+        ReplicationDialog dialog(services, kProposeReplication);
+        dialog.script = [&](const DialogControls& d) {
+            d.Choose(IDC_REPL_OVERRIDE);
+            d.Choose(IDC_REPL_THIS_COMPUTER);
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open());
+            d.Click(IDCANCEL);
+        };
+        const std::string path = c.path ? c.path : "<none>";
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << path;
+        ASSERT_EQ(1u, Boxes().size()) << path;
+        EXPECT_EQ(0u, Boxes()[0].text.find("This computer's replication folder cannot be stored")) << path;
+        EXPECT_EQ("<absent>", UserValue(kReplFolderValue)) << path;
+        EXPECT_EQ("<absent>", UserValue(kReplEnableValue)) << path;
+        EXPECT_EQ("<absent>", UserValue(kReplOverrideValue)) << path;
+        EXPECT_EQ(FALSE, NetworkWide()) << path;
+    }
+}
+
+TEST_F(ReplicationDlgTest, ReplicationCommandRefusesInLocalMode)
+{
+    ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
+    RunReplicationCommand(services, nullptr);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(AppText(IDS_REPLICATION_LOCAL_MODE), Boxes()[0].text);
+    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_SETFOREGROUND), Boxes()[0].type);
+}
+
+} // namespace
+} // namespace admin_test

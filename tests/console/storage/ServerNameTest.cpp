@@ -1,0 +1,80 @@
+// Which texts pass as the name of a central server.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "console/storage/ServerName.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    HRESULT expected;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << '"' << c.name << '"';
+}
+
+class ServerName : public testing::TestWithParam<Case> {};
+
+TEST_P(ServerName, Validates)
+{
+    EXPECT_EQ(GetParam().expected, ValidateServerName(GetParam().name)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ServerName,
+                         testing::Values(Case{"192.168.1.10", S_OK}, Case{"10.0.0.1:34348", S_OK},
+                                         Case{"10.0.0.1:65535", S_OK},
+                                         Case{"10.0.0.1:99999", S_OK},    // five digits, no range test
+                                         Case{"10.0.0.1:123456", E_FAIL}, // six digits
+                                         Case{"999.999.999.999", S_OK},   // no range test on the groups
+                                         Case{"1.2.3.4:", E_FAIL},
+                                         Case{"1.2.3", E_FAIL}, // three groups of digits: no pattern takes it
+                                         Case{"1.2.3:80", E_FAIL}, Case{"1234.1.1.1", E_FAIL},
+                                         Case{"1.2.3.4.5", E_FAIL}, Case{"10.0.0.1:8a", E_FAIL}));
+
+INSTANTIATE_TEST_SUITE_P(ComputerNames, ServerName,
+                         testing::Values(Case{"QUORVANE", S_OK}, Case{"srv-01", S_OK}, Case{"srv-01:34348", S_OK},
+                                         Case{"ABCDEFGHIJ12-45", S_OK},    // 15 characters
+                                         Case{"ABCDEFGHIJ12-456", E_FAIL}, // 16 characters
+                                         Case{"-leading-hyphen", S_OK},    // no rule on where hyphens stand
+                                         Case{"---", S_OK}, Case{"12345", S_OK}, Case{"srv_01", E_FAIL}, // underscore
+                                         Case{"\\\\server", E_FAIL}, Case{"srv:", E_FAIL}, Case{"srv:123456", E_FAIL}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DnsNames, ServerName,
+    testing::Values(Case{"server.example.com", S_OK}, Case{"server.example.com:34348", S_OK},
+                    Case{"a-very-long-host-name-beyond-fifteen.example.org", S_OK}, Case{"host.co", S_OK},
+                    Case{"host.c", E_FAIL},            // last part of one letter
+                    Case{"host.c0m", E_FAIL},          // digit in the last part
+                    Case{"host.example.", E_FAIL},     // trailing dot: empty last part
+                    Case{"host..example.com", E_FAIL}, // empty label
+                    Case{".example.com", E_FAIL}, Case{"server.example.com:", E_FAIL},
+                    Case{"server.example.com:123456", E_FAIL},
+                    Case{"label-of-sixty-four-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.com", E_FAIL},
+                    Case{"label-of-sixty-three-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.com", S_OK}));
+
+INSTANTIATE_TEST_SUITE_P(Blanks, ServerName,
+                         testing::Values(Case{"", E_FAIL}, Case{"   ", E_FAIL}, Case{" \t\r\n\v\f", E_FAIL},
+                                         Case{"  QUORVANE  ", S_OK}, Case{"\tserver.example.com\r\n", S_OK},
+                                         Case{" 10.0.0.1:80 ", S_OK}, Case{"QUOR VANE", E_FAIL}, // blank inside
+                                         Case{"server .example.com", E_FAIL}, Case{"10.0.0.1 :80", E_FAIL}));
+
+TEST(ServerNameNull, NullPointerIsInvalidArgument)
+{
+    EXPECT_EQ(E_INVALIDARG, ValidateServerName(nullptr));
+}
+
+TEST(ServerNameLabels, SixtyThreeAndSixtyFourCharacterLabelsInTheTable)
+{
+    // Keeps the two label cases above honest about their lengths.
+    const std::string longest = "label-of-sixty-three-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+    const std::string tooLong = "label-of-sixty-four-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+    EXPECT_EQ(63u, longest.size());
+    EXPECT_EQ(64u, tooLong.size());
+}
+
+} // namespace
