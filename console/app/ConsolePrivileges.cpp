@@ -49,13 +49,6 @@ const PrivilegeDefinition kConsolePrivileges[kConsolePrivilegeCount] = {
      kPrivSecuritySchedules, 4, 4},
 };
 
-bool HasPrivilege(IPrivilegeObject* privileges, LONG privilegeId, PrivilegeLevel level)
-{
-    if (!privileges)
-        return false;
-    return SUCCEEDED(privileges->CheckPrivilege(kConsoleApplicationId, privilegeId, level, 0));
-}
-
 WindowAccess CheckWindowPrivilege(IPrivilegeObject* privileges, HWND window, LONG privilegeId, const char* readOnlyNote)
 {
     if (!HasPrivilege(privileges, privilegeId, PrivilegeView)) {

@@ -5,27 +5,9 @@
 
 #include <windows.h>
 
+#include "outside/ConsolePrivilegeIds.h"
+#include "outside/IPrivilegeObject.h"
 #include "outside/PrivilegeTypes.h"
-
-struct IPrivilegeObject;
-
-// Privilege ids of the console (application 10).
-enum ConsolePrivilege : LONG {
-    kPrivModifySecuritySettings = 1,
-    kPrivImportFiles = 2,
-    kPrivExportFiles = 3,
-    kPrivConfigureServer = 4,
-    kPrivGroups = 5,
-    kPrivReplication = 6, // asked for, but the table has no row for it
-    kPrivManageUsers = 7,
-    kPrivOnlineUpdates = 8,
-    kPrivDisableAllSecurity = 9,
-    kPrivChangePassword = 10,
-    kPrivChangeLdapServer = 11,
-    kPrivDeleteComputers = 12,
-    kPrivRemoteOperations = 13,
-    kPrivSecuritySchedules = 14,
-};
 
 inline constexpr int kConsolePrivilegeCount = 13;
 // In registration order.
@@ -43,8 +25,12 @@ inline constexpr char kPrivilegeDataUnreadableText[] =
     "readable copy of the file back there, then start VOS again.";
 
 // One check: application 10, the id, one level, 0. A negative answer, a missing
-// server or a failed call is a refusal. Nothing is cached.
-bool HasPrivilege(IPrivilegeObject* privileges, LONG privilegeId, PrivilegeLevel level);
+// server or a failed call is a refusal. Nothing is cached. Inline, so that the
+// snap-in host asks the same way without linking the application object.
+inline bool HasPrivilege(IPrivilegeObject* privileges, LONG privilegeId, PrivilegeLevel level)
+{
+    return privileges != nullptr && SUCCEEDED(privileges->CheckPrivilege(kConsoleApplicationId, privilegeId, level, 0));
+}
 
 enum class WindowAccess { Denied, ReadOnly, Full };
 

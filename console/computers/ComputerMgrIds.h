@@ -1,6 +1,7 @@
 // The names the Computer Manager's window and its views share: the views, the
-// controls, the toolbar and context-menu commands and the privileges it checks. The
-// window takes them as its own, so that its users name them through it.
+// controls, the toolbar and context-menu commands. The window takes them as its own,
+// so that its users name them through it (its privileges are the console's, in
+// console/app/ConsolePrivileges.h).
 #pragma once
 
 #include <windows.h>
@@ -37,9 +38,4 @@ struct ComputerMgrIds {
 
     // Posted to the window when a cell read on demand failed: the status line says so.
     static constexpr UINT kStatusChangedMessage = WM_APP + 1;
-
-    // Privileges of the console (application 10) that the window checks.
-    static constexpr LONG kPrivilegeDeleteComputers = 12;
-    static constexpr LONG kPrivilegeRemoteOperations = 13;
-    static constexpr LONG kPrivilegeSchedules = 14;
 };

@@ -1,16 +1,12 @@
 #include "console/computers/ComputerMgrRights.h"
 
-#include "console/computers/ComputerMgrIds.h"
-#include "outside/IPrivilegeObject.h"
+#include "console/app/ConsolePrivileges.h"
 
 ComputerMgrRights CheckComputerMgrRights(IPrivilegeObject* privileges)
 {
-    auto granted = [privileges](LONG id) {
-        return privileges != nullptr && privileges->CheckPrivilege(kConsoleApplicationId, id, PrivilegeUse, 0) >= 0;
-    };
     ComputerMgrRights rights;
-    rights.deleteComputers = granted(ComputerMgrIds::kPrivilegeDeleteComputers);
-    rights.manageOperations = granted(ComputerMgrIds::kPrivilegeRemoteOperations);
-    rights.manageSchedules = granted(ComputerMgrIds::kPrivilegeSchedules);
+    rights.deleteComputers = HasPrivilege(privileges, kPrivDeleteComputers, PrivilegeUse);
+    rights.manageOperations = HasPrivilege(privileges, kPrivRemoteOperations, PrivilegeUse);
+    rights.manageSchedules = HasPrivilege(privileges, kPrivSecuritySchedules, PrivilegeUse);
     return rights;
 }

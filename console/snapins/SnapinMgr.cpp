@@ -13,11 +13,8 @@
 #include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
-#include "outside/IPrivilegeObject.h"
 
 namespace {
-
-// The console's privilege application and the level a save needs.
 
 // Registry values longer than this (name or data) end the enumeration.
 constexpr DWORD kRegistryBufferSize = 500;
@@ -34,6 +31,23 @@ std::string Format(const char* format, int number, const char* text)
     std::snprintf(result.data(), result.size(), format, number, text);
     result.resize(static_cast<std::size_t>(length));
     return result;
+}
+
+// The path registered under value index, ended inside path; false at the end of the
+// values, and at the first whose name or data is longer than the registry buffer.
+bool ReadRegisteredPath(HKEY key, DWORD index, char (&path)[kRegistryBufferSize + 1])
+{
+    char valueName[kRegistryBufferSize];
+    DWORD valueNameSize = kRegistryBufferSize;
+    // path holds one byte more than is offered, so that data stored without its NUL
+    // is still ended where the read stopped.
+    DWORD dataSize = kRegistryBufferSize;
+    DWORD type = 0;
+    if (RegEnumValueA(key, index, valueName, &valueNameSize, nullptr, &type, reinterpret_cast<BYTE*>(path),
+                      &dataSize) != ERROR_SUCCESS)
+        return false;
+    path[std::min(dataSize, kRegistryBufferSize)] = '\0';
+    return true;
 }
 
 // Counts the requests in progress, however the request ends.
@@ -56,9 +70,10 @@ CSnapinMgr::CSnapinMgr() : m_site(&m_defaultSite)
 
 CSnapinMgr::~CSnapinMgr()
 {
-    // The records are the snap-ins' own until UnloadAll; a host that goes without it
-    // leaves the DLLs loaded and only lets go of its list.
-    m_records.clear();
+    // A host that goes without UnloadAll leaves the DLLs loaded: a band or a thread of
+    // a snap-in may still run their code.
+    for (const auto& record : m_records)
+        record->module.release();
 }
 
 void CSnapinMgr::SetSite(SnapinHostSite* site)
@@ -77,81 +92,89 @@ bool CSnapinMgr::LoadSnapins()
         return false;
 
     bool firstInTitle = true;
-    for (DWORD index = 0;; ++index) {
-        char valueName[kRegistryBufferSize];
-        DWORD valueNameSize = kRegistryBufferSize;
-        // One byte more than offered, so that data stored without its NUL is still
-        // ended where the read stopped.
-        char data[kRegistryBufferSize + 1];
-        DWORD dataSize = kRegistryBufferSize;
-        DWORD type = 0;
-        if (RegEnumValueA(key.get(), index, valueName, &valueNameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                          &dataSize) != ERROR_SUCCESS)
-            break;
-        data[std::min(dataSize, kRegistryBufferSize)] = '\0';
-        const char* path = data;
-
-        auto record = std::make_unique<SnapinRecord>();
+    char path[kRegistryBufferSize + 1];
+    for (DWORD index = 0; ReadRegisteredPath(key.get(), index, path); ++index) {
         Site().DebugOutput(("Trying to load " + std::string(path) + "\n").c_str());
-
-        handles::Module module(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-        if (!module) {
-            const int error = static_cast<int>(GetLastError());
-            Site().ShowMessageBox(nullptr, Format(kSnapinLoadErrorFormat, error, path).c_str(), kSnapinErrorCaption,
-                                  MB_OK);
-            continue;
-        }
-        lstrcpynA(record->path, path, sizeof record->path);
-
-        FARPROC callback = GetProcAddress(module.get(), kSnapinCallbackName);
-        if (!callback) {
-            const int error = static_cast<int>(GetLastError());
-            Site().ShowMessageBox(nullptr, Format(kSnapinBindErrorFormat, error, path).c_str(), kSnapinErrorCaption,
-                                  MB_OK);
-            continue;
-        }
-        // From here the record is the snap-in's cookie and the host frees its module
-        // when it unloads the snap-in.
-        record->module = std::move(module);
-        record->callback = reinterpret_cast<KRCDMCALLBACK>(reinterpret_cast<void*>(callback));
-
-        SnapinRecord* listed = record.release();
-        m_records.push_back(listed);
-
-        const UINT_PTR declined = SendToSnapin(listed, SNAPIN_QUERY_DECLINE, 0);
-        // A request may end in an unload of every snap-in (the console closed during
-        // it); the record is then gone and loading stops.
-        if (!IsListed(listed))
+        std::unique_ptr<SnapinRecord> record = Bind(path);
+        if (record && Admit(std::move(record), path, firstInTitle) == LoadStep::Stop)
             break;
-        if (declined != 0) {
-            SendToSnapin(listed, SNAPIN_UNLOAD, 0);
-            if (!IsListed(listed))
-                break;
-            Forget(listed);
-            delete listed;
-            continue;
-        }
-
-        char name[kSnapinLoadNameSize] = {};
-        if (SendToSnapin(listed, SNAPIN_GET_NAME, reinterpret_cast<UINT_PTR>(name)) == 0)
-            lstrcpynA(name, kSnapinUnknownName, sizeof name);
-        // Whatever the snap-in wrote, the name ends inside the buffer.
-        name[sizeof name - 1] = '\0';
-        if (!IsListed(listed))
-            break;
-        listed->name = name;
-
-        AppendToTitle(listed->name, firstInTitle);
-        firstInTitle = false;
-
-        SnapinVersion version = {};
-        if (SendToSnapin(listed, SNAPIN_GET_VERSION, reinterpret_cast<UINT_PTR>(&version)) != 0 &&
-            std::memcmp(version.version, kSnapinVersion65, sizeof kSnapinVersion65) == 0)
-            m_version65 = 1;
-
-        Site().DebugOutput(("Loaded " + std::string(path) + "\n").c_str());
     }
     return true;
+}
+
+std::unique_ptr<SnapinRecord> CSnapinMgr::Bind(const char* path)
+{
+    handles::Module module(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!module) {
+        TellLoadFailure(kSnapinLoadErrorFormat, static_cast<int>(GetLastError()), path);
+        return nullptr;
+    }
+    FARPROC callback = GetProcAddress(module.get(), kSnapinCallbackName);
+    if (!callback) {
+        TellLoadFailure(kSnapinBindErrorFormat, static_cast<int>(GetLastError()), path);
+        return nullptr;
+    }
+    // From here the record is the snap-in's cookie and the host frees its module when
+    // it unloads the snap-in.
+    auto record = std::make_unique<SnapinRecord>();
+    lstrcpynA(record->path, path, sizeof record->path);
+    record->module = std::move(module);
+    record->callback = reinterpret_cast<KRCDMCALLBACK>(reinterpret_cast<void*>(callback));
+    return record;
+}
+
+void CSnapinMgr::TellLoadFailure(const char* format, int error, const char* path)
+{
+    Site().ShowMessageBox(nullptr, Format(format, error, path).c_str(), kSnapinErrorCaption, MB_OK);
+}
+
+CSnapinMgr::LoadStep CSnapinMgr::Admit(std::unique_ptr<SnapinRecord> record, const char* path, bool& firstInTitle)
+{
+    SnapinRecord* listed = record.get();
+    m_records.push_back(std::move(record));
+
+    // Each request may end in an unload of every snap-in (the console closed during
+    // it); the record is then gone and loading stops.
+    const UINT_PTR declined = SendToSnapin(listed, SNAPIN_QUERY_DECLINE, 0);
+    if (!IsListed(listed))
+        return LoadStep::Stop;
+    if (declined != 0) {
+        SendToSnapin(listed, SNAPIN_UNLOAD, 0);
+        if (!IsListed(listed))
+            return LoadStep::Stop;
+        Forget(listed);
+        return LoadStep::Next;
+    }
+
+    std::string name = AskLoadName(listed);
+    if (!IsListed(listed))
+        return LoadStep::Stop;
+    listed->name = std::move(name);
+
+    AppendToTitle(listed->name, firstInTitle);
+    firstInTitle = false;
+    NoteVersion(listed);
+
+    Site().DebugOutput(("Loaded " + std::string(path) + "\n").c_str());
+    return LoadStep::Next;
+}
+
+std::string CSnapinMgr::AskLoadName(SnapinRecord* record)
+{
+    char name[kSnapinLoadNameSize] = {};
+    if (SendToSnapin(record, SNAPIN_GET_NAME, reinterpret_cast<UINT_PTR>(name)) == 0)
+        lstrcpynA(name, kSnapinUnknownName, sizeof name);
+    // Whatever the snap-in wrote, the name ends inside the buffer.
+    name[sizeof name - 1] = '\0';
+    return name;
+}
+
+void CSnapinMgr::NoteVersion(SnapinRecord* record)
+{
+    SnapinVersion version = {};
+    if (SendToSnapin(record, SNAPIN_GET_VERSION, reinterpret_cast<UINT_PTR>(&version)) != 0 &&
+        std::memcmp(version.version, kSnapinVersion65, sizeof kSnapinVersion65) == 0)
+        m_version65 = 1;
 }
 
 void CSnapinMgr::AppendToTitle(const std::string& name, bool first)
@@ -170,10 +193,10 @@ void CSnapinMgr::AppendToTitle(const std::string& name, bool first)
     SetWindowTextA(frame, title.c_str());
 }
 
-bool CSnapinMgr::InitializeSnapins()
+void CSnapinMgr::InitializeSnapins()
 {
     for (SnapinPosition i = 0; i < m_records.size(); ++i) {
-        SnapinRecord* record = m_records[i];
+        SnapinRecord* record = m_records[i].get();
         SendToSnapin(record, SNAPIN_SET_FILE_OBJECTS, reinterpret_cast<UINT_PTR>(Site().FileObjects()));
 
         if (!IsListed(record))
@@ -191,7 +214,6 @@ bool CSnapinMgr::InitializeSnapins()
         const std::string group = Site().CurrentGroup();
         SendToSnapin(record, SNAPIN_SET_GROUP, reinterpret_cast<UINT_PTR>(group.c_str()));
     }
-    return true;
 }
 
 UINT_PTR CSnapinMgr::SendToSnapin(SnapinRecord* record, UINT code, UINT_PTR param)
@@ -245,12 +267,14 @@ void CSnapinMgr::RunPendingUnload()
 
 bool CSnapinMgr::IsListed(const SnapinRecord* record) const
 {
-    return record && std::find(m_records.begin(), m_records.end(), record) != m_records.end();
+    return record &&
+        std::any_of(m_records.begin(), m_records.end(),
+                    [record](const std::unique_ptr<SnapinRecord>& listed) { return listed.get() == record; });
 }
 
 void CSnapinMgr::Forget(SnapinRecord* record)
 {
-    m_records.erase(std::remove(m_records.begin(), m_records.end(), record), m_records.end());
+    std::erase_if(m_records, [record](const std::unique_ptr<SnapinRecord>& listed) { return listed.get() == record; });
 }
 
 SnapinRecord* CSnapinMgr::GetFirst(SnapinPosition& position) const
@@ -263,7 +287,7 @@ SnapinRecord* CSnapinMgr::GetNext(SnapinPosition& position) const
 {
     if (position >= m_records.size())
         return nullptr;
-    return m_records[position++];
+    return m_records[position++].get();
 }
 
 bool CSnapinMgr::GetName(SnapinRecord* record, std::string& text)
@@ -354,7 +378,7 @@ CSnapinMgr::BroadcastAnswers CSnapinMgr::Broadcast(UINT code, UINT_PTR param)
 {
     BroadcastAnswers answers;
     for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], code, param) == 0)
+        if (SendToSnapin(m_records[i].get(), code, param) == 0)
             ++answers.zero;
         else
             ++answers.nonZero;
@@ -379,9 +403,7 @@ bool CSnapinMgr::SetGroup(const char* group)
 
 bool CSnapinMgr::SaveAll()
 {
-    IPrivilegeObject* privileges = Site().PrivilegeObject();
-    if (!privileges ||
-        privileges->CheckPrivilege(kConsoleApplicationId, kPrivModifySecuritySettings, PrivilegeModify, 0) < 0) {
+    if (!HasPrivilege(Site().PrivilegeObject(), kPrivModifySecuritySettings, PrivilegeModify)) {
         Site().ShowMessageBox(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -393,7 +415,7 @@ bool CSnapinMgr::SaveAll()
 bool CSnapinMgr::CanClose()
 {
     for (SnapinPosition i = 0; i < m_records.size(); ++i)
-        if (SendToSnapin(m_records[i], SNAPIN_QUERY_CLOSE, 0) != 0)
+        if (SendToSnapin(m_records[i].get(), SNAPIN_QUERY_CLOSE, 0) != 0)
             return false;
     return true;
 }
@@ -403,26 +425,25 @@ bool CSnapinMgr::SetFileObjects()
     return Broadcast(SNAPIN_SET_FILE_OBJECTS, reinterpret_cast<UINT_PTR>(Site().FileObjects())).zero == 0;
 }
 
-bool CSnapinMgr::NotifySecurityChanged(bool enabled)
+void CSnapinMgr::NotifySecurityChanged(bool enabled)
 {
     Broadcast(SNAPIN_SECURITY_CHANGED, enabled ? 1 : 0);
     NotifyRuntimeService();
-    return true;
 }
 
-bool CSnapinMgr::NotifyRuntimeService()
+void CSnapinMgr::NotifyRuntimeService()
 {
     handles::ComPtr<IFileObjects> service;
     if (FAILED(Site().CreateFileObjects(service.receive())) || !service)
-        return true;
+        return;
     if (FAILED(service->Initialize(kLocalRuntimeServiceLocation, sizeof kLocalRuntimeServiceLocation - 1)))
-        return true;
+        return;
     try {
         CInvokeData message(INVOKE_SETTINGS_CHANGED);
         const uint32_t size = message.GetSize(INVOKE_PART_REQUEST);
         std::vector<uint8_t> request(size);
         if (FAILED(message.Serialize(request.data(), size, INVOKE_PART_REQUEST)))
-            return true;
+            return;
         BYTE* reply = nullptr;
         DWORD replySize = 0;
         if (SUCCEEDED(service->Invoke(request.data(), size, &reply, &replySize)) && reply)
@@ -430,7 +451,6 @@ bool CSnapinMgr::NotifyRuntimeService()
     } catch (const std::bad_alloc&) {
         // The notice is a courtesy to the service; nothing depends on it.
     }
-    return true;
 }
 
 void CSnapinMgr::UnloadAll()
@@ -449,14 +469,13 @@ void CSnapinMgr::UnloadNow()
     m_unloading = true;
     m_unloadPending = false;
     while (!m_records.empty()) {
-        SnapinRecord* record = m_records.front();
+        SnapinRecord* record = m_records.front().get();
         try {
             Call(record, SNAPIN_UNLOAD, 0);
         } catch (...) {
             // A snap-in that throws something else on its way out still goes.
         }
         Forget(record);
-        delete record;
     }
     m_unloading = false;
 }

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ using SnapinPosition = std::size_t;
 class CSnapinMgr {
 public:
     CSnapinMgr();
-    // Frees the list only; the snap-ins are unloaded by UnloadAll.
+    // Frees the records only; the snap-ins' DLLs are unloaded by UnloadAll.
     ~CSnapinMgr();
     CSnapinMgr(const CSnapinMgr&) = delete;
     CSnapinMgr& operator=(const CSnapinMgr&) = delete;
@@ -65,8 +66,9 @@ public:
     // cannot be opened.
     bool LoadSnapins();
     // File objects, side-bar band, helper (cookie), privilege object, current group,
-    // to each snap-in in load order. Always true.
-    bool InitializeSnapins();
+    // to each snap-in in load order. What each snap-in answers changes nothing but its
+    // band and its cookie.
+    void InitializeSnapins();
 
     // One request to one listed record: the snap-in's answer; 0 for an unlisted
     // record, after an unload was asked for, or when the request threw a standard
@@ -100,10 +102,12 @@ public:
     bool SaveAll();                           // privilege check, saves, notice
     bool CanClose();                          // false at the first non-zero answer
     bool SetFileObjects();                    // true when no answer is 0
-    bool NotifySecurityChanged(bool enabled); // always true
-    bool NotifyRuntimeService();              // always true
+    void NotifySecurityChanged(bool enabled); // then the runtime service's notice
+    // Command 918 to the local runtime service: a courtesy that nothing waits for, so
+    // a service that cannot be reached or fails is not told.
+    void NotifyRuntimeService();
 
-    // Code 3 to each record, the DLL freed, the record deleted. Asked for during a
+    // Code 3 to each record, the DLL freed, the record gone. Asked for during a
     // request, it happens as soon as the outermost request has returned, and no
     // further request is sent meanwhile.
     void UnloadAll();
@@ -118,6 +122,15 @@ public:
     DWORD GetCookieOfModule(HMODULE module) const;
 
 private:
+    // What loading goes on with after one snap-in.
+    enum class LoadStep { Next, Stop };
+    // The steps of loading one registered path, in order.
+    std::unique_ptr<SnapinRecord> Bind(const char* path);
+    void TellLoadFailure(const char* format, int error, const char* path);
+    LoadStep Admit(std::unique_ptr<SnapinRecord> record, const char* path, bool& firstInTitle);
+    std::string AskLoadName(SnapinRecord* record);
+    void NoteVersion(SnapinRecord* record);
+
     // How the records answered one broadcast.
     struct BroadcastAnswers {
         int zero = 0;
@@ -135,7 +148,9 @@ private:
 
     SnapinHostSite& Site() { return *m_site; }
 
-    std::vector<SnapinRecord*> m_records;
+    // The records keep their addresses while listed: the bands and the callers' walks
+    // know them by address.
+    std::vector<std::unique_ptr<SnapinRecord>> m_records;
     BYTE m_version65 = 0;
     int m_requestDepth = 0;
     bool m_unloadPending = false;

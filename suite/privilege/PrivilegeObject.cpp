@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "outside/ConsolePrivilegeIds.h"
 #include "outside/IPrivilegeObject.h"
 #include "suite/privilege/ScriptedAnswers.h"
 
@@ -14,9 +15,6 @@ namespace {
 constexpr LONG kLoadMayBeMissing = 1;
 constexpr DWORD kMaxFileSize = 4 * 1024 * 1024;
 constexpr std::size_t kNameBufferSize = 260;
-
-// The console's own privilege for managing its users.
-constexpr LONG kManageUsersPrivilege = 7;
 
 const HRESULT kLogonFailure = HRESULT_FROM_WIN32(ERROR_LOGON_FAILURE);
 // The file was written by someone else after this instance read it.
@@ -370,7 +368,7 @@ HRESULT PrivilegeObject::ChangePassword(const char* userName, HWND owner)
 
 bool PrivilegeObject::MayManageUsers(LONG level) const
 {
-    return !signedInUser_.empty() && store_.Holds(signedInUser_, kConsoleApplicationId, kManageUsersPrivilege, level);
+    return !signedInUser_.empty() && store_.Holds(signedInUser_, kConsoleApplicationId, kPrivManageUsers, level);
 }
 
 std::vector<GrantRow> PrivilegeObject::GrantRows() const

@@ -1,5 +1,6 @@
 #include "suite/privilege/UserStore.h"
 
+#include "outside/ConsolePrivilegeIds.h"
 #include "outside/IPrivilegeObject.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@ namespace {
 constexpr char kHeader[] = "VOSPRIV 1";
 constexpr std::uint32_t kMinIterations = 1000;
 constexpr std::uint32_t kMaxIterations = 10000000;
-
-// The console's application, and its replication settings, which have no
-// privilege row: they go with attaching to the storage server.
-constexpr LONG kReplicationPrivilege = 6;
-constexpr LONG kConfigureStoragePrivilege = 4;
 
 bool SameName(const std::string& a, const std::string& b)
 {
@@ -185,8 +181,10 @@ bool UserStore::VerifyPassword(const std::string& name, const std::string& passw
 
 LONG UserStore::AnsweringPrivilege(LONG application, LONG privilegeId)
 {
-    if (application == kConsoleApplicationId && privilegeId == kReplicationPrivilege)
-        return kConfigureStoragePrivilege;
+    // The console's replication settings have no privilege row: they go with
+    // attaching to the storage server.
+    if (application == kConsoleApplicationId && privilegeId == kPrivReplication)
+        return kPrivConfigureServer;
     return privilegeId;
 }
 

@@ -44,7 +44,7 @@ protected:
     void LoadAndInitialise()
     {
         ASSERT_TRUE(host.LoadSnapins());
-        ASSERT_TRUE(host.InitializeSnapins());
+        host.InitializeSnapins();
         snapins.TakeLog();
     }
 

@@ -12,7 +12,7 @@ using LoadingTest = SnapinHostTest;
 TEST_F(LoadingTest, WithoutTheKeyNothingLoadsAndTheTitleStays)
 {
     EXPECT_FALSE(host.LoadSnapins());
-    EXPECT_TRUE(host.InitializeSnapins());
+    host.InitializeSnapins();
     EXPECT_EQ(0u, host.Count());
     EXPECT_EQ("VOS", frame.Title());
     EXPECT_TRUE(site.boxes.empty());
@@ -110,7 +110,7 @@ TEST_F(LoadingTest, DecliningSnapinGetsOnlyDeclineAndUnload)
     snapins.Set("B", "Answer21", 1);
 
     ASSERT_TRUE(host.LoadSnapins());
-    ASSERT_TRUE(host.InitializeSnapins());
+    host.InitializeSnapins();
     host.SaveAll();
     host.UnloadAll();
 

@@ -69,7 +69,7 @@ TEST_F(RuntimeNoticeTest, SecuritySwitchNotifies)
 {
     snapins.Add("A");
     LoadAndInitialise();
-    EXPECT_TRUE(host.NotifySecurityChanged(true));
+    host.NotifySecurityChanged(true);
     EXPECT_EQ(Lines({"A 19 1"}), snapins.TakeLog());
     ExpectOneSettingsChanged();
 }
@@ -88,7 +88,7 @@ TEST_F(RuntimeNoticeTest, RefusedSaveSendsNothing)
 TEST_F(RuntimeNoticeTest, FailingServiceIsIgnored)
 {
     peer.SetDefaultAnswer(PeerAnswer::CloseConnection());
-    EXPECT_TRUE(host.NotifyRuntimeService());
+    host.NotifyRuntimeService();
     EXPECT_TRUE(peer.WaitForCount(1, 10000));
     EXPECT_TRUE(site.boxes.empty());
 }

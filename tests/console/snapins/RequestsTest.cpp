@@ -21,7 +21,7 @@ TEST_F(RequestTest, InitialisationHandsOverTheObjectsInOrder)
     snapins.TakeLog();
     site.group = "Sales";
 
-    EXPECT_TRUE(host.InitializeSnapins());
+    host.InitializeSnapins();
     EXPECT_EQ(Lines({"A 28 set", "A 30 window", "A 29 set", "A 26 set", "A 11 Sales", //
                      "B 28 set", "B 30 window", "B 29 set", "B 2 0", "B 26 set", "B 11 Sales"}),
               snapins.TakeLog());
@@ -33,7 +33,7 @@ TEST_F(RequestTest, BandIsAddedWithTheWindowTheSnapinMade)
     snapins.Add("B");
     snapins.Set("B", "Answer30", 0);
     ASSERT_TRUE(host.LoadSnapins());
-    ASSERT_TRUE(host.InitializeSnapins());
+    host.InitializeSnapins();
 
     ASSERT_EQ(1u, site.bands.size());
     EXPECT_EQ("A", site.bands[0].name);
@@ -103,7 +103,7 @@ TEST_F(RequestTest, BroadcastsWithoutObjectionsGiveTheirPlainResult)
     EXPECT_FALSE(host.IsModified());
     EXPECT_TRUE(host.SetGroup("West"));
     EXPECT_TRUE(host.SetFileObjects());
-    EXPECT_TRUE(host.NotifySecurityChanged(false));
+    host.NotifySecurityChanged(false);
     EXPECT_EQ(Lines({"A 16", "B 16", "A 10", "B 10", "A 20", "B 20", "A 11 West", "B 11 West", "A 28 set", "B 28 set",
                      "A 19 0", "B 19 0"}),
               snapins.TakeLog());
