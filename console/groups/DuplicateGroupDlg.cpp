@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kMaxGroupNameLength = 259;
-
 std::string ComboText(HWND box, int index)
 {
     const LRESULT length = SendMessageA(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);

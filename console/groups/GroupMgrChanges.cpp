@@ -64,10 +64,6 @@ HRESULT CGroupMgrChanges::RenameGroup(const std::string& oldName, const std::str
 {
     if (!m_writeRight)
         return E_ACCESSDENIED;
-    // A name too long for the settings files would leave them behind under the old
-    // name, and the group without its settings.
-    if (!m_files.IsSafeGroupName(newName) || !FitsSettingsFiles(newName))
-        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     // The group manager first: it refuses a name another console took meanwhile,
     // before any file of that group could be overwritten.
     const HRESULT hr = m_groups->RenameGroup(oldName.c_str(), newName.c_str());

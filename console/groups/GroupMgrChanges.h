@@ -31,6 +31,9 @@ public:
     // E_ACCESSDENIED without the write right, else the group manager's answer.
     HRESULT AddGroup(const std::string& name);
     HRESULT DeleteGroup(const std::string& name);
+    // newName has passed NewGroupNameRefusal (GroupMgrRename.h), the one check of a
+    // rename: a name its settings files cannot take would leave them behind under the
+    // old name, and the group without its settings.
     HRESULT RenameGroup(const std::string& oldName, const std::string& newName);
     HRESULT AddUserToGroup(const std::string& user, const std::string& group);
     HRESULT RemoveUserFromGroup(const std::string& user, const std::string& group);

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kMessageSize = 260;
-constexpr size_t kMaxGroupNameLength = 259;
 
 } // namespace
 

@@ -19,7 +19,6 @@ constexpr char kCreateLine[] = "FileOp %d - create %s from %s";
 constexpr char kSetDefaultLine[] = "FileOp %d - set %s as default";
 constexpr size_t kLogLineSize = 500;
 constexpr DWORD kNameSize = 260;
-constexpr int kMaxGroupName = 259;
 constexpr int kMaxFileName = 255;
 // The storage opens folder and name as one path of at most MAX_PATH - 1 characters.
 constexpr int kMaxPath = MAX_PATH - 1;
@@ -114,7 +113,7 @@ bool GroupSettingsFiles::IsSafeGroupName(const std::string& group) const
 
 int GroupSettingsFiles::MaxGroupNameLength() const
 {
-    int longest = kMaxGroupName;
+    int longest = kMaxGroupNameLength;
     for (const auto& extension : Extensions()) {
         // Only the part up to a folder separator shares its file name with the group.
         const size_t own = extension.find_first_of("\\/");
@@ -242,36 +241,17 @@ void GroupSettingsFiles::Log(const char* format, const std::string& first, const
     m_log(line);
 }
 
-int GroupSettingsFiles::DoFileOp(int code, const std::string& first, const std::string& second)
+void GroupSettingsFiles::DoFileOp(FileOpCode code, const std::string& name)
 {
     switch (code) {
-    case kFileOpCopy:
-        Log(kCopyLine, first, second);
-        CopyStorageFile(first, second, false);
-        break;
-    case kFileOpMove:
-        Log(kMoveLine, first, second);
-        CopyStorageFile(first, second, true);
-        break;
     case kFileOpDelete:
-        Log(kDeleteLine, first);
-        Remove(first);
+        Log(kDeleteLine, name);
+        Remove(name);
         break;
-    case kFileOpCreateFromDefault: {
-        const std::string source = DefaultFileName(second);
-        Log(kCreateLine, first, source);
-        // Without a default group there is nothing to start from.
-        if (source != second)
-            CopyStorageFile(source, first, false);
-        break;
-    }
     case kFileOpSetDefault:
-        Log(kSetDefaultLine, first);
-        break;
-    default:
+        Log(kSetDefaultLine, name);
         break;
     }
-    return 1;
 }
 
 int GroupSettingsFiles::CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource)

@@ -20,11 +20,9 @@
 class IFileStorage;
 class IGroupManager;
 
+// The single steps asked for by name; the walks below log and perform their own.
 enum FileOpCode : int {
-    kFileOpCopy = 1,
-    kFileOpMove = 2,
     kFileOpDelete = 3,
-    kFileOpCreateFromDefault = 4,
     kFileOpSetDefault = 5,
 };
 
@@ -77,8 +75,9 @@ public:
     // its own.
     std::vector<SettingsFileFault> CopyAll(const std::string& source, const std::string& destination);
 
-    // Logs and performs one step; always 1.
-    int DoFileOp(int code, const std::string& first, const std::string& second = std::string());
+    // Logs and performs one step on one name: a delete removes the file (a file that
+    // stays is not told), setting the default only logs.
+    void DoFileOp(FileOpCode code, const std::string& name);
 
     // 1 when the whole file reached the destination, else 0. The source is read whole
     // before the destination is opened, so a source that cannot be read leaves the

@@ -5,6 +5,11 @@
 
 #include <string>
 
+// The longest group name at all, as much as a path the storage opens can hold; the
+// extensions of the group's settings files may leave it less
+// (GroupSettingsFiles::MaxGroupNameLength).
+inline constexpr int kMaxGroupNameLength = MAX_PATH - 1;
+
 // False when the text holds any of \ / : * ? " < > | ; an empty text passes.
 bool IsAllowedGroupName(const char* name);
 
