@@ -3,25 +3,25 @@
 // listen there in its place.
 #pragma once
 
-#include <cstddef>
-
-inline constexpr unsigned short kRuntimeServicePort = 34348;
-
-// The runtime service of this computer, as a file-objects location.
+// The runtime service of this computer, as a file-objects location. Its port is the
+// service's port wherever one is needed.
 inline constexpr char kLocalRuntimeServiceLocation[] = "WINSERVER:127.0.0.1:34348";
 
 namespace runtime_service_detail {
-// True when text ends with ":" and the decimal port.
-constexpr bool EndsWithPort(const char* text, std::size_t length, unsigned port)
+// The decimal number after the last ":" of text.
+constexpr unsigned PortOf(const char* text)
 {
-    for (; port != 0; port /= 10) {
-        if (length == 0 || text[--length] != static_cast<char>('0' + port % 10))
-            return false;
+    const char* digits = text;
+    for (const char* at = text; *at; ++at) {
+        if (*at == ':')
+            digits = at + 1;
     }
-    return length != 0 && text[length - 1] == ':';
+    unsigned port = 0;
+    for (; *digits >= '0' && *digits <= '9'; ++digits)
+        port = port * 10 + static_cast<unsigned>(*digits - '0');
+    return port;
 }
 } // namespace runtime_service_detail
 
-static_assert(runtime_service_detail::EndsWithPort(kLocalRuntimeServiceLocation,
-                                                   sizeof kLocalRuntimeServiceLocation - 1, kRuntimeServicePort),
-              "the local location names the service's port");
+inline constexpr unsigned short kRuntimeServicePort = static_cast<unsigned short>(
+    runtime_service_detail::PortOf(kLocalRuntimeServiceLocation));
