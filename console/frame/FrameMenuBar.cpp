@@ -47,7 +47,7 @@ void FrameMenuBar::FillGroups(HMENU menu, const std::string& currentGroup) const
     GroupList list;
     if (!list.valid() || FAILED(manager->EnumGroups(&list)))
         return;
-    UINT id = kFirstGroupCommand;
+    UINT id = ID_GROUP_FIRST;
     for (const GroupListEntry& entry : list) {
         // Only ids up to the last group command choose a group; an item past them
         // would do nothing, and far enough past, another command.

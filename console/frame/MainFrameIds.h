@@ -14,7 +14,7 @@ struct MainFrameIds {
     // module's menu, a single placeholder in the program's own English copy. The
     // count is taken from the menu when the frame is created.
     static constexpr int kGroupFixedItems = 3;
-    static constexpr UINT kFirstGroupCommand = ID_GROUP_FIRST;
+    // The group list's commands run from ID_GROUP_FIRST to this one.
     static constexpr UINT kLastGroupCommand = ID_GROUP_FIRST + 1000;
 
     static constexpr UINT kStatusBarId = 0xE801;

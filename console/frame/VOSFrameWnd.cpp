@@ -242,7 +242,7 @@ bool CVOSFrameWnd::onCommand(WORD id, WORD code, HWND control)
     default:
         break;
     }
-    if (id >= kFirstGroupCommand && id <= kLastGroupCommand) {
+    if (id >= ID_GROUP_FIRST && id <= kLastGroupCommand) {
         ChooseGroup(id);
         return true;
     }
