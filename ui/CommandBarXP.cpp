@@ -45,6 +45,126 @@ void DrawSilhouette(HDC dc, HIMAGELIST images, int index, int x, int y, COLORREF
     DrawStateA(dc, brush.get(), nullptr, reinterpret_cast<LPARAM>(icon.get()), 0, x, y, 0, 0, DST_ICON | DSS_MONO);
 }
 
+// What the painting of one button needs to know of it.
+struct ButtonFace {
+    std::string caption;
+    int image = -1;
+    bool selected = false;
+    bool hot = false;
+    bool checked = false;
+    bool pressed = false;
+    bool disabled = false;
+    bool dropDown = false;
+};
+
+// Where the caption goes, once the image has taken its place.
+struct ButtonText {
+    RECT rect;
+    UINT format;
+};
+
+ButtonFace ReadButtonFace(const Window& bar, DWORD_PTR item, UINT itemState)
+{
+    char text[100] = {};
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_COMMAND | TBIF_TEXT | TBIF_IMAGE | TBIF_STATE | TBIF_STYLE;
+    info.pszText = text;
+    info.cchText = sizeof(text) - 1;
+    bar.send(TB_GETBUTTONINFOA, item, reinterpret_cast<LPARAM>(&info));
+    ButtonFace face;
+    face.caption = text;
+    if (face.caption.empty()) {
+        LRESULT length = bar.send(TB_GETBUTTONTEXTA, item, 0);
+        if (length > 0) {
+            std::string buffer(static_cast<size_t>(length) + 1, '\0');
+            bar.send(TB_GETBUTTONTEXTA, item, reinterpret_cast<LPARAM>(buffer.data()));
+            face.caption = buffer.c_str();
+        }
+    }
+    face.image = info.iImage;
+    face.selected = (itemState & CDIS_SELECTED) != 0;
+    face.hot = (itemState & CDIS_HOT) != 0;
+    face.checked = (info.fsState & TBSTATE_CHECKED) != 0;
+    face.pressed = (info.fsState & TBSTATE_PRESSED) != 0;
+    face.disabled = (info.fsState & TBSTATE_ENABLED) == 0;
+    face.dropDown = (info.fsStyle & BTNS_DROPDOWN) != 0;
+    return face;
+}
+
+// The frame and fill of a highlighted button; a plain one keeps the bar's background.
+void DrawButtonHighlight(HDC dc, const RECT& button, const ButtonFace& face, const XPPalette& palette)
+{
+    if (!(face.selected || face.hot || face.pressed || face.checked) || face.disabled)
+        return;
+    bool openBottom = g_dropDownMark || (face.dropDown && (face.selected || face.pressed));
+    g_dropDownMark = false;
+    if (openBottom) {
+        // The look of a button whose menu is open: it joins the popup below.
+        FillWithColour(dc, button, palette[kXPMargin]);
+        RECT edge = button;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_FLAT | BF_MONO);
+    } else {
+        FramedRectangle(dc, button, palette[kXPSelectBorder],
+                        face.selected ? palette[kXPPressedFill] : palette[kXPSelectFill]);
+    }
+}
+
+// The button's image from the list that fits its state, with a shadow when hot; the
+// caption then goes beside it (list layout) or below it.
+void DrawButtonImage(const Window& bar, HDC dc, const RECT& button, const ButtonFace& face, bool listLayout,
+                     const XPPalette& palette, ButtonText& text)
+{
+    if (face.image < 0)
+        return;
+    HIMAGELIST normal = reinterpret_cast<HIMAGELIST>(bar.send(TB_GETIMAGELIST));
+    HIMAGELIST images = nullptr;
+    if (face.disabled)
+        images = reinterpret_cast<HIMAGELIST>(bar.send(TB_GETDISABLEDIMAGELIST));
+    else if (face.hot)
+        images = reinterpret_cast<HIMAGELIST>(bar.send(TB_GETHOTIMAGELIST));
+    if (images == nullptr)
+        images = normal;
+    if (images == nullptr)
+        return;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    ImageList_GetIconSize(images, &iconWidth, &iconHeight);
+    DWORD size = static_cast<DWORD>(bar.send(TB_GETBUTTONSIZE));
+    int buttonWidth = LOWORD(size);
+    int buttonHeight = HIWORD(size);
+    int x = listLayout ? button.left + 4 : button.left + (buttonWidth - iconWidth) / 2;
+    int y = !face.caption.empty() ? button.top + 4 : button.top + (buttonHeight - iconHeight) / 2 + 1;
+    if (face.disabled) {
+        DrawSilhouette(dc, images, face.image, x, y, palette[kXPImageShadow]);
+    } else if (face.hot && !face.selected) {
+        DrawSilhouette(dc, images, face.image, x + 1, y + 1, palette[kXPImageShadow]);
+        ImageList_Draw(images, face.image, dc, x - 1, y - 1, ILD_TRANSPARENT);
+    } else {
+        ImageList_Draw(images, face.image, dc, x, y, ILD_TRANSPARENT);
+    }
+    if (listLayout) {
+        text.rect.left = button.left + iconWidth + 8;
+        text.format = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+    } else {
+        text.rect.top = button.top + (buttonHeight - iconHeight) / 2 + 6;
+    }
+}
+
+void DrawButtonCaption(HDC dc, const ButtonFace& face, ButtonText text, bool keyboardCues, const XPPalette& palette)
+{
+    if (face.caption.empty())
+        return;
+    if (!keyboardCues)
+        text.format |= DT_HIDEPREFIX;
+    SetTextColor(dc,
+                 face.disabled  ? palette[kXPDisabledText]
+                     : face.hot ? palette[kXPHotButtonText]
+                                : palette[kXPButtonText]);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, face.caption.c_str(), -1, &text.rect, text.format);
+}
+
 } // namespace
 
 HWND CCommandBarXPCtrl::Create(HWND parent, const RECT* rect, DWORD style, UINT id)
@@ -166,92 +286,13 @@ LRESULT CCommandBarXPCtrl::OnCustomDraw(NMCUSTOMDRAW* draw)
 
 void CCommandBarXPCtrl::DrawButton(NMCUSTOMDRAW* draw)
 {
-    HDC dc = draw->hdc;
     const XPPalette palette = Palette();
-    char text[100] = {};
-    TBBUTTONINFOA info{};
-    info.cbSize = sizeof(info);
-    info.dwMask = TBIF_COMMAND | TBIF_TEXT | TBIF_IMAGE | TBIF_STATE | TBIF_STYLE;
-    info.pszText = text;
-    info.cchText = sizeof(text) - 1;
-    send(TB_GETBUTTONINFOA, draw->dwItemSpec, reinterpret_cast<LPARAM>(&info));
-    std::string caption = text;
-    if (caption.empty()) {
-        LRESULT length = send(TB_GETBUTTONTEXTA, draw->dwItemSpec, 0);
-        if (length > 0) {
-            std::string buffer(static_cast<size_t>(length) + 1, '\0');
-            send(TB_GETBUTTONTEXTA, draw->dwItemSpec, reinterpret_cast<LPARAM>(buffer.data()));
-            caption = buffer.c_str();
-        }
-    }
-
-    const bool selected = (draw->uItemState & CDIS_SELECTED) != 0;
-    const bool hot = (draw->uItemState & CDIS_HOT) != 0;
-    const bool checked = (info.fsState & TBSTATE_CHECKED) != 0;
-    const bool pressed = (info.fsState & TBSTATE_PRESSED) != 0;
-    const bool disabled = (info.fsState & TBSTATE_ENABLED) == 0;
-    const bool dropDown = (info.fsStyle & BTNS_DROPDOWN) != 0;
-    const bool listLayout = (style() & TBSTYLE_LIST) != 0;
+    const ButtonFace face = ReadButtonFace(*this, draw->dwItemSpec, draw->uItemState);
     const RECT button = draw->rc;
-
-    if ((selected || hot || pressed || checked) && !disabled) {
-        bool openBottom = g_dropDownMark || (dropDown && (selected || pressed));
-        g_dropDownMark = false;
-        if (openBottom) {
-            // The look of a button whose menu is open: it joins the popup below.
-            FillWithColour(dc, button, palette[kXPMargin]);
-            RECT edge = button;
-            DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_FLAT | BF_MONO);
-        } else {
-            FramedRectangle(dc, button, palette[kXPSelectBorder],
-                            selected ? palette[kXPPressedFill] : palette[kXPSelectFill]);
-        }
-    }
-
-    RECT textRect = button;
-    UINT textFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
-    if (info.iImage >= 0) {
-        HIMAGELIST normal = reinterpret_cast<HIMAGELIST>(send(TB_GETIMAGELIST));
-        HIMAGELIST images = nullptr;
-        if (disabled)
-            images = reinterpret_cast<HIMAGELIST>(send(TB_GETDISABLEDIMAGELIST));
-        else if (hot)
-            images = reinterpret_cast<HIMAGELIST>(send(TB_GETHOTIMAGELIST));
-        if (images == nullptr)
-            images = normal;
-        if (images != nullptr) {
-            int iconWidth = 0;
-            int iconHeight = 0;
-            ImageList_GetIconSize(images, &iconWidth, &iconHeight);
-            DWORD size = static_cast<DWORD>(send(TB_GETBUTTONSIZE));
-            int buttonWidth = LOWORD(size);
-            int buttonHeight = HIWORD(size);
-            int x = listLayout ? button.left + 4 : button.left + (buttonWidth - iconWidth) / 2;
-            int y = !caption.empty() ? button.top + 4 : button.top + (buttonHeight - iconHeight) / 2 + 1;
-            if (disabled) {
-                DrawSilhouette(dc, images, info.iImage, x, y, palette[kXPImageShadow]);
-            } else if (hot && !selected) {
-                DrawSilhouette(dc, images, info.iImage, x + 1, y + 1, palette[kXPImageShadow]);
-                ImageList_Draw(images, info.iImage, dc, x - 1, y - 1, ILD_TRANSPARENT);
-            } else {
-                ImageList_Draw(images, info.iImage, dc, x, y, ILD_TRANSPARENT);
-            }
-            if (listLayout) {
-                textRect.left = button.left + iconWidth + 8;
-                textFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
-            } else {
-                textRect.top = button.top + (buttonHeight - iconHeight) / 2 + 6;
-            }
-        }
-    }
-
-    if (caption.empty())
-        return;
-    if (!showsKeyboardCues())
-        textFormat |= DT_HIDEPREFIX;
-    SetTextColor(dc, disabled ? palette[kXPDisabledText] : hot ? palette[kXPHotButtonText] : palette[kXPButtonText]);
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, caption.c_str(), -1, &textRect, textFormat);
+    DrawButtonHighlight(draw->hdc, button, face, palette);
+    ButtonText text{button, DT_SINGLELINE | DT_VCENTER | DT_CENTER};
+    DrawButtonImage(*this, draw->hdc, button, face, (style() & TBSTYLE_LIST) != 0, palette, text);
+    DrawButtonCaption(draw->hdc, face, text, showsKeyboardCues(), palette);
 }
 
 void CCommandBarXPCtrl::measureItem(MEASUREITEMSTRUCT* measure, const MenuItemRecord& record)
