@@ -23,5 +23,11 @@ constexpr unsigned PortOf(const char* text)
 }
 } // namespace runtime_service_detail
 
+// A location edited into one without a port, or with one past 65535, stops the build
+// instead of sending every notice to another port.
+static_assert(runtime_service_detail::PortOf(kLocalRuntimeServiceLocation) > 0 &&
+                  runtime_service_detail::PortOf(kLocalRuntimeServiceLocation) <= 0xFFFF,
+              "the local location ends with the service's port");
+
 inline constexpr unsigned short kRuntimeServicePort = static_cast<unsigned short>(
     runtime_service_detail::PortOf(kLocalRuntimeServiceLocation));
