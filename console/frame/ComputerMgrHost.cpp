@@ -15,11 +15,6 @@ std::unique_ptr<ui::JobProgress> CComputerMgrHost::ShowProgress(HWND owner, int 
     return ShowJobProgress(owner, count);
 }
 
-int CComputerMgrHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return m_frame.ShowMessageBox(owner, text, caption, type);
-}
-
 int CComputerMgrHost::TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y)
 {
     // A bar of its own for the one popup, gone again when the popup closes.

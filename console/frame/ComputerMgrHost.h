@@ -12,7 +12,6 @@ public:
     CComputerMgrHost(SnapinHostSite& frame, CSnapinMgr& snapins) : m_frame(frame), m_snapins(snapins) {}
 
     bool SnapinMode() override;
-    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     int TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y) override;
     std::unique_ptr<ui::JobProgress> ShowProgress(HWND owner, int count) override;
 

@@ -74,7 +74,6 @@ public:
     HWND SideBarWindow() override { return SideBar().handle(); }
     bool AddSideBarBand(const char* name, HWND child, SnapinRecord* record) override;
     std::string CurrentGroup() override;
-    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
 
 protected:
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -41,8 +41,6 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        app_test::ShownBoxes().clear();
-        app_test::BoxAnswers().clear();
         app.SetNames("Console title", app.AppName());
         app.SetCurrentGroup("Default");
         app.SetStorageText("Not Active");

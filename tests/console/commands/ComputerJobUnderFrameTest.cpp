@@ -256,7 +256,7 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
         while (PeekMessageA(&msg, manager.handle(), 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
         ASSERT_EQ(kComputers, static_cast<int>(computers.selectedCount()));
-        app_test::BoxAnswers() = {IDYES};
+        app_test::User().answers = {IDYES};
         computers_test::ClickToolbarButton(manager.Toolbar(CComputerMgrWnd::kComputersView),
                                            CComputerMgrWnd::kCmdDeleteComputer);
     }
@@ -278,15 +278,15 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
         EXPECT_EQ(static_cast<size_t>(kComputers), names.size());
         for (int i = 0; i < kComputers; ++i)
             EXPECT_EQ(1u, Operations(i)) << Name(i);
-        EXPECT_TRUE(app_test::ShownBoxes().empty());
+        EXPECT_TRUE(app_test::User().told.empty());
     } else {
         EXPECT_EQ(kCancelAtWrite, during.writes);
         ASSERT_EQ(static_cast<size_t>(kComputers - kCancelAtWrite), names.size());
         EXPECT_EQ(Name(kCancelAtWrite), names.front());
-        ASSERT_EQ(2u, app_test::ShownBoxes().size());
+        ASSERT_EQ(2u, app_test::User().told.size());
         EXPECT_EQ("40 of the 200 computers were deleted; Cancel was pressed before PC-1040.\n\nThe other computers "
                   "are still in the computer list.",
-                  app_test::ShownBoxes()[1].text);
+                  app_test::User().told[1].text);
     }
 
     // Back in the top-level loop the close that waited goes ahead.

@@ -285,17 +285,17 @@ TEST_F(ComputerMgrTest, DeleteAsksWithTheNamesThenDeletesOnYesOnly)
     CComputerMgrWnd& wnd = Open();
     Select(wnd.ComputersList(), {0, 2});
 
-    site.boxAnswer = IDNO;
+    site.user.answer = IDNO;
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Toolbar(0));
-    ASSERT_EQ(1u, site.boxes.size());
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
               "Operations and Disabled Security Schedules:\n\nWKS-1, WKS-3\n\nAre you sure you want to continue?",
-              site.boxes[0].text);
-    EXPECT_EQ("Computer Manager", site.boxes[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), site.boxes[0].type);
+              site.user.told[0].text);
+    EXPECT_EQ("Computer Manager", site.user.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), site.user.told[0].type);
     EXPECT_EQ(3, wnd.ComputersList().itemCount());
 
-    site.boxAnswer = IDYES;
+    site.user.answer = IDYES;
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Toolbar(0));
     EXPECT_EQ((std::vector<std::string>{"WKS-2"}), Column(wnd.ComputersList(), 0));
     long handle = 0;
@@ -312,8 +312,8 @@ TEST_F(ComputerMgrTest, DeleteWithNothingSelectedAsksAndDeletesNothing)
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
     wnd.DeleteSelectedComputers(wnd.ComputersList());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_NE(std::string::npos, site.boxes[0].text.find(":\n\n\n\nAre you sure"));
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_NE(std::string::npos, site.user.told[0].text.find(":\n\n\n\nAre you sure"));
     EXPECT_EQ(1, wnd.ComputersList().itemCount());
 }
 
@@ -344,7 +344,7 @@ TEST_P(PrivilegeTable, RefusedPrivilegeDisablesItsCommands)
 
     // Even when asked directly, a refused delete asks nothing and deletes nothing.
     wnd.DeleteSelectedComputers(wnd.ComputersList());
-    EXPECT_EQ(c.deleteEnabled ? 1u : 0u, site.boxes.size());
+    EXPECT_EQ(c.deleteEnabled ? 1u : 0u, site.user.told.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Privileges, PrivilegeTable,

@@ -294,14 +294,14 @@ TEST_F(ListsAtScaleTest, DeleteQuestionNamesTheFirstComputersAndCountsTheRest)
     for (int row = 0; row < 20; ++row)
         first20 += (row == 0 ? "" : ", ") + view.itemText(row, 0);
 
-    site.boxAnswer = IDNO;
+    site.user.answer = IDNO;
     ClickToolbarButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
     Settle();
-    ASSERT_EQ(1u, site.boxes.size());
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
               "Operations and Disabled Security Schedules:\n\n" +
                   first20 + "\n...and 1180 more\n\nAre you sure you want to continue?",
-              site.boxes[0].text);
+              site.user.told[0].text);
     EXPECT_EQ(1200, view.itemCount());
 }
 
@@ -317,9 +317,9 @@ TEST_F(ListsAtScaleTest, YesDeletesEverySelectedComputerNamedOrCounted)
     const std::string lastNamed = view.itemText(19, 0);
     ClickToolbarButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
     Settle();
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_NE(std::string::npos, site.boxes[0].text.find(", " + lastNamed + "\n...and 4 more\n\nAre"))
-        << site.boxes[0].text;
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_NE(std::string::npos, site.user.told[0].text.find(", " + lastNamed + "\n...and 4 more\n\nAre"))
+        << site.user.told[0].text;
     EXPECT_EQ((std::vector<std::string>{kept}), std::vector<std::string>{view.itemText(0, 0)});
     EXPECT_EQ(1, view.itemCount());
 }

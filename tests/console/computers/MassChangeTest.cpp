@@ -181,7 +181,7 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
     FilesHandingOut handing(refusing);
     console.files = &handing;
     site.cancelAfterStep = c.cancelAfter;
-    site.boxAnswer = IDYES;
+    site.user.answer = IDYES;
 
     CComputerMgrWnd& wnd = Open();
     const int view = ViewOf(c.job);
@@ -211,12 +211,12 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
     EXPECT_EQ(c.progress ? std::vector<int>{c.computers} : std::vector<int>{}, site.progressCounts);
     // Deleting computers asks first; the box after it, if any, tells how far it got.
     const size_t asked = c.job == Job::kDeleteComputers ? 1 : 0;
-    ASSERT_GE(site.boxes.size(), asked);
-    ASSERT_LE(site.boxes.size(), asked + 1);
-    const std::string told = site.boxes.size() > asked ? site.boxes.back().text : "";
+    ASSERT_GE(site.user.told.size(), asked);
+    ASSERT_LE(site.user.told.size(), asked + 1);
+    const std::string told = site.user.told.size() > asked ? site.user.told.back().text : "";
     EXPECT_EQ(c.box, told);
     if (!told.empty()) {
-        EXPECT_EQ("Computer Manager", site.boxes.back().caption);
+        EXPECT_EQ("Computer Manager", site.user.told.back().caption);
     }
     for (int i = 0; i < c.computers; ++i)
         EXPECT_EQ(i < c.done, Changed(c.job, i)) << Name(i);

@@ -53,7 +53,7 @@ TEST_F(ComputerMgrTest, ClosingTheWindowDuringAnyModalStepOfAnAssignmentStoresNo
 
         site.programFile = c.program != nullptr ? c.program : setup;
         site.popupAnswers = {static_cast<int>(SchemaIdOf(c.operation))};
-        site.boxes.clear();
+        site.user.told.clear();
         int modalSteps = 0;
         site.duringModal = [&] {
             if (++modalSteps == c.closeAt)
@@ -81,7 +81,7 @@ TEST_F(ComputerMgrTest, ClosingTheWindowUnderTheDeleteQuestionDeletesNothing)
     site.duringModal = [this] { CloseWindowFromAModalLoop(); };
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer);
     site.duringModal = nullptr;
-    ASSERT_EQ(1u, site.boxes.size());
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(0, StoredOperations(*list, "WKS-1")); // still listed: its operations can be read
 }

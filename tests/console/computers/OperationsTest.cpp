@@ -321,7 +321,7 @@ TEST_F(OperationsTest, CopiedProgramIsUploadedWholeAndItsPathIsTheData)
     data.push_back(0);
     EXPECT_EQ(data, ops[0].data);
     EXPECT_EQ(8, ops[0].itemId);
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(OperationsTest, ProgramPathIsLaunchedWithoutUpload)
@@ -352,11 +352,12 @@ TEST_F(OperationsTest, FailedUploadIsReportedAndAddsNoOperation)
     const UINT copy = static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user"));
     for (const std::string& path : {programs.file("missing.exe"), WriteFile("empty.exe", 0)}) {
         site.programFile = path;
-        site.boxes.clear();
+        site.user.told.clear();
         wnd.AssignOperation(wnd.ComputersList(), copy);
-        ASSERT_EQ(1u, site.boxes.size()) << path;
-        EXPECT_EQ(0u, site.boxes[0].text.find("The program " + path + " could not be copied to the storage location"))
-            << site.boxes[0].text;
+        ASSERT_EQ(1u, site.user.told.size()) << path;
+        EXPECT_EQ(0u,
+                  site.user.told[0].text.find("The program " + path + " could not be copied to the storage location"))
+            << site.user.told[0].text;
         EXPECT_TRUE(Stored("WKS-1").empty());
     }
 }
@@ -398,7 +399,7 @@ TEST_F(OperationsTest, ProgramThatEndsBeforeItsSizeLeavesTheStoredOneAsItWas)
     Select(wnd.ComputersList(), {0});
     site.programFile = shortFile;
     wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user")));
-    EXPECT_EQ(1u, site.boxes.size());
+    EXPECT_EQ(1u, site.user.told.size());
     EXPECT_TRUE(Stored("WKS-1").empty());
     EXPECT_TRUE(ReadWhole(earlier) == ReadWhole(stored)) << ReadWhole(stored).size() << " bytes stored";
 }
@@ -553,8 +554,8 @@ TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComput
     // Deleting computers from this view names the computer of the selected row and
     // refreshes both views that list computers.
     wnd.RunOperationsMenuCommand(wnd.OperationsList(), CComputerMgrWnd::kMenuDeleteComputers);
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_NE(std::string::npos, site.boxes[0].text.find("\n\nWKS-2\n\n"));
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_NE(std::string::npos, site.user.told[0].text.find("\n\nWKS-2\n\n"));
     EXPECT_EQ(1, wnd.ComputersList().itemCount());
     EXPECT_EQ(2, wnd.OperationsList().itemCount());
 }

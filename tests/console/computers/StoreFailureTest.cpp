@@ -385,12 +385,12 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
         LockedFile lock(storage.file(kStoreFile));
         ASSERT_TRUE(lock.Locked());
         wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
-        ASSERT_EQ(1u, site.boxes.size());
+        ASSERT_EQ(1u, site.user.told.size());
         EXPECT_EQ(0u,
-                  site.boxes[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
-                                          "computers: the computer list refused it for WKS-1 (error 0x"))
-            << site.boxes[0].text;
-        EXPECT_EQ("Computer Manager", site.boxes[0].caption);
+                  site.user.told[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
+                                              "computers: the computer list refused it for WKS-1 (error 0x"))
+            << site.user.told[0].text;
+        EXPECT_EQ("Computer Manager", site.user.told[0].caption);
         CloseWindow();
     }
     for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
@@ -402,15 +402,15 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
     IFileObjects* damaged = OpenLocation(folder.path());
     ASSERT_NE(nullptr, damaged);
     console.files = damaged;
-    site.boxes.clear();
+    site.user.told.clear();
     CComputerMgrWnd& wnd = Open();
     Select(wnd.ComputersList(), {0, 1});
     wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
-    ASSERT_EQ(1u, site.boxes.size());
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_EQ(0u,
-              site.boxes[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
-                                      "computers: the computer list refused it for WKS-1 (error 0x"))
-        << site.boxes[0].text;
+              site.user.told[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
+                                          "computers: the computer list refused it for WKS-1 (error 0x"))
+        << site.user.told[0].text;
     CloseWindow();
     console.files = files;
     damaged->Release();
@@ -448,7 +448,7 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
             ASSERT_EQ(S_OK, store->AddComputer(("PC-" + std::to_string(1000 + i)).c_str()));
         console.files = location;
         site.progressCounts.clear();
-        site.boxes.clear();
+        site.user.told.clear();
         site.cancelAfterStep = c.cancelAfter;
         int steps = 0;
         site.duringModal = [&] {
@@ -465,10 +465,10 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
             EXPECT_EQ(c.computers, site.progressCounts[0]);
         }
         if (c.told == nullptr) {
-            EXPECT_TRUE(site.boxes.empty());
+            EXPECT_TRUE(site.user.told.empty());
         } else {
-            ASSERT_EQ(1u, site.boxes.size());
-            EXPECT_EQ(c.told, site.boxes[0].text);
+            ASSERT_EQ(1u, site.user.told.size());
+            EXPECT_EQ(c.told, site.user.told[0].text);
         }
         EXPECT_EQ(c.closeAfter == 0, window->isWindow());
         long stored = 0;
