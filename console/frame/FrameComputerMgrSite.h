@@ -1,5 +1,6 @@
-// The console's side of the Computer Manager: the snap-ins' mode, the frame's message
-// boxes and popups in the command bar's flat look.
+// The frame's side of the Computer Manager's site (ComputerMgrSite.h, what that
+// window needs of the frame it is a child of): the snap-ins' mode, the frame's
+// message boxes and popups in the command bar's flat look.
 #pragma once
 
 #include "console/computers/ComputerMgrSite.h"
@@ -7,9 +8,9 @@
 class CSnapinMgr;
 class SnapinHostSite;
 
-class CComputerMgrHost : public ComputerMgrSite {
+class FrameComputerMgrSite : public ComputerMgrSite {
 public:
-    CComputerMgrHost(SnapinHostSite& frame, CSnapinMgr& snapins) : m_frame(frame), m_snapins(snapins) {}
+    FrameComputerMgrSite(SnapinHostSite& frame, CSnapinMgr& snapins) : m_frame(frame), m_snapins(snapins) {}
 
     bool SnapinMode() override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
