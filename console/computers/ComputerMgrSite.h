@@ -1,7 +1,8 @@
 // What the Computer Manager needs of the console beyond ConsoleServices: the mode the
-// snap-ins settled, and the few modal things it shows (popups, the file dialog,
-// its own dialogs; boxes are asked through Prompt()). The frame supplies the real ones; a test supplies its own
-// and opens the window without the whole application.
+// snap-ins settled, and the few modal things it shows (popups, the file dialog, its
+// own dialogs; boxes are asked through Prompt()). The frame supplies the real ones; a
+// test supplies its own and opens the window without the whole application. As
+// everywhere in the console, a "site" is what a child window needs of its container.
 #pragma once
 
 #include <windows.h>

@@ -12,8 +12,8 @@
 #include "ui/ResourceModule.h"
 
 CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
-    : m_app(app), m_snapins(snapins), m_helper(helper), m_menus(app, snapins), m_computerMgrHost(*this, snapins),
-      m_computerMgr(app, m_computerMgrHost)
+    : m_app(app), m_snapins(snapins), m_helper(helper), m_menus(app, snapins), m_computerMgrSite(snapins),
+      m_computerMgr(app, m_computerMgrSite)
 {
 }
 

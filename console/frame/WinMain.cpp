@@ -5,7 +5,7 @@
 #include "console/app/LastChance.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "console/frame/MainFrameHost.h"
+#include "console/frame/MainFrameInstance.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "console/frame/MainFrameHost.h"
+#include "console/frame/MainFrameInstance.h"
 #include "console/frame/ProgramSnapins.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"

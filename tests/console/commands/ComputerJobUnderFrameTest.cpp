@@ -193,7 +193,7 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_NETWORK_COMPUTER_MANAGER, 0), 0);
     CComputerMgrWnd& manager = frame.ComputerManager();
     ASSERT_TRUE(manager.isWindow());
-    const ui::ListViewCtrl& computers = manager.ComputersList();
+    const ui::ListViewCtrl& computers = manager.Views().Computers().List();
     ASSERT_EQ(kComputers, computers.itemCount());
 
     struct During {
@@ -241,12 +241,12 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
         computers_test::Settle();
         ASSERT_EQ(kComputers, static_cast<int>(computers.selectedCount()));
         long restart = 0;
-        for (const SchemaItem& item : manager.SchemaItems()) {
+        for (const SchemaItem& item : manager.Binding().SchemaItems()) {
             if (std::string(item.name) == "Restart Computer")
                 restart = item.schema_id;
         }
         ASSERT_NE(0, restart);
-        manager.AssignOperation(computers, static_cast<UINT>(restart));
+        manager.Assignment().Run(computers, static_cast<UINT>(restart));
     } else {
         SetFocus(computers);
         computers_test::PressKey(computers, VK_HOME);
@@ -257,7 +257,7 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
             DispatchMessageA(&msg);
         ASSERT_EQ(kComputers, static_cast<int>(computers.selectedCount()));
         app_test::User().answers = {IDYES};
-        computers_test::ClickToolbarButton(manager.Toolbar(CComputerMgrWnd::kComputersView),
+        computers_test::ClickToolbarButton(manager.Bands().Toolbar(CComputerMgrWnd::kComputersView),
                                            CComputerMgrWnd::kCmdDeleteComputer);
     }
     hooked->beforeWrite = nullptr;

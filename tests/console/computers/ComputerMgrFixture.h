@@ -262,7 +262,7 @@ protected:
 
     long SchemaIdOf(const char* name) const
     {
-        for (const SchemaItem& item : window->SchemaItems()) {
+        for (const SchemaItem& item : window->Binding().SchemaItems()) {
             if (std::string(item.name) == name)
                 return item.schema_id;
         }

@@ -189,11 +189,11 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
         RECT tab{};
         wnd.Tabs().send(TCM_GETITEMRECT, static_cast<WPARAM>(view), reinterpret_cast<LPARAM>(&tab));
         ClickAt(wnd.Tabs(), tab);
-        ASSERT_EQ(view, wnd.VisibleView());
+        ASSERT_EQ(view, wnd.Views().Visible());
     }
-    const ui::ListViewCtrl& shown = view == CComputerMgrWnd::kComputersView ? wnd.ComputersList()
-        : view == CComputerMgrWnd::kOperationsView                          ? wnd.OperationsList()
-                                                                            : wnd.SchedulesList();
+    const ui::ListViewCtrl& shown = view == CComputerMgrWnd::kComputersView ? wnd.Views().Computers().List()
+        : view == CComputerMgrWnd::kOperationsView                          ? wnd.Views().Operations().List()
+                                                                            : wnd.Views().Schedules().List();
     SetFocus(shown);
     PressKey(shown, VK_HOME);
     PressKey(shown, VK_END, {VK_SHIFT});
@@ -204,7 +204,7 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
     refusing.refuseAt = c.refuseAt;
     if (c.job == Job::kAssign)
         site.popupAnswers = {static_cast<int>(SchemaIdOf("Restart Computer"))};
-    ClickToolbarButton(wnd.Toolbar(view), ButtonOf(c.job));
+    ClickToolbarButton(wnd.Bands().Toolbar(view), ButtonOf(c.job));
     Settle();
 
     ASSERT_TRUE(wnd.isWindow());
@@ -222,7 +222,7 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
         EXPECT_EQ(i < c.done, Changed(c.job, i)) << Name(i);
     // The view shows the store as the change left it.
     if (c.job == Job::kDeleteComputers) {
-        EXPECT_EQ(c.computers - c.done, wnd.ComputersList().itemCount());
+        EXPECT_EQ(c.computers - c.done, wnd.Views().Computers().List().itemCount());
     }
 }
 

@@ -46,10 +46,10 @@ TEST_F(ComputerMgrTest, ClosingTheWindowDuringAnyModalStepOfAnAssignmentStoresNo
     for (const ClosingCase& c : cases) {
         SCOPED_TRACE(c.step);
         CComputerMgrWnd& wnd = Open();
-        ASSERT_EQ(1, wnd.ComputersList().itemCount());
-        SetFocus(wnd.ComputersList());
-        wnd.ComputersList().send(WM_KEYDOWN, VK_HOME, 0);
-        ASSERT_EQ(1, wnd.ComputersList().selectedCount());
+        ASSERT_EQ(1, wnd.Views().Computers().List().itemCount());
+        SetFocus(wnd.Views().Computers().List());
+        wnd.Views().Computers().List().send(WM_KEYDOWN, VK_HOME, 0);
+        ASSERT_EQ(1, wnd.Views().Computers().List().selectedCount());
 
         site.programFile = c.program != nullptr ? c.program : setup;
         site.popupAnswers = {static_cast<int>(SchemaIdOf(c.operation))};
@@ -59,7 +59,7 @@ TEST_F(ComputerMgrTest, ClosingTheWindowDuringAnyModalStepOfAnAssignmentStoresNo
             if (++modalSteps == c.closeAt)
                 CloseWindowFromAModalLoop();
         };
-        NMHDR click{wnd.ComputersList().handle(), CComputerMgrWnd::kComputersListId, NM_RCLICK};
+        NMHDR click{wnd.Views().Computers().List().handle(), CComputerMgrWnd::kComputersListId, NM_RCLICK};
         SendMessageA(wnd.handle(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
         site.duringModal = nullptr;
 
@@ -76,8 +76,8 @@ TEST_F(ComputerMgrTest, ClosingTheWindowUnderTheDeleteQuestionDeletesNothing)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
-    SetFocus(wnd.ComputersList());
-    wnd.ComputersList().send(WM_KEYDOWN, VK_HOME, 0);
+    SetFocus(wnd.Views().Computers().List());
+    wnd.Views().Computers().List().send(WM_KEYDOWN, VK_HOME, 0);
     site.duringModal = [this] { CloseWindowFromAModalLoop(); };
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer);
     site.duringModal = nullptr;
