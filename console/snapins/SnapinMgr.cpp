@@ -10,6 +10,7 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/InvokeData.h"
 #include "console/app/SEHGuard.h"
+#include "console/app/UserPrompt.h"
 #include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
@@ -125,7 +126,7 @@ std::unique_ptr<SnapinRecord> CSnapinMgr::Bind(const char* path)
 
 void CSnapinMgr::TellLoadFailure(const char* format, int error, const char* path)
 {
-    Site().ShowMessageBox(nullptr, Format(format, error, path).c_str(), kSnapinErrorCaption, MB_OK);
+    Prompt().Tell(nullptr, Format(format, error, path).c_str(), kSnapinErrorCaption, MB_OK);
 }
 
 CSnapinMgr::LoadStep CSnapinMgr::Admit(std::unique_ptr<SnapinRecord> record, const char* path, bool& firstInTitle)
@@ -251,7 +252,7 @@ UINT_PTR CSnapinMgr::Call(SnapinRecord* record, UINT code, UINT_PTR param)
         // unload asked for meanwhile stays pending, since that exception may refer
         // into the DLL that threw it.
         if (failed) {
-            Site().ShowMessageBox(nullptr, failure.c_str(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
+            Prompt().Tell(nullptr, failure.c_str(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
             answer = 0;
         }
     }
@@ -404,7 +405,7 @@ bool CSnapinMgr::SetGroup(const char* group)
 bool CSnapinMgr::SaveAll()
 {
     if (!HasPrivilege(Site().PrivilegeObject(), kPrivModifySecuritySettings, PrivilegeModify)) {
-        Site().ShowMessageBox(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
+        Prompt().Tell(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const bool saved = Broadcast(SNAPIN_SAVE, 0).zero == 0;
