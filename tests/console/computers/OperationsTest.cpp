@@ -356,7 +356,8 @@ TEST_F(OperationsTest, FailedUploadIsReportedAndAddsNoOperation)
         site.user.told.clear();
         wnd.Assignment().Run(wnd.Views().Computers().List(), copy);
         ASSERT_EQ(1u, site.user.told.size()) << path;
-        EXPECT_EQ(0u, site.user.told[0].text.find("The program " + path + " could not be copied to the storage location"))
+        EXPECT_EQ(0u,
+                  site.user.told[0].text.find("The program " + path + " could not be copied to the storage location"))
             << site.user.told[0].text;
         EXPECT_TRUE(Stored("WKS-1").empty());
     }
