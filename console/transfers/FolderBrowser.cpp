@@ -3,21 +3,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-namespace {
-
-class ItemIdList {
-public:
-    explicit ItemIdList(PIDLIST_ABSOLUTE list) : m_list(list) {}
-    ~ItemIdList() { CoTaskMemFree(m_list); }
-    ItemIdList(const ItemIdList&) = delete;
-    ItemIdList& operator=(const ItemIdList&) = delete;
-    PIDLIST_ABSOLUTE Get() const { return m_list; }
-
-private:
-    PIDLIST_ABSOLUTE m_list;
-};
-
-} // namespace
+#include "handles/ComPtr.h"
 
 std::string BrowseForFolder(HWND owner, const char* instruction)
 {
@@ -27,9 +13,9 @@ std::string BrowseForFolder(HWND owner, const char* instruction)
     info.pszDisplayName = display;
     info.lpszTitle = instruction;
     info.ulFlags = BIF_RETURNONLYFSDIRS;
-    const ItemIdList chosen(SHBrowseForFolderA(&info));
+    const handles::CoTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderA(&info));
     char path[MAX_PATH] = {};
-    if (!chosen.Get() || !SHGetPathFromIDListA(chosen.Get(), path))
+    if (!chosen || !SHGetPathFromIDListA(chosen.get(), path))
         return {};
     return path;
 }
