@@ -44,43 +44,43 @@ DWORD RetryDelayMs(const ExecutionWorkItem& item, ULONGLONG now)
 class ThreadPoolRetryTimer final : public RetryTimer {
 public:
     ThreadPoolRetryTimer(Callback callback, void* context)
-        : m_callback(callback), m_context(context),
-          m_timer(CreateThreadpoolTimer(&ThreadPoolRetryTimer::Fire, this, nullptr))
+        : callback_(callback), context_(context),
+          timer_(CreateThreadpoolTimer(&ThreadPoolRetryTimer::Fire, this, nullptr))
     {
     }
     ~ThreadPoolRetryTimer() override
     {
         Stop();
-        if (m_timer != nullptr)
-            CloseThreadpoolTimer(m_timer);
+        if (timer_ != nullptr)
+            CloseThreadpoolTimer(timer_);
     }
     ThreadPoolRetryTimer(const ThreadPoolRetryTimer&) = delete;
     ThreadPoolRetryTimer& operator=(const ThreadPoolRetryTimer&) = delete;
 
-    bool Created() const { return m_timer != nullptr; }
+    bool Created() const { return timer_ != nullptr; }
 
     void Arm(DWORD ms) override
     {
-        if (m_stopped)
+        if (stopped_)
             return;
         ULARGE_INTEGER relative;
         relative.QuadPart = static_cast<ULONGLONG>(-static_cast<LONGLONG>(ms) * 10000);
         FILETIME due;
         due.dwLowDateTime = relative.LowPart;
         due.dwHighDateTime = relative.HighPart;
-        SetThreadpoolTimer(m_timer, &due, 0, 0);
+        SetThreadpoolTimer(timer_, &due, 0, 0);
     }
 
     void Stop() override
     {
-        if (m_timer == nullptr)
+        if (timer_ == nullptr)
             return;
-        m_stopped = true;
+        stopped_ = true;
         // Twice: a call that was past its check while the first wait ran may have
         // armed the timer again.
         for (int pass = 0; pass < 2; ++pass) {
-            SetThreadpoolTimer(m_timer, nullptr, 0, 0);
-            WaitForThreadpoolTimerCallbacks(m_timer, TRUE);
+            SetThreadpoolTimer(timer_, nullptr, 0, 0);
+            WaitForThreadpoolTimerCallbacks(timer_, TRUE);
         }
     }
 
@@ -88,14 +88,14 @@ private:
     static void CALLBACK Fire(PTP_CALLBACK_INSTANCE, PVOID self, PTP_TIMER)
     {
         auto* timer = static_cast<ThreadPoolRetryTimer*>(self);
-        if (!timer->m_stopped)
-            timer->m_callback(timer->m_context);
+        if (!timer->stopped_)
+            timer->callback_(timer->context_);
     }
 
-    Callback m_callback;
-    void* m_context;
-    std::atomic<bool> m_stopped{false};
-    PTP_TIMER m_timer;
+    Callback callback_;
+    void* context_;
+    std::atomic<bool> stopped_{false};
+    PTP_TIMER timer_;
 };
 
 } // namespace
@@ -146,39 +146,39 @@ ExecutionEnvironment& CurrentExecutionEnvironment()
 // --- Shared ---------------------------------------------------------------------
 
 ExecutionQueue::Shared::Shared(IComputerList& store)
-    : m_store(store), m_mutex(CreateMutexA(nullptr, FALSE, nullptr)),
-      m_timer(CurrentExecutionEnvironment().CreateRetryTimer(&Shared::OnRetryTimer, this)),
-      m_idle(CreateEventA(nullptr, TRUE, TRUE, nullptr))
+    : store_(store), mutex_(CreateMutexA(nullptr, FALSE, nullptr)),
+      timer_(CurrentExecutionEnvironment().CreateRetryTimer(&Shared::OnRetryTimer, this)),
+      idle_(CreateEventA(nullptr, TRUE, TRUE, nullptr))
 {
-    InitializeCriticalSection(&m_runLock);
+    InitializeCriticalSection(&runLock_);
 }
 
 ExecutionQueue::Shared::~Shared()
 {
-    m_timer.reset();
-    DeleteCriticalSection(&m_runLock);
+    timer_.reset();
+    DeleteCriticalSection(&runLock_);
 }
 
 void ExecutionQueue::Shared::AddRef()
 {
-    InterlockedIncrement(&m_refs);
+    InterlockedIncrement(&refs_);
 }
 
 void ExecutionQueue::Shared::Release()
 {
-    if (InterlockedDecrement(&m_refs) == 0)
+    if (InterlockedDecrement(&refs_) == 0)
         delete this;
 }
 
 bool ExecutionQueue::Shared::LockQueue(DWORD waitMs)
 {
-    if (!m_mutex)
+    if (!mutex_)
         return false;
-    switch (WaitForSingleObject(m_mutex.get(), waitMs)) {
+    switch (WaitForSingleObject(mutex_.get(), waitMs)) {
     case WAIT_OBJECT_0:
         return true;
     case WAIT_ABANDONED:
-        ReleaseMutex(m_mutex.get());
+        ReleaseMutex(mutex_.get());
         return false;
     default:
         return false;
@@ -187,14 +187,14 @@ bool ExecutionQueue::Shared::LockQueue(DWORD waitMs)
 
 void ExecutionQueue::Shared::UnlockQueue()
 {
-    ReleaseMutex(m_mutex.get());
+    ReleaseMutex(mutex_.get());
 }
 
 bool ExecutionQueue::Shared::BeginStoreUse()
 {
-    AcquireSRWLockShared(&m_storeGuard);
-    if (m_closing) {
-        ReleaseSRWLockShared(&m_storeGuard);
+    AcquireSRWLockShared(&storeGuard_);
+    if (closing_) {
+        ReleaseSRWLockShared(&storeGuard_);
         return false;
     }
     return true;
@@ -202,18 +202,18 @@ bool ExecutionQueue::Shared::BeginStoreUse()
 
 void ExecutionQueue::Shared::EndStoreUse()
 {
-    ReleaseSRWLockShared(&m_storeGuard);
+    ReleaseSRWLockShared(&storeGuard_);
 }
 
 bool ExecutionQueue::Shared::Pop(ExecutionWorkItem* item)
 {
     ReadyQueue* from = nullptr;
-    if (m_retries.empty())
-        from = &m_queue;
-    else if (m_queue.empty())
-        from = &m_retries;
+    if (retries_.empty())
+        from = &queue_;
+    else if (queue_.empty())
+        from = &retries_;
     else
-        from = ExecutionWorkItemLess()(m_queue.top(), m_retries.top()) ? &m_retries : &m_queue;
+        from = ExecutionWorkItemLess()(queue_.top(), retries_.top()) ? &retries_ : &queue_;
     if (from->empty())
         return false;
     *item = from->top();
@@ -225,33 +225,33 @@ void ExecutionQueue::Shared::Defer(const ExecutionWorkItem& item)
 {
     // Without a timer (the system gave none) nothing would ever bring the entry back:
     // it is dropped, and the operation waits for the computer's update interval.
-    if (m_timer == nullptr)
+    if (timer_ == nullptr)
         return;
-    m_waiting.push(item);
+    waiting_.push(item);
     ArmForEarliest();
 }
 
 void ExecutionQueue::Shared::DropAll()
 {
-    m_queue = ReadyQueue();
-    m_retries = ReadyQueue();
-    while (!m_waiting.empty())
-        m_waiting.pop();
+    queue_ = ReadyQueue();
+    retries_ = ReadyQueue();
+    while (!waiting_.empty())
+        waiting_.pop();
 }
 
 void ExecutionQueue::Shared::ArmForEarliest()
 {
-    if (m_waiting.empty())
+    if (waiting_.empty())
         return;
-    const ExecutionWorkItem& earliest = m_waiting.top();
+    const ExecutionWorkItem& earliest = waiting_.top();
     const ULONGLONG now = CurrentExecutionEnvironment().NowUtc();
     const DWORD delay = RetryDelayMs(earliest, now);
     const ULONGLONG due = now + static_cast<ULONGLONG>(delay) * 10000;
-    if (m_timerArmed && m_timerDue <= due)
+    if (timerArmed_ && timerDue_ <= due)
         return;
-    m_timerArmed = true;
-    m_timerDue = due;
-    m_timer->Arm(delay);
+    timerArmed_ = true;
+    timerDue_ = due;
+    timer_->Arm(delay);
 }
 
 void ExecutionQueue::Shared::OnRetryTimer(void* context)
@@ -265,18 +265,18 @@ void ExecutionQueue::Shared::ReleaseDueEntries()
         return;
     if (!LockQueue(kExecutionWorkerWaitMs)) {
         // The entries stay waiting; look again a little later.
-        if (m_timer != nullptr)
-            m_timer->Arm(kRetryTimerBusyMs);
+        if (timer_ != nullptr)
+            timer_->Arm(kRetryTimerBusyMs);
         return;
     }
-    m_timerArmed = false;
+    timerArmed_ = false;
     const ULONGLONG now = CurrentExecutionEnvironment().NowUtc();
     LONG due = 0;
     bool pushed = true;
     try {
-        while (!m_waiting.empty() && RetryDelayMs(m_waiting.top(), now) == 0) {
-            m_retries.push(m_waiting.top());
-            m_waiting.pop();
+        while (!waiting_.empty() && RetryDelayMs(waiting_.top(), now) == 0) {
+            retries_.push(waiting_.top());
+            waiting_.pop();
             ++due;
         }
     } catch (...) {
@@ -285,8 +285,8 @@ void ExecutionQueue::Shared::ReleaseDueEntries()
     }
     if (pushed)
         ArmForEarliest();
-    else if (m_timer != nullptr)
-        m_timer->Arm(kRetryTimerBusyMs);
+    else if (timer_ != nullptr)
+        timer_->Arm(kRetryTimerBusyMs);
     UnlockQueue();
     for (LONG run = 0; run < due; ++run)
         Submit();
@@ -294,15 +294,15 @@ void ExecutionQueue::Shared::ReleaseDueEntries()
 
 bool ExecutionQueue::Shared::Submit()
 {
-    EnterCriticalSection(&m_runLock);
-    if (m_runs++ == 0)
-        ResetEvent(m_idle.get());
-    const bool toPool = m_inPool < kMaxConcurrentRuns;
+    EnterCriticalSection(&runLock_);
+    if (runs_++ == 0)
+        ResetEvent(idle_.get());
+    const bool toPool = inPool_ < kMaxConcurrentRuns;
     if (toPool)
-        ++m_inPool;
+        ++inPool_;
     else
-        ++m_owed;
-    LeaveCriticalSection(&m_runLock);
+        ++owed_;
+    LeaveCriticalSection(&runLock_);
     if (!toPool)
         return true;
 
@@ -314,33 +314,33 @@ bool ExecutionQueue::Shared::Submit()
         return true;
     }
     // Not accepted: the entry stays queued for the next run that comes.
-    EnterCriticalSection(&m_runLock);
-    --m_inPool;
-    if (--m_runs == 0)
-        SetEvent(m_idle.get());
-    LeaveCriticalSection(&m_runLock);
+    EnterCriticalSection(&runLock_);
+    --inPool_;
+    if (--runs_ == 0)
+        SetEvent(idle_.get());
+    LeaveCriticalSection(&runLock_);
     return false;
 }
 
 bool ExecutionQueue::Shared::NextRun()
 {
-    EnterCriticalSection(&m_runLock);
-    if (--m_runs == 0)
-        SetEvent(m_idle.get());
-    const bool more = m_owed > 0;
+    EnterCriticalSection(&runLock_);
+    if (--runs_ == 0)
+        SetEvent(idle_.get());
+    const bool more = owed_ > 0;
     if (more)
-        --m_owed;
+        --owed_;
     else
-        --m_inPool;
-    LeaveCriticalSection(&m_runLock);
+        --inPool_;
+    LeaveCriticalSection(&runLock_);
     return more;
 }
 
 bool ExecutionQueue::Shared::Closing()
 {
-    AcquireSRWLockShared(&m_storeGuard);
-    const bool closing = m_closing;
-    ReleaseSRWLockShared(&m_storeGuard);
+    AcquireSRWLockShared(&storeGuard_);
+    const bool closing = closing_;
+    ReleaseSRWLockShared(&storeGuard_);
     return closing;
 }
 
@@ -348,21 +348,21 @@ void ExecutionQueue::Shared::Close()
 {
     // Waits for every run that is inside a store call; after this no run touches the
     // store again.
-    AcquireSRWLockExclusive(&m_storeGuard);
-    m_closing = true;
-    ReleaseSRWLockExclusive(&m_storeGuard);
-    if (m_timer != nullptr)
-        m_timer->Stop();
+    AcquireSRWLockExclusive(&storeGuard_);
+    closing_ = true;
+    ReleaseSRWLockExclusive(&storeGuard_);
+    if (timer_ != nullptr)
+        timer_->Stop();
 }
 
 bool ExecutionQueue::Shared::WaitIdle(DWORD waitMs)
 {
-    return WaitForSingleObject(m_idle.get(), waitMs) == WAIT_OBJECT_0;
+    return WaitForSingleObject(idle_.get(), waitMs) == WAIT_OBJECT_0;
 }
 
 // --- ExecutionQueue -------------------------------------------------------------
 
-ExecutionQueue::ExecutionQueue(IComputerList& store) : m_shared(new Shared(store))
+ExecutionQueue::ExecutionQueue(IComputerList& store) : shared_(new Shared(store))
 {
 }
 
@@ -373,41 +373,41 @@ ExecutionQueue::~ExecutionQueue()
 
 bool ExecutionQueue::PushAndSubmit(const ExecutionWorkItem& item, DWORD waitMs)
 {
-    if (m_shared->Closing())
+    if (shared_->Closing())
         return false;
-    if (!m_shared->LockQueue(waitMs))
+    if (!shared_->LockQueue(waitMs))
         return false;
     bool pushed = false;
     try {
-        m_shared->Push(item);
+        shared_->Push(item);
         pushed = true;
     } catch (...) {
         // Out of memory: the operation stays pending in the table, unsent.
     }
-    m_shared->UnlockQueue();
+    shared_->UnlockQueue();
     if (pushed)
-        m_shared->Submit();
+        shared_->Submit();
     return pushed;
 }
 
 void ExecutionQueue::Shutdown()
 {
-    if (m_shared->Closing())
+    if (shared_->Closing())
         return;
-    m_shared->Close();
-    if (m_shared->LockQueue(kExecutionWorkerWaitMs)) {
-        m_shared->DropAll();
-        m_shared->UnlockQueue();
+    shared_->Close();
+    if (shared_->LockQueue(kExecutionWorkerWaitMs)) {
+        shared_->DropAll();
+        shared_->UnlockQueue();
     }
-    if (!m_shared->WaitIdle(kShutdownWaitMs))
+    if (!shared_->WaitIdle(kShutdownWaitMs))
         PinThisModule();
 }
 
 size_t ExecutionQueue::WaitingCount()
 {
-    if (!m_shared->LockQueue(kExecutionWorkerWaitMs))
+    if (!shared_->LockQueue(kExecutionWorkerWaitMs))
         return 0;
-    const size_t count = m_shared->WaitingCount();
-    m_shared->UnlockQueue();
+    const size_t count = shared_->WaitingCount();
+    shared_->UnlockQueue();
     return count;
 }

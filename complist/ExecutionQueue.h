@@ -119,7 +119,7 @@ public:
     class Shared;
 
 private:
-    handles::ComPtr<Shared> m_shared;
+    handles::ComPtr<Shared> shared_;
 };
 
 // The thread-pool work procedure: takes the highest-priority entry and sends it.
@@ -157,11 +157,11 @@ public:
     void EndStoreUse();
 
     // Under the queue mutex.
-    void Push(const ExecutionWorkItem& item) { m_queue.push(item); }
+    void Push(const ExecutionWorkItem& item) { queue_.push(item); }
     bool Pop(ExecutionWorkItem* item);
     // Puts a failed entry aside until 30 seconds after its last_attempt.
     void Defer(const ExecutionWorkItem& item);
-    size_t WaitingCount() const { return m_waiting.size(); }
+    size_t WaitingCount() const { return waiting_.size(); }
     void DropAll();
 
     // Asks for one run: handed to the thread pool, or served by a run already there.
@@ -173,7 +173,7 @@ public:
     void Close();
     bool WaitIdle(DWORD waitMs);
 
-    IComputerList& Store() { return m_store; }
+    IComputerList& Store() { return store_; }
 
 private:
     ~Shared();
@@ -184,21 +184,21 @@ private:
     // Under the queue mutex: the timer is set for the earliest waiting entry.
     void ArmForEarliest();
 
-    LONG m_refs = 1;
-    IComputerList& m_store;
-    handles::KernelHandle m_mutex;
+    LONG refs_ = 1;
+    IComputerList& store_;
+    handles::KernelHandle mutex_;
     using ReadyQueue = std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLess>;
-    ReadyQueue m_queue;   // new entries
-    ReadyQueue m_retries; // failed entries whose 30 seconds are over
-    std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLaterFailure> m_waiting;
-    std::unique_ptr<RetryTimer> m_timer;
-    bool m_timerArmed = false; // under the queue mutex
-    ULONGLONG m_timerDue = 0;  // UTC the timer is armed for
-    SRWLOCK m_storeGuard = SRWLOCK_INIT;
-    bool m_closing = false;
-    CRITICAL_SECTION m_runLock;
-    LONG m_runs = 0;              // runs asked for and not yet done
-    LONG m_inPool = 0;            // runs handed to the thread pool and not yet back
-    LONG m_owed = 0;              // runs asked for that wait for a run in the pool
-    handles::KernelHandle m_idle; // manual reset; signalled while no run is asked for or running
+    ReadyQueue queue_;   // new entries
+    ReadyQueue retries_; // failed entries whose 30 seconds are over
+    std::priority_queue<ExecutionWorkItem, std::vector<ExecutionWorkItem>, ExecutionWorkItemLaterFailure> waiting_;
+    std::unique_ptr<RetryTimer> timer_;
+    bool timerArmed_ = false; // under the queue mutex
+    ULONGLONG timerDue_ = 0;  // UTC the timer is armed for
+    SRWLOCK storeGuard_ = SRWLOCK_INIT;
+    bool closing_ = false;
+    CRITICAL_SECTION runLock_;
+    LONG runs_ = 0;              // runs asked for and not yet done
+    LONG inPool_ = 0;            // runs handed to the thread pool and not yet back
+    LONG owed_ = 0;              // runs asked for that wait for a run in the pool
+    handles::KernelHandle idle_; // manual reset; signalled while no run is asked for or running
 };

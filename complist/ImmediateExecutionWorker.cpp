@@ -25,36 +25,36 @@ constexpr char kLastRemarks[] = "Immediate execution failed (0x%.8X), waiting fo
 // Ends the run's use of the store however a block is left.
 class StoreUse {
 public:
-    explicit StoreUse(ExecutionQueue::Shared& shared) : m_shared(shared), m_ok(shared.BeginStoreUse()) {}
+    explicit StoreUse(ExecutionQueue::Shared& shared) : shared_(shared), ok_(shared.BeginStoreUse()) {}
     ~StoreUse()
     {
-        if (m_ok)
-            m_shared.EndStoreUse();
+        if (ok_)
+            shared_.EndStoreUse();
     }
     StoreUse(const StoreUse&) = delete;
     StoreUse& operator=(const StoreUse&) = delete;
-    explicit operator bool() const { return m_ok; }
+    explicit operator bool() const { return ok_; }
 
 private:
-    ExecutionQueue::Shared& m_shared;
-    bool m_ok;
+    ExecutionQueue::Shared& shared_;
+    bool ok_;
 };
 
 class QueueLock {
 public:
-    QueueLock(ExecutionQueue::Shared& shared, DWORD waitMs) : m_shared(shared), m_ok(shared.LockQueue(waitMs)) {}
+    QueueLock(ExecutionQueue::Shared& shared, DWORD waitMs) : shared_(shared), ok_(shared.LockQueue(waitMs)) {}
     ~QueueLock()
     {
-        if (m_ok)
-            m_shared.UnlockQueue();
+        if (ok_)
+            shared_.UnlockQueue();
     }
     QueueLock(const QueueLock&) = delete;
     QueueLock& operator=(const QueueLock&) = delete;
-    explicit operator bool() const { return m_ok; }
+    explicit operator bool() const { return ok_; }
 
 private:
-    ExecutionQueue::Shared& m_shared;
-    bool m_ok;
+    ExecutionQueue::Shared& shared_;
+    bool ok_;
 };
 
 FILETIME ToFileTime(ULONGLONG value)

@@ -106,24 +106,26 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
 
 HRESULT CSqlLiteCL::GetSchemaItem(long schemaId, SchemaItem* item)
 {
-    return StoreAnswer([&]() -> HRESULT {
-        if (!IsOpen() || item == nullptr) {
-            return E_INVALIDARG;
-        }
-        CSqlite3Command command(connection_);
-        CSqlite3Recordset rows(connection_);
-        if (!PrepareLocked(command, kGetSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute(&rows) ||
-            rows.IsEOF()) {
-            return E_FAIL;
-        }
-        rows.GetLong(0, &item->type);
-        rows.GetLong(1, &item->app_id);
-        rows.GetLong(2, &item->id);
-        rows.GetLong(3, &item->flags);
-        ReadSchemaTexts(rows, 4, *item);
-        item->schema_id = schemaId;
-        return S_OK;
-    });
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen() || item == nullptr) {
+                return E_INVALIDARG;
+            }
+            CSqlite3Command command(connection_);
+            CSqlite3Recordset rows(connection_);
+            if (!PrepareLocked(command, kGetSchemaItem) || !command.BindLong(0, schemaId) || !command.Execute(&rows) ||
+                rows.IsEOF()) {
+                return E_FAIL;
+            }
+            rows.GetLong(0, &item->type);
+            rows.GetLong(1, &item->app_id);
+            rows.GetLong(2, &item->id);
+            rows.GetLong(3, &item->flags);
+            ReadSchemaTexts(rows, 4, *item);
+            item->schema_id = schemaId;
+            return S_OK;
+        },
+        item);
 }
 
 HRESULT CSqlLiteCL::DeleteSchemaItem(long schemaId)

@@ -114,9 +114,10 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
                 if (!PrepareLocked(command, kInsertOperation)) {
                     return E_UNEXPECTED;
                 }
-                op->status = PendingOpPending;
+                // The caller's record learns its status and key only once they are stored.
                 const bool ran = command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) &&
-                    command.BindLong(2, op->id) && command.BindLong(3, op->status) && command.BindLong(4, op->result) &&
+                    command.BindLong(2, op->id) && command.BindLong(3, PendingOpPending) &&
+                    command.BindLong(4, op->result) &&
                     command.BindString(5, op->description_size != 0 ? op->description : "",
                                        CountedTextLength(op->description, op->description_size)) &&
                     command.BindBlob(6, op->data, op->data_size) &&
@@ -131,6 +132,7 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
                 if (!transaction.Commit()) {
                     return E_FAIL;
                 }
+                op->status = PendingOpPending;
                 op->op_id = newId;
                 *opId = newId;
                 if (priority == 0) {

@@ -129,29 +129,30 @@ HRESULT CSqlLiteCL::FreeSysInfo(BYTE* data)
 
 HRESULT CSqlLiteCL::QuerySysInfo(const char* name, SysInfoValues& values)
 {
-    return StoreAnswer([&]() -> HRESULT {
-        if (!IsOpen() || name == nullptr || name[0] == '\0') {
-            return E_INVALIDARG;
-        }
-        values.clear();
-        CSqlite3Command command(connection_);
-        CSqlite3Recordset rows(connection_);
-        if (!PrepareLocked(command, kGetValues) || !command.BindString(0, name) || !command.Execute(&rows)) {
-            return E_UNEXPECTED;
-        }
-        std::string text;
-        const bool whole = ReadEveryRow(rows, [&values, &text](const CSqlite3Recordset& row) {
-            long rowId = 0;
-            row.GetLong(0, &rowId);
-            row.GetStdString(1, &text);
-            values[static_cast<unsigned long>(rowId)] = text;
-        });
-        if (!whole) {
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!IsOpen() || name == nullptr || name[0] == '\0') {
+                return E_INVALIDARG;
+            }
             values.clear();
-            return E_UNEXPECTED;
-        }
-        return S_OK;
-    });
+            CSqlite3Command command(connection_);
+            CSqlite3Recordset rows(connection_);
+            if (!PrepareLocked(command, kGetValues) || !command.BindString(0, name) || !command.Execute(&rows)) {
+                return E_UNEXPECTED;
+            }
+            std::string text;
+            const bool whole = ReadEveryRow(rows, [&values, &text](const CSqlite3Recordset& row) {
+                long rowId = 0;
+                row.GetLong(0, &rowId);
+                row.GetStdString(1, &text);
+                values[static_cast<unsigned long>(rowId)] = text;
+            });
+            if (!whole) {
+                return E_UNEXPECTED;
+            }
+            return S_OK;
+        },
+        &values);
 }
 
 HRESULT CSqlLiteCL::GetSysInfoMap(const char* name, BYTE** buffer, long* size)

@@ -27,12 +27,8 @@ CSqlite3Command::~CSqlite3Command()
 bool CSqlite3Command::Prepare(const char* sql, CRITICAL_SECTION* lock)
 {
     Close();
-    if (lock != nullptr) {
-        EnterCriticalSection(lock);
-        heldLock_ = lock;
-    }
-    connection_->SharedRead().EnterGate();
-    holdsGate_ = true;
+    heldLock_ = EnterLock(lock);
+    heldGate_ = EnterGate(connection_->SharedRead());
     parameterCount_ = 0;
     for (Parameter& parameter : parameters_) {
         parameter = Parameter{};
@@ -42,30 +38,29 @@ bool CSqlite3Command::Prepare(const char* sql, CRITICAL_SECTION* lock)
         connection_->SetError(SQLITE_MISUSE, SQLITE_MISUSE, "Database not open");
         return false;
     }
-    sqlite3_stmt* statement = nullptr;
-    const int result = sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), &statement, nullptr);
+    const int result = sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), statement_.receive(),
+                                          nullptr);
     if (result != SQLITE_OK) {
-        sqlite3_finalize(statement);
+        statement_.reset();
         return SetError(result);
     }
-    statement_ = statement;
     // Only a caller's lock keeps other threads' statements out from between two
     // shared reads.
-    connection_->SharedRead().BeforeStatement(statement_, lock != nullptr);
+    connection_->SharedRead().BeforeStatement(statement_.get(), lock != nullptr);
     return true;
 }
 
 bool CSqlite3Command::Execute(CSqlite3Recordset* recordset)
 {
-    if (statement_ == nullptr) {
+    if (!statement_) {
         connection_->SetError(SQLITE_MISUSE, SQLITE_MISUSE, "Statement not prepared");
         return false;
     }
-    const int reset = sqlite3_reset(statement_);
+    const int reset = sqlite3_reset(statement_.get());
     if (reset != SQLITE_OK) {
         return SetError(reset);
     }
-    sqlite3_clear_bindings(statement_);
+    sqlite3_clear_bindings(statement_.get());
     for (int slot = 0; slot < parameterCount_; ++slot) {
         if (!BindParameter(slot + 1, parameters_[slot])) {
             return false;
@@ -80,31 +75,32 @@ bool CSqlite3Command::Execute(CSqlite3Recordset* recordset)
 
 bool CSqlite3Command::BindParameter(int position, const Parameter& parameter)
 {
+    sqlite3_stmt* statement = statement_.get();
     int result = SQLITE_OK;
     if (parameter.isNull) {
-        result = sqlite3_bind_null(statement_, position);
+        result = sqlite3_bind_null(statement, position);
     } else {
         switch (parameter.type) {
         case kTypeInt:
         case kTypeBool:
-            result = sqlite3_bind_int(statement_, position, static_cast<int>(parameter.integer));
+            result = sqlite3_bind_int(statement, position, static_cast<int>(parameter.integer));
             break;
         case kTypeInt64:
-            result = sqlite3_bind_int64(statement_, position, parameter.integer);
+            result = sqlite3_bind_int64(statement, position, parameter.integer);
             break;
         case kTypeFloat:
         case kTypeDouble:
-            result = sqlite3_bind_double(statement_, position, parameter.real);
+            result = sqlite3_bind_double(statement, position, parameter.real);
             break;
         case kTypeDateTime:
         case kTypeStdString:
         case kTypeString:
         case kTypeCString:
-            result = sqlite3_bind_text(statement_, position, parameter.bytes.data(),
+            result = sqlite3_bind_text(statement, position, parameter.bytes.data(),
                                        static_cast<int>(parameter.bytes.size()), SQLITE_TRANSIENT);
             break;
         case kTypeBlob:
-            result = sqlite3_bind_blob(statement_, position, parameter.bytes.data(),
+            result = sqlite3_bind_blob(statement, position, parameter.bytes.data(),
                                        static_cast<int>(parameter.bytes.size()), SQLITE_TRANSIENT);
             break;
         default:
@@ -116,19 +112,9 @@ bool CSqlite3Command::BindParameter(int position, const Parameter& parameter)
 
 void CSqlite3Command::Close()
 {
-    if (statement_ != nullptr) {
-        sqlite3_finalize(statement_);
-        statement_ = nullptr;
-    }
-    if (holdsGate_) {
-        holdsGate_ = false;
-        connection_->SharedRead().LeaveGate();
-    }
-    if (heldLock_ != nullptr) {
-        CRITICAL_SECTION* lock = heldLock_;
-        heldLock_ = nullptr;
-        LeaveCriticalSection(lock);
-    }
+    statement_.reset();
+    heldGate_.reset();
+    heldLock_.reset();
 }
 
 int CSqlite3Command::GetChanges() const

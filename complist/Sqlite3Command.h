@@ -2,14 +2,18 @@
 // holds it from Prepare until Close (or its destructor), so one statement of one
 // thread is in flight at a time. Queries prepared under a lock share the connection's
 // short read transaction; any other statement ends it first (SharedReadTransaction.h).
+//
+// The command is the one owner of its statement: a recordset that reads the rows
+// borrows the command's owner and never finalises it (Sqlite3Recordset.h).
 #pragma once
 
 #include <windows.h>
 
+#include "complist/StatementOwners.h"
+
 #include <cstdint>
 #include <string>
 
-struct sqlite3_stmt;
 class CSqlite3Connection;
 class CSqlite3Recordset;
 
@@ -27,7 +31,7 @@ public:
     // are dropped when it is null).
     bool Execute(CSqlite3Recordset* recordset = nullptr);
     void Close();
-    bool IsPrepared() const { return statement_ != nullptr; }
+    bool IsPrepared() const { return statement_.valid(); }
     int GetChanges() const;
 
     // Binders copy the value now: nothing the caller passes is read later. An index
@@ -76,10 +80,11 @@ private:
     bool BindParameter(int position, const Parameter& parameter);
 
     CSqlite3Connection* connection_;
-    sqlite3_stmt* statement_ = nullptr;
     unsigned short parameterCount_ = 0;
     Parameter parameters_[kMaxParameters];
-    CRITICAL_SECTION* heldLock_ = nullptr;
-    // The connection's shared-read gate, held like the lock from Prepare to Close.
-    bool holdsGate_ = false;
+    // Taken in this order by Prepare and let go the other way round: the statement is
+    // finalised before the gate and the lock that kept other statements out are left.
+    EnteredLock heldLock_;
+    HeldGate heldGate_;
+    Sqlite3Statement statement_;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,62 +48,60 @@ bool CSqlite3Recordset::Open(const char* sql)
     if (handle == nullptr || sql == nullptr) {
         return SetError(SQLITE_MISUSE, SQLITE_MISUSE, "Database not open");
     }
-    sqlite3_stmt* statement = nullptr;
-    const int result = sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), &statement, nullptr);
+    Sqlite3Statement statement;
+    const int result = sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), statement.receive(),
+                                          nullptr);
     if (result != SQLITE_OK) {
-        sqlite3_finalize(statement);
         return SetError(sqlite3_errcode(handle), result, sqlite3_errmsg(handle));
     }
     // Its own statement runs under no caller's lock: it never joins the shared read
     // transaction, and a write ends it first.
-    SharedReadTransaction& sharedRead = connection_->SharedRead();
-    sharedRead.EnterGate();
-    sharedRead.BeforeStatement(statement, false);
-    sharedRead.LeaveGate();
-    statement_ = statement;
-    borrowed_ = false;
+    {
+        SharedReadTransaction& sharedRead = connection_->SharedRead();
+        const HeldGate gate = EnterGate(sharedRead);
+        sharedRead.BeforeStatement(statement.get(), false);
+    }
+    own_ = std::move(statement);
+    rows_ = &own_;
     rowNumber_ = 0;
     currentIndex_ = -1;
     endOfRows_ = false;
-    columnCount_ = sqlite3_column_count(statement_);
+    columnCount_ = sqlite3_column_count(own_.get());
     MoveNext();
     return true;
 }
 
-bool CSqlite3Recordset::Attach(sqlite3_stmt* statement)
+bool CSqlite3Recordset::Attach(const Sqlite3Statement& statement)
 {
     Close();
-    if (statement == nullptr) {
+    if (!statement) {
         return false;
     }
-    statement_ = statement;
-    borrowed_ = true;
+    rows_ = &statement;
     rowNumber_ = 0;
     currentIndex_ = -1;
-    columnCount_ = sqlite3_column_count(statement_);
+    columnCount_ = sqlite3_column_count(statement.get());
     endOfRows_ = false;
     return MoveNext();
 }
 
 void CSqlite3Recordset::Close()
 {
-    if (statement_ != nullptr && !borrowed_) {
-        sqlite3_finalize(statement_);
-    }
-    statement_ = nullptr;
-    borrowed_ = false;
+    rows_ = nullptr;
+    own_.reset();
     endOfRows_ = true;
     columnCount_ = 0;
 }
 
 bool CSqlite3Recordset::MoveNext()
 {
-    if (statement_ == nullptr) {
+    sqlite3_stmt* statement = Statement();
+    if (statement == nullptr) {
         return false;
     }
-    int result = sqlite3_step(statement_);
+    int result = sqlite3_step(statement);
     if (result == SQLITE_ERROR) {
-        result = sqlite3_reset(statement_);
+        result = sqlite3_reset(statement);
     }
     endOfRows_ = result != SQLITE_ROW;
     if (result == SQLITE_ROW || result == SQLITE_DONE) {
@@ -131,7 +130,7 @@ bool CSqlite3Recordset::HasColumn(short index) const
 
 bool CSqlite3Recordset::IsNull(short index) const
 {
-    return HasColumn(index) && sqlite3_column_type(statement_, index) == SQLITE_NULL;
+    return HasColumn(index) && sqlite3_column_type(Statement(), index) == SQLITE_NULL;
 }
 
 bool CSqlite3Recordset::GetInt(short index, int* value) const
@@ -139,7 +138,7 @@ bool CSqlite3Recordset::GetInt(short index, int* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    *value = sqlite3_column_int(statement_, index);
+    *value = sqlite3_column_int(Statement(), index);
     return true;
 }
 
@@ -158,7 +157,7 @@ bool CSqlite3Recordset::GetInt64(short index, int64_t* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    *value = sqlite3_column_int64(statement_, index);
+    *value = sqlite3_column_int64(Statement(), index);
     return true;
 }
 
@@ -167,7 +166,7 @@ bool CSqlite3Recordset::GetFloat(short index, float* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    *value = static_cast<float>(sqlite3_column_double(statement_, index));
+    *value = static_cast<float>(sqlite3_column_double(Statement(), index));
     return true;
 }
 
@@ -176,7 +175,7 @@ bool CSqlite3Recordset::GetDouble(short index, double* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    *value = sqlite3_column_double(statement_, index);
+    *value = sqlite3_column_double(Statement(), index);
     return true;
 }
 
@@ -185,7 +184,7 @@ bool CSqlite3Recordset::GetBool(short index, bool* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    const unsigned char* text = sqlite3_column_text(statement_, index);
+    const unsigned char* text = sqlite3_column_text(Statement(), index);
     if (text == nullptr) {
         return false;
     }
@@ -198,7 +197,7 @@ bool CSqlite3Recordset::GetString(short index, char* buffer, long size) const
     if (buffer == nullptr || size <= 0 || !HasColumn(index)) {
         return false;
     }
-    lstrcpynA(buffer, ColumnText(statement_, index), size);
+    lstrcpynA(buffer, ColumnText(Statement(), index), size);
     return true;
 }
 
@@ -207,7 +206,7 @@ bool CSqlite3Recordset::GetStdString(short index, std::string* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    value->assign(ColumnText(statement_, index));
+    value->assign(ColumnText(Statement(), index));
     return true;
 }
 
@@ -216,8 +215,8 @@ bool CSqlite3Recordset::GetCString(short index, std::string* value) const
     if (value == nullptr || !HasColumn(index)) {
         return false;
     }
-    const unsigned char* text = sqlite3_column_text(statement_, index);
-    const int bytes = sqlite3_column_bytes(statement_, index);
+    const unsigned char* text = sqlite3_column_text(Statement(), index);
+    const int bytes = sqlite3_column_bytes(Statement(), index);
     value->assign(text != nullptr ? reinterpret_cast<const char*>(text) : "", text != nullptr ? bytes : 0);
     return true;
 }
@@ -227,8 +226,8 @@ bool CSqlite3Recordset::GetBlob(short index, void* buffer, long* size) const
     if (size == nullptr || !HasColumn(index)) {
         return false;
     }
-    const void* blob = sqlite3_column_blob(statement_, index);
-    const int bytes = sqlite3_column_bytes(statement_, index);
+    const void* blob = sqlite3_column_blob(Statement(), index);
+    const int bytes = sqlite3_column_bytes(Statement(), index);
     if (buffer != nullptr && *size >= bytes) {
         if (bytes > 0) {
             std::memcpy(buffer, blob, static_cast<size_t>(bytes));
@@ -245,7 +244,7 @@ bool CSqlite3Recordset::GetDateTime(short index, SYSTEMTIME* value) const
         return false;
     }
     *value = SYSTEMTIME{};
-    const unsigned char* raw = sqlite3_column_text(statement_, index);
+    const unsigned char* raw = sqlite3_column_text(Statement(), index);
     if (raw == nullptr) {
         return false;
     }
@@ -274,20 +273,20 @@ bool CSqlite3Recordset::GetDateTime(short index, SYSTEMTIME* value) const
 
 bool CSqlite3Recordset::GetColumnName(short index, char* buffer, long size) const
 {
-    if (statement_ == nullptr || buffer == nullptr || size <= 0 || index < 0 || index >= columnCount_) {
+    if (Statement() == nullptr || buffer == nullptr || size <= 0 || index < 0 || index >= columnCount_) {
         return false;
     }
-    const char* name = sqlite3_column_name(statement_, index);
+    const char* name = sqlite3_column_name(Statement(), index);
     lstrcpynA(buffer, name != nullptr ? name : "", size);
     return true;
 }
 
 int CSqlite3Recordset::GetColumnType(short index) const
 {
-    if (statement_ == nullptr || index < 0 || index >= columnCount_) {
+    if (Statement() == nullptr || index < 0 || index >= columnCount_) {
         return 0;
     }
-    const char* declared = sqlite3_column_decltype(statement_, index);
+    const char* declared = sqlite3_column_decltype(Statement(), index);
     if (declared == nullptr) {
         return 0;
     }
@@ -309,11 +308,11 @@ int CSqlite3Recordset::GetColumnType(short index) const
 
 int CSqlite3Recordset::GetColumnIndex(const char* name) const
 {
-    if (statement_ == nullptr || name == nullptr) {
+    if (Statement() == nullptr || name == nullptr) {
         return -1;
     }
     for (int i = 0; i < columnCount_; ++i) {
-        const char* column = sqlite3_column_name(statement_, i);
+        const char* column = sqlite3_column_name(Statement(), i);
         if (column != nullptr && _stricmp(column, name) == 0) {
             return i;
         }

@@ -1,13 +1,16 @@
 // The rows of one statement with typed column access: either a statement it prepared
-// itself, or one borrowed from a command (never finalised here).
+// itself (Open), which it owns, or a command's (Attach), which it borrows through the
+// command's owner and never finalises. Reading through the owner, a recordset whose
+// command has closed finds no statement and no row, never a finalised one.
 #pragma once
 
 #include <windows.h>
 
+#include "complist/StatementOwners.h"
+
 #include <cstdint>
 #include <string>
 
-struct sqlite3_stmt;
 class CSqlite3Connection;
 
 class CSqlite3Recordset {
@@ -18,10 +21,10 @@ public:
     CSqlite3Recordset& operator=(const CSqlite3Recordset&) = delete;
 
     bool Open(const char* sql);
-    bool Attach(sqlite3_stmt* statement);
+    bool Attach(const Sqlite3Statement& statement);
     void Close();
-    bool IsOpen() const { return statement_ != nullptr; }
-    bool IsEOF() const { return statement_ == nullptr || endOfRows_; }
+    bool IsOpen() const { return Statement() != nullptr; }
+    bool IsEOF() const { return Statement() == nullptr || endOfRows_; }
     bool MoveNext();
     int GetChanges() const;
     int GetColumnCount() const { return columnCount_; }
@@ -51,12 +54,15 @@ public:
 
 private:
     bool HasColumn(short index) const;
+    sqlite3_stmt* Statement() const { return rows_ != nullptr ? rows_->get() : nullptr; }
 
     CSqlite3Connection* connection_;
-    sqlite3_stmt* statement_ = nullptr;
+    // What Open prepared; empty while the rows are a command's.
+    Sqlite3Statement own_;
+    // The owner of the statement read: own_, or the command's.
+    const Sqlite3Statement* rows_ = nullptr;
     int columnCount_ = 0;
     bool endOfRows_ = true;
-    bool borrowed_ = false;
     long rowNumber_ = 0;
     long currentIndex_ = -1;
 };

@@ -45,25 +45,26 @@ public:
 private:
     bool onInit() override
     {
-        SetDlgItemTextA(m_hWnd, IDC_PROMPT, prompt_.c_str());
-        SetDlgItemTextA(m_hWnd, IDC_NOTE, retry_ ? "The user name or password was not correct. Please try again." : "");
-        SendDlgItemMessageA(m_hWnd, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
-        SendDlgItemMessageA(m_hWnd, IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
-        SetDlgItemTextA(m_hWnd, IDC_USER, user_.c_str());
-        SetFocus(GetDlgItem(m_hWnd, user_.empty() ? IDC_USER : IDC_PASSWORD));
+        SetDlgItemTextA(handle(), IDC_PROMPT, prompt_.c_str());
+        SetDlgItemTextA(handle(), IDC_NOTE,
+                        retry_ ? "The user name or password was not correct. Please try again." : "");
+        SendDlgItemMessageA(handle(), IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
+        SendDlgItemMessageA(handle(), IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        SetDlgItemTextA(handle(), IDC_USER, user_.c_str());
+        SetFocus(GetDlgItem(handle(), user_.empty() ? IDC_USER : IDC_PASSWORD));
         return true;
     }
     bool onCommand(WORD id, WORD, HWND) override
     {
         if (id == IDOK) {
-            user_ = ItemText(m_hWnd, IDC_USER);
-            password_ = ItemText(m_hWnd, IDC_PASSWORD);
-            ClearItem(m_hWnd, IDC_PASSWORD);
+            user_ = ItemText(handle(), IDC_USER);
+            password_ = ItemText(handle(), IDC_PASSWORD);
+            ClearItem(handle(), IDC_PASSWORD);
             end(IDOK);
             return true;
         }
         if (id == IDCANCEL) {
-            ClearItem(m_hWnd, IDC_PASSWORD);
+            ClearItem(handle(), IDC_PASSWORD);
             end(IDCANCEL);
             return true;
         }
@@ -87,38 +88,38 @@ public:
 private:
     bool onInit() override
     {
-        SetWindowTextA(m_hWnd, caption_.c_str());
-        SetDlgItemTextA(m_hWnd, IDC_PROMPT, prompt_.c_str());
-        SendDlgItemMessageA(m_hWnd, IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
-        SendDlgItemMessageA(m_hWnd, IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
-        SendDlgItemMessageA(m_hWnd, IDC_CONFIRM, EM_LIMITTEXT, kMaxPasswordLength, 0);
-        SetDlgItemTextA(m_hWnd, IDC_USER, user_.c_str());
+        SetWindowTextA(handle(), caption_.c_str());
+        SetDlgItemTextA(handle(), IDC_PROMPT, prompt_.c_str());
+        SendDlgItemMessageA(handle(), IDC_USER, EM_LIMITTEXT, kMaxUserNameLength, 0);
+        SendDlgItemMessageA(handle(), IDC_PASSWORD, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        SendDlgItemMessageA(handle(), IDC_CONFIRM, EM_LIMITTEXT, kMaxPasswordLength, 0);
+        SetDlgItemTextA(handle(), IDC_USER, user_.c_str());
         return true;
     }
     bool onCommand(WORD id, WORD, HWND) override
     {
         if (id == IDCANCEL) {
-            ClearItem(m_hWnd, IDC_PASSWORD);
-            ClearItem(m_hWnd, IDC_CONFIRM);
+            ClearItem(handle(), IDC_PASSWORD);
+            ClearItem(handle(), IDC_CONFIRM);
             end(IDCANCEL);
             return true;
         }
         if (id != IDOK)
             return false;
-        std::string user = ItemText(m_hWnd, IDC_USER);
-        std::string password = ItemText(m_hWnd, IDC_PASSWORD);
-        std::string confirm = ItemText(m_hWnd, IDC_CONFIRM);
+        std::string user = ItemText(handle(), IDC_USER);
+        std::string password = ItemText(handle(), IDC_PASSWORD);
+        std::string confirm = ItemText(handle(), IDC_CONFIRM);
         bool match = password == confirm;
         HRESULT hr = match ? accept_(user, password) : E_UNEXPECTED;
         Wipe(password);
         Wipe(confirm);
-        ClearItem(m_hWnd, IDC_PASSWORD);
-        ClearItem(m_hWnd, IDC_CONFIRM);
+        ClearItem(handle(), IDC_PASSWORD);
+        ClearItem(handle(), IDC_CONFIRM);
         if (SUCCEEDED(hr)) {
             end(IDOK);
         } else {
-            ShowProblem(m_hWnd, match ? DescribeEntryError(hr) : "The two passwords do not match.");
-            SetFocus(GetDlgItem(m_hWnd, IDC_PASSWORD));
+            ShowProblem(handle(), match ? DescribeEntryError(hr) : "The two passwords do not match.");
+            SetFocus(GetDlgItem(handle(), IDC_PASSWORD));
         }
         return true;
     }
@@ -139,10 +140,10 @@ public:
 private:
     bool onInit() override
     {
-        SetDlgItemTextA(m_hWnd, IDC_PROMPT, ("User: " + user_).c_str());
+        SetDlgItemTextA(handle(), IDC_PROMPT, ("User: " + user_).c_str());
         for (int id : {IDC_OLD_PASSWORD, IDC_PASSWORD, IDC_CONFIRM})
-            if (GetDlgItem(m_hWnd, id))
-                SendDlgItemMessageA(m_hWnd, id, EM_LIMITTEXT, kMaxPasswordLength, 0);
+            if (GetDlgItem(handle(), id))
+                SendDlgItemMessageA(handle(), id, EM_LIMITTEXT, kMaxPasswordLength, 0);
         return true;
     }
     bool onCommand(WORD id, WORD, HWND) override
@@ -154,9 +155,9 @@ private:
         }
         if (id != IDOK)
             return false;
-        std::string oldPassword = askOld_ ? ItemText(m_hWnd, IDC_OLD_PASSWORD) : std::string();
-        std::string password = ItemText(m_hWnd, IDC_PASSWORD);
-        std::string confirm = ItemText(m_hWnd, IDC_CONFIRM);
+        std::string oldPassword = askOld_ ? ItemText(handle(), IDC_OLD_PASSWORD) : std::string();
+        std::string password = ItemText(handle(), IDC_PASSWORD);
+        std::string confirm = ItemText(handle(), IDC_CONFIRM);
         bool match = password == confirm;
         HRESULT hr = match ? accept_(oldPassword, password) : E_UNEXPECTED;
         Wipe(oldPassword);
@@ -166,16 +167,16 @@ private:
         if (SUCCEEDED(hr)) {
             end(IDOK);
         } else {
-            ShowProblem(m_hWnd, match ? DescribeEntryError(hr) : "The two passwords do not match.");
-            SetFocus(GetDlgItem(m_hWnd, askOld_ ? IDC_OLD_PASSWORD : IDC_PASSWORD));
+            ShowProblem(handle(), match ? DescribeEntryError(hr) : "The two passwords do not match.");
+            SetFocus(GetDlgItem(handle(), askOld_ ? IDC_OLD_PASSWORD : IDC_PASSWORD));
         }
         return true;
     }
     void ClearAll()
     {
         for (int id : {IDC_OLD_PASSWORD, IDC_PASSWORD, IDC_CONFIRM})
-            if (GetDlgItem(m_hWnd, id))
-                ClearItem(m_hWnd, id);
+            if (GetDlgItem(handle(), id))
+                ClearItem(handle(), id);
     }
 
     std::string user_;
@@ -196,8 +197,8 @@ private:
 
     bool onInit() override
     {
-        SetWindowTextA(m_hWnd, title_.c_str());
-        HWND grants = GetDlgItem(m_hWnd, IDC_GRANTS);
+        SetWindowTextA(handle(), title_.c_str());
+        HWND grants = GetDlgItem(handle(), IDC_GRANTS);
         ListView_SetExtendedListViewStyle(grants, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
         LVCOLUMNA column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -221,15 +222,15 @@ private:
         FillUsers(signedInUser_);
         if (readOnly_) {
             for (int id : {IDC_ADD_USER, IDC_REMOVE_USER, IDC_SET_USER_PASSWORD})
-                EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
-            SetDlgItemTextA(m_hWnd, IDC_NOTE, "You may view these users but not change them.");
+                EnableWindow(GetDlgItem(handle(), id), FALSE);
+            SetDlgItemTextA(handle(), IDC_NOTE, "You may view these users but not change them.");
         }
         return true;
     }
 
     void FillUsers(const std::string& select)
     {
-        HWND list = GetDlgItem(m_hWnd, IDC_USERS);
+        HWND list = GetDlgItem(handle(), IDC_USERS);
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         for (const User& user : store_.users())
             SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(user.name.c_str()));
@@ -241,7 +242,7 @@ private:
 
     std::string SelectedUser() const
     {
-        HWND list = GetDlgItem(m_hWnd, IDC_USERS);
+        HWND list = GetDlgItem(handle(), IDC_USERS);
         LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
         if (index == LB_ERR)
             return {};
@@ -261,17 +262,17 @@ private:
     {
         std::string name = SelectedUser();
         const User* user = store_.Find(name);
-        HWND grants = GetDlgItem(m_hWnd, IDC_GRANTS);
+        HWND grants = GetDlgItem(handle(), IDC_GRANTS);
         filling_ = true;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             bool held = user && store_.Holds(name, rows_[i].application, rows_[i].privilegeId, rows_[i].level);
             ListView_SetCheckState(grants, static_cast<int>(i), held);
         }
         filling_ = false;
-        EnableWindow(GetDlgItem(m_hWnd, IDC_REMOVE_USER), !readOnly_ && user && !user->owner);
-        EnableWindow(GetDlgItem(m_hWnd, IDC_SET_USER_PASSWORD), MaySetPassword(user));
+        EnableWindow(GetDlgItem(handle(), IDC_REMOVE_USER), !readOnly_ && user && !user->owner);
+        EnableWindow(GetDlgItem(handle(), IDC_SET_USER_PASSWORD), MaySetPassword(user));
         if (!readOnly_)
-            SetDlgItemTextA(m_hWnd, IDC_NOTE,
+            SetDlgItemTextA(handle(), IDC_NOTE,
                             user && user->owner ? "The first user holds every privilege and cannot be removed." : "");
     }
 
@@ -321,8 +322,8 @@ private:
                     added = user;
                 return hr;
             };
-            if (RunNewUserDialog(m_hWnd, "New User", "A new user holds no privilege until you grant it.", "", accept) ==
-                IDOK)
+            if (RunNewUserDialog(handle(), "New User", "A new user holds no privilege until you grant it.", "",
+                                 accept) == IDOK)
                 FillUsers(added);
             return true;
         }
@@ -331,10 +332,10 @@ private:
             if (name.empty() || name == signedInUser_)
                 return true;
             std::string question = "Remove the user \"" + name + "\"?";
-            if (MessageBoxA(m_hWnd, question.c_str(), title_.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            if (MessageBoxA(handle(), question.c_str(), title_.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 HRESULT hr = store_.RemoveUser(name);
                 if (FAILED(hr))
-                    ShowProblem(m_hWnd, DescribeEntryError(hr));
+                    ShowProblem(handle(), DescribeEntryError(hr));
                 FillUsers(signedInUser_);
             }
             return true;
@@ -349,7 +350,7 @@ private:
                 return store_.SetPassword(name, password);
             };
             ChangePasswordDialog dialog(name, accept, false);
-            dialog.doModal(g_resources, IDD_SET_PASSWORD, m_hWnd);
+            dialog.doModal(g_resources, IDD_SET_PASSWORD, handle());
             return true;
         }
         default:

@@ -3,12 +3,14 @@
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Connection.h"
 #include "complist/Sqlite3Recordset.h"
+#include "handles/WinHandles.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -247,6 +249,100 @@ TEST_F(SqliteLayer, CommandHoldsItsLockFromPrepareToClose)
     }
     EXPECT_EQ(0, lock.RecursionCount);
     DeleteCriticalSection(&lock);
+}
+
+// Whether another thread can take the lock now, waiting at most ten seconds for the
+// thread's answer.
+bool AnotherThreadCanTake(CRITICAL_SECTION& lock)
+{
+    struct Try {
+        static DWORD WINAPI Run(LPVOID context)
+        {
+            auto* section = static_cast<CRITICAL_SECTION*>(context);
+            if (TryEnterCriticalSection(section) == FALSE) {
+                return 1;
+            }
+            LeaveCriticalSection(section);
+            return 0;
+        }
+    };
+    handles::KernelHandle thread(CreateThread(nullptr, 0, Try::Run, &lock, 0, nullptr));
+    DWORD code = 2;
+    return thread && WaitForSingleObject(thread.get(), 10000) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(thread.get(), &code) && code == 0;
+}
+
+TEST_F(SqliteLayer, CommandLeavesItsLockOnEveryWayOutOfItsUse)
+{
+    ASSERT_TRUE(connection.Execute("create table u (x unique)"));
+    ASSERT_TRUE(connection.Execute("insert into u values (1)"));
+    struct Case {
+        const char* name;
+        void (*use)(CSqlite3Connection&, CRITICAL_SECTION&);
+    };
+    const Case cases[] = {
+        {"a use that throws",
+         [](CSqlite3Connection& db, CRITICAL_SECTION& lock) {
+             CSqlite3Command command(db);
+             CSqlite3Recordset rows(db);
+             ASSERT_TRUE(command.Prepare("SELECT x FROM u", &lock));
+             ASSERT_TRUE(command.Execute(&rows));
+             throw std::runtime_error("reading the row failed");
+         }},
+        {"an execution that fails",
+         [](CSqlite3Connection& db, CRITICAL_SECTION& lock) {
+             CSqlite3Command command(db);
+             ASSERT_TRUE(command.Prepare("INSERT INTO u VALUES(1)", &lock));
+             EXPECT_FALSE(command.Execute());
+         }},
+        {"a preparation that fails",
+         [](CSqlite3Connection& db, CRITICAL_SECTION& lock) {
+             CSqlite3Command command(db);
+             EXPECT_FALSE(command.Prepare("not sql at all", &lock));
+         }},
+        {"a preparation that replaces another",
+         [](CSqlite3Connection& db, CRITICAL_SECTION& lock) {
+             CRITICAL_SECTION other;
+             InitializeCriticalSection(&other);
+             {
+                 CSqlite3Command command(db);
+                 ASSERT_TRUE(command.Prepare("SELECT x FROM u", &lock));
+                 ASSERT_TRUE(command.Prepare("SELECT x FROM u", &other));
+                 EXPECT_TRUE(AnotherThreadCanTake(lock));
+             }
+             DeleteCriticalSection(&other);
+         }},
+    };
+    for (const Case& c : cases) {
+        CRITICAL_SECTION lock;
+        InitializeCriticalSection(&lock);
+        try {
+            c.use(connection, lock);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(AnotherThreadCanTake(lock)) << c.name;
+        EXPECT_EQ(0, lock.RecursionCount) << c.name;
+        DeleteCriticalSection(&lock);
+    }
+}
+
+// The rows read through a command are the command's: once it has closed, the
+// recordset has no row and reads nothing, rather than a finalised statement.
+TEST_F(SqliteLayer, RecordsetOfAClosedCommandHasNoRows)
+{
+    ASSERT_TRUE(connection.Execute("insert into t values (1, 2, 3, 4)"));
+    CSqlite3Command command(connection);
+    CSqlite3Recordset rows(connection);
+    ASSERT_TRUE(command.Prepare("SELECT a FROM t", nullptr));
+    ASSERT_TRUE(command.Execute(&rows));
+    ASSERT_FALSE(rows.IsEOF());
+    command.Close();
+    EXPECT_FALSE(rows.IsOpen());
+    ASSERT_TRUE(rows.IsEOF());
+    int value = 5;
+    EXPECT_FALSE(rows.GetInt(0, &value));
+    EXPECT_EQ(5, value);
+    EXPECT_FALSE(rows.MoveNext());
 }
 
 TEST(SqliteConnection, AFileThatCannotBeOpenedLeavesTheConnectionClosed)

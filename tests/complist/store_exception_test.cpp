@@ -5,6 +5,7 @@
 // every allocation fail for a while (the store's worker threads go on as usual); it
 // therefore holds only these tests.
 #include "complist/ComputerList.h"
+#include "handles/WinHandles.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,6 +110,41 @@ TEST_F(StoreOutOfMemory, ReadingAnOperationAnswersOutOfMemoryAndClearsTheRecord)
     ASSERT_NE(nullptr, read);
     EXPECT_STREQ("Launch calc.exe", read->description);
     store->FreePendingOperation(read);
+}
+
+struct ListOnAnotherThread {
+    static DWORD WINAPI Run(LPVOID context)
+    {
+        auto* work = static_cast<ListOnAnotherThread*>(context);
+        work->result = work->store->GetComputerList(&work->buffer, &work->size);
+        return 0;
+    }
+
+    IComputerList2* store;
+    BYTE* buffer = nullptr;
+    long size = 0;
+    HRESULT result = E_PENDING;
+};
+
+// A statement whose reading throws goes with its lock: the next thread's statement
+// runs at once.
+TEST_F(StoreOutOfMemory, AStatementThatThrowsLeavesTheStoreToOtherThreads)
+{
+    BYTE* buffer = nullptr;
+    long size = 0;
+    HRESULT result = S_OK;
+    {
+        FailingAllocations failing;
+        result = store->GetComputerList(&buffer, &size);
+    }
+    ASSERT_EQ(E_OUTOFMEMORY, result);
+
+    ListOnAnotherThread work{store};
+    handles::KernelHandle thread(CreateThread(nullptr, 0, ListOnAnotherThread::Run, &work, 0, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), 10000));
+    EXPECT_EQ(S_OK, work.result);
+    store->FreeComputerList(work.buffer);
 }
 
 TEST_F(StoreOutOfMemory, ListsAnswerOutOfMemoryAndClearBufferAndSize)
