@@ -1,24 +1,13 @@
 // Holds one reference to a COM object and releases it once, on every path (the same
 // shape as Owned.h: not copyable, movable). ComApartment pairs a thread's
-// CoInitializeEx with its CoUninitialize; CoTaskMemory owns what a call allocated for
-// its caller with CoTaskMemAlloc.
+// CoInitializeEx with its CoUninitialize.
 #pragma once
 
 #include <objbase.h>
 
 #include <utility>
 
-#include "handles/Owned.h"
-
 namespace handles {
-
-// Pointer: the type the call hands out (an item id list of the shell, say).
-template <class Pointer> struct CoTaskMemoryTraits {
-    using Handle = Pointer;
-    static constexpr Handle empty() { return nullptr; }
-    static void close(Handle memory) { CoTaskMemFree(memory); }
-};
-template <class Pointer> using CoTaskMemory = Owned<CoTaskMemoryTraits<Pointer>>;
 
 template <class T> class ComPtr {
 public:

@@ -25,6 +25,9 @@ public:
     // Ends a modal dialog with `code`, or destroys a modeless one (code kept).
     void end(INT_PTR code);
     INT_PTR endCode() const { return m_endCode; }
+    // The code a later end(endCode()) ends with, for a dialog whose answer is settled
+    // before the user closes it; the dialog stays open.
+    void setEndCode(INT_PTR code) { m_endCode = code; }
     // end() was called since the dialog was made; a modal dialog's window lives on
     // until its loop sees it.
     bool hasEnded() const { return m_ended; }

@@ -24,15 +24,15 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
-#include "handles/ComPtr.h"
-#include "tests/support/LoadComputers.h"
 #include "complist/SqlLiteCL.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrWnd.h"
+#include "handles/ComPtr.h"
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/DataFolderHost.h"
 #include "tests/support/FakeConsole.h"
+#include "tests/support/LoadComputers.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UserInput.h"
@@ -90,13 +90,13 @@ bool Load(const std::string& folder, long computers)
 // compared as the window compares them. The number of pairs out of order.
 long PairsOutOfOrder(const CComputerMgrWnd& window)
 {
-    const ui::ListViewCtrl& list = window.ComputersList();
+    const ui::ListViewCtrl& list = window.Views().Computers().List();
     long wrong = 0;
-    std::string before = list.itemText(0, window.SortColumn());
+    std::string before = list.itemText(0, window.Views().Computers().SortColumn());
     for (int row = 1; row < list.itemCount(); ++row) {
-        std::string text = list.itemText(row, window.SortColumn());
+        std::string text = list.itemText(row, window.Views().Computers().SortColumn());
         const int compared = _stricmp(before.c_str(), text.c_str());
-        if (window.SortDescending() ? compared < 0 : compared > 0)
+        if (window.Views().Computers().SortDescending() ? compared < 0 : compared > 0)
             ++wrong;
         before = std::move(text);
     }
@@ -232,22 +232,22 @@ bool Run(long computers)
         std::printf("  %-44s %8.3f s\n", "open (bind, first refresh)", opening.Seconds());
         for (int round = 1; round <= kRounds; ++round) {
             Stopwatch watch;
-            window.RefreshComputers();
+            window.Views().Computers().Refresh();
             std::printf("  %-44s %8.3f s\n", ("refresh of the computer view, round " + std::to_string(round)).c_str(),
                         watch.Seconds());
         }
-        ok = window.ComputersList().itemCount() == computers;
+        ok = window.Views().Computers().List().itemCount() == computers;
         long wrong = PairsOutOfOrder(window);
         for (int column = 0; column < static_cast<int>(std::size(kColumns)) + 1; ++column) {
             for (int click = 0; click < 2; ++click) {
                 Stopwatch watch;
-                ClickHeading(window.ComputersList(), column);
+                ClickHeading(window.Views().Computers().List(), column);
                 const double seconds = watch.Seconds();
                 const long out = PairsOutOfOrder(window);
                 wrong += out;
                 std::printf("  %-44s %8.3f s%s\n",
                             ("sort by column " + std::to_string(column) +
-                             (window.SortDescending() ? ", descending" : ", ascending"))
+                             (window.Views().Computers().SortDescending() ? ", descending" : ", ascending"))
                                 .c_str(),
                             seconds, out != 0 ? "  OUT OF ORDER" : "");
             }
@@ -256,16 +256,16 @@ bool Run(long computers)
             std::printf("  (%ld NEIGHBOURING PAIRS OUT OF ORDER)\n", wrong);
         ok = ok && wrong == 0;
 
-        const ui::ListViewCtrl& list = window.ComputersList();
+        const ui::ListViewCtrl& list = window.Views().Computers().List();
         const int assigned = static_cast<int>(computers);
         list.setItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         long restart = 0;
-        for (const SchemaItem& item : window.SchemaItems()) {
+        for (const SchemaItem& item : window.Binding().SchemaItems()) {
             if (std::string(item.name) == "Restart Computer")
                 restart = item.schema_id;
         }
         Stopwatch watch;
-        window.AssignOperation(list, static_cast<UINT>(restart));
+        window.Assignment().Run(list, static_cast<UINT>(restart));
         std::printf("  %-44s %8.3f s\n", ("assign Restart Computer to " + std::to_string(assigned)).c_str(),
                     watch.Seconds());
         // The store's own cost of the same writes, one call per computer, for scale:
@@ -290,9 +290,9 @@ bool Run(long computers)
         Stopwatch operations;
         window.ShowView(CComputerMgrWnd::kOperationsView, true);
         std::printf("  %-44s %8.3f s\n", "first refresh of the operations view", operations.Seconds());
-        CompareWithBareList(window.OperationsList(), "operations view", frame.mdiClient());
+        CompareWithBareList(window.Views().Operations().List(), "operations view", frame.mdiClient());
         window.ShowView(CComputerMgrWnd::kSchedulesView, true);
-        CompareWithBareList(window.SchedulesList(), "schedule view", frame.mdiClient());
+        CompareWithBareList(window.Views().Schedules().List(), "schedule view", frame.mdiClient());
     }
     frame.destroy();
     console.files->Release();

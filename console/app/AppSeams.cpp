@@ -6,11 +6,6 @@
 
 namespace {
 
-int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return MessageBoxA(owner, text, caption, type);
-}
-
 HRESULT CoCreateFileObjects(IFileObjects** out)
 {
     return CoCreateInstance(CLSID_FileObjects, nullptr, CLSCTX_INPROC_SERVER, IID_IFileObjects,
@@ -23,7 +18,7 @@ HRESULT CoCreatePrivilegeObject(IPrivilegeObject** out)
                             reinterpret_cast<void**>(out));
 }
 
-constexpr AppSeams kDefaultSeams{SystemMessageBox, CoCreateFileObjects, CoCreatePrivilegeObject};
+constexpr AppSeams kDefaultSeams{CoCreateFileObjects, CoCreatePrivilegeObject};
 
 AppSeams g_seams = kDefaultSeams;
 
@@ -37,11 +32,6 @@ AppSeams& CurrentAppSeams()
 void ResetAppSeams()
 {
     g_seams = kDefaultSeams;
-}
-
-int AppMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return g_seams.messageBox(owner, text ? text : "", caption ? caption : "", type);
 }
 
 HRESULT CreateFileObjectsServer(IFileObjects** out)

@@ -1,8 +1,8 @@
 #pragma once
-// The few places where start-up waits on a person or creates an outside server go
-// through these hooks, so that the console's own logic can run headless: a test
-// answers the message boxes and can make a server's creation fail. The program
-// itself never changes them.
+// The places where start-up creates an outside server go through these hooks, so that
+// the console's own logic can run headless: a test can hand in its own servers or
+// make their creation fail. The program itself never changes them. (What waits on a
+// person goes through UserPrompt.h.)
 
 #include <windows.h>
 
@@ -10,8 +10,6 @@ struct IFileObjects;
 struct IPrivilegeObject;
 
 struct AppSeams {
-    // Same contract as MessageBoxA.
-    int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
     // Same contract as CoCreateInstance for the one class each creates.
     HRESULT (*createFileObjects)(IFileObjects** out);
     HRESULT (*createPrivilegeObject)(IPrivilegeObject** out);
@@ -22,6 +20,5 @@ AppSeams& CurrentAppSeams();
 // Restores the program's defaults.
 void ResetAppSeams();
 
-int AppMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 HRESULT CreateFileObjectsServer(IFileObjects** out);
 HRESULT CreatePrivilegeServer(IPrivilegeObject** out);

@@ -1,6 +1,7 @@
 #include "console/app/ConsolePrivileges.h"
 
 #include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/VOSApp.h"
 #include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
@@ -59,11 +60,11 @@ bool HasPrivilege(IPrivilegeObject* privileges, LONG privilegeId, PrivilegeLevel
 WindowAccess CheckWindowPrivilege(IPrivilegeObject* privileges, HWND window, LONG privilegeId, const char* readOnlyNote)
 {
     if (!HasPrivilege(privileges, privilegeId, PrivilegeView)) {
-        AppMessageBox(window, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(window, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return WindowAccess::Denied;
     }
     if (!HasPrivilege(privileges, privilegeId, PrivilegeModify)) {
-        AppMessageBox(window, readOnlyNote, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(window, readOnlyNote, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return WindowAccess::ReadOnly;
     }
     return WindowAccess::Full;
@@ -73,7 +74,7 @@ bool CheckCommandPrivilege(IPrivilegeObject* privileges, HWND frame, LONG privil
 {
     if (HasPrivilege(privileges, privilegeId, PrivilegeUse))
         return true;
-    AppMessageBox(frame, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+    Prompt().Tell(frame, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -88,7 +89,7 @@ bool CVOSApp::CreatePrivilegeObject()
     if (!LoadPrivilegeData()) {
         // Ending without a word would leave the administrator guessing why the
         // console never shows.
-        AppMessageBox(nullptr, kPrivilegeDataUnreadableText, m_title.c_str(), MB_ICONHAND);
+        Prompt().Tell(nullptr, kPrivilegeDataUnreadableText, m_title.c_str(), MB_ICONHAND);
         return false;
     }
     m_pPrivilege->SetApplication(kConsoleApplicationId, kConsoleApplicationName);

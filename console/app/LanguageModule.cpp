@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/StringResources.h"
 #include "ui/ResourceModule.h"
 
@@ -62,11 +62,11 @@ bool LoadConsoleLanguage(const std::string& path, std::string* title, std::strin
     try {
         loaded = LoadLanguageModule(path.c_str());
     } catch (const std::exception& error) {
-        AppMessageBox(GetDesktopWindow(), error.what(), kExceptionCaption, MB_SYSTEMMODAL);
+        Prompt().Tell(GetDesktopWindow(), error.what(), kExceptionCaption, MB_SYSTEMMODAL);
     } catch (...) {
     }
     if (!loaded) {
-        AppMessageBox(GetDesktopWindow(), kLoadFailureText, kLoadFailureCaption, MB_ICONHAND);
+        Prompt().Tell(GetDesktopWindow(), kLoadFailureText, kLoadFailureCaption, MB_ICONHAND);
         return false;
     }
     const char* titleText = AppString(kIdsTitle);

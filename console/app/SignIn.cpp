@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
 #include "console/app/SettingsKeys.h"
@@ -149,7 +149,7 @@ void ConfirmGroupForUser(IFileObjects* files, HWND owner, std::string& group)
     char question[kQuestionBufferSize] = {};
     std::snprintf(question, sizeof question, kGroupQuestionFormat, AppText(kIdsUser), windowsUser,
                   AppText(kIdsNotMember), group.c_str(), AppText(kIdsChangeGroup), resolved);
-    if (AppMessageBox(owner, question, AppText(kIdsQuestionCaption), MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) ==
+    if (Prompt().Tell(owner, question, AppText(kIdsQuestionCaption), MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) ==
         IDYES)
         group = resolved;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/LanguageModule.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/SignIn.h"
@@ -145,9 +146,9 @@ bool CVOSApp::TestConnectionUntilReady()
 {
     if (SUCCEEDED(m_pFileObjects->TestConnection(TRUE)))
         return true;
-    AppMessageBox(nullptr, kSwitchingAccessText, m_title.c_str(), MB_ICONEXCLAMATION);
+    Prompt().Tell(nullptr, kSwitchingAccessText, m_title.c_str(), MB_ICONEXCLAMATION);
     while (FAILED(m_pFileObjects->TestConnection(FALSE))) {
-        if (AppMessageBox(nullptr, kAccessNotReadyText, m_title.c_str(), MB_RETRYCANCEL) == IDCANCEL)
+        if (Prompt().Tell(nullptr, kAccessNotReadyText, m_title.c_str(), MB_RETRYCANCEL) == IDCANCEL)
             return false;
     }
     return true;
@@ -167,7 +168,7 @@ BOOL CVOSApp::InitInstance()
     // Bound to the stored location before anything asks it for a connection.
     if (FAILED(CreateFileObjectsServer(m_pFileObjects.receive())) || !m_pFileObjects ||
         FAILED(m_pFileObjects->Initialize(nullptr, 0))) {
-        AppMessageBox(nullptr, kFileObjectsFailedText, m_title.c_str(), MB_ICONHAND);
+        Prompt().Tell(nullptr, kFileObjectsFailedText, m_title.c_str(), MB_ICONHAND);
         return FALSE;
     }
     if (!TestConnectionUntilReady())
@@ -192,7 +193,7 @@ BOOL CVOSApp::InitInstance()
     Sleep(200);
     m_bNetworkUp = SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
     if (!m_bNetworkUp)
-        AppMessageBox(nullptr, AppText(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
+        Prompt().Tell(nullptr, AppText(kIdsNetworkDown), m_title.c_str(), MB_ICONEXCLAMATION);
 
     StartNetworkWatcher();
 
@@ -270,7 +271,7 @@ void CVOSApp::HandleNetworkStatusChange()
 {
     HWND frame = m_hMainFrame;
     m_bNetworkUp = m_pFileObjects && SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
-    AppMessageBox(nullptr, AppText(m_bNetworkUp ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
+    Prompt().Tell(nullptr, AppText(m_bNetworkUp ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
     // The console may have been closed while the box was up; the snap-ins are then gone.
     if (frame != nullptr && !IsWindow(frame))
         return;

@@ -6,6 +6,7 @@
 
 #include "console/computers/ListViewRows.h"
 #include "console/computers/MassChange.h"
+#include "console/app/UserPrompt.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ void CComputerDeletion::Run(const ui::ListViewCtrl& view)
     }
     const std::string text = kDeleteComputersBefore + joined + kDeleteComputersAfter;
     const unsigned binding = m_scope.binding.Count();
-    if (m_scope.site.ShowMessageBox(m_scope.window, text.c_str(), kDeleteComputersCaption,
-                                    MB_YESNO | MB_ICONQUESTION) != IDYES ||
+    if (Prompt().Tell(m_scope.window, text.c_str(), kDeleteComputersCaption, MB_YESNO | MB_ICONQUESTION) != IDYES ||
         !m_scope.StillBound(binding))
         return;
     IComputerList* list = m_scope.binding.List();

@@ -4,8 +4,8 @@
 // far it got when it stopped short), and refreshes every view that lists computers.
 #pragma once
 
-#include "console/computers/ComputerMgrJobScope.h"
 #include "console/computers/ComputerMgrRights.h"
+#include "console/computers/ComputerMgrScope.h"
 #include "console/computers/ComputerView.h"
 #include "console/computers/OperationView.h"
 #include "console/computers/ScheduleView.h"
@@ -13,7 +13,7 @@
 
 class CComputerDeletion {
 public:
-    CComputerDeletion(const ComputerMgrJobScope& scope, const ComputerMgrRights& rights, CComputerView& computers,
+    CComputerDeletion(const ComputerMgrScope& scope, const ComputerMgrRights& rights, CComputerView& computers,
                       COperationView& operations, CScheduleView& schedules)
         : m_scope(scope), m_rights(rights), m_computers(computers), m_operations(operations), m_schedules(schedules)
     {
@@ -23,7 +23,7 @@ public:
     void Run(const ui::ListViewCtrl& view);
 
 private:
-    const ComputerMgrJobScope& m_scope;
+    const ComputerMgrScope& m_scope;
     const ComputerMgrRights& m_rights;
     CComputerView& m_computers;
     COperationView& m_operations;

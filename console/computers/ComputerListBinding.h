@@ -23,6 +23,7 @@ public:
 
     // The bound list, or nullptr while none is.
     IComputerList* List() const { return m_list; }
+    bool IsBound() const { return m_list != nullptr; }
     unsigned Count() const { return m_count; }
     // What asking for the list answered (a success once the list was handed out, even
     // when its schema items could not be read).

@@ -8,9 +8,9 @@
 #include <commctrl.h>
 
 #include "console/computers/ComputerDeletion.h"
-#include "console/computers/ComputerMgrJobScope.h"
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrRights.h"
+#include "console/computers/ComputerMgrScope.h"
 #include "console/computers/ComputerView.h"
 #include "console/computers/OperationAssignment.h"
 #include "console/computers/OperationView.h"
@@ -18,7 +18,7 @@
 
 class CComputerMgrMenus : public ComputerMgrIds {
 public:
-    CComputerMgrMenus(const ComputerMgrJobScope& scope, const ComputerMgrRights& rights, CComputerView& computers,
+    CComputerMgrMenus(const ComputerMgrScope& scope, const ComputerMgrRights& rights, CComputerView& computers,
                       COperationView& operations, CComputerDeletion& deletion, COperationAssignment& assignment)
         : m_scope(scope), m_rights(rights), m_computers(computers), m_operations(operations), m_deletion(deletion),
           m_assignment(assignment)
@@ -42,7 +42,7 @@ public:
 private:
     bool ComputersShown() const;
 
-    const ComputerMgrJobScope& m_scope;
+    const ComputerMgrScope& m_scope;
     const ComputerMgrRights& m_rights;
     CComputerView& m_computers;
     COperationView& m_operations;

@@ -30,11 +30,6 @@ GetOpenFileNameFunction OpenFileDialog()
 
 } // namespace
 
-int ComputerMgrSite::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return MessageBoxA(owner, text, caption, type);
-}
-
 int ComputerMgrSite::TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y)
 {
     return static_cast<int>(TrackPopupMenuEx(menu, flags | TPM_RETURNCMD, x, y, owner, nullptr));

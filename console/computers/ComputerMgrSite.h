@@ -1,7 +1,8 @@
 // What the Computer Manager needs of the console beyond ConsoleServices: the mode the
-// snap-ins settled, and the few modal things it shows (boxes, popups, the file
-// dialog, its own dialogs). The frame supplies the real ones; a test supplies its own
-// and opens the window without the whole application.
+// snap-ins settled, and the few modal things it shows (popups, the file dialog, its
+// own dialogs; boxes are asked through Prompt()). The frame supplies the real ones; a
+// test supplies its own and opens the window without the whole application. As
+// everywhere in the console, a "site" is what a child window needs of its container.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +25,6 @@ public:
     virtual bool SnapinMode() = 0;
 
     // The defaults below are the plain system calls.
-    virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
     // A popup tracked with TPM_RETURNCMD: the chosen command, 0 for none.
     virtual int TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y);
     // The open-file dialog for a program; false when cancelled.

@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
-#include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrRights.h"
+#include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ComputerView.h"
 #include "console/computers/OperationView.h"
 #include "console/computers/ScheduleView.h"
@@ -16,7 +17,10 @@
 
 class CComputerMgrViews : public ComputerMgrIds {
 public:
-    explicit CComputerMgrViews(ComputerMgrHost& host) : m_computers(host), m_operations(host), m_schedules(host) {}
+    CComputerMgrViews(const ComputerMgrScope& scope, ComputerMgrViewSite& site)
+        : m_computers(scope, site), m_operations(scope, site), m_schedules(scope, site)
+    {
+    }
 
     // The lists in parent, the computer view's shown; the grouped rows' headings drawn
     // in headingFont.

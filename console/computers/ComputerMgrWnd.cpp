@@ -2,8 +2,9 @@
 
 #include "console/app/LongJob.h"
 #include "outside/IFileObjects.h"
-#include "outside/language/ResourceIds.h"
 #include "outside/StorageSettingsChange.h"
+#include "outside/language/ResourceIds.h"
+#include "ui/ListViewCtrl.h"
 #include "ui/ResourceModule.h"
 #include "ui/ToolBarCtrl.h"
 
@@ -61,17 +62,17 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
 {
     switch (msg) {
     case WM_CREATE:
-        OnCreate();
+        onCreate();
         result = 0;
         return false; // the MDI child's own creation goes on
     case WM_SIZE:
-        OnSize();
+        onSize();
         return false; // then the default MDI child processing
     case WM_DESTROY:
-        OnDestroy();
+        onDestroy();
         return false;
     case WM_SETTINGCHANGE:
-        OnSettingChange(reinterpret_cast<const char*>(lParam));
+        onSettingChange(reinterpret_cast<const char*>(lParam));
         result = 0;
         return true;
     case kUpdateBandsMessage:
@@ -87,7 +88,7 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
     }
 }
 
-void CComputerMgrWnd::OnCreate()
+void CComputerMgrWnd::onCreate()
 {
     BindComputerList();
     m_rights = CheckComputerMgrRights(m_console.Privileges());
@@ -119,26 +120,19 @@ void CComputerMgrWnd::CreateTabControl()
     m_tab.create(m_hWnd, RECT{}, WS_CHILD | WS_VISIBLE | TCS_TOOLTIPS, 0, kTabId);
     for (int view = kComputersView; view <= kSchedulesView; ++view)
         m_tab.insertItem(view, kTabTitles[view]);
-    m_tab.setFont(ComputersList().font());
+    m_tab.setFont(m_views.Computers().List().font());
 }
 
 // Shows why the computer list could not be bound, or else why the shown view's last
 // refresh stopped short.
 void CComputerMgrWnd::UpdateStatusLine()
 {
-    const int view = VisibleView();
-    m_status.Update(m_hWnd, m_binding.ListResult(), ReadFailure(view), m_views.IsEmpty(view));
-    OnSize();
+    const int view = m_views.Visible();
+    m_status.Update(m_hWnd, m_binding.ListResult(), m_views.ReadFailure(view), m_views.IsEmpty(view));
+    onSize();
 }
 
-// Without its computer list the window tells the user to refresh once the storage
-// is back: every Refresh command asks for the list again first.
-void CComputerMgrWnd::BindAgainIfUnbound()
-{
-    m_scope.BindIfUnbound();
-}
-
-void CComputerMgrWnd::OnSize()
+void CComputerMgrWnd::onSize()
 {
     if (!m_bar.ReBar().isWindow())
         return;
@@ -153,7 +147,7 @@ void CComputerMgrWnd::OnSize()
     m_views.Place(lists);
 }
 
-void CComputerMgrWnd::OnDestroy()
+void CComputerMgrWnd::onDestroy()
 {
     m_bar.OnDestroy();
     m_headingFont.reset();
@@ -164,7 +158,7 @@ void CComputerMgrWnd::OnDestroy()
     m_views.OnDestroy();
 }
 
-void CComputerMgrWnd::OnSettingChange(const char* text)
+void CComputerMgrWnd::onSettingChange(const char* text)
 {
     if (text == nullptr || lstrcmpiA(text, kStorageSettingsChangeText) != 0)
         return;
@@ -184,7 +178,7 @@ void CComputerMgrWnd::ShowView(int view, bool selectTab)
 
 void CComputerMgrWnd::UpdateBandButtons(int view)
 {
-    const ui::ToolBarCtrl toolbar(Toolbar(view));
+    const ui::ToolBarCtrl toolbar(m_bar.Toolbar(view));
     if (toolbar.handle() == nullptr)
         return;
     m_views.UpdateButtons(view, toolbar, m_rights);
@@ -243,25 +237,25 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
 {
     switch (command) {
     case kCmdDeleteComputer:
-        m_deletion.Run(ComputersList());
+        m_deletion.Run(m_views.Computers().List());
         break;
     case kCmdRefresh: {
-        BindAgainIfUnbound();
+        m_scope.BindIfUnbound();
         const int view = toolbar != nullptr ? m_bar.ViewOfToolbar(toolbar) : m_bar.ShownView();
         m_views.Refresh(view);
         break;
     }
     case kCmdDeleteOperation:
-        DeleteSelectedOperations();
+        m_views.Operations().DeleteSelectedOperations();
         break;
     case kCmdCreateSchedule:
-        CreateSchedule();
+        m_views.Schedules().CreateSchedule();
         break;
     case kCmdDeleteSchedule:
-        DeleteSelectedSchedules();
+        m_views.Schedules().DeleteSelectedSchedules();
         break;
     case kCmdModifySchedule:
-        ModifySchedule();
+        m_views.Schedules().ModifySchedule();
         break;
     default:
         break; // Assign Operation works through its drop-down
@@ -278,7 +272,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
         }
         return false;
     }
-    if (OnListNotify(header, result))
+    if (onListNotify(header, result))
         return true;
     if (header->code == TBN_DROPDOWN && header->idFrom == kOperationsToolbarId &&
         m_bar.ViewOfToolbar(header->hwndFrom) >= 0) {
@@ -289,7 +283,7 @@ bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
     return false;
 }
 
-bool CComputerMgrWnd::OnListNotify(NMHDR* header, LRESULT& result)
+bool CComputerMgrWnd::onListNotify(NMHDR* header, LRESULT& result)
 {
     // No view keeps anything of its own per row: a refresh spares itself the
     // notification of each row it deletes (thousands of them).
@@ -297,7 +291,9 @@ bool CComputerMgrWnd::OnListNotify(NMHDR* header, LRESULT& result)
         result = TRUE;
         return true;
     }
-    if (header->hwndFrom == ComputersList().handle() && header->idFrom == kComputersListId) {
+    const ui::ListViewCtrl& computers = m_views.Computers().List();
+    const ui::ListViewCtrl& operations = m_views.Operations().List();
+    if (header->hwndFrom == computers.handle() && header->idFrom == kComputersListId) {
         switch (header->code) {
         case NM_RCLICK:
             m_menus.OnComputersRClick();
@@ -309,10 +305,10 @@ bool CComputerMgrWnd::OnListNotify(NMHDR* header, LRESULT& result)
             return m_views.Computers().OnNotify(header, result);
         }
     }
-    if (header->hwndFrom == OperationsList().handle()) {
+    if (header->hwndFrom == operations.handle()) {
         switch (header->code) {
         case NM_RCLICK:
-            m_menus.OnOperationsRClick(OperationsList());
+            m_menus.OnOperationsRClick(operations);
             return true;
         case LVN_ITEMCHANGED:
             UpdateBandButtonsLater(kOperationsView);
@@ -321,7 +317,7 @@ bool CComputerMgrWnd::OnListNotify(NMHDR* header, LRESULT& result)
             return m_views.Operations().OnNotify(header, result);
         }
     }
-    if (header->hwndFrom == SchedulesList().handle()) {
+    if (header->hwndFrom == m_views.Schedules().List().handle()) {
         if (header->code == LVN_ITEMCHANGED) {
             UpdateBandButtonsLater(kSchedulesView);
             return true;

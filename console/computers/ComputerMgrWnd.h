@@ -11,35 +11,32 @@
 // CComputerMgrStatusLine, the hold on the computer list CComputerListBinding.
 // Deleting computers (CComputerDeletion) and assigning operations
 // (COperationAssignment) span views and are jobs of their own, run from the context
-// menus and the drop-down (CComputerMgrMenus); they work within a ComputerMgrJobScope
-// and never call into this class.
+// menus and the drop-down (CComputerMgrMenus). The views and the jobs work within a
+// ComputerMgrScope and never call into this class; a view asks the window only to
+// work out its band's buttons again (ComputerMgrViewSite).
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include <vector>
-
 #include "console/app/ConsoleServices.h"
 #include "console/computers/ComputerDeletion.h"
 #include "console/computers/ComputerListBinding.h"
 #include "console/computers/ComputerMgrBands.h"
-#include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
-#include "console/computers/ComputerMgrJobScope.h"
 #include "console/computers/ComputerMgrMenus.h"
 #include "console/computers/ComputerMgrRights.h"
+#include "console/computers/ComputerMgrScope.h"
 #include "console/computers/ComputerMgrSite.h"
 #include "console/computers/ComputerMgrStatusLine.h"
+#include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ComputerMgrViews.h"
 #include "console/computers/OperationAssignment.h"
 #include "handles/GdiHandles.h"
-#include "ui/ListViewCtrl.h"
 #include "ui/MdiChild.h"
-#include "ui/ReBarCtrl.h"
 #include "ui/TabCtrl.h"
 
-class CComputerMgrWnd : public ui::MdiChild, public ComputerMgrIds, private ComputerMgrHost {
+class CComputerMgrWnd : public ui::MdiChild, public ComputerMgrIds, private ComputerMgrViewSite {
 public:
     static constexpr const char* kClassName = "KRC_ComputerManager";
     static constexpr const char* kTitle = "Computer Manager";
@@ -48,62 +45,28 @@ public:
     CComputerMgrWnd(ConsoleServices& console, ComputerMgrSite& site);
     ~CComputerMgrWnd() override;
 
-    // Creates the window in mdiClient, or brings the existing one forward (maximised
-    // when the active child is not). The window, or nullptr.
+    // What the frame needs: the window created in mdiClient, or the existing one
+    // brought forward (maximised when the active child is not). The window, or nullptr.
     HWND Show(HWND mdiClient);
-    // Sends WM_MDIACTIVATE for this window to the MDI client.
-    void Activate();
 
+    // Asks the file-objects server for the computer list again; the status line says
+    // when that failed.
     HRESULT BindComputerList();
-    bool IsBound() const { return m_binding.List() != nullptr; }
     void ShowView(int view, bool selectTab);
-    void RefreshComputers() { m_views.Computers().Refresh(); }
-    void RefreshOperations() { m_views.Operations().Refresh(); }
-    void RefreshSchedules() { m_views.Schedules().Refresh(); }
-
     // Runs one toolbar command as if its button was pressed.
     void RunToolbarCommand(WORD command, HWND toolbar = nullptr);
 
-    // The commands behind the menus, on the selection of the given view.
-    void DeleteSelectedComputers(const ui::ListViewCtrl& view) { m_deletion.Run(view); }
-    void AssignOperation(const ui::ListViewCtrl& view, UINT command) { m_assignment.Run(view, command); }
-    void DeleteSelectedOperations() { m_views.Operations().DeleteSelectedOperations(); }
-    void CreateSchedule() { m_views.Schedules().CreateSchedule(); }
-    void ModifySchedule() { m_views.Schedules().ModifySchedule(); }
-    void DeleteSelectedSchedules() { m_views.Schedules().DeleteSelectedSchedules(); }
-    // The "Assign Operation" sub-menus: one per application, in name order.
-    HMENU BuildAssignOperationMenu() const { return m_assignment.BuildMenu(); }
-    // The context menus' contents (for the right-click handlers and for tests).
-    HMENU BuildComputersMenu() const { return m_menus.BuildComputersMenu(); }
-    HMENU BuildOperationsMenu(const ui::ListViewCtrl& clicked) const { return m_menus.BuildOperationsMenu(clicked); }
-    HMENU BuildScheduleMenu() const { return m_views.Schedules().BuildMenu(); }
-    // What a context-menu command does on the view that was right-clicked.
-    void RunOperationsMenuCommand(const ui::ListViewCtrl& clicked, UINT command)
-    {
-        m_menus.RunOperationsMenuCommand(clicked, command);
-    }
-    void RunScheduleMenuCommand(UINT command) { m_views.Schedules().RunMenuCommand(command); }
-    // The "Assign Operation" drop-down's command.
-    void RunDropDownCommand(UINT command) { m_menus.RunDropDownCommand(command); }
-
-    // For the frame and for tests.
-    const ui::ListViewCtrl& ComputersList() const { return m_views.Computers().List(); }
-    const ui::ListViewCtrl& OperationsList() const { return m_views.Operations().List(); }
-    const ui::ListViewCtrl& SchedulesList() const { return m_views.Schedules().List(); }
+    // The parts that do the work, reached directly by whoever drives them (the tests
+    // do, as the user's clicks would).
+    CComputerMgrViews& Views() { return m_views; }
+    const CComputerMgrViews& Views() const { return m_views; }
+    const CComputerMgrBands& Bands() const { return m_bar; }
     const ui::TabCtrl& Tabs() const { return m_tab; }
-    const ui::ReBarCtrl& ReBar() const { return m_bar.ReBar(); }
-    HWND Toolbar(int view) const { return m_bar.Toolbar(view); }
-    HWND StatusLine() const { return m_status.handle(); }
-    // Why the last refresh of a view stopped short (S_OK when it read everything).
-    HRESULT ReadFailure(int view) const { return m_views.ReadFailure(view); }
-    int VisibleView() const { return m_views.Visible(); }
-    const std::vector<SchemaItem>& SchemaItems() const { return m_binding.SchemaItems(); }
-    bool CanDeleteComputers() const { return m_rights.deleteComputers; }
-    bool CanManageOperations() const { return m_rights.manageOperations; }
-    bool CanManageSchedules() const { return m_rights.manageSchedules; }
-    int SortColumn() const { return m_views.Computers().SortColumn(); }
-    bool SortDescending() const { return m_views.Computers().SortDescending(); }
-    void SortComputers(int column) { m_views.Computers().Sort(column); }
+    const CComputerMgrStatusLine& StatusLine() const { return m_status; }
+    const CComputerListBinding& Binding() const { return m_binding; }
+    CComputerMgrMenus& Menus() { return m_menus; }
+    CComputerDeletion& Deletion() { return m_deletion; }
+    COperationAssignment& Assignment() { return m_assignment; }
 
 protected:
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -111,25 +74,17 @@ protected:
     bool onNotify(NMHDR* header, LRESULT& result) override;
 
 private:
-    void OnCreate();
-    void OnSize();
-    void OnDestroy();
-    void OnSettingChange(const char* text);
+    void Activate();
+    void onCreate();
+    void onSize();
+    void onDestroy();
+    void onSettingChange(const char* text);
     void CreateTabControl();
     void UpdateBandButtons(int view) override;
     void UpdateBandButtonsLater(int view);
     void UpdateDueBandButtons();
-    void UpdateStatusLine() override;
-    void BindAgainIfUnbound() override;
-    bool OnListNotify(NMHDR* header, LRESULT& result);
-
-    // What the views ask of the window.
-    HWND Window() const override { return m_hWnd; }
-    ConsoleServices& Console() const override { return m_console; }
-    ComputerMgrSite& Site() const override { return m_site; }
-    IComputerList* BoundList() const override { return m_binding.List(); }
-    unsigned Binding() const override { return m_binding.Count(); }
-    bool StillBound(unsigned binding) const override { return m_scope.StillBound(binding); }
+    void UpdateStatusLine();
+    bool onListNotify(NMHDR* header, LRESULT& result);
 
     ConsoleServices& m_console;
     ComputerMgrSite& m_site;
@@ -140,9 +95,10 @@ private:
     CComputerMgrBands m_bar;
     unsigned m_bandUpdatesDue = 0; // one bit per view
     handles::Font m_headingFont;
-    CComputerMgrViews m_views{*this};
-    // The jobs answer to the window as a window, never to this class.
-    ComputerMgrJobScope m_scope{*this, m_console, m_site, m_binding};
+    // The views and the jobs answer to the window as a window, never to this class
+    // (a view's band buttons aside, asked for through ComputerMgrViewSite).
+    ComputerMgrScope m_scope{*this, m_console, m_site, m_binding};
+    CComputerMgrViews m_views{m_scope, *this};
     CComputerDeletion m_deletion{m_scope, m_rights, m_views.Computers(), m_views.Operations(), m_views.Schedules()};
     COperationAssignment m_assignment{m_scope};
     CComputerMgrMenus m_menus{m_scope, m_rights, m_views.Computers(), m_views.Operations(), m_deletion, m_assignment};

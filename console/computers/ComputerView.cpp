@@ -5,9 +5,9 @@
 
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/ComputerNames.h"
-#include "console/computers/ManagerRows.h"
 #include "console/computers/ListRowOrder.h"
 #include "console/computers/ListViewRows.h"
+#include "console/computers/ManagerRows.h"
 #include "console/computers/ReportListFill.h"
 #include "ui/RedrawHeld.h"
 
@@ -50,6 +50,25 @@ HRESULT ReadSysInfo(IComputerList& list, const char* computer, const SchemaItem&
     return S_OK;
 }
 
+// The system-information items of the schema enumeration, in the order given, after
+// what items holds: the one read of the schema items per refresh, whichever mode
+// fills the view. The store's failure to begin the enumeration, else S_OK.
+HRESULT ReadSysInfoItems(IComputerList& list, std::vector<SchemaItem>& items)
+{
+    long handle = 0;
+    const HRESULT begun = list.BeginSchemaItems(&handle);
+    if (FAILED(begun))
+        return begun;
+    SchemaItem item{};
+    for (HRESULT hr = list.FirstSchemaItem(handle, &item); SUCCEEDED(hr); hr = list.NextSchemaItem(handle, &item)) {
+        TerminateTexts(item);
+        if (item.type == SchemaItemSysInfo)
+            items.push_back(item);
+    }
+    list.EndSchemaItems(handle);
+    return S_OK;
+}
+
 } // namespace
 
 void CComputerView::Create(HWND parent)
@@ -72,7 +91,7 @@ void CComputerView::UpdateButtons(const ui::ToolBarCtrl& toolbar, const Computer
     const bool selected = m_list.selectedCount() > 0;
     toolbar.enableButton(kCmdDeleteComputer, rights.deleteComputers && selected);
     // The snap-in mode's band assigns operations too.
-    if (m_host.Site().SnapinMode() && rights.manageOperations)
+    if (m_scope.site.SnapinMode() && rights.manageOperations)
         toolbar.enableButton(kCmdAssignOperation, selected);
 }
 
@@ -81,12 +100,12 @@ void CComputerView::Refresh()
     if (!m_list.isWindow())
         return;
     m_readFailure = S_OK;
-    if (m_host.Site().SnapinMode())
+    if (m_scope.site.SnapinMode())
         FillVirtual();
     else
         FillPlain();
-    m_host.UpdateStatusLine();
-    m_host.UpdateBandButtons(kComputersView);
+    m_scope.StatusChanged();
+    m_site.UpdateBandButtons(kComputersView);
 }
 
 HRESULT CComputerView::LoadComputersTable()
@@ -96,20 +115,10 @@ HRESULT CComputerView::LoadComputersTable()
     // The names are the view's own column: it stands whatever the store answers, so
     // the list never lies bare under the headings of an earlier fill.
     m_columns.push_back(ComputerNameColumn());
-    IComputerList* list = m_host.BoundList();
+    IComputerList* list = m_scope.binding.List();
     if (list == nullptr)
         return S_OK;
-    long items = 0;
-    HRESULT failure = list->BeginSchemaItems(&items);
-    if (SUCCEEDED(failure)) {
-        SchemaItem item{};
-        for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = list->NextSchemaItem(items, &item)) {
-            TerminateTexts(item);
-            if (item.type == SchemaItemSysInfo)
-                m_columns.push_back(item);
-        }
-        list->EndSchemaItems(items);
-    }
+    HRESULT failure = ReadSysInfoItems(*list, m_columns);
 
     // Without the columns' records the computers are still listed by name: they are
     // there to be seen and deleted.
@@ -180,7 +189,7 @@ std::string CComputerView::CellText(const ListRow& row, int column)
 // the next refresh: a locked store would otherwise cost a busy timeout per cell.
 bool CComputerView::ReadValue(const std::string& computer, int column, std::string& text)
 {
-    IComputerList* list = m_host.BoundList();
+    IComputerList* list = m_scope.binding.List();
     auto item = m_columnItems.find(column);
     if (item == m_columnItems.end() || list == nullptr || FAILED(m_readFailure))
         return false;
@@ -189,7 +198,7 @@ bool CComputerView::ReadValue(const std::string& computer, int column, std::stri
         return true;
     // The status line is changed once the list has drawn: it moves the list.
     m_readFailure = hr;
-    PostMessageA(m_host.Window(), kStatusChangedMessage, 0, 0);
+    m_scope.StatusChangedLater();
     return false;
 }
 
@@ -204,22 +213,15 @@ void CComputerView::FillVirtual()
     const SchemaItem nameColumn = ComputerNameColumn();
     InsertListColumn(m_list, 0, nameColumn.description);
     m_columnItems[0] = nameColumn;
-    IComputerList* list = m_host.BoundList();
+    IComputerList* list = m_scope.binding.List();
     if (list == nullptr)
         return;
-    long items = 0;
-    HRESULT failure = list->BeginSchemaItems(&items);
-    if (SUCCEEDED(failure)) {
-        SchemaItem item{};
-        for (HRESULT hr = list->FirstSchemaItem(items, &item); SUCCEEDED(hr); hr = list->NextSchemaItem(items, &item)) {
-            TerminateTexts(item);
-            if (item.type != SchemaItemSysInfo)
-                continue;
-            const int column = static_cast<int>(m_columnItems.size());
-            InsertListColumn(m_list, column, item.name);
-            m_columnItems[column] = item;
-        }
-        list->EndSchemaItems(items);
+    std::vector<SchemaItem> items;
+    HRESULT failure = ReadSysInfoItems(*list, items);
+    for (const SchemaItem& item : items) {
+        const int column = static_cast<int>(m_columnItems.size());
+        InsertListColumn(m_list, column, item.name);
+        m_columnItems[column] = item;
     }
     std::vector<std::string> names;
     const HRESULT read = ReadComputerNames(*list, names);

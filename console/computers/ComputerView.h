@@ -13,16 +13,17 @@
 #include <vector>
 
 #include "complist/ComputerList.h"
-#include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrRights.h"
+#include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ReportListFill.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
 class CComputerView : public ComputerMgrIds {
 public:
-    explicit CComputerView(ComputerMgrHost& host) : m_host(host) {}
+    CComputerView(const ComputerMgrScope& scope, ComputerMgrViewSite& site) : m_scope(scope), m_site(site) {}
 
     // The list, shown, in parent.
     void Create(HWND parent);
@@ -48,7 +49,8 @@ private:
     bool ReadValue(const std::string& computer, int column, std::string& text);
     void OnColumnClick(int column);
 
-    ComputerMgrHost& m_host;
+    const ComputerMgrScope& m_scope;
+    ComputerMgrViewSite& m_site;
     ui::ListViewCtrl m_list;
     int m_sortColumn = 0;
     bool m_sortDescending = false;

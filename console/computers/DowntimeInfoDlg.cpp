@@ -58,14 +58,14 @@ bool CDowntimeInfoDlg::onButtonClicked(WORD id)
     case kWeeklyRadio:
     case kNoEndRadio:
     case kEndByRadio:
-        OnOptionClicked();
+        onOptionClicked();
         return true;
     default:
         return false;
     }
 }
 
-void CDowntimeInfoDlg::OnOptionClicked()
+void CDowntimeInfoDlg::onOptionClicked()
 {
     UpdateControls();
 }

@@ -39,7 +39,7 @@ protected:
 
 private:
     void UpdateControls();
-    void OnOptionClicked();
+    void onOptionClicked();
     void SetPicker(int id, const FILETIME& value);
     FILETIME Picker(int id) const;
     bool Checked(int id) const;

@@ -5,6 +5,7 @@
 
 #include "console/app/FormattedText.h"
 #include "console/app/LongJob.h"
+#include "console/app/UserPrompt.h"
 
 namespace {
 
@@ -71,5 +72,5 @@ void CMassChange::Tell(const MassChangeOutcome& outcome, const MassChangeTexts& 
 {
     const std::string text = Describe(outcome, texts, lead);
     if (!text.empty())
-        m_site.ShowMessageBox(m_window, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        Prompt().Tell(m_window, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }

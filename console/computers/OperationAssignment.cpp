@@ -12,6 +12,7 @@
 #include "console/computers/TextMessageData.h"
 #include "console/computers/TextMsgDlg.h"
 #include "console/computers/UploadFile.h"
+#include "console/app/UserPrompt.h"
 #include "ui/MenuText.h"
 
 namespace {
@@ -82,8 +83,7 @@ bool COperationAssignment::AskInput(const SchemaItem& item, unsigned binding, st
                 std::vector<char> text(path.size() + sizeof(kUploadFailedFormat) + 16);
                 std::snprintf(text.data(), text.size(), kUploadFailedFormat, path.c_str(),
                               static_cast<unsigned long>(hr));
-                m_scope.site.ShowMessageBox(m_scope.window, text.data(), kUploadFailedCaption,
-                                            MB_OK | MB_ICONEXCLAMATION);
+                Prompt().Tell(m_scope.window, text.data(), kUploadFailedCaption, MB_OK | MB_ICONEXCLAMATION);
                 return false;
             }
         } else {

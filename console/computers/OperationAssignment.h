@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "console/computers/ComputerMgrJobScope.h"
+#include "console/computers/ComputerMgrScope.h"
 #include "ui/ListViewCtrl.h"
 
 class COperationAssignment {
 public:
-    explicit COperationAssignment(const ComputerMgrJobScope& scope) : m_scope(scope) {}
+    explicit COperationAssignment(const ComputerMgrScope& scope) : m_scope(scope) {}
 
     // The "Assign Operation" sub-menus: one per application, in name order, each
     // item's command the operation's schema id.
@@ -28,5 +28,5 @@ public:
 private:
     bool AskInput(const SchemaItem& item, unsigned binding, std::string& description, std::vector<BYTE>& data);
 
-    const ComputerMgrJobScope& m_scope;
+    const ComputerMgrScope& m_scope;
 };

@@ -6,8 +6,8 @@
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/MassChange.h"
-#include "console/computers/RecordRowsDeletion.h"
 #include "console/computers/OperationStatus.h"
+#include "console/computers/RecordRowsDeletion.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void COperationView::OnDestroy()
 HRESULT COperationView::LoadPendingOperations()
 {
     m_rows.clear();
-    IComputerList* bound = m_host.BoundList();
+    IComputerList* bound = m_scope.binding.List();
     if (bound == nullptr)
         return S_OK;
     IComputerList& list = *bound;
@@ -80,14 +80,14 @@ void COperationView::Refresh()
     }
     FillGroupedList(m_list, rows);
     // The line says what the list holds now.
-    m_host.UpdateStatusLine();
-    m_host.UpdateBandButtons(kOperationsView);
+    m_scope.StatusChanged();
+    m_site.UpdateBandButtons(kOperationsView);
 }
 
 void COperationView::DeleteSelectedOperations()
 {
     DeleteSelectedRecordRows(
-        m_host, m_list,
+        m_scope, m_list,
         [](IComputerList& list, const char* computer, long id) { return list.DeletePendingOperation(computer, id); },
         kDeletionStoppedTexts, [this] { Refresh(); });
 }

@@ -9,15 +9,16 @@
 
 #include <vector>
 
-#include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ManagerRows.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
 class COperationView : public ComputerMgrIds {
 public:
-    explicit COperationView(ComputerMgrHost& host) : m_host(host) {}
+    COperationView(const ComputerMgrScope& scope, ComputerMgrViewSite& site) : m_scope(scope), m_site(site) {}
 
     // The list, hidden, in parent; the grouped rows' headings drawn in headingFont.
     void Create(HWND parent, HFONT headingFont, bool enabled);
@@ -37,7 +38,8 @@ public:
 private:
     HRESULT LoadPendingOperations();
 
-    ComputerMgrHost& m_host;
+    const ComputerMgrScope& m_scope;
+    ComputerMgrViewSite& m_site;
     ui::ListViewCtrl m_list;
     HFONT m_headingFont = nullptr;
     // Once a read fails, the rest of that refresh asks the store nothing more.

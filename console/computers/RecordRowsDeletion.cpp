@@ -6,10 +6,11 @@
 #include "complist/ComputerList.h"
 #include "console/computers/ListViewRows.h"
 
-void DeleteSelectedRecordRows(ComputerMgrHost& host, const ui::ListViewCtrl& view, const RecordDeletion& deleteOne,
-                              const MassChangeTexts& texts, const std::function<void()>& refresh)
+void DeleteSelectedRecordRows(const ComputerMgrScope& scope, const ui::ListViewCtrl& view,
+                              const RecordDeletion& deleteOne, const MassChangeTexts& texts,
+                              const std::function<void()>& refresh)
 {
-    IComputerList* list = host.BoundList();
+    IComputerList* list = scope.binding.List();
     if (list == nullptr)
         return;
     std::vector<std::string> computers;
@@ -20,8 +21,8 @@ void DeleteSelectedRecordRows(ComputerMgrHost& host, const ui::ListViewCtrl& vie
             ids.push_back(static_cast<long>(data));
         }
     });
-    const unsigned binding = host.Binding();
-    CMassChange change(host.Window(), host.Site(), [&host, binding] { return host.StillBound(binding); });
+    const unsigned binding = scope.binding.Count();
+    CMassChange change(scope.window, scope.site, [&scope, binding] { return scope.StillBound(binding); });
     const MassChangeOutcome outcome = change.Run(
         computers, [&](size_t i) { return deleteOne(*list, computers[i].c_str(), ids[i]); });
     if (outcome.windowGone)

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "console/computers/ComputerMgrHost.h"
+#include "console/computers/ComputerMgrScope.h"
 #include "console/computers/MassChange.h"
 #include "ui/ListViewCtrl.h"
 
@@ -15,5 +15,6 @@ struct IComputerList;
 
 using RecordDeletion = std::function<HRESULT(IComputerList& list, const char* computer, long id)>;
 
-void DeleteSelectedRecordRows(ComputerMgrHost& host, const ui::ListViewCtrl& view, const RecordDeletion& deleteOne,
-                              const MassChangeTexts& texts, const std::function<void()>& refresh);
+void DeleteSelectedRecordRows(const ComputerMgrScope& scope, const ui::ListViewCtrl& view,
+                              const RecordDeletion& deleteOne, const MassChangeTexts& texts,
+                              const std::function<void()>& refresh);

@@ -1,5 +1,6 @@
 #include "console/computers/ScheduleView.h"
 
+#include "complist/ComputerList.h"
 #include "console/computers/ComputerNames.h"
 #include "console/computers/ComputerRecords.h"
 #include "console/computers/DowntimeInfoDlg.h"
@@ -8,7 +9,6 @@
 #include "console/computers/MassChange.h"
 #include "console/computers/RecordRowsDeletion.h"
 #include "console/computers/ScheduleFormat.h"
-#include "complist/ComputerList.h"
 #include "handles/GdiHandles.h"
 
 namespace {
@@ -58,7 +58,7 @@ void CScheduleView::OnDestroy()
 HRESULT CScheduleView::LoadDowntimeSchedules()
 {
     m_rows.clear();
-    IComputerList* bound = m_host.BoundList();
+    IComputerList* bound = m_scope.binding.List();
     if (bound == nullptr)
         return S_OK;
     IComputerList& list = *bound;
@@ -96,14 +96,14 @@ void CScheduleView::Refresh()
     }
     FillGroupedList(m_list, rows);
     // The line says what the list holds now.
-    m_host.UpdateStatusLine();
-    m_host.UpdateBandButtons(kSchedulesView);
+    m_scope.StatusChanged();
+    m_site.UpdateBandButtons(kSchedulesView);
 }
 
 bool CScheduleView::EditSchedule(DowntimeScheduleRow& row)
 {
     CDowntimeInfoDlg dialog(&row);
-    return m_host.Site().RunDialog(dialog, CDowntimeInfoDlg::kTemplateId, GetActiveWindow()) == IDOK;
+    return m_scope.site.RunDialog(dialog, CDowntimeInfoDlg::kTemplateId, GetActiveWindow()) == IDOK;
 }
 
 void CScheduleView::CreateSchedule()
@@ -117,14 +117,14 @@ void CScheduleView::CreateSchedule()
         : computers.empty()                        ? std::string(kUnknownComputer)
                                                    : std::string(kMultipleComputers);
     DowntimeScheduleRow row = DowntimeScheduleRow::New(name);
-    const unsigned binding = m_host.Binding();
-    if (!EditSchedule(row) || !m_host.StillBound(binding))
+    const unsigned binding = m_scope.binding.Count();
+    if (!EditSchedule(row) || !m_scope.StillBound(binding))
         return;
-    IComputerList* list = m_host.BoundList();
+    IComputerList* list = m_scope.binding.List();
     if (list == nullptr)
         return;
     const DowntimeSchedule record = row.Record();
-    CMassChange change(m_host.Window(), m_host.Site(), [this, binding] { return m_host.StillBound(binding); });
+    CMassChange change(m_scope.window, m_scope.site, [this, binding] { return m_scope.StillBound(binding); });
     const MassChangeOutcome outcome = change.Run(computers, [&](size_t i) {
         DowntimeSchedule copy = record;
         long downId = 0;
@@ -157,10 +157,10 @@ void CScheduleView::ModifySchedule()
             break;
         }
     }
-    const unsigned binding = m_host.Binding();
-    if (!EditSchedule(row) || !m_host.StillBound(binding))
+    const unsigned binding = m_scope.binding.Count();
+    if (!EditSchedule(row) || !m_scope.StillBound(binding))
         return;
-    if (IComputerList* list = m_host.BoundList()) {
+    if (IComputerList* list = m_scope.binding.List()) {
         // The edited copy goes in first: a failed add leaves the old schedule in place.
         DowntimeSchedule record = row.Record();
         long downId = 0;
@@ -173,7 +173,7 @@ void CScheduleView::ModifySchedule()
 void CScheduleView::DeleteSelectedSchedules()
 {
     DeleteSelectedRecordRows(
-        m_host, m_list,
+        m_scope, m_list,
         [](IComputerList& list, const char* computer, long id) { return list.DeleteDowntimeSchedule(computer, id); },
         kDeletionStoppedTexts, [this] { Refresh(); });
 }
@@ -202,8 +202,8 @@ void CScheduleView::OnRClick()
 {
     handles::Menu menu(BuildMenu());
     const POINT at = CursorPos();
-    HWND window = m_host.Window();
-    const int command = m_host.Site().TrackPopupMenu(window, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
+    HWND window = m_scope.window;
+    const int command = m_scope.site.TrackPopupMenu(window, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
     if (IsWindow(window))
         RunMenuCommand(static_cast<UINT>(command));
 }
@@ -221,7 +221,7 @@ void CScheduleView::RunMenuCommand(UINT command)
         DeleteSelectedSchedules();
         break;
     case kMenuRefresh:
-        m_host.BindAgainIfUnbound();
+        m_scope.BindIfUnbound();
         Refresh();
         break;
     default:

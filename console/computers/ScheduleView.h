@@ -7,15 +7,16 @@
 
 #include <vector>
 
-#include "console/computers/ComputerMgrHost.h"
 #include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ManagerRows.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
 class CScheduleView : public ComputerMgrIds {
 public:
-    explicit CScheduleView(ComputerMgrHost& host) : m_host(host) {}
+    CScheduleView(const ComputerMgrScope& scope, ComputerMgrViewSite& site) : m_scope(scope), m_site(site) {}
 
     // The list, hidden, in parent; the grouped rows' headings drawn in headingFont.
     void Create(HWND parent, HFONT headingFont, bool enabled);
@@ -44,7 +45,8 @@ private:
     bool OneScheduleSelected() const;
     bool EditSchedule(DowntimeScheduleRow& row);
 
-    ComputerMgrHost& m_host;
+    const ComputerMgrScope& m_scope;
+    ComputerMgrViewSite& m_site;
     ui::ListViewCtrl m_list;
     HFONT m_headingFont = nullptr;
     // Once a read fails, the rest of that refresh asks the store nothing more.

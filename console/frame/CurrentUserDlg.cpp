@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/RegistryValues.h"
 #include "outside/GroupList.h"
 #include "outside/IFileObjects.h"
@@ -92,7 +92,7 @@ void CCurrentUserDlg::WarnIfAdministrator(const std::string& userName)
     const std::string format = kAdminWarningFormat;
     const std::size_t name = format.find("%s");
     const std::string text = format.substr(0, name) + userName + format.substr(name + 2);
-    AppMessageBox(m_hWnd, text.c_str(), kAdminWarningCaption, MB_ICONEXCLAMATION);
+    Prompt().Tell(m_hWnd, text.c_str(), kAdminWarningCaption, MB_ICONEXCLAMATION);
 }
 
 bool CCurrentUserDlg::onCommand(WORD id, WORD code, HWND control)

@@ -1,6 +1,6 @@
 #include "console/frame/FrameClosing.h"
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/LongJob.h"
 #include "console/app/StringResources.h"
 #include "console/snapins/SnapinMgr.h"
@@ -16,7 +16,7 @@ bool AskToSaveSnapins(CSnapinMgr& snapins, HWND owner, const std::string& title)
     if (!snapins.IsModified())
         return true;
     const std::string text = AppText(IDS_SAVE_CHANGES);
-    const int answer = AppMessageBox(owner, text.c_str(), title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = Prompt().Tell(owner, text.c_str(), title.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
 #include "outside/IFileObjects.h"
@@ -28,7 +28,7 @@ std::string ProgramFolder()
 
 void ShowAccessRefusal(HWND frame)
 {
-    AppMessageBox(frame, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+    Prompt().Tell(frame, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -57,14 +57,14 @@ void ChangePasswordCommand(const FrameCommandTargets& targets)
     if (changed == E_ABORT)
         return;
     if (FAILED(changed)) {
-        AppMessageBox(targets.frame, kPasswordChangeErrorText, targets.console.Title().c_str(), MB_ICONHAND);
+        Prompt().Tell(targets.frame, kPasswordChangeErrorText, targets.console.Title().c_str(), MB_ICONHAND);
         return;
     }
     const bool saved = targets.console.SavePrivilegeData();
     if (!saved)
-        AppMessageBox(targets.frame, kPasswordSaveErrorText, targets.console.Title().c_str(), MB_ICONHAND);
+        Prompt().Tell(targets.frame, kPasswordSaveErrorText, targets.console.Title().c_str(), MB_ICONHAND);
     else
-        AppMessageBox(targets.frame, kPasswordChangedText, targets.console.Title().c_str(), MB_ICONINFORMATION);
+        Prompt().Tell(targets.frame, kPasswordChangedText, targets.console.Title().c_str(), MB_ICONINFORMATION);
 }
 
 void ManageUsersCommand(const FrameCommandTargets& targets)
@@ -90,7 +90,7 @@ void ManageUsersCommand(const FrameCommandTargets& targets)
     IFileStorage* storage = nullptr;
     if (FAILED(targets.console.FileObjects()->GetFileStorage(&storage)) || storage == nullptr ||
         FAILED(targets.console.Privileges()->Save(storage, kPrivilegeDataFile)))
-        AppMessageBox(targets.frame, kUsersSaveErrorText, targets.console.Title().c_str(), MB_ICONHAND);
+        Prompt().Tell(targets.frame, kUsersSaveErrorText, targets.console.Title().c_str(), MB_ICONHAND);
 }
 
 void SwitchSecurityCommand(const FrameCommandTargets& targets)
@@ -104,7 +104,7 @@ void SwitchSecurityCommand(const FrameCommandTargets& targets)
     targets.console.FileObjects()->GetSecurityEnabled(&enabled);
     if (enabled) {
         const char* question = AppString(kIdsDisableAllSecurity);
-        if (AppMessageBox(targets.frame, question != nullptr ? question : "", targets.console.Title().c_str(),
+        if (Prompt().Tell(targets.frame, question != nullptr ? question : "", targets.console.Title().c_str(),
                           MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return;
         targets.console.FileObjects()->SetSecurityEnabled(FALSE);

@@ -5,7 +5,7 @@
 // user). The Computer Manager is the frame's own window: the frame opens it.
 //
 // Every command works on FrameCommandTargets, so it runs the same under the real
-// frame and under a test's windows and servers. Boxes go through AppMessageBox.
+// frame and under a test's windows and servers. Boxes go through Prompt().
 #pragma once
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 // current group checked again, since the window may have renamed or deleted it or
 // made another group the default.
 #include "console/groups/GroupManagerWindow.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
@@ -17,7 +17,7 @@ void RunGroupManagerWindow(HWND, HWND owner)
     if (theApp.FileObjects() != nullptr)
         theApp.FileObjects()->TestConnection(FALSE);
     if (!theApp.NetworkUp())
-        AppMessageBox(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.Title().c_str(), MB_OK);
+        Prompt().Tell(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.Title().c_str(), MB_OK);
 
     const auto fileSpecs = [] { return SnapinFileSpecs(TheSnapinMgr()); };
     INT_PTR result = 0;

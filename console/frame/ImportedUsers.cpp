@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/SignIn.h"
 #include "console/app/VOSApp.h"
 #include "outside/IFileObjects.h"
@@ -33,7 +33,7 @@ IFileStorage* StorageOf(CVOSApp& app)
 
 void Tell(CVOSApp& app, HWND frame, const std::string& text)
 {
-    AppMessageBox(frame, text.c_str(), app.Title().c_str(), MB_ICONEXCLAMATION);
+    Prompt().Tell(frame, text.c_str(), app.Title().c_str(), MB_ICONEXCLAMATION);
 }
 
 std::string StillSignedIn(const char* text, CVOSApp& app)

@@ -1,6 +1,6 @@
 #include "console/frame/VOSFrameWnd.h"
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
@@ -12,8 +12,8 @@
 #include "ui/ResourceModule.h"
 
 CVOSFrameWnd::CVOSFrameWnd(CVOSApp& app, CSnapinMgr& snapins, CVOSHelper& helper)
-    : m_app(app), m_snapins(snapins), m_helper(helper), m_menus(app, snapins), m_computerMgrHost(*this, snapins),
-      m_computerMgr(app, m_computerMgrHost)
+    : m_app(app), m_snapins(snapins), m_helper(helper), m_menus(app, snapins), m_computerMgrSite(snapins),
+      m_computerMgr(app, m_computerMgrSite)
 {
 }
 
@@ -267,7 +267,7 @@ void CVOSFrameWnd::ChooseGroup(UINT id)
         return;
     if (!m_snapins.CanChangeGroup()) {
         const std::string text = AppText(IDS_CANNOT_CHANGE_GROUP);
-        AppMessageBox(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_ICONEXCLAMATION);
+        Prompt().Tell(m_hWnd, text.c_str(), m_app.Title().c_str(), MB_ICONEXCLAMATION);
         return;
     }
     if (!AskToSaveSnapins(m_snapins, m_hWnd, m_app.Title()))
@@ -385,9 +385,4 @@ bool CVOSFrameWnd::AddSideBarBand(const char* name, HWND child, SnapinRecord* re
 std::string CVOSFrameWnd::CurrentGroup()
 {
     return m_app.CurrentGroup();
-}
-
-int CVOSFrameWnd::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return AppMessageBox(owner, text, caption, type);
 }

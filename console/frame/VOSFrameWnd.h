@@ -13,8 +13,8 @@
 #include <string>
 
 #include "console/computers/ComputerMgrWnd.h"
-#include "console/frame/ComputerMgrHost.h"
 #include "console/frame/FrameChildren.h"
+#include "console/frame/FrameComputerMgrSite.h"
 #include "console/frame/FrameMenuBar.h"
 #include "console/frame/MainFrameIds.h"
 #include "console/snapins/SnapinHostSite.h"
@@ -74,7 +74,6 @@ public:
     HWND SideBarWindow() override { return SideBar().handle(); }
     bool AddSideBarBand(const char* name, HWND child, SnapinRecord* record) override;
     std::string CurrentGroup() override;
-    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
 
 protected:
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -110,6 +109,6 @@ private:
     bool m_networkWorkDeferred = false;
     bool m_closeDeferred = false;
     SnapinHostData m_hostData;
-    CComputerMgrHost m_computerMgrHost;
+    FrameComputerMgrSite m_computerMgrSite;
     CComputerMgrWnd m_computerMgr;
 };

@@ -1,11 +1,11 @@
 // Entry point of VOS.exe.
 #include <windows.h>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/LastChance.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "console/frame/MainFrameHost.h"
+#include "console/frame/MainFrameInstance.h"
 
 namespace {
 
@@ -13,13 +13,13 @@ constexpr int kIdsInternalError = 17;
 
 void ShowCrashReport(const char* report)
 {
-    AppMessageBox(GetDesktopWindow(), report, theApp.Title().c_str(), MB_SYSTEMMODAL);
+    Prompt().Tell(GetDesktopWindow(), report, theApp.Title().c_str(), MB_SYSTEMMODAL);
 }
 
 void ShowInternalError()
 {
     const char* text = AppString(kIdsInternalError);
-    AppMessageBox(GetDesktopWindow(), text ? text : "", theApp.Title().c_str(), MB_SYSTEMMODAL);
+    Prompt().Tell(GetDesktopWindow(), text ? text : "", theApp.Title().c_str(), MB_SYSTEMMODAL);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/storage/GroupNames.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/StringResources.h"
 #include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
@@ -80,7 +80,7 @@ bool CDuplicateGroupDlg::onInit()
 
 void CDuplicateGroupDlg::Tell(const char* text) const
 {
-    AppMessageBox(m_hWnd, text, m_title.c_str(), MB_OK | MB_SETFOREGROUND);
+    Prompt().Tell(m_hWnd, text, m_title.c_str(), MB_OK | MB_SETFOREGROUND);
 }
 
 std::string CDuplicateGroupDlg::ExistingGroupName(const std::string& name) const
@@ -141,7 +141,7 @@ void CDuplicateGroupDlg::onOK()
         char question[1024];
         std::snprintf(question, sizeof question, "%s %s %s %s", AppText(IDS_DUPLICATE_OVERWRITE_PREFIX),
                       destination.c_str(), AppText(IDS_DUPLICATE_OVERWRITE_MIDDLE), source.c_str());
-        if (AppMessageBox(m_hWnd, question, m_title.c_str(), MB_YESNO | MB_SETFOREGROUND) != IDYES)
+        if (Prompt().Tell(m_hWnd, question, m_title.c_str(), MB_YESNO | MB_SETFOREGROUND) != IDYES)
             return;
     }
     m_source = source;

@@ -4,7 +4,7 @@
 
 #include "console/groups/GroupMgrLdap.h"
 #include "console/groups/GroupMgrServers.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/ConsoleServices.h"
 #include "outside/language/ResourceIds.h"
@@ -46,7 +46,7 @@ CGroupMgrDlg::~CGroupMgrDlg()
 INT_PTR CGroupMgrDlg::DoModal(HWND owner)
 {
     if (!HasGroupManager()) {
-        AppMessageBox(owner, kGroupManagerUnavailableText, m_messages.Title().c_str(), MB_OK | MB_ICONERROR);
+        Prompt().Tell(owner, kGroupManagerUnavailableText, m_messages.Title().c_str(), MB_OK | MB_ICONERROR);
         return IDCANCEL;
     }
     return doModal(ui::resourceModule(), IDD_GROUP_MANAGER, owner);

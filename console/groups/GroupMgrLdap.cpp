@@ -4,7 +4,7 @@
 
 #include "console/groups/GroupMgrKinds.h"
 #include "console/groups/LDAPServerPropertiesDlg.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsoleServices.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
@@ -31,7 +31,7 @@ bool EditLdapServerProperties(ConsoleServices& console, IGroupManager* groups, H
     if (IFileObjects* fileObjects = console.FileObjects())
         fileObjects->GetStorageType(&type);
     if (type == kStorageLocalFolder) {
-        AppMessageBox(owner, kLdapLocalModeText, console.Title().c_str(), MB_ICONERROR);
+        Prompt().Tell(owner, kLdapLocalModeText, console.Title().c_str(), MB_ICONERROR);
         return false;
     }
     LdapSettings settings{};

@@ -1,6 +1,6 @@
 #include "console/groups/GroupMgrMessages.h"
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 
 void CGroupMgrMessages::Tell(const char* text, UINT type) const
@@ -10,7 +10,7 @@ void CGroupMgrMessages::Tell(const char* text, UINT type) const
 
 int CGroupMgrMessages::Box(const char* text, const char* caption, UINT type) const
 {
-    return AppMessageBox(m_window, text, caption, type);
+    return Prompt().Tell(m_window, text, caption, type);
 }
 
 bool CGroupMgrMessages::RefuseWithoutWriteRight(bool writeRight) const

@@ -1,6 +1,6 @@
 #include "console/groups/LDAPServerPropertiesDlg.h"
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
@@ -68,14 +68,14 @@ bool CLDAPServerPropertiesDlg::onInit()
     m_mayRead = HasPrivilege(m_privileges, kPrivChangeLdapServer, PrivilegeView);
     m_mayWrite = HasPrivilege(m_privileges, kPrivChangeLdapServer, PrivilegeModify);
     if (!m_mayRead) {
-        AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         end(IDCANCEL);
         return true;
     }
     for (const auto& field : kFields)
         SendDlgItemMessageA(m_hWnd, field.control, EM_LIMITTEXT, kLdapMaxTextLength, 0);
     if (!m_mayWrite) {
-        AppMessageBox(m_hWnd, kReadOnlyNoteText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(m_hWnd, kReadOnlyNoteText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         for (const auto& field : kFields)
             SendDlgItemMessageA(m_hWnd, field.control, EM_SETREADONLY, TRUE, 0);
         EnableWindow(item(IDOK), FALSE);

@@ -10,11 +10,6 @@ bool SnapinHostSite::AddSideBarBand(const char*, HWND, SnapinRecord*)
     return false;
 }
 
-int SnapinHostSite::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return MessageBoxA(owner, text, caption, type);
-}
-
 HRESULT SnapinHostSite::CreateFileObjects(IFileObjects** out)
 {
     *out = nullptr;

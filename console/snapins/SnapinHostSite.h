@@ -1,11 +1,11 @@
 // What the snap-in host needs of the console around it: the console's outside
 // objects, its helper, the main frame, the side bar and the current group, and the
-// few calls that reach a person or create a server. The main frame (or the
+// few calls that create a server or write debug output. The main frame (or the
 // application object) derives from it and hands it to CSnapinMgr::SetSite; tests
 // derive from it to answer without windows or servers.
 //
 // Every operation is asked at the moment of use, so a site can be attached before
-// the objects it reports exist.
+// the objects it reports exist. Boxes are asked through Prompt() (console/app/UserPrompt.h).
 #pragma once
 
 #include <windows.h>
@@ -36,8 +36,6 @@ public:
     // The current group, for SNAPIN_SET_GROUP at initialisation.
     virtual std::string CurrentGroup() { return {}; }
 
-    // Same contract as MessageBoxA.
-    virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
     // A fresh file-objects server in process (COM initialised on this thread).
     virtual HRESULT CreateFileObjects(IFileObjects** out);
     // The platform's debug output.

@@ -10,6 +10,7 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/InvokeData.h"
 #include "console/app/SEHGuard.h"
+#include "console/app/UserPrompt.h"
 #include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
@@ -97,8 +98,7 @@ bool CSnapinMgr::LoadSnapins()
         handles::Module module(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
         if (!module) {
             const int error = static_cast<int>(GetLastError());
-            Site().ShowMessageBox(nullptr, Format(kSnapinLoadErrorFormat, error, path).c_str(), kSnapinErrorCaption,
-                                  MB_OK);
+            Prompt().Tell(nullptr, Format(kSnapinLoadErrorFormat, error, path).c_str(), kSnapinErrorCaption, MB_OK);
             continue;
         }
         lstrcpynA(record->path, path, sizeof record->path);
@@ -106,8 +106,7 @@ bool CSnapinMgr::LoadSnapins()
         FARPROC callback = GetProcAddress(module.get(), kSnapinCallbackName);
         if (!callback) {
             const int error = static_cast<int>(GetLastError());
-            Site().ShowMessageBox(nullptr, Format(kSnapinBindErrorFormat, error, path).c_str(), kSnapinErrorCaption,
-                                  MB_OK);
+            Prompt().Tell(nullptr, Format(kSnapinBindErrorFormat, error, path).c_str(), kSnapinErrorCaption, MB_OK);
             continue;
         }
         // From here the record is the snap-in's cookie and the host frees its module
@@ -229,7 +228,7 @@ UINT_PTR CSnapinMgr::Call(SnapinRecord* record, UINT code, UINT_PTR param)
         // unload asked for meanwhile stays pending, since that exception may refer
         // into the DLL that threw it.
         if (failed) {
-            Site().ShowMessageBox(nullptr, failure.c_str(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
+            Prompt().Tell(nullptr, failure.c_str(), kSnapinExceptionCaption, MB_OK | MB_ICONEXCLAMATION);
             answer = 0;
         }
     }
@@ -382,7 +381,7 @@ bool CSnapinMgr::SaveAll()
     IPrivilegeObject* privileges = Site().PrivilegeObject();
     if (!privileges ||
         privileges->CheckPrivilege(kConsoleApplicationId, kPrivModifySecuritySettings, PrivilegeModify, 0) < 0) {
-        Site().ShowMessageBox(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
+        Prompt().Tell(Site().MainFrame(), kAccessDeniedText, kPrivilegeCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const bool saved = Broadcast(SNAPIN_SAVE, 0).zero == 0;

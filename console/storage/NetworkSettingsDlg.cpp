@@ -1,7 +1,6 @@
 #include "console/storage/NetworkSettingsDlg.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <exception>
 
@@ -11,7 +10,7 @@
 #include "console/storage/StorageAttach.h"
 #include "console/app/SystemMessage.h"
 #include "console/storage/UpdateInterval.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
@@ -52,6 +51,12 @@ std::string WithName(const std::string& text, const std::string& name)
     return at == std::string::npos ? text : text.substr(0, at) + name + text.substr(at + 2);
 }
 
+// The key's state as the message being handled found it (the high state bit).
+bool IsKeyHeld(int virtualKey)
+{
+    return (GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
 void ShowArrowCursor()
 {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -82,15 +87,31 @@ int CNetworkSettingsDlg::StringBox(int id, UINT type) const
 
 bool CNetworkSettingsDlg::onInit()
 {
-    const WindowAccess access = CheckWindowPrivilege(m_services.Privileges(), m_hWnd, kPrivConfigureServer);
-    m_mayView = access != WindowAccess::Denied;
-    m_mayModify = access == WindowAccess::Full;
-    if (!m_mayView) {
+    if (!TakeAccess()) {
         end(IDCANCEL);
         return true;
     }
+    FindControls();
+    ShowFolderLabel();
+    IFileObjects* files = m_services.FileObjects();
+    ShowInterval(files);
+    ShowLocation(files);
+    StartUnchanged();
+    if (!m_mayModify)
+        LockForViewing();
+    return true;
+}
 
-    m_endCode = 0;
+bool CNetworkSettingsDlg::TakeAccess()
+{
+    const WindowAccess access = CheckWindowPrivilege(m_services.Privileges(), m_hWnd, kPrivConfigureServer);
+    m_mayView = access != WindowAccess::Denied;
+    m_mayModify = access == WindowAccess::Full;
+    return m_mayView;
+}
+
+void CNetworkSettingsDlg::FindControls()
+{
     m_interval = item(IDC_NS_INTERVAL);
     m_serverName = item(IDC_NS_SERVER_NAME);
     m_localButton = item(IDC_NS_LOCAL);
@@ -102,20 +123,23 @@ bool CNetworkSettingsDlg::onInit()
     m_spin = item(IDC_NS_INTERVAL_SPIN);
     if (HWND link = item(IDC_NS_PRODUCT_LINK))
         m_productLink.attach(link, kProductLinkAddress);
+}
 
-    ShowFolderLabel();
-
+void CNetworkSettingsDlg::ShowInterval(IFileObjects* files)
+{
     // The spin buttons took the interval box as their buddy when they were created
     // (auto-buddy); setting it again would narrow the box a second time.
     SendMessageA(m_spin, UDM_SETRANGE, 0, MAKELPARAM(kMaxIntervalMinutes, kMinIntervalMinutes));
 
-    IFileObjects* files = m_services.FileObjects();
     DWORD interval = 0;
     if (files != nullptr)
         files->GetUpdateIntervalMs(&interval);
     SetWindowTextA(m_interval, IntervalText(interval).c_str());
     SendMessageA(m_interval, EM_LIMITTEXT, 2, 0);
+}
 
+void CNetworkSettingsDlg::ShowLocation(IFileObjects* files)
+{
     char location[kEditTextSize] = {};
     DWORD type = 0;
     if (files != nullptr) {
@@ -150,19 +174,22 @@ bool CNetworkSettingsDlg::onInit()
     }
     if (m_productLink.handle() != nullptr && (type == kStorageLocalFolder || type == kStorageServer))
         ShowWindow(m_productLink.handle(), SW_HIDE);
+}
 
-    // Filling the edits above is no change of the user's.
+void CNetworkSettingsDlg::StartUnchanged()
+{
+    // Filling the edits is no change of the user's.
     m_changed = false;
     m_attach.Drop();
     EnableWindow(m_attachButton, FALSE);
     EnableWindow(m_okButton, TRUE);
+}
 
-    if (!m_mayModify) {
-        for (HWND control : {m_attachButton, m_okButton, m_localButton, m_serverButton, m_serverName, m_selectButton,
-                             m_interval, m_spin})
-            EnableWindow(control, FALSE);
-    }
-    return true;
+void CNetworkSettingsDlg::LockForViewing()
+{
+    for (HWND control :
+         {m_attachButton, m_okButton, m_localButton, m_serverButton, m_serverName, m_selectButton, m_interval, m_spin})
+        EnableWindow(control, FALSE);
 }
 
 void CNetworkSettingsDlg::ShowFolderLabel()
@@ -234,39 +261,12 @@ void CNetworkSettingsDlg::OnEditChanged()
     MarkChanged();
 }
 
-bool CNetworkSettingsDlg::BrowseForComputer(std::string& name)
-{
-    LPITEMIDLIST root = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(m_hWnd, CSIDL_NETWORK, &root)))
-        root = nullptr;
-    char displayName[MAX_PATH] = {};
-    BROWSEINFOA info{};
-    info.hwndOwner = m_hWnd;
-    info.pidlRoot = root;
-    info.pszDisplayName = displayName;
-    info.ulFlags = BIF_BROWSEFORCOMPUTER;
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (chosen != nullptr)
-        CoTaskMemFree(chosen);
-    if (root != nullptr)
-        CoTaskMemFree(root);
-    if (chosen == nullptr)
-        return false;
-    name = displayName;
-    return true;
-}
-
 void CNetworkSettingsDlg::OnSelectServer()
 {
     // A cancelled browser leaves the name that was there.
     std::string name;
-    if (BrowseForComputer(name))
+    if (Prompt().ChooseComputer(m_hWnd, name))
         SetWindowTextA(m_serverName, name.c_str());
-}
-
-bool CNetworkSettingsDlg::IsKeyHeld(int virtualKey) const
-{
-    return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
 void CNetworkSettingsDlg::OnAttach()
@@ -330,12 +330,7 @@ void CNetworkSettingsDlg::TestLocation(DWORD type, const std::string& location, 
     EnableWindow(m_okButton, TRUE);
     m_changed = false;
     StringBox(IDS_CONNECTION_SUCCESSFUL, MB_ICONINFORMATION);
-    m_endCode = IDOK;
-}
-
-void CNetworkSettingsDlg::OfferReplication()
-{
-    RunReplicationOffer(m_services, GetActiveWindow());
+    setEndCode(IDOK);
 }
 
 void CNetworkSettingsDlg::onOK()
@@ -360,8 +355,8 @@ void CNetworkSettingsDlg::onOK()
         if (m_services.FileObjects() != nullptr)
             m_services.FileObjects()->SetUpdateIntervalMs(entry.milliseconds);
         ShowArrowCursor();
-        OfferReplication();
-        end(m_endCode);
+        RunReplicationOffer(m_services, GetActiveWindow());
+        end(endCode());
         return;
     }
     StringBox(IDS_INTERVAL_RANGE, MB_ICONHAND);
@@ -371,7 +366,7 @@ void CNetworkSettingsDlg::onOK()
 
 void CNetworkSettingsDlg::onCancel()
 {
-    end(m_endCode);
+    end(endCode());
 }
 
 void CNetworkSettingsDlg::OnHelp(const HELPINFO* help)

@@ -6,7 +6,8 @@
 // which are reconfigured in place, never replaced.
 //
 // Ends with 1 when an attach succeeded in it (the frame then follows the console
-// over to the new location), with 2 when privilege 4 is refused, else with 0.
+// over to the new location), with 2 when privilege 4 is refused, else with 0. The
+// code is settled as the attach succeeds: even Cancel ends with it then.
 
 #include <windows.h>
 
@@ -16,6 +17,8 @@
 #include "console/storage/StorageAttach.h"
 #include "ui/Dialog.h"
 #include "ui/HyperLink.h"
+
+class IFileObjects;
 
 class CNetworkSettingsDlg : public ui::Dialog {
 public:
@@ -32,14 +35,14 @@ protected:
     void onCancel() override;
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
-    // The key's state at this moment (the high state bit).
-    virtual bool IsKeyHeld(int virtualKey) const;
-    // The shell's computer browser; false when the user cancelled.
-    virtual bool BrowseForComputer(std::string& name);
-    // "Enable Replication?" and what follows, when it applies.
-    virtual void OfferReplication();
-
 private:
+    // The steps of onInit. False when the user may not even view the settings.
+    bool TakeAccess();
+    void FindControls();
+    void ShowInterval(IFileObjects* files);
+    void ShowLocation(IFileObjects* files);
+    void StartUnchanged();
+    void LockForViewing();
     void OnTypeChanged(WORD id);
     void OnEditChanged();
     void OnSelectServer();
@@ -66,6 +69,5 @@ private:
     bool m_mayModify = false;
     bool m_mayView = false;
     bool m_changed = false;
-    INT_PTR m_endCode = 0;
     StorageAttach m_attach;
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/storage/FolderPath.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
@@ -133,7 +133,7 @@ void CReplicationDlg::onOK()
 
 void CReplicationDlg::Box(const char* text) const
 {
-    AppMessageBox(m_hWnd, text, m_services.Title().c_str(), MB_ICONHAND);
+    Prompt().Tell(m_hWnd, text, m_services.Title().c_str(), MB_ICONHAND);
 }
 
 void CReplicationDlg::onCancel()

@@ -2,7 +2,8 @@
 
 #include "console/storage/AskReplDlg.h"
 #include "console/storage/ReplicationDlg.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
+#include "ui/ResourceModule.h"
 #include "console/app/StringResources.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
@@ -22,7 +23,7 @@ void RunReplicationOffer(ConsoleServices& services, HWND owner)
     if (!ShouldOfferReplication(services))
         return;
     CAskReplDlg question(services);
-    if (question.DoModal(owner) != IDOK)
+    if (Prompt().Ask(question, ui::resourceModule(), IDD_ASK_REPLICATION, owner) != IDOK)
         return;
     CReplicationDlg settings(services, kProposeReplication);
     settings.DoModal(GetActiveWindow());
@@ -33,7 +34,7 @@ void RunReplicationCommand(ConsoleServices& services, HWND owner)
     DWORD type = 0;
     if (services.FileObjects() != nullptr && SUCCEEDED(services.FileObjects()->GetStorageType(&type)) &&
         type == kStorageLocalFolder) {
-        AppMessageBox(owner, AppText(IDS_REPLICATION_LOCAL_MODE), services.Title().c_str(), MB_SETFOREGROUND);
+        Prompt().Tell(owner, AppText(IDS_REPLICATION_LOCAL_MODE), services.Title().c_str(), MB_SETFOREGROUND);
         return;
     }
     CReplicationDlg settings(services, kShowStoredReplication);

@@ -2,6 +2,7 @@
 
 #include "console/storage/StorageMove.h"
 #include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/ConsoleServices.h"
 #include "console/app/SettingsKeys.h"
@@ -65,7 +66,7 @@ void ReadLastUser(ConsoleServices& console, char (&buffer)[kTextBufferSize])
 int StorageSettingsBox(ConsoleServices& console, HWND owner, const char* text, UINT type)
 {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    return AppMessageBox(owner, text, console.Title().c_str(), type);
+    return Prompt().Tell(owner, text, console.Title().c_str(), type);
 }
 
 std::string ErrorCodeText(HRESULT error)

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void ShowList(HWND owner, const char* caption, const char* heading,
         wsprintfA(more, kMoreFormat, static_cast<int>(files.size()) - shown);
         text += more;
     }
-    AppMessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+    Prompt().Tell(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 } // namespace

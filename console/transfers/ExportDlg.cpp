@@ -5,7 +5,7 @@
 
 #include "console/transfers/CopyMessages.h"
 #include "console/transfers/FileCopyDlg.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
@@ -81,7 +81,7 @@ void CExportDlg::OnItemChanged()
 void CExportDlg::OnExport()
 {
     if (!m_mayModify) {
-        AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return;
     }
     std::vector<TransferChoice> choices;

@@ -1,9 +1,8 @@
 #include "console/transfers/TransferServices.h"
 
-#include <objbase.h>
 #include <shlobj.h>
 
-#include "handles/ComPtr.h"
+#include "handles/ShellHandles.h"
 
 std::string BrowseForFolder(HWND owner, const char* instruction)
 {
@@ -13,9 +12,9 @@ std::string BrowseForFolder(HWND owner, const char* instruction)
     info.pszDisplayName = display;
     info.lpszTitle = instruction;
     info.ulFlags = BIF_RETURNONLYFSDIRS;
-    const handles::CoTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderA(&info));
+    const handles::ItemIdList chosen(SHBrowseForFolderA(&info));
     char path[MAX_PATH] = {};
-    if (!chosen || !SHGetPathFromIDListA(chosen.get(), path))
+    if (!chosen.get() || !SHGetPathFromIDListA(chosen.get(), path))
         return {};
     return path;
 }

@@ -8,7 +8,7 @@
 #include "console/transfers/CopyMessages.h"
 #include "console/transfers/FileCopyDlg.h"
 #include "console/storage/SafeFileNames.h"
-#include "console/app/AppSeams.h"
+#include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
 #include "outside/IFileObjects.h"
@@ -62,7 +62,7 @@ bool CImportDlg::OnEndLabelEdit(int row, const char* text)
     } else {
         return true;
     }
-    AppMessageBox(m_hWnd, refused.c_str(), m_console.Title().c_str(), MB_OK);
+    Prompt().Tell(m_hWnd, refused.c_str(), m_console.Title().c_str(), MB_OK);
     // The editor opens again on the same row once this notification is over.
     PostMessageA(m_list.handle(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
     return false;
@@ -71,7 +71,7 @@ bool CImportDlg::OnEndLabelEdit(int row, const char* text)
 void CImportDlg::OnImport()
 {
     if (!m_mayModify) {
-        AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return;
     }
     std::vector<TransferChoice> choices;
@@ -82,7 +82,7 @@ void CImportDlg::OnImport()
     }
     // The console's users and their grants are replaced only by who may manage them.
     if (privilegeData && !HasPrivilege(m_console.Privileges(), kPrivManageUsers, PrivilegeModify)) {
-        AppMessageBox(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
+        Prompt().Tell(m_hWnd, kAccessDeniedText, kPrivilegeCaption, MB_ICONEXCLAMATION);
         return;
     }
     if (privilegeData && !KeepStoredPrivilegeData())
@@ -126,6 +126,6 @@ bool CImportDlg::KeepStoredPrivilegeData()
     if (m_console.FileObjects() && SUCCEEDED(m_console.FileObjects()->GetFileStorage(&storage)) && storage &&
         ReadStoredFile(*storage, kPrivilegeDataFile, m_privilegeDataBefore))
         return true;
-    AppMessageBox(m_hWnd, kStoredUsersUnreadableText, m_console.Title().c_str(), MB_ICONEXCLAMATION);
+    Prompt().Tell(m_hWnd, kStoredUsersUnreadableText, m_console.Title().c_str(), MB_ICONEXCLAMATION);
     return false;
 }

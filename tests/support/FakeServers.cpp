@@ -1,5 +1,7 @@
 #include "tests/support/FakeServers.h"
 
+#include <optional>
+
 #include "console/app/AppSeams.h"
 #include "console/app/VOSApp.h"
 #include "handles/WinHandles.h"
@@ -12,15 +14,7 @@ IFileObjects* g_files = nullptr;
 IPrivilegeObject* g_privileges = nullptr;
 HRESULT g_creationFailure = E_FAIL;
 
-int AnswerBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    ShownBoxes().push_back({owner, text, caption, type});
-    if (BoxAnswers().empty())
-        return IDOK;
-    const int answer = BoxAnswers().front();
-    BoxAnswers().pop_front();
-    return answer;
-}
+std::optional<vos_test::FakeUser> g_user;
 
 HRESULT HandOutFiles(IFileObjects** out)
 {
@@ -42,16 +36,11 @@ HRESULT HandOutPrivileges(IPrivilegeObject** out)
 
 } // namespace
 
-std::vector<MessageBoxRecord>& ShownBoxes()
+vos_test::FakeUser& User()
 {
-    static std::vector<MessageBoxRecord> boxes;
-    return boxes;
-}
-
-std::deque<int>& BoxAnswers()
-{
-    static std::deque<int> answers;
-    return answers;
+    if (!g_user)
+        g_user.emplace();
+    return *g_user;
 }
 
 void InstallSeams(IFileObjects* files, IPrivilegeObject* privileges, HRESULT creationFailure)
@@ -59,10 +48,9 @@ void InstallSeams(IFileObjects* files, IPrivilegeObject* privileges, HRESULT cre
     g_files = files;
     g_privileges = privileges;
     g_creationFailure = creationFailure;
-    ShownBoxes().clear();
-    BoxAnswers().clear();
+    g_user.reset();
+    g_user.emplace();
     AppSeams& seams = CurrentAppSeams();
-    seams.messageBox = AnswerBox;
     seams.createFileObjects = HandOutFiles;
     seams.createPrivilegeObject = HandOutPrivileges;
 }
@@ -70,6 +58,7 @@ void InstallSeams(IFileObjects* files, IPrivilegeObject* privileges, HRESULT cre
 void RemoveSeams()
 {
     ResetAppSeams();
+    g_user.reset();
     g_files = nullptr;
     g_privileges = nullptr;
 }

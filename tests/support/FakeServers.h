@@ -13,6 +13,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "outside/IPrivilegeObject.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 
@@ -306,21 +307,13 @@ public:
     }
 };
 
-// Message boxes answered by the test: each box is recorded and answered from a
-// script (IDOK once the script has run out).
-struct MessageBoxRecord {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-
-std::vector<MessageBoxRecord>& ShownBoxes();
-std::deque<int>& BoxAnswers();
-// Installs the answering hook and the given fakes as the servers start-up creates;
-// a null fake makes that creation fail with the given result.
+// Installs a fresh user answering the boxes (User()) and the given fakes as the
+// servers start-up creates; a null fake makes that creation fail with the given
+// result.
 void InstallSeams(IFileObjects* files, IPrivilegeObject* privileges, HRESULT creationFailure = E_FAIL);
 void RemoveSeams();
+// The user InstallSeams put in force, until RemoveSeams.
+vos_test::FakeUser& User();
 
 // The registry of the process redirected, so the console's fixed key paths land in
 // keys of the test's own.

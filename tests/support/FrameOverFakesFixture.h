@@ -14,7 +14,7 @@
 
 #include "console/app/StringResources.h"
 #include "console/app/VOSApp.h"
-#include "console/frame/MainFrameHost.h"
+#include "console/frame/MainFrameInstance.h"
 #include "console/frame/ProgramSnapins.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
@@ -41,8 +41,6 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        app_test::ShownBoxes().clear();
-        app_test::BoxAnswers().clear();
         app.SetNames("Console title", app.AppName());
         app.SetCurrentGroup("Default");
         app.SetStorageText("Not Active");

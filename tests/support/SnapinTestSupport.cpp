@@ -38,14 +38,6 @@ bool RecordingSite::AddSideBarBand(const char* name, HWND child, SnapinRecord* r
     return true;
 }
 
-int RecordingSite::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-    if (whileBoxIsUp)
-        whileBoxIsUp(boxContext);
-    return IDOK;
-}
-
 HRESULT RecordingSite::CreateFileObjects(IFileObjects** out)
 {
     ++creations;

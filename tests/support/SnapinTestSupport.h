@@ -12,6 +12,7 @@
 #include "outside/IPrivilegeObject.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -23,13 +24,6 @@ namespace snapin_test {
 class RegistryRedirect : public vos_test::RegistryRedirect {
 public:
     RegistryRedirect() : vos_test::RegistryRedirect("snapins") {}
-};
-
-struct ShownBox {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
 };
 
 struct AddedBand {
@@ -49,12 +43,10 @@ public:
     // CreateFileObjects: the default (COM) when true, else a failure counted here.
     bool realServers = false;
     int creations = 0;
-    std::vector<ShownBox> boxes;
     std::vector<AddedBand> bands;
     std::vector<std::string> debugLines;
-    // Called while each box is up, as the messages a real box's loop dispatches.
-    void (*whileBoxIsUp)(void* context) = nullptr;
-    void* boxContext = nullptr;
+    // Answers the boxes the host shows, in the user's place, while the site lives.
+    vos_test::FakeUser user;
 
     IFileObjects* FileObjects() override { return files; }
     IPrivilegeObject* PrivilegeObject() override { return privileges; }
@@ -63,7 +55,6 @@ public:
     HWND SideBarWindow() override { return sideBar; }
     bool AddSideBarBand(const char* name, HWND child, SnapinRecord* record) override;
     std::string CurrentGroup() override { return group; }
-    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     HRESULT CreateFileObjects(IFileObjects** out) override;
     void DebugOutput(const char* text) override { debugLines.emplace_back(text); }
 };

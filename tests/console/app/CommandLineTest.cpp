@@ -144,7 +144,7 @@ TEST_F(CommandLineTest, EachCommandLineMakesItsCallsAndGivesItsAnswer)
         EXPECT_EQ(c.noSeh, app.NoSEH());
         // Every fresh object is released by the code that made it.
         EXPECT_EQ(1u, files.refs);
-        EXPECT_TRUE(app_test::ShownBoxes().empty());
+        EXPECT_TRUE(app_test::User().told.empty());
     }
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 using app_test::FakeFileObjects;
-using app_test::ShownBoxes;
 
 class GroupCheckTest : public ::testing::Test {
 protected:
@@ -47,7 +46,7 @@ TEST_F(GroupCheckTest, ExistingGroupIsKeptAndStoredWithItsNul)
     app.VerifyLastGroup(true);
     EXPECT_EQ("Sales", app.CurrentGroup());
     EXPECT_EQ(std::string("Sales\0", 6), StoredLastGroup());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_EQ(1, files.groupManager.freeListCalls);
 }
 
@@ -61,7 +60,7 @@ TEST_F(GroupCheckTest, GroupThatDiffersOnlyInCaseCountsAsMissing)
     const std::vector<std::string> calls = {"EnumGroups", "GetDefaultGroup(260)", "ResolveGroup(null,null,259)"};
     EXPECT_EQ(calls, files.groupManager.calls);
     // The resolved group differs only in case: no question.
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 }
 
 TEST_F(GroupCheckTest, MissingGroupIsReplacedByTheDefaultGroup)
@@ -118,15 +117,15 @@ TEST_F(GroupCheckTest, DifferentGroupOfTheWindowsUserIsOfferedAndTakenOnYes)
     const QuestionCase cases[] = {{"yes", IDYES, "Marketing"}, {"no", IDNO, "Sales"}};
     for (const QuestionCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ShownBoxes().clear();
-        app_test::BoxAnswers() = {c.answer};
+        app_test::User().told.clear();
+        app_test::User().answers = {c.answer};
         files.groupManager.resolvedGroup = "Marketing";
         app.SetCurrentGroup("Sales");
         app.VerifyLastGroup(true);
         EXPECT_EQ(c.expectedGroup, app.CurrentGroup());
         EXPECT_EQ(std::string(c.expectedGroup) + '\0', StoredLastGroup());
-        ASSERT_EQ(1u, ShownBoxes().size());
-        const app_test::MessageBoxRecord& box = ShownBoxes()[0];
+        ASSERT_EQ(1u, app_test::User().told.size());
+        const vos_test::ToldBox& box = app_test::User().told[0];
         // The language module's texts frame the names; without a module they are empty.
         EXPECT_NE(std::string::npos, box.text.find(" alice "));
         EXPECT_NE(std::string::npos, box.text.find(" (Sales).\n"));
@@ -142,11 +141,11 @@ TEST_F(GroupCheckTest, QuestionNamesNoneWhenTheWindowsUserIsUnknown)
 {
     files.windowsUserResult = E_FAIL;
     files.groupManager.resolvedGroup = "Marketing";
-    app_test::BoxAnswers() = {IDNO};
+    app_test::User().answers = {IDNO};
     std::string group = "Sales";
     app.ConfirmGroupForUser(group);
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_NE(std::string::npos, ShownBoxes()[0].text.find(" None "));
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_NE(std::string::npos, app_test::User().told[0].text.find(" None "));
 }
 
 TEST_F(GroupCheckTest, NoPromptAsksNothing)
@@ -155,7 +154,7 @@ TEST_F(GroupCheckTest, NoPromptAsksNothing)
     app.SetCurrentGroup("Sales");
     app.VerifyLastGroup(false);
     EXPECT_EQ("Sales", app.CurrentGroup());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 }
 
 TEST_F(GroupCheckTest, StorageTextFollowsTheStorageType)

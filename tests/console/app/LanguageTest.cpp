@@ -12,8 +12,6 @@
 
 namespace {
 
-using app_test::ShownBoxes;
-
 struct PathCase {
     unsigned long language;
     bool pathRead;
@@ -58,15 +56,15 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     registry.SetUserValue("Path", REG_BINARY, empty.path().c_str(), static_cast<DWORD>(empty.path().size() + 1));
     CVOSApp app;
     app.InitLanguage();
-    ASSERT_EQ(2u, ShownBoxes().size());
-    EXPECT_EQ("Error: Unable to load resource dll.", ShownBoxes()[0].text);
-    EXPECT_EQ("Error...", ShownBoxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_SYSTEMMODAL), ShownBoxes()[0].type);
+    ASSERT_EQ(2u, app_test::User().told.size());
+    EXPECT_EQ("Error: Unable to load resource dll.", app_test::User().told[0].text);
+    EXPECT_EQ("Error...", app_test::User().told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_SYSTEMMODAL), app_test::User().told[0].type);
     EXPECT_EQ("Failure Loading The Required Language Dll.\n\nPlease Contact Kestrane For Support.",
-              ShownBoxes()[1].text);
-    EXPECT_EQ("Dunmgr -- Dll Load Error --2", ShownBoxes()[1].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[1].type);
-    EXPECT_EQ(GetDesktopWindow(), ShownBoxes()[1].owner);
+              app_test::User().told[1].text);
+    EXPECT_EQ("Dunmgr -- Dll Load Error --2", app_test::User().told[1].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), app_test::User().told[1].type);
+    EXPECT_EQ(GetDesktopWindow(), app_test::User().told[1].owner);
     EXPECT_EQ("", app.Title());
     EXPECT_EQ("", app.AppName());
     EXPECT_EQ(nullptr, AppString(13));
@@ -74,13 +72,13 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
 
     // Without "Path" the module comes from the program's own folder, whatever the
     // current directory holds.
-    ShownBoxes().clear();
+    app_test::User().told.clear();
     ASSERT_TRUE(SetCurrentDirectoryA(empty.path().c_str()));
     handles::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kUserSettingsKey, 0, KEY_ALL_ACCESS, key.receive()));
     RegDeleteValueA(key.get(), "Path");
     app.InitLanguage();
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_EQ("Velmora Ostrelle", app.Title());
     EXPECT_EQ("Kestrane Dunmarrow", app.AppName());
     EXPECT_EQ(ProgramFolder() + "qv6eng.dll", StringSource().ModulePath());
@@ -92,21 +90,21 @@ TEST_F(LanguageTest, MissingModuleIsReportedThenTheProgramFolderServesTheTexts)
     // The group question in the module's words.
     app.UseServers(&files, app.Privileges());
     files.groupManager.resolvedGroup = "Marketing";
-    app_test::BoxAnswers() = {IDNO};
+    app_test::User().answers = {IDNO};
     std::string group = "Sales";
     app.ConfirmGroupForUser(group);
-    ASSERT_EQ(1u, ShownBoxes().size());
+    ASSERT_EQ(1u, app_test::User().told.size());
     EXPECT_EQ("User alice is not a member of the group currently being viewed/editted (Sales).\n"
               "Do you wish to change to group Marketing?",
-              ShownBoxes()[0].text);
-    EXPECT_EQ("Question...", ShownBoxes()[0].caption);
+              app_test::User().told[0].text);
+    EXPECT_EQ("Question...", app_test::User().told[0].caption);
 
     // A group that cannot be resolved is the module's default group.
-    ShownBoxes().clear();
+    app_test::User().told.clear();
     files.groupManager.resolveResult = E_FAIL;
     app.ConfirmGroupForUser(group);
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_NE(std::string::npos, ShownBoxes()[0].text.find("change to group Default?"));
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_NE(std::string::npos, app_test::User().told[0].text.find("change to group Default?"));
     app.UseServers(nullptr, app.Privileges());
 }
 

@@ -169,14 +169,14 @@ TEST_F(LogLinesTest, PrivilegeServerFailuresAreLogged)
     ASSERT_FALSE(app.CreatePrivilegeObject());
     EXPECT_EQ((Lines{"Error loading privilege data."}), reader.WaitForLines(1));
     // The stored users that do not load are also told (PrivilegesTest).
-    app_test::ShownBoxes().clear();
+    app_test::User().told.clear();
 
     reader.Clear();
     app.UseServers(app.FileObjects(), nullptr);
     app_test::InstallSeams(&files, nullptr);
     ASSERT_FALSE(app.CreatePrivilegeObject());
     EXPECT_EQ((Lines{"Error creating privilege object."}), reader.WaitForLines(1));
-    EXPECT_TRUE(app_test::ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 }
 
 TEST_F(LogLinesTest, RunningCopyIsTraced)

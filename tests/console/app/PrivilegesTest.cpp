@@ -14,7 +14,6 @@ namespace {
 
 using app_test::FakeFileObjects;
 using app_test::FakePrivilegeObject;
-using app_test::ShownBoxes;
 
 struct ExpectedRow {
     LONG id;
@@ -110,7 +109,7 @@ TEST_F(PrivilegeSetupTest, CreateLoadsTheDataFileThenRegistersTheConsoleAndItsRo
     ASSERT_EQ(13u, privileges.registered.size());
     for (std::size_t i = 0; i < privileges.registered.size(); ++i)
         EXPECT_EQ(RowBytes(kExpectedRows[i]), BytesOf(privileges.registered[i])) << "row " << i;
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 }
 
 TEST_F(PrivilegeSetupTest, ServerThatCannotBeCreatedFailsWithoutAMessage)
@@ -118,7 +117,7 @@ TEST_F(PrivilegeSetupTest, ServerThatCannotBeCreatedFailsWithoutAMessage)
     app_test::InstallSeams(&files, nullptr, REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(app.CreatePrivilegeObject());
     EXPECT_EQ(nullptr, app.Privileges());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 }
 
 TEST_F(PrivilegeSetupTest, DataFileThatDoesNotLoadSaysSoAndRegistersNothing)
@@ -126,11 +125,11 @@ TEST_F(PrivilegeSetupTest, DataFileThatDoesNotLoadSaysSoAndRegistersNothing)
     privileges.loadResult = E_FAIL;
     EXPECT_FALSE(app.CreatePrivilegeObject());
     EXPECT_TRUE(privileges.registered.empty());
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_EQ(kPrivilegeDataUnreadableText, ShownBoxes()[0].text);
-    EXPECT_EQ(app.Title(), ShownBoxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[0].type);
-    EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_EQ(kPrivilegeDataUnreadableText, app_test::User().told[0].text);
+    EXPECT_EQ(app.Title(), app_test::User().told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), app_test::User().told[0].type);
+    EXPECT_EQ(nullptr, app_test::User().told[0].owner);
 }
 
 TEST_F(PrivilegeSetupTest, MissingFileStorageFailsTheLoad)
@@ -177,20 +176,20 @@ TEST_F(PrivilegeSetupTest, WindowAsksViewThenModifyAndSaysWhatIsRefused)
     HWND owner = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
     for (const WindowCase& c : kWindowCases) {
         SCOPED_TRACE(c.label);
-        ShownBoxes().clear();
+        app_test::User().told.clear();
         privileges.checks.clear();
         privileges.grants = {{kPrivGroups, c.granted}};
         EXPECT_EQ(c.access, CheckWindowPrivilege(&privileges, owner, kPrivGroups));
         EXPECT_EQ(c.checks, privileges.checks);
         if (!c.message) {
-            EXPECT_TRUE(ShownBoxes().empty());
+            EXPECT_TRUE(app_test::User().told.empty());
             continue;
         }
-        ASSERT_EQ(1u, ShownBoxes().size());
-        EXPECT_EQ(owner, ShownBoxes()[0].owner);
-        EXPECT_EQ(c.message, ShownBoxes()[0].text);
-        EXPECT_EQ("Warning", ShownBoxes()[0].caption);
-        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
+        ASSERT_EQ(1u, app_test::User().told.size());
+        EXPECT_EQ(owner, app_test::User().told[0].owner);
+        EXPECT_EQ(c.message, app_test::User().told[0].text);
+        EXPECT_EQ("Warning", app_test::User().told[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), app_test::User().told[0].type);
     }
 }
 
@@ -201,9 +200,9 @@ TEST_F(PrivilegeSetupTest, ExportAndImportWindowsHaveTheirOwnReadOnlyNotes)
               CheckWindowPrivilege(&privileges, nullptr, kPrivExportFiles, kExportReadOnlyNoteText));
     EXPECT_EQ(WindowAccess::ReadOnly,
               CheckWindowPrivilege(&privileges, nullptr, kPrivImportFiles, kImportReadOnlyNoteText));
-    ASSERT_EQ(2u, ShownBoxes().size());
-    EXPECT_EQ("Please note that you do not have access to export files.", ShownBoxes()[0].text);
-    EXPECT_EQ("Please note that you do not have access to import files.", ShownBoxes()[1].text);
+    ASSERT_EQ(2u, app_test::User().told.size());
+    EXPECT_EQ("Please note that you do not have access to export files.", app_test::User().told[0].text);
+    EXPECT_EQ("Please note that you do not have access to import files.", app_test::User().told[1].text);
 }
 
 TEST_F(PrivilegeSetupTest, CommandAsksForUseAndRefusesWithAMessageOwnedByTheFrame)
@@ -211,13 +210,13 @@ TEST_F(PrivilegeSetupTest, CommandAsksForUseAndRefusesWithAMessageOwnedByTheFram
     HWND frame = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x5678));
     privileges.grants = {{kPrivChangePassword, 4}};
     EXPECT_TRUE(CheckCommandPrivilege(&privileges, frame, kPrivChangePassword));
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_FALSE(CheckCommandPrivilege(&privileges, frame, kPrivDisableAllSecurity));
     EXPECT_EQ((std::vector<std::string>{"10/10/4/0", "10/9/4/0"}), privileges.checks);
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_EQ(frame, ShownBoxes()[0].owner);
-    EXPECT_EQ("You do not have access to perform the requested operation.", ShownBoxes()[0].text);
-    EXPECT_EQ("Warning", ShownBoxes()[0].caption);
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_EQ(frame, app_test::User().told[0].owner);
+    EXPECT_EQ("You do not have access to perform the requested operation.", app_test::User().told[0].text);
+    EXPECT_EQ("Warning", app_test::User().told[0].caption);
 }
 
 TEST(PrivilegeCheckTest, MissingServerIsARefusal)

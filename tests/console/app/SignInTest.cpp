@@ -83,7 +83,7 @@ TEST_F(SignInTest, ThreeFailuresEndWithoutAMessageAndLeaveLastUserAlone)
     std::vector<BYTE> stored;
     DWORD type = 0;
     EXPECT_FALSE(registry.GetUserValue("LastUser", &stored, &type));
-    EXPECT_TRUE(app_test::ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_TRUE(app.UserName().empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(SignInTest, CancelEndsAtOnce)
     privileges.signIns = {E_ACCESSDENIED, E_ABORT, S_OK};
     EXPECT_FALSE(app.AuthenticateUser());
     EXPECT_EQ(2u, privileges.offeredUsers.size());
-    EXPECT_TRUE(app_test::ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 }
 
 } // namespace

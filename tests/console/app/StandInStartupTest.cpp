@@ -17,8 +17,6 @@
 
 namespace {
 
-using app_test::ShownBoxes;
-
 class StandInStartupTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -32,10 +30,6 @@ protected:
         // Only the message boxes are answered by the test; both servers are real.
         app_test::InstallSeams(nullptr, nullptr);
         ResetAppSeams();
-        CurrentAppSeams().messageBox = [](HWND owner, const char* text, const char* caption, UINT type) {
-            ShownBoxes().push_back({owner, text, caption, type});
-            return IDOK;
-        };
         // The file-objects stand-in's settings: a local folder of this test.
         handles::RegKey settings;
         ASSERT_EQ(ERROR_SUCCESS,
@@ -73,7 +67,7 @@ TEST_F(StandInStartupTest, FirstStartMakesTheFirstUserAndTheDefaultGroup)
     EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_EQ("Not Active", app.StorageText());
     EXPECT_TRUE(app.NetworkUp());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 
     // The group exists now and is the default group.
     IGroupManager* groups = nullptr;
@@ -112,7 +106,7 @@ TEST_F(StandInStartupTest, WrongPasswordThreeTimesEndsStartupWithoutAMessage)
     second.SetNames(second.Title(), app.AppName() + " second");
     ASSERT_TRUE(SetEnvironmentVariableA("VOS_PRIVILEGE_SCRIPT", "ok:admin:wrong"));
     EXPECT_FALSE(second.InitInstance());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     second.Shutdown();
 }
 
@@ -123,19 +117,17 @@ TEST_F(StandInStartupTest, FailedConnectionTestsAskUntilTheUserCancels)
     const DWORD failures = 10;
     RegSetValueExA(settings.get(), "FailConnectionTests", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&failures),
                    sizeof failures);
-    CurrentAppSeams().messageBox = [](HWND owner, const char* text, const char* caption, UINT type) {
-        ShownBoxes().push_back({owner, text, caption, type});
-        return ShownBoxes().size() < 3 ? IDRETRY : IDCANCEL;
-    };
+    app_test::User().answers = {IDRETRY, IDRETRY};
+    app_test::User().answer = IDCANCEL;
     EXPECT_FALSE(app.InitInstance());
-    ASSERT_EQ(3u, ShownBoxes().size());
+    ASSERT_EQ(3u, app_test::User().told.size());
     EXPECT_EQ("At least one service is not yet loaded and ready or Quorvane server is not responding.  Temporarily "
               "switching access method.",
-              ShownBoxes()[0].text);
-    EXPECT_EQ("Primary and alternate access methods not yet ready.", ShownBoxes()[1].text);
-    EXPECT_EQ("Primary and alternate access methods not yet ready.", ShownBoxes()[2].text);
-    EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), ShownBoxes()[2].type);
-    EXPECT_EQ("Velmora Ostrelle", ShownBoxes()[2].caption);
+              app_test::User().told[0].text);
+    EXPECT_EQ("Primary and alternate access methods not yet ready.", app_test::User().told[1].text);
+    EXPECT_EQ("Primary and alternate access methods not yet ready.", app_test::User().told[2].text);
+    EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), app_test::User().told[2].type);
+    EXPECT_EQ("Velmora Ostrelle", app_test::User().told[2].caption);
     app.Shutdown();
 }
 

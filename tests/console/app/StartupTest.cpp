@@ -15,7 +15,6 @@ namespace {
 
 using app_test::FakeFileObjects;
 using app_test::FakePrivilegeObject;
-using app_test::ShownBoxes;
 
 constexpr char kSwitchingText[] =
     "At least one service is not yet loaded and ready or Quorvane server is not responding.  Temporarily "
@@ -52,11 +51,11 @@ TEST_F(StartupTest, FileObjectsThatCannotBeCreatedEndStartupWithItsMessage)
 {
     app_test::InstallSeams(nullptr, &privileges, REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(app.InitInstance());
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_EQ("Error initializing file objects", ShownBoxes()[0].text);
-    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
-    EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), ShownBoxes()[0].type);
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_EQ("Error initializing file objects", app_test::User().told[0].text);
+    EXPECT_EQ("Console title", app_test::User().told[0].caption);
+    EXPECT_EQ(nullptr, app_test::User().told[0].owner);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), app_test::User().told[0].type);
     EXPECT_TRUE(privileges.calls.empty());
     app.Shutdown();
 }
@@ -65,8 +64,8 @@ TEST_F(StartupTest, FileObjectsThatCannotBindEndStartupWithTheSameMessage)
 {
     files.initializeResult = E_FAIL;
     EXPECT_FALSE(app.InitInstance());
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_EQ("Error initializing file objects", ShownBoxes()[0].text);
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_EQ("Error initializing file objects", app_test::User().told[0].text);
     EXPECT_EQ(std::vector<std::string>{"Initialize(null)"}, files.calls);
     app.Shutdown();
     EXPECT_EQ(1u, files.refs);
@@ -76,22 +75,22 @@ TEST_F(StartupTest, FailedFullTestSwitchesAccessAndRetriesUntilTheNormalTestSucc
 {
     files.fullTests = {E_FAIL};
     files.normalTests = {E_FAIL, E_FAIL, S_OK};
-    app_test::BoxAnswers() = {IDOK, IDRETRY, IDRETRY};
+    app_test::User().answers = {IDOK, IDRETRY, IDRETRY};
     privileges.loadResult = E_FAIL; // ends start-up right after the connection, with its own box
     EXPECT_FALSE(app.InitInstance());
 
     const std::vector<std::string> tests = {"Initialize(null)", "TestConnection(1)", "TestConnection(0)",
                                             "TestConnection(0)", "TestConnection(0)"};
     EXPECT_EQ(tests, files.calls);
-    ASSERT_EQ(4u, ShownBoxes().size());
-    EXPECT_EQ(kPrivilegeDataUnreadableText, ShownBoxes()[3].text);
-    EXPECT_EQ(kSwitchingText, ShownBoxes()[0].text);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
+    ASSERT_EQ(4u, app_test::User().told.size());
+    EXPECT_EQ(kPrivilegeDataUnreadableText, app_test::User().told[3].text);
+    EXPECT_EQ(kSwitchingText, app_test::User().told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), app_test::User().told[0].type);
     for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ(kNotReadyText, ShownBoxes()[i].text);
-        EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), ShownBoxes()[i].type);
-        EXPECT_EQ("Console title", ShownBoxes()[i].caption);
-        EXPECT_EQ(nullptr, ShownBoxes()[i].owner);
+        EXPECT_EQ(kNotReadyText, app_test::User().told[i].text);
+        EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), app_test::User().told[i].type);
+        EXPECT_EQ("Console title", app_test::User().told[i].caption);
+        EXPECT_EQ(nullptr, app_test::User().told[i].owner);
     }
     // The privilege server was reached: the connection questions were over.
     EXPECT_EQ(std::vector<std::string>{"Load(storage,dunmgr.ad,1)"}, privileges.calls);
@@ -102,9 +101,9 @@ TEST_F(StartupTest, CancelInTheConnectionQuestionEndsStartup)
 {
     files.fullTests = {E_FAIL};
     files.normalTests = {E_FAIL, E_FAIL};
-    app_test::BoxAnswers() = {IDOK, IDRETRY, IDCANCEL};
+    app_test::User().answers = {IDOK, IDRETRY, IDCANCEL};
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(3u, ShownBoxes().size());
+    EXPECT_EQ(3u, app_test::User().told.size());
     EXPECT_TRUE(privileges.calls.empty());
     app.Shutdown();
     EXPECT_EQ(1u, files.refs);
@@ -114,7 +113,7 @@ TEST_F(StartupTest, PrivilegeServerFailureEndsStartupWithoutAMessage)
 {
     app_test::InstallSeams(&files, nullptr, REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     app.Shutdown();
     EXPECT_EQ(1u, files.refs);
 }
@@ -123,7 +122,7 @@ TEST_F(StartupTest, CancelledSignInEndsStartupWithoutAMessage)
 {
     privileges.signIns = {E_ABORT};
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     app.Shutdown();
     EXPECT_EQ(1u, privileges.refs);
     EXPECT_EQ(1u, files.refs);
@@ -154,7 +153,7 @@ TEST_F(StartupTest, SecondCopyIsRefusedAndBringsTheRunningFrameForward)
     EXPECT_FALSE(second.InitInstance());
     EXPECT_EQ(frame, GetForegroundWindow());
     // Nothing else happened in the second copy.
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_TRUE(files.calls.empty());
     second.Shutdown();
 
@@ -175,9 +174,9 @@ TEST_F(StartupTest, WholeStartupSignsInChecksTheGroupAndShutsDownCleanly)
     EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_EQ("Not Active", app.StorageText());
     EXPECT_FALSE(app.NetworkUp());
-    ASSERT_EQ(1u, ShownBoxes().size()); // the network-down note
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
-    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
+    ASSERT_EQ(1u, app_test::User().told.size()); // the network-down note
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), app_test::User().told[0].type);
+    EXPECT_EQ("Console title", app_test::User().told[0].caption);
     // The mutex by which the runtime service sees a running console.
     const handles::KernelHandle running(OpenMutexA(SYNCHRONIZE, FALSE, "VOS Running"));
     EXPECT_TRUE(running);

@@ -167,7 +167,7 @@ TEST_F(CloseDuringDropTest, CommandsCloseAndLogOffWaitForTheDropAndTheCloseFollo
     EXPECT_FALSE(during.frameEnabled);
     EXPECT_EQ(0, during.windowsMade) << "no window opened while the drop ran";
     EXPECT_TRUE(during.snapinLog.empty()) << "no snap-in was asked to close or unloaded during the drop";
-    EXPECT_TRUE(app_test::ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     GroupList members;
     ASSERT_EQ(S_OK, files.front.inner->EnumMembers("Clerks", &members));
     int stored = 0;

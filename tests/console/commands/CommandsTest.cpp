@@ -36,21 +36,13 @@ constexpr char kClerk[] = "Clerk";
 constexpr char kClerkPassword[] = "clerk-pass-77";
 constexpr char kTitle[] = "Velmora Ostrelle";
 
-// Boxes shown through AppMessageBox, answered by the test.
-struct Box {
+// A program the commands started: the verb and file as the text.
+struct Launch {
     HWND owner;
     std::string text;
     std::string caption;
     UINT type;
 };
-std::vector<Box> g_boxes;
-int g_boxAnswer = IDOK;
-
-int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    g_boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-    return g_boxAnswer;
-}
 
 // The stand-in privilege server behind a recorder of what the commands ask of it.
 class RecordingPrivileges : public vos_test::PrivilegeObjectStub {
@@ -128,9 +120,6 @@ protected:
         SnapinHostTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_boxes.clear();
-        g_boxAnswer = IDOK;
-        CurrentAppSeams().messageBox = &RecordBox;
         site.realServers = true;
         ASSERT_TRUE(peer.Start(kRuntimeServicePort))
             << "port " << kRuntimeServicePort << ": error " << peer.LastError();
@@ -197,20 +186,20 @@ protected:
 
     void ExpectAccessRefusal()
     {
-        ASSERT_EQ(1u, g_boxes.size());
-        EXPECT_EQ(frame.handle(), g_boxes[0].owner);
-        EXPECT_EQ(kAccessDeniedText, g_boxes[0].text);
-        EXPECT_EQ("Warning", g_boxes[0].caption);
-        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), g_boxes[0].type);
+        ASSERT_EQ(1u, site.user.told.size());
+        EXPECT_EQ(frame.handle(), site.user.told[0].owner);
+        EXPECT_EQ(kAccessDeniedText, site.user.told[0].text);
+        EXPECT_EQ("Warning", site.user.told[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), site.user.told[0].type);
     }
 
     void ExpectOneBox(const char* text, UINT type)
     {
-        ASSERT_EQ(1u, g_boxes.size());
-        EXPECT_EQ(frame.handle(), g_boxes[0].owner);
-        EXPECT_EQ(text, g_boxes[0].text);
-        EXPECT_EQ(kTitle, g_boxes[0].caption);
-        EXPECT_EQ(type, g_boxes[0].type);
+        ASSERT_EQ(1u, site.user.told.size());
+        EXPECT_EQ(frame.handle(), site.user.told[0].owner);
+        EXPECT_EQ(text, site.user.told[0].text);
+        EXPECT_EQ(kTitle, site.user.told[0].caption);
+        EXPECT_EQ(type, site.user.told[0].type);
     }
 
     void ExpectSettingsChangedNotice()
@@ -228,7 +217,7 @@ protected:
     RecordingPrivileges recorder;
     vos_test::FakeConsole console;
     FrameCommandTargets targets{console};
-    std::vector<Box> launched;
+    std::vector<Launch> launched;
 };
 
 // Each command that stands for one action, refused: the refusal and nothing else.
@@ -279,7 +268,7 @@ TEST_F(FrameCommandsTest, RefusedCommandsAskOnlyTheirOwnPrivilegeAtTheActionLeve
     EXPECT_EQ((std::vector<std::string>{"check 10 10 4 refused", "check 10 9 4 refused", "check 10 8 4 refused",
                                         "check 10 7 2 refused", "check 10 7 1 refused"}),
               recorder.calls);
-    EXPECT_EQ(4u, g_boxes.size());
+    EXPECT_EQ(4u, site.user.told.size());
 }
 
 // Password change: the privilege component's answer decides the message.
@@ -307,7 +296,7 @@ TEST_P(PasswordCommandTest, ShowsTheOutcome)
     EXPECT_EQ("check 10 10 4 granted", recorder.calls[0]);
     EXPECT_EQ("password Clerk", recorder.calls[1]);
     if (c.text == nullptr)
-        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_TRUE(site.user.told.empty());
     else
         ExpectOneBox(c.text, c.type);
 }
@@ -332,7 +321,7 @@ TEST_F(FrameCommandsTest, UserManagerIsReadOnlyWhenOnlyViewIsGrantedAndSavesNoth
     EXPECT_EQ((std::vector<std::string>{"check 10 7 2 refused", "check 10 7 1 granted",
                                         "users Velmora Ostrelle Users read-only"}),
               recorder.calls);
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(FrameCommandsTest, EditableUserManagerSavesTheUsersOnlyWhenItSucceeded)
@@ -352,7 +341,7 @@ TEST_F(FrameCommandsTest, EditableUserManagerSavesTheUsersOnlyWhenItSucceeded)
                                             "save dunmgr.ad"}),
                   recorder.calls);
     }
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(FrameCommandsTest, EditableUserManagerSaysSoWhenTheUsersCannotBeSaved)
@@ -362,9 +351,9 @@ TEST_F(FrameCommandsTest, EditableUserManagerSaysSoWhenTheUsersCannotBeSaved)
     ScriptedAnswer answer("ok");
     EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_MANAGE_USERS));
     EXPECT_EQ("save dunmgr.ad", recorder.calls.back());
-    ASSERT_EQ(1u, g_boxes.size());
-    EXPECT_EQ(kUsersSaveErrorText, g_boxes[0].text);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), g_boxes[0].type);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ(kUsersSaveErrorText, site.user.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), site.user.told[0].type);
 }
 
 TEST_F(FrameCommandsTest, DisablingSecurityAsksFirstAndDoesNothingOnNo)
@@ -373,7 +362,7 @@ TEST_F(FrameCommandsTest, DisablingSecurityAsksFirstAndDoesNothingOnNo)
     LoadAndInitialise();
     SignInClerkWith({{kPrivDisableAllSecurity, PrivilegeUse}});
     ASSERT_EQ(S_OK, files->SetSecurityEnabled(TRUE));
-    g_boxAnswer = IDNO;
+    site.user.answer = IDNO;
 
     EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY));
 
@@ -392,11 +381,11 @@ TEST_F(FrameCommandsTest, DisablingSecurityOnYesTellsEverySnapinAndTheRuntimeSer
     LoadAndInitialise();
     SignInClerkWith({{kPrivDisableAllSecurity, PrivilegeUse}});
     ASSERT_EQ(S_OK, files->SetSecurityEnabled(TRUE));
-    g_boxAnswer = IDYES;
+    site.user.answer = IDYES;
 
     EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY));
 
-    EXPECT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(1u, site.user.told.size());
     EXPECT_FALSE(SecurityEnabled());
     EXPECT_EQ(Lines({"A 19 0", "B 19 0"}), snapins.TakeLog());
     ExpectSettingsChangedNotice();
@@ -411,7 +400,7 @@ TEST_F(FrameCommandsTest, EnablingSecurityNeverAsks)
 
     EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_DISABLE_SECURITY));
 
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
     EXPECT_TRUE(SecurityEnabled());
     EXPECT_EQ(Lines({"A 19 1"}), snapins.TakeLog());
     ExpectSettingsChangedNotice();
@@ -429,7 +418,7 @@ TEST_F(FrameCommandsTest, SaveAsksEverySnapinAndTellsTheRuntimeService)
     EXPECT_EQ((std::vector<std::string>{"check 10 1 2 granted"}), recorder.calls);
     EXPECT_EQ(Lines({"A 12", "B 12"}), snapins.TakeLog());
     ExpectSettingsChangedNotice();
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(FrameCommandsTest, RefusedSaveReachesNoSnapin)
@@ -440,8 +429,8 @@ TEST_F(FrameCommandsTest, RefusedSaveReachesNoSnapin)
     EXPECT_TRUE(RunFrameCommand(targets, ID_FILE_SAVE_SETTINGS));
     EXPECT_TRUE(snapins.TakeLog().empty());
     EXPECT_EQ(0u, peer.ReceivedCount());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ(kAccessDeniedText, site.boxes[0].text);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ(kAccessDeniedText, site.user.told[0].text);
 }
 
 TEST_F(FrameCommandsTest, OnlineUpdateStartsTheUpdateProgramFromTheConsolesFolder)
@@ -452,7 +441,7 @@ TEST_F(FrameCommandsTest, OnlineUpdateStartsTheUpdateProgramFromTheConsolesFolde
     ASSERT_EQ(1u, launched.size());
     EXPECT_EQ(frame.handle(), launched[0].owner);
     EXPECT_EQ("open C:\\Program Files\\Kestrane\\VOS\\KRCUpdStub.exe", launched[0].text);
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(FrameCommandsTest, OnlineUpdateRunsTheRealProgram)
@@ -557,7 +546,7 @@ TEST_F(FrameCommandsTest, OtherIdsAreLeftToDefaultHandling)
 {
     for (WORD id : {WORD{40009}, WORD{40010}, WORD{50000}, WORD{0xFF00}, WORD{0x22}, WORD{0x9C20}})
         EXPECT_FALSE(RunFrameCommand(targets, id)) << id;
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 } // namespace

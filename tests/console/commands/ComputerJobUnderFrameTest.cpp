@@ -193,7 +193,7 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_NETWORK_COMPUTER_MANAGER, 0), 0);
     CComputerMgrWnd& manager = frame.ComputerManager();
     ASSERT_TRUE(manager.isWindow());
-    const ui::ListViewCtrl& computers = manager.ComputersList();
+    const ui::ListViewCtrl& computers = manager.Views().Computers().List();
     ASSERT_EQ(kComputers, computers.itemCount());
 
     struct During {
@@ -241,12 +241,12 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
         computers_test::Settle();
         ASSERT_EQ(kComputers, static_cast<int>(computers.selectedCount()));
         long restart = 0;
-        for (const SchemaItem& item : manager.SchemaItems()) {
+        for (const SchemaItem& item : manager.Binding().SchemaItems()) {
             if (std::string(item.name) == "Restart Computer")
                 restart = item.schema_id;
         }
         ASSERT_NE(0, restart);
-        manager.AssignOperation(computers, static_cast<UINT>(restart));
+        manager.Assignment().Run(computers, static_cast<UINT>(restart));
     } else {
         SetFocus(computers);
         computers_test::PressKey(computers, VK_HOME);
@@ -256,8 +256,8 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
         while (PeekMessageA(&msg, manager.handle(), 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
         ASSERT_EQ(kComputers, static_cast<int>(computers.selectedCount()));
-        app_test::BoxAnswers() = {IDYES};
-        computers_test::ClickToolbarButton(manager.Toolbar(CComputerMgrWnd::kComputersView),
+        app_test::User().answers = {IDYES};
+        computers_test::ClickToolbarButton(manager.Bands().Toolbar(CComputerMgrWnd::kComputersView),
                                            CComputerMgrWnd::kCmdDeleteComputer);
     }
     hooked->beforeWrite = nullptr;
@@ -278,15 +278,15 @@ TEST_P(ComputerJobUnderFrameTest, FrameMessagesWaitForTheJobAndTheCloseFollowsIt
         EXPECT_EQ(static_cast<size_t>(kComputers), names.size());
         for (int i = 0; i < kComputers; ++i)
             EXPECT_EQ(1u, Operations(i)) << Name(i);
-        EXPECT_TRUE(app_test::ShownBoxes().empty());
+        EXPECT_TRUE(app_test::User().told.empty());
     } else {
         EXPECT_EQ(kCancelAtWrite, during.writes);
         ASSERT_EQ(static_cast<size_t>(kComputers - kCancelAtWrite), names.size());
         EXPECT_EQ(Name(kCancelAtWrite), names.front());
-        ASSERT_EQ(2u, app_test::ShownBoxes().size());
+        ASSERT_EQ(2u, app_test::User().told.size());
         EXPECT_EQ("40 of the 200 computers were deleted; Cancel was pressed before PC-1040.\n\nThe other computers "
                   "are still in the computer list.",
-                  app_test::ShownBoxes()[1].text);
+                  app_test::User().told[1].text);
     }
 
     // Back in the top-level loop the close that waited goes ahead.

@@ -16,9 +16,6 @@
 
 namespace {
 
-using app_test::BoxAnswers;
-using app_test::ShownBoxes;
-
 constexpr WORD kFirstGroup = 50000;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line)
@@ -72,10 +69,10 @@ TEST_F(FrameCommandRouteTest, GroupSwitchVetoedByASnapinSaysSoAndKeepsTheGroup)
 
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(kFirstGroup + 1, 0), 0);
 
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_EQ("Unable to change group at this time.", ShownBoxes()[0].text);
-    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), ShownBoxes()[0].type);
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_EQ("Unable to change group at this time.", app_test::User().told[0].text);
+    EXPECT_EQ("Console title", app_test::User().told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), app_test::User().told[0].type);
     EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_EQ(paneBefore, GroupPane());
     const std::vector<std::string> log = samples.TakeLog();
@@ -99,12 +96,12 @@ TEST_P(GroupSwitchSaveQuestionTest, UnsavedSettingsAreOfferedFirst)
     samples.Set("A", "Answer20", 1);
     privileges.grants[kPrivModifySecuritySettings] = PrivilegeModify;
     CreateWithSnapin();
-    BoxAnswers().push_back(c.answer);
+    app_test::User().answers.push_back(c.answer);
 
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(kFirstGroup + 1, 0), 0);
 
-    ASSERT_GE(ShownBoxes().size(), 1u);
-    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), ShownBoxes()[0].type);
+    ASSERT_GE(app_test::User().told.size(), 1u);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), app_test::User().told[0].type);
     const std::vector<std::string> log = samples.TakeLog();
     EXPECT_EQ(c.saved, Contains(log, "A 12"));
     EXPECT_EQ(c.switched, Contains(log, "A 11 Sales"));
@@ -135,7 +132,7 @@ TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames
     EXPECT_EQ("Default", app.CurrentGroup());
     EXPECT_TRUE(frame.handedOn.empty());
     EXPECT_TRUE(samples.TakeLog().empty());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 
     // The same ids from the menu (no control) are the frame's.
     SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(ID_FILE_SAVE_SETTINGS, 0), 0);

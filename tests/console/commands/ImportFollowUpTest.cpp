@@ -132,7 +132,7 @@ TEST_F(ImportFollowUpTest, CommandsCloseAndLogOffDuringTheSignInWaitForTheImport
         }
         during.frameStayed = IsWindow(frameWindow) != FALSE;
         during.otherWindows = OtherWindows(frameWindow);
-        during.boxes = app_test::ShownBoxes().size();
+        during.boxes = app_test::User().told.size();
         during.snapinLog = samples.TakeLog();
     };
 
@@ -166,7 +166,7 @@ TEST_F(ImportFollowUpTest, CommandsCloseAndLogOffDuringTheSignInWaitForTheImport
     EXPECT_EQ("Clerk", app.UserName());
     EXPECT_EQ(std::vector<std::string>{"Default"}, groupsSet);
     EXPECT_TRUE(frameAtSetGroup);
-    EXPECT_TRUE(app_test::ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     ASSERT_TRUE(IsWindow(frameWindow));
 
     // Back in the top-level loop the close that waited goes ahead.

@@ -25,6 +25,7 @@
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "tests/support/FakeConsole.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
@@ -58,12 +59,6 @@ public:
     }
 };
 
-struct Box {
-    std::string text;
-    std::string caption;
-    UINT type = 0;
-};
-
 class TestSite;
 
 // The console's own progress window, watched: each step counts, runs the modal hook
@@ -82,10 +77,17 @@ private:
 
 class TestSite : public ComputerMgrSite {
 public:
+    TestSite()
+    {
+        user.answer = IDYES;
+        user.whileUp = [this](const vos_test::ToldBox&) { WhileModal(); };
+    }
+
     bool snapinMode = false;
 
-    std::vector<Box> boxes;
-    int boxAnswer = IDYES;
+    // Answers the boxes in the user's place while the site lives: Yes unless a test
+    // says otherwise, each box a modal step.
+    vos_test::FakeUser user;
 
     // Answers of the popups, in order (0 when they run out); the texts of each popup's
     // top-level items are kept.
@@ -111,12 +113,6 @@ public:
     }
 
     bool SnapinMode() override { return snapinMode; }
-    int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override
-    {
-        boxes.push_back({text, caption, type});
-        WhileModal();
-        return boxAnswer;
-    }
     int TrackPopupMenu(HWND, HMENU menu, UINT, int, int) override
     {
         std::vector<std::string> items;
@@ -266,7 +262,7 @@ protected:
 
     long SchemaIdOf(const char* name) const
     {
-        for (const SchemaItem& item : window->SchemaItems()) {
+        for (const SchemaItem& item : window->Binding().SchemaItems()) {
             if (std::string(item.name) == name)
                 return item.schema_id;
         }

@@ -71,18 +71,18 @@ TEST_F(ComputerMgrTest, OpensOnTheComputerViewWithItsBandAndFirstTab)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
-    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_TRUE(wnd.Binding().IsBound());
     EXPECT_EQ(0, wnd.Tabs().currentSelection());
-    EXPECT_EQ(CComputerMgrWnd::kComputersView, wnd.VisibleView());
-    ASSERT_EQ(3u, wnd.ReBar().bandCount());
-    EXPECT_FALSE(BandHidden(wnd.ReBar(), 0));
-    EXPECT_TRUE(BandHidden(wnd.ReBar(), 1));
-    EXPECT_TRUE(BandHidden(wnd.ReBar(), 2));
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    EXPECT_EQ(CComputerMgrWnd::kComputersView, wnd.Views().Visible());
+    ASSERT_EQ(3u, wnd.Bands().ReBar().bandCount());
+    EXPECT_FALSE(BandHidden(wnd.Bands().ReBar(), 0));
+    EXPECT_TRUE(BandHidden(wnd.Bands().ReBar(), 1));
+    EXPECT_TRUE(BandHidden(wnd.Bands().ReBar(), 2));
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
     EXPECT_EQ((std::vector<std::string>{"10/12/4/0", "10/13/4/0", "10/14/4/0"}), privileges.checks);
-    EXPECT_EQ(nullptr, wnd.StatusLine());
+    EXPECT_EQ(nullptr, wnd.StatusLine().handle());
     // Only Refresh is enabled until a row is selected.
-    const ui::ToolBarCtrl toolbar(wnd.Toolbar(0));
+    const ui::ToolBarCtrl toolbar(wnd.Bands().Toolbar(0));
     EXPECT_TRUE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdRefresh));
     EXPECT_FALSE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdDeleteComputer));
     EXPECT_EQ(-1, toolbar.commandToIndex(CComputerMgrWnd::kCmdAssignOperation));
@@ -100,9 +100,9 @@ TEST_F(ComputerMgrTest, SecondShowBringsTheSameWindowForward)
 TEST_F(ComputerMgrTest, BindingAgainKeepsOneStoredItemPerBuiltInRecord)
 {
     CComputerMgrWnd& wnd = Open();
-    const std::vector<SchemaItem> first = wnd.SchemaItems();
+    const std::vector<SchemaItem> first = wnd.Binding().SchemaItems();
     ASSERT_EQ(S_OK, wnd.BindComputerList());
-    const std::vector<SchemaItem> second = wnd.SchemaItems();
+    const std::vector<SchemaItem> second = wnd.Binding().SchemaItems();
     ASSERT_EQ(first.size(), second.size());
     // The fifteen built-in items and the store's own "Last Checkin".
     EXPECT_EQ(16u, second.size());
@@ -120,7 +120,7 @@ TEST_F(ComputerMgrTest, BindingStoresEveryBuiltInRecordWhole)
     for (int i = 0; i < kBuiltInSchemaItemCount; ++i) {
         SCOPED_TRACE(builtIn[i].name);
         const SchemaItem* stored = nullptr;
-        for (const SchemaItem& item : wnd.SchemaItems()) {
+        for (const SchemaItem& item : wnd.Binding().SchemaItems()) {
             if (item.type == builtIn[i].type && item.app_id == builtIn[i].app_id && item.id == builtIn[i].id)
                 stored = &item;
         }
@@ -142,12 +142,12 @@ TEST_F(ComputerMgrTest, ComputerViewShowsValuesAndEmptyCells)
     CComputerMgrWnd& wnd = Open();
 
     std::vector<std::string> headings{"Computer"};
-    for (const SchemaItem& item : wnd.SchemaItems()) {
+    for (const SchemaItem& item : wnd.Binding().SchemaItems()) {
         if (item.type == SchemaItemSysInfo)
             headings.emplace_back(item.name);
     }
     EXPECT_EQ(9u, headings.size());
-    EXPECT_EQ(headings, Headings(wnd.ComputersList()));
+    EXPECT_EQ(headings, Headings(wnd.Views().Computers().List()));
 
     const auto column = [&](const char* heading) {
         for (size_t i = 0; i < headings.size(); ++i) {
@@ -156,7 +156,7 @@ TEST_F(ComputerMgrTest, ComputerViewShowsValuesAndEmptyCells)
         }
         return -1;
     };
-    const auto rows = Rows(wnd.ComputersList());
+    const auto rows = Rows(wnd.Views().Computers().List());
     ASSERT_EQ(2u, rows.size());
     EXPECT_EQ("WKS-1", rows[0][0]);
     EXPECT_EQ("Windows 11", rows[0][static_cast<size_t>(column("Operating System"))]);
@@ -170,9 +170,9 @@ TEST_F(ComputerMgrTest, ValueWithoutNulIsReadOnlyAsFarAsItsSize)
     const char value[4] = {'A', 'B', 'C', 'D'};
     ASSERT_EQ(S_OK, list->SetSysInfo("WKS-1", kServer, 10, reinterpret_cast<const BYTE*>(value), 3));
     CComputerMgrWnd& wnd = Open();
-    const auto headings = Headings(wnd.ComputersList());
+    const auto headings = Headings(wnd.Views().Computers().List());
     const auto at = std::find(headings.begin(), headings.end(), "Computer Make") - headings.begin();
-    EXPECT_EQ("ABC", wnd.ComputersList().itemText(0, static_cast<int>(at)));
+    EXPECT_EQ("ABC", wnd.Views().Computers().List().itemText(0, static_cast<int>(at)));
 }
 
 // A computer list that cannot read the values of one computer.
@@ -204,13 +204,13 @@ TEST_P(UnreadableValueTable, UnreadableValueShowsNA)
     FilesHandingOut handing(unreadable);
     console.files = &handing;
     CComputerMgrWnd& wnd = Open();
-    const auto headings = Headings(wnd.ComputersList());
+    const auto headings = Headings(wnd.Views().Computers().List());
     ASSERT_EQ(9u, headings.size());
     const size_t os = static_cast<size_t>(std::find(headings.begin(), headings.end(), "Operating System") -
                                           headings.begin());
     // Twice: a cell the snap-in mode could not read stays "N/A" when asked again.
     for (int pass = 0; pass < 2; ++pass) {
-        const auto rows = Rows(wnd.ComputersList());
+        const auto rows = Rows(wnd.Views().Computers().List());
         ASSERT_EQ(2u, rows.size());
         EXPECT_EQ("WKS-1", rows[0][0]);
         EXPECT_EQ("WKS-2", rows[1][0]);
@@ -235,7 +235,7 @@ TEST_F(ComputerMgrTest, SortingByColumnsAndDirections)
     SetValue("A-wks", kServer, 5, "windows");
     SetValue("c-wks", kServer, 5, "Windows");
     CComputerMgrWnd& wnd = Open();
-    const auto headings = Headings(wnd.ComputersList());
+    const auto headings = Headings(wnd.Views().Computers().List());
     const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
 
     struct Step {
@@ -255,18 +255,18 @@ TEST_F(ComputerMgrTest, SortingByColumnsAndDirections)
     for (const Step& step : steps) {
         if (step.click >= 0) {
             NMLISTVIEW click{};
-            click.hdr.hwndFrom = wnd.ComputersList();
+            click.hdr.hwndFrom = wnd.Views().Computers().List();
             click.hdr.idFrom = CComputerMgrWnd::kComputersListId;
             click.hdr.code = LVN_COLUMNCLICK;
             click.iItem = -1;
             click.iSubItem = step.click;
             wnd.send(WM_NOTIFY, CComputerMgrWnd::kComputersListId, reinterpret_cast<LPARAM>(&click));
         } else if (step.click == -1) {
-            wnd.RefreshComputers();
+            wnd.Views().Computers().Refresh();
         }
-        EXPECT_EQ(step.column, wnd.SortColumn());
-        EXPECT_EQ(step.descending, wnd.SortDescending());
-        std::vector<std::string> names = Column(wnd.ComputersList(), 0);
+        EXPECT_EQ(step.column, wnd.Views().Computers().SortColumn());
+        EXPECT_EQ(step.descending, wnd.Views().Computers().SortDescending());
+        std::vector<std::string> names = Column(wnd.Views().Computers().List(), 0);
         if (step.column == os && !step.descending) {
             // Equal texts keep no defined order between them.
             EXPECT_EQ("b-wks", names[0]);
@@ -283,21 +283,21 @@ TEST_F(ComputerMgrTest, DeleteAsksWithTheNamesThenDeletesOnYesOnly)
     for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
         ASSERT_EQ(S_OK, list->AddComputer(name));
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0, 2});
+    Select(wnd.Views().Computers().List(), {0, 2});
 
-    site.boxAnswer = IDNO;
-    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Toolbar(0));
-    ASSERT_EQ(1u, site.boxes.size());
+    site.user.answer = IDNO;
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Bands().Toolbar(0));
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
               "Operations and Disabled Security Schedules:\n\nWKS-1, WKS-3\n\nAre you sure you want to continue?",
-              site.boxes[0].text);
-    EXPECT_EQ("Computer Manager", site.boxes[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), site.boxes[0].type);
-    EXPECT_EQ(3, wnd.ComputersList().itemCount());
+              site.user.told[0].text);
+    EXPECT_EQ("Computer Manager", site.user.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), site.user.told[0].type);
+    EXPECT_EQ(3, wnd.Views().Computers().List().itemCount());
 
-    site.boxAnswer = IDYES;
-    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Toolbar(0));
-    EXPECT_EQ((std::vector<std::string>{"WKS-2"}), Column(wnd.ComputersList(), 0));
+    site.user.answer = IDYES;
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer, wnd.Bands().Toolbar(0));
+    EXPECT_EQ((std::vector<std::string>{"WKS-2"}), Column(wnd.Views().Computers().List(), 0));
     long handle = 0;
     ASSERT_EQ(S_OK, list->BeginComputers(&handle));
     char name[260] = "";
@@ -311,10 +311,10 @@ TEST_F(ComputerMgrTest, DeleteWithNothingSelectedAsksAndDeletesNothing)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
-    wnd.DeleteSelectedComputers(wnd.ComputersList());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_NE(std::string::npos, site.boxes[0].text.find(":\n\n\n\nAre you sure"));
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    wnd.Deletion().Run(wnd.Views().Computers().List());
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_NE(std::string::npos, site.user.told[0].text.find(":\n\n\n\nAre you sure"));
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
 }
 
 struct PrivilegeCase {
@@ -332,19 +332,20 @@ TEST_P(PrivilegeTable, RefusedPrivilegeDisablesItsCommands)
     privileges.granted[c.refused] = false;
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
-    EXPECT_EQ(c.deleteEnabled, ui::ToolBarCtrl(wnd.Toolbar(0)).isButtonEnabled(CComputerMgrWnd::kCmdDeleteComputer));
-    EXPECT_EQ(c.operationsEnabled, IsWindowEnabled(wnd.OperationsList()) != FALSE);
-    EXPECT_EQ(c.schedulesEnabled, IsWindowEnabled(wnd.SchedulesList()) != FALSE);
+    Select(wnd.Views().Computers().List(), {0});
+    EXPECT_EQ(c.deleteEnabled,
+              ui::ToolBarCtrl(wnd.Bands().Toolbar(0)).isButtonEnabled(CComputerMgrWnd::kCmdDeleteComputer));
+    EXPECT_EQ(c.operationsEnabled, IsWindowEnabled(wnd.Views().Operations().List()) != FALSE);
+    EXPECT_EQ(c.schedulesEnabled, IsWindowEnabled(wnd.Views().Schedules().List()) != FALSE);
 
-    handles::Menu menu(wnd.BuildComputersMenu());
+    handles::Menu menu(wnd.Menus().BuildComputersMenu());
     const UINT state = GetMenuState(menu.get(), CComputerMgrWnd::kMenuDeleteComputers, MF_BYCOMMAND);
     EXPECT_EQ(!c.deleteEnabled, (state & MF_GRAYED) != 0);
     menu.reset();
 
     // Even when asked directly, a refused delete asks nothing and deletes nothing.
-    wnd.DeleteSelectedComputers(wnd.ComputersList());
-    EXPECT_EQ(c.deleteEnabled ? 1u : 0u, site.boxes.size());
+    wnd.Deletion().Run(wnd.Views().Computers().List());
+    EXPECT_EQ(c.deleteEnabled ? 1u : 0u, site.user.told.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Privileges, PrivilegeTable,
@@ -357,90 +358,91 @@ TEST_F(ComputerMgrTest, StorageSettingsChangeInAnyCaseReloadsAllViews)
     CComputerMgrWnd& wnd = Open();
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
     wnd.ShowView(CComputerMgrWnd::kSchedulesView, true);
-    ASSERT_EQ(1, wnd.ComputersList().itemCount());
-    ASSERT_EQ(2, wnd.OperationsList().itemCount());
-    ASSERT_EQ(2, wnd.SchedulesList().itemCount());
+    ASSERT_EQ(1, wnd.Views().Computers().List().itemCount());
+    ASSERT_EQ(2, wnd.Views().Operations().List().itemCount());
+    ASSERT_EQ(2, wnd.Views().Schedules().List().itemCount());
     ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
 
     wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("OtherSettings"));
     wnd.send(WM_SETTINGCHANGE, 0, 0);
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
 
     wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("krcstoragesettings"));
-    EXPECT_EQ(2, wnd.ComputersList().itemCount());
-    EXPECT_EQ(4, wnd.OperationsList().itemCount());
-    EXPECT_EQ(4, wnd.SchedulesList().itemCount());
+    EXPECT_EQ(2, wnd.Views().Computers().List().itemCount());
+    EXPECT_EQ(4, wnd.Views().Operations().List().itemCount());
+    EXPECT_EQ(4, wnd.Views().Schedules().List().itemCount());
 }
 
 TEST_F(ComputerMgrTest, WithoutAComputerListTheWindowOpensEmptyAndSaysWhy)
 {
     console.files = nullptr;
     CComputerMgrWnd& wnd = Open();
-    EXPECT_FALSE(wnd.IsBound());
-    ASSERT_NE(nullptr, wnd.StatusLine());
-    EXPECT_NE(FALSE, IsWindowVisible(wnd.StatusLine()));
+    EXPECT_FALSE(wnd.Binding().IsBound());
+    ASSERT_NE(nullptr, wnd.StatusLine().handle());
+    EXPECT_NE(FALSE, IsWindowVisible(wnd.StatusLine().handle()));
     char text[200] = "";
-    GetWindowTextA(wnd.StatusLine(), text, sizeof(text));
+    GetWindowTextA(wnd.StatusLine().handle(), text, sizeof(text));
     EXPECT_STREQ("The computer list could not be opened (error 0x80004003). Check the storage location, then refresh.",
                  text);
-    EXPECT_EQ(0, wnd.ComputersList().itemCount());
+    EXPECT_EQ(0, wnd.Views().Computers().List().itemCount());
     for (int view : {1, 2, 0})
         wnd.ShowView(view, true);
     for (WORD command : {CComputerMgrWnd::kCmdRefresh, CComputerMgrWnd::kCmdDeleteComputer,
                          CComputerMgrWnd::kCmdDeleteOperation, CComputerMgrWnd::kCmdDeleteSchedule,
                          CComputerMgrWnd::kCmdCreateSchedule, CComputerMgrWnd::kCmdModifySchedule})
         wnd.RunToolbarCommand(command);
-    EXPECT_EQ(0, wnd.OperationsList().itemCount());
+    EXPECT_EQ(0, wnd.Views().Operations().List().itemCount());
 
     // The storage comes back: the next reload finds it and the note goes.
     console.files = files;
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("KRCStorageSettings"));
-    EXPECT_TRUE(wnd.IsBound());
-    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine()));
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+    EXPECT_TRUE(wnd.Binding().IsBound());
+    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine().handle()));
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
 }
 
 TEST_F(ComputerMgrTest, EveryRefreshAsksAgainForAComputerListThatWasAway)
 {
     console.files = nullptr;
     CComputerMgrWnd& wnd = Open();
-    ASSERT_FALSE(wnd.IsBound());
+    ASSERT_FALSE(wnd.Binding().IsBound());
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
 
     // The storage is back without a change of its settings: the note says to refresh.
     console.files = files;
     wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
-             reinterpret_cast<LPARAM>(wnd.Toolbar(CComputerMgrWnd::kComputersView)));
-    EXPECT_TRUE(wnd.IsBound());
-    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine()));
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+             reinterpret_cast<LPARAM>(wnd.Bands().Toolbar(CComputerMgrWnd::kComputersView)));
+    EXPECT_TRUE(wnd.Binding().IsBound());
+    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine().handle()));
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
     EXPECT_NE(0, SchemaIdOf("Restart Computer"));
 
     // The Refresh of each context menu as well.
     const auto lose = [&] {
         console.files = nullptr;
         wnd.BindComputerList();
-        ASSERT_FALSE(wnd.IsBound());
+        ASSERT_FALSE(wnd.Binding().IsBound());
         console.files = files;
     };
     lose();
     site.popupAnswers = {CComputerMgrWnd::kMenuRefreshComputers};
-    NMHDR click{wnd.ComputersList().handle(), CComputerMgrWnd::kComputersListId, static_cast<UINT>(NM_RCLICK)};
+    NMHDR click{wnd.Views().Computers().List().handle(), CComputerMgrWnd::kComputersListId,
+                static_cast<UINT>(NM_RCLICK)};
     wnd.send(WM_NOTIFY, CComputerMgrWnd::kComputersListId, reinterpret_cast<LPARAM>(&click));
-    EXPECT_TRUE(wnd.IsBound());
+    EXPECT_TRUE(wnd.Binding().IsBound());
 
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
     lose();
-    wnd.RunOperationsMenuCommand(wnd.OperationsList(), CComputerMgrWnd::kMenuRefreshOperations);
-    EXPECT_TRUE(wnd.IsBound());
-    EXPECT_EQ(2, wnd.OperationsList().itemCount());
+    wnd.Menus().RunOperationsMenuCommand(wnd.Views().Operations().List(), CComputerMgrWnd::kMenuRefreshOperations);
+    EXPECT_TRUE(wnd.Binding().IsBound());
+    EXPECT_EQ(2, wnd.Views().Operations().List().itemCount());
 
     wnd.ShowView(CComputerMgrWnd::kSchedulesView, true);
     lose();
-    wnd.RunScheduleMenuCommand(4);
-    EXPECT_TRUE(wnd.IsBound());
-    EXPECT_EQ(2, wnd.SchedulesList().itemCount());
+    wnd.Views().Schedules().RunMenuCommand(4);
+    EXPECT_TRUE(wnd.Binding().IsBound());
+    EXPECT_EQ(2, wnd.Views().Schedules().List().itemCount());
 }
 
 TEST_F(ComputerMgrTest, RefreshButtonRefreshesTheViewOfItsBand)
@@ -448,19 +450,20 @@ TEST_F(ComputerMgrTest, RefreshButtonRefreshesTheViewOfItsBand)
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
-    ASSERT_EQ(2, wnd.OperationsList().itemCount());
+    ASSERT_EQ(2, wnd.Views().Operations().List().itemCount());
     ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
 
     wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
-             reinterpret_cast<LPARAM>(wnd.Toolbar(CComputerMgrWnd::kOperationsView)));
-    EXPECT_EQ(4, wnd.OperationsList().itemCount());
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
+             reinterpret_cast<LPARAM>(wnd.Bands().Toolbar(CComputerMgrWnd::kOperationsView)));
+    EXPECT_EQ(4, wnd.Views().Operations().List().itemCount());
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
 }
 
 TEST_F(ComputerMgrTest, EveryViewDeletesItsRowsWithoutANotificationPerRow)
 {
     CComputerMgrWnd& wnd = Open();
-    for (const ui::ListViewCtrl* view : {&wnd.ComputersList(), &wnd.OperationsList(), &wnd.SchedulesList()}) {
+    for (const ui::ListViewCtrl* view :
+         {&wnd.Views().Computers().List(), &wnd.Views().Operations().List(), &wnd.Views().Schedules().List()}) {
         NMLISTVIEW note{};
         note.hdr.hwndFrom = view->handle();
         note.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(view->handle()));
@@ -479,8 +482,8 @@ TEST_F(ComputerMgrTest, HeadingRowsDrawAnAmpersandOfTheComputerName)
     ASSERT_GT(whole, BoldTextWidth("WW") + 2);
     for (int view : {CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
         wnd.ShowView(view, true);
-        const ui::ListViewCtrl& grouped = view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
-                                                                                   : wnd.SchedulesList();
+        const ui::ListViewCtrl& grouped = view == CComputerMgrWnd::kOperationsView ? wnd.Views().Operations().List()
+                                                                                   : wnd.Views().Schedules().List();
         ASSERT_EQ("W&W", grouped.itemText(0, 0));
         const int drawn = DrawnWidth(grouped, 0, 2);
         EXPECT_GE(drawn, whole - 1) << "view " << view;
@@ -493,20 +496,20 @@ TEST_F(ComputerMgrTest, SnapinModeAsksForCellsAndOffersAssignOnBandZero)
     site.snapinMode = true;
     SetValue("WKS-1", kServer, 5, "Windows 11");
     CComputerMgrWnd& wnd = Open();
-    const ui::ToolBarCtrl toolbar(wnd.Toolbar(0));
+    const ui::ToolBarCtrl toolbar(wnd.Bands().Toolbar(0));
     EXPECT_EQ(0, toolbar.commandToIndex(CComputerMgrWnd::kCmdAssignOperation));
     EXPECT_EQ(CComputerMgrWnd::kOperationsToolbarId, static_cast<UINT>(toolbar.id()));
     EXPECT_FALSE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdAssignOperation));
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     EXPECT_TRUE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdAssignOperation));
 
-    const auto headings = Headings(wnd.ComputersList());
+    const auto headings = Headings(wnd.Views().Computers().List());
     ASSERT_FALSE(headings.empty());
     EXPECT_EQ("Computer Name", headings[0]);
     const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
     const int mac = static_cast<int>(std::find(headings.begin(), headings.end(), "MAC Address") - headings.begin());
-    EXPECT_EQ("Windows 11", wnd.ComputersList().itemText(0, os));
-    EXPECT_EQ("", wnd.ComputersList().itemText(0, mac));
+    EXPECT_EQ("Windows 11", wnd.Views().Computers().List().itemText(0, os));
+    EXPECT_EQ("", wnd.Views().Computers().List().itemText(0, mac));
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(ListsAtScaleTest, ThousandsOfComputersSortByEveryColumnBothWays)
 {
     const auto expected = LoadMany(3012);
     CComputerMgrWnd& wnd = Open();
-    const ui::ListViewCtrl& view = wnd.ComputersList();
+    const ui::ListViewCtrl& view = wnd.Views().Computers().List();
     ASSERT_EQ(3012, view.itemCount());
     ASSERT_TRUE(InOrder(RowsInValueOrder(view), 0, false)) << "as opened";
 
@@ -169,8 +169,8 @@ TEST_F(ListsAtScaleTest, ThousandsOfComputersSortByEveryColumnBothWays)
             ClickHeading(view, shown);
             Settle();
             SCOPED_TRACE(headings[static_cast<size_t>(shown)] + (descending ? " descending" : " ascending"));
-            EXPECT_EQ(shown, wnd.SortColumn());
-            EXPECT_EQ(descending, wnd.SortDescending());
+            EXPECT_EQ(shown, wnd.Views().Computers().SortColumn());
+            EXPECT_EQ(descending, wnd.Views().Computers().SortDescending());
             const auto rows = RowsInValueOrder(view);
             ASSERT_EQ(expected.size(), rows.size());
             EXPECT_TRUE(InOrder(rows, column, descending));
@@ -187,7 +187,7 @@ TEST_F(ListsAtScaleTest, ThousandsOfComputersSortByEveryColumnBothWays)
         }
     }
     // The order holds through a refresh.
-    wnd.RefreshComputers();
+    wnd.Views().Computers().Refresh();
     EXPECT_TRUE(InOrder(RowsInValueOrder(view), std::size(kValueColumns), true));
 }
 
@@ -196,7 +196,7 @@ TEST_F(ListsAtScaleTest, SnapinModeSortsThousandsByTheValuesItReads)
     site.snapinMode = true;
     const auto expected = LoadMany(2000);
     CComputerMgrWnd& wnd = Open();
-    const ui::ListViewCtrl& view = wnd.ComputersList();
+    const ui::ListViewCtrl& view = wnd.Views().Computers().List();
     ASSERT_EQ(2000, view.itemCount());
     const std::vector<std::string> headings = Headings(view);
     const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
@@ -205,7 +205,7 @@ TEST_F(ListsAtScaleTest, SnapinModeSortsThousandsByTheValuesItReads)
         for (int click = 0; click < 2; ++click) {
             ClickHeading(view, column);
             Settle();
-            const bool descending = wnd.SortDescending();
+            const bool descending = wnd.Views().Computers().SortDescending();
             SCOPED_TRACE(headings[static_cast<size_t>(column)] + (descending ? " descending" : " ascending"));
             std::vector<std::vector<std::string>> rows;
             for (int row = 0; row < view.itemCount(); ++row) {
@@ -240,11 +240,11 @@ TEST_P(SelectionTable, EachKeyOfTheUserWorksTheButtonsOutOnce)
     LoadMany(400, false);
     CComputerMgrWnd& wnd = Open();
     wnd.ShowView(c.view, true);
-    const ui::ListViewCtrl& view = c.view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
-                                                                              : wnd.SchedulesList();
+    const ui::ListViewCtrl& view = c.view == CComputerMgrWnd::kOperationsView ? wnd.Views().Operations().List()
+                                                                              : wnd.Views().Schedules().List();
     ASSERT_EQ(800, view.itemCount());
     SetFocus(view);
-    HWND toolbar = wnd.Toolbar(c.view);
+    HWND toolbar = wnd.Bands().Toolbar(c.view);
     int enabling = 0;
     ASSERT_TRUE(SetWindowSubclass(toolbar, CountEnabling, 1, reinterpret_cast<DWORD_PTR>(&enabling)));
 
@@ -287,21 +287,21 @@ TEST_F(ListsAtScaleTest, DeleteQuestionNamesTheFirstComputersAndCountsTheRest)
 {
     LoadMany(1200, false);
     CComputerMgrWnd& wnd = Open();
-    const ui::ListViewCtrl& view = wnd.ComputersList();
+    const ui::ListViewCtrl& view = wnd.Views().Computers().List();
     SelectEveryRow(view);
     ASSERT_EQ(1200, view.selectedCount());
     std::string first20;
     for (int row = 0; row < 20; ++row)
         first20 += (row == 0 ? "" : ", ") + view.itemText(row, 0);
 
-    site.boxAnswer = IDNO;
-    ClickToolbarButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    site.user.answer = IDNO;
+    ClickToolbarButton(wnd.Bands().Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
     Settle();
-    ASSERT_EQ(1u, site.boxes.size());
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_EQ("This will remove the following computer(s) from the Computer Manager, including any Pending "
               "Operations and Disabled Security Schedules:\n\n" +
                   first20 + "\n...and 1180 more\n\nAre you sure you want to continue?",
-              site.boxes[0].text);
+              site.user.told[0].text);
     EXPECT_EQ(1200, view.itemCount());
 }
 
@@ -309,17 +309,17 @@ TEST_F(ListsAtScaleTest, YesDeletesEverySelectedComputerNamedOrCounted)
 {
     LoadMany(25, false);
     CComputerMgrWnd& wnd = Open();
-    const ui::ListViewCtrl& view = wnd.ComputersList();
+    const ui::ListViewCtrl& view = wnd.Views().Computers().List();
     SelectEveryRow(view);
     Press(view, VK_UP, {VK_SHIFT});
     ASSERT_EQ(24, view.selectedCount());
     const std::string kept = view.itemText(24, 0);
     const std::string lastNamed = view.itemText(19, 0);
-    ClickToolbarButton(wnd.Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
+    ClickToolbarButton(wnd.Bands().Toolbar(CComputerMgrWnd::kComputersView), CComputerMgrWnd::kCmdDeleteComputer);
     Settle();
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_NE(std::string::npos, site.boxes[0].text.find(", " + lastNamed + "\n...and 4 more\n\nAre"))
-        << site.boxes[0].text;
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_NE(std::string::npos, site.user.told[0].text.find(", " + lastNamed + "\n...and 4 more\n\nAre"))
+        << site.user.told[0].text;
     EXPECT_EQ((std::vector<std::string>{kept}), std::vector<std::string>{view.itemText(0, 0)});
     EXPECT_EQ(1, view.itemCount());
 }
@@ -329,7 +329,7 @@ TEST_F(ListsAtScaleTest, OneLongValueWidensItsColumnToHalfTheScreenAtMost)
     LoadMany(50);
     SetValue("pc-00008", kServerApplicationId, 6, std::string(5003, 'W'));
     CComputerMgrWnd& wnd = Open();
-    const ui::ListViewCtrl& view = wnd.ComputersList();
+    const ui::ListViewCtrl& view = wnd.Views().Computers().List();
     const std::vector<std::string> headings = Headings(view);
     const int user = static_cast<int>(std::find(headings.begin(), headings.end(), "Current User") - headings.begin());
     const int make = static_cast<int>(std::find(headings.begin(), headings.end(), "Computer Make") - headings.begin());

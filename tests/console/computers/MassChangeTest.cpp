@@ -181,7 +181,7 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
     FilesHandingOut handing(refusing);
     console.files = &handing;
     site.cancelAfterStep = c.cancelAfter;
-    site.boxAnswer = IDYES;
+    site.user.answer = IDYES;
 
     CComputerMgrWnd& wnd = Open();
     const int view = ViewOf(c.job);
@@ -189,11 +189,11 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
         RECT tab{};
         wnd.Tabs().send(TCM_GETITEMRECT, static_cast<WPARAM>(view), reinterpret_cast<LPARAM>(&tab));
         ClickAt(wnd.Tabs(), tab);
-        ASSERT_EQ(view, wnd.VisibleView());
+        ASSERT_EQ(view, wnd.Views().Visible());
     }
-    const ui::ListViewCtrl& shown = view == CComputerMgrWnd::kComputersView ? wnd.ComputersList()
-        : view == CComputerMgrWnd::kOperationsView                          ? wnd.OperationsList()
-                                                                            : wnd.SchedulesList();
+    const ui::ListViewCtrl& shown = view == CComputerMgrWnd::kComputersView ? wnd.Views().Computers().List()
+        : view == CComputerMgrWnd::kOperationsView                          ? wnd.Views().Operations().List()
+                                                                            : wnd.Views().Schedules().List();
     SetFocus(shown);
     PressKey(shown, VK_HOME);
     PressKey(shown, VK_END, {VK_SHIFT});
@@ -204,25 +204,25 @@ TEST_P(MassChangeTable, StopsWhereCancelledOrRefusedAndSaysHowFarItGot)
     refusing.refuseAt = c.refuseAt;
     if (c.job == Job::kAssign)
         site.popupAnswers = {static_cast<int>(SchemaIdOf("Restart Computer"))};
-    ClickToolbarButton(wnd.Toolbar(view), ButtonOf(c.job));
+    ClickToolbarButton(wnd.Bands().Toolbar(view), ButtonOf(c.job));
     Settle();
 
     ASSERT_TRUE(wnd.isWindow());
     EXPECT_EQ(c.progress ? std::vector<int>{c.computers} : std::vector<int>{}, site.progressCounts);
     // Deleting computers asks first; the box after it, if any, tells how far it got.
     const size_t asked = c.job == Job::kDeleteComputers ? 1 : 0;
-    ASSERT_GE(site.boxes.size(), asked);
-    ASSERT_LE(site.boxes.size(), asked + 1);
-    const std::string told = site.boxes.size() > asked ? site.boxes.back().text : "";
+    ASSERT_GE(site.user.told.size(), asked);
+    ASSERT_LE(site.user.told.size(), asked + 1);
+    const std::string told = site.user.told.size() > asked ? site.user.told.back().text : "";
     EXPECT_EQ(c.box, told);
     if (!told.empty()) {
-        EXPECT_EQ("Computer Manager", site.boxes.back().caption);
+        EXPECT_EQ("Computer Manager", site.user.told.back().caption);
     }
     for (int i = 0; i < c.computers; ++i)
         EXPECT_EQ(i < c.done, Changed(c.job, i)) << Name(i);
     // The view shows the store as the change left it.
     if (c.job == Job::kDeleteComputers) {
-        EXPECT_EQ(c.computers - c.done, wnd.ComputersList().itemCount());
+        EXPECT_EQ(c.computers - c.done, wnd.Views().Computers().List().itemCount());
     }
 }
 

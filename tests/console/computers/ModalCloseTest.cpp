@@ -46,20 +46,20 @@ TEST_F(ComputerMgrTest, ClosingTheWindowDuringAnyModalStepOfAnAssignmentStoresNo
     for (const ClosingCase& c : cases) {
         SCOPED_TRACE(c.step);
         CComputerMgrWnd& wnd = Open();
-        ASSERT_EQ(1, wnd.ComputersList().itemCount());
-        SetFocus(wnd.ComputersList());
-        wnd.ComputersList().send(WM_KEYDOWN, VK_HOME, 0);
-        ASSERT_EQ(1, wnd.ComputersList().selectedCount());
+        ASSERT_EQ(1, wnd.Views().Computers().List().itemCount());
+        SetFocus(wnd.Views().Computers().List());
+        wnd.Views().Computers().List().send(WM_KEYDOWN, VK_HOME, 0);
+        ASSERT_EQ(1, wnd.Views().Computers().List().selectedCount());
 
         site.programFile = c.program != nullptr ? c.program : setup;
         site.popupAnswers = {static_cast<int>(SchemaIdOf(c.operation))};
-        site.boxes.clear();
+        site.user.told.clear();
         int modalSteps = 0;
         site.duringModal = [&] {
             if (++modalSteps == c.closeAt)
                 CloseWindowFromAModalLoop();
         };
-        NMHDR click{wnd.ComputersList().handle(), CComputerMgrWnd::kComputersListId, NM_RCLICK};
+        NMHDR click{wnd.Views().Computers().List().handle(), CComputerMgrWnd::kComputersListId, NM_RCLICK};
         SendMessageA(wnd.handle(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
         site.duringModal = nullptr;
 
@@ -76,12 +76,12 @@ TEST_F(ComputerMgrTest, ClosingTheWindowUnderTheDeleteQuestionDeletesNothing)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = Open();
-    SetFocus(wnd.ComputersList());
-    wnd.ComputersList().send(WM_KEYDOWN, VK_HOME, 0);
+    SetFocus(wnd.Views().Computers().List());
+    wnd.Views().Computers().List().send(WM_KEYDOWN, VK_HOME, 0);
     site.duringModal = [this] { CloseWindowFromAModalLoop(); };
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteComputer);
     site.duringModal = nullptr;
-    ASSERT_EQ(1u, site.boxes.size());
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(0, StoredOperations(*list, "WKS-1")); // still listed: its operations can be read
 }

@@ -145,7 +145,7 @@ TEST_F(OperationsTest, AssignMenuHasOneSubMenuPerApplicationInNameOrder)
     ASSERT_EQ(S_OK, list->SetSchemaItem(&extra, &id));
 
     CComputerMgrWnd& wnd = Open();
-    const handles::Menu menu(wnd.BuildAssignOperationMenu());
+    const handles::Menu menu(wnd.Assignment().BuildMenu());
     EXPECT_EQ((std::vector<std::string>{"Tarrowen", "Unknown", "Velmora Tervane"}), MenuTexts(menu.get()));
     EXPECT_EQ((std::vector<std::string>{"Scan Now"}), MenuTexts(GetSubMenu(menu.get(), 0)));
     EXPECT_EQ((std::vector<std::string>{"Odd One", "Other Odd One..."}), MenuTexts(GetSubMenu(menu.get(), 1)));
@@ -185,7 +185,7 @@ TEST_F(OperationsTest, AssignMenuShowsAnAmpersandOfAnOperationsName)
     }
 
     CComputerMgrWnd& wnd = Open();
-    const handles::Menu menu(wnd.BuildAssignOperationMenu());
+    const handles::Menu menu(wnd.Assignment().BuildMenu());
     ASSERT_EQ("Tarrowen", MenuTexts(menu.get()).at(0));
     std::vector<std::string> shown;
     for (const std::string& text : MenuTexts(GetSubMenu(menu.get(), 0)))
@@ -200,9 +200,9 @@ TEST_F(OperationsTest, RestartForThreeComputersAddsThreeInNameOrderAndEachIsSent
     for (const char* name : {"WKS-3", "WKS-1", "WKS-2", "WKS-4"})
         AddComputer(name);
     CComputerMgrWnd& wnd = Open();
-    ASSERT_EQ(4, wnd.ComputersList().itemCount());
-    Select(wnd.ComputersList(), {0, 1, 2});
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
+    ASSERT_EQ(4, wnd.Views().Computers().List().itemCount());
+    Select(wnd.Views().Computers().List(), {0, 1, 2});
+    wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
 
     long previous = 0;
     for (const char* name : {"WKS-1", "WKS-2", "WKS-3"}) {
@@ -235,13 +235,13 @@ TEST_F(OperationsTest, GroupedViewHasHeadingsOperationRowsAndPlaceholders)
     AddComputer("WKS-1");
     AddComputer("WKS-2");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
+    Select(wnd.Views().Computers().List(), {0});
+    wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
 
     EXPECT_EQ((std::vector<std::string>{"Computer", "Description", "Application", "Status", "Comments"}),
-              Headings(wnd.OperationsList()));
-    const auto rows = Rows(wnd.OperationsList());
+              Headings(wnd.Views().Operations().List()));
+    const auto rows = Rows(wnd.Views().Operations().List());
     ASSERT_EQ(4u, rows.size());
     EXPECT_EQ((std::vector<std::string>{"WKS-1", "", "", "", ""}), rows[0]);
     // The comment is the store's note on its first send, whose outcome is not this test's.
@@ -249,23 +249,23 @@ TEST_F(OperationsTest, GroupedViewHasHeadingsOperationRowsAndPlaceholders)
               std::vector<std::string>(rows[1].begin(), rows[1].begin() + 4));
     EXPECT_EQ((std::vector<std::string>{"WKS-2", "", "", "", ""}), rows[2]);
     EXPECT_EQ((std::vector<std::string>{"", "(No Pending Operations)", "", "", ""}), rows[3]);
-    EXPECT_EQ(0, wnd.OperationsList().itemData(0));
-    EXPECT_EQ(Stored("WKS-1")[0].id, wnd.OperationsList().itemData(1));
-    EXPECT_EQ(-1, wnd.OperationsList().itemData(3));
+    EXPECT_EQ(0, wnd.Views().Operations().List().itemData(0));
+    EXPECT_EQ(Stored("WKS-1")[0].id, wnd.Views().Operations().List().itemData(1));
+    EXPECT_EQ(-1, wnd.Views().Operations().List().itemData(3));
 }
 
 TEST_F(OperationsTest, HeadingAndTwoRowsOfOneComputerAssignOnce)
 {
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     const UINT restart = static_cast<UINT>(SchemaIdOf("Restart Computer"));
-    wnd.AssignOperation(wnd.ComputersList(), restart);
-    wnd.AssignOperation(wnd.ComputersList(), restart);
+    wnd.Assignment().Run(wnd.Views().Computers().List(), restart);
+    wnd.Assignment().Run(wnd.Views().Computers().List(), restart);
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
-    ASSERT_EQ(3, wnd.OperationsList().itemCount());
-    Select(wnd.OperationsList(), {0, 1, 2});
-    wnd.AssignOperation(wnd.OperationsList(), static_cast<UINT>(SchemaIdOf("Shutdown Computer")));
+    ASSERT_EQ(3, wnd.Views().Operations().List().itemCount());
+    Select(wnd.Views().Operations().List(), {0, 1, 2});
+    wnd.Assignment().Run(wnd.Views().Operations().List(), static_cast<UINT>(SchemaIdOf("Shutdown Computer")));
     EXPECT_EQ(3u, Stored("WKS-1").size());
 }
 
@@ -273,13 +273,13 @@ TEST_F(OperationsTest, TextMessageCarriesTheDialogsTextKindAndOption)
 {
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     site.dialogScript = [](HWND dialog) {
         SetDlgItemTextA(dialog, CTextMsgDlg::kMessageEdit, "Back at 5");
         ClickButton(dialog, CTextMsgDlg::kKind2Radio);
         ChooseCheck(dialog, CTextMsgDlg::kOptionCheck, true);
     };
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
+    wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
     const auto ops = Stored("WKS-1");
     ASSERT_EQ(1u, ops.size());
     const std::vector<BYTE> expected{1, 0, 0, 0, 2, 0,   0,   0,   17,  0,   0,   0,   0,   0,   0, 0, 0, 0, 0,
@@ -288,7 +288,7 @@ TEST_F(OperationsTest, TextMessageCarriesTheDialogsTextKindAndOption)
     EXPECT_EQ("Send Text Message", ops[0].description);
 
     site.dialogCancels = true;
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
+    wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
     EXPECT_EQ(1u, Stored("WKS-1").size());
 }
 
@@ -296,8 +296,8 @@ TEST_F(OperationsTest, UntouchedTextMessageDialogGivesKindOneAndNoText)
 {
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
+    Select(wnd.Views().Computers().List(), {0});
+    wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Send Text Message")));
     const auto ops = Stored("WKS-1");
     ASSERT_EQ(1u, ops.size());
     EXPECT_EQ((std::vector<BYTE>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
@@ -309,9 +309,10 @@ TEST_F(OperationsTest, CopiedProgramIsUploadedWholeAndItsPathIsTheData)
     AddComputer("WKS-1");
     const std::string path = WriteFile("setup.exe", 2 * kUploadChunkBytes + 100);
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     site.programFile = path;
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as Local System")));
+    wnd.Assignment().Run(wnd.Views().Computers().List(),
+                         static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as Local System")));
 
     EXPECT_EQ(ReadWhole(path), ReadWhole(storage.file("setup.exe")));
     const auto ops = Stored("WKS-1");
@@ -321,17 +322,17 @@ TEST_F(OperationsTest, CopiedProgramIsUploadedWholeAndItsPathIsTheData)
     data.push_back(0);
     EXPECT_EQ(data, ops[0].data);
     EXPECT_EQ(8, ops[0].itemId);
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(OperationsTest, ProgramPathIsLaunchedWithoutUpload)
 {
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     site.programFile = "C:\\Tools\\run.exe";
-    wnd.AssignOperation(wnd.ComputersList(),
-                        static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
+    wnd.Assignment().Run(wnd.Views().Computers().List(),
+                         static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
     const auto ops = Stored("WKS-1");
     ASSERT_EQ(1u, ops.size());
     EXPECT_EQ("Launch C:\\Tools\\run.exe", ops[0].description);
@@ -339,8 +340,8 @@ TEST_F(OperationsTest, ProgramPathIsLaunchedWithoutUpload)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(storage.file("run.exe").c_str()));
 
     site.programFile.clear(); // the file dialog cancelled
-    wnd.AssignOperation(wnd.ComputersList(),
-                        static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
+    wnd.Assignment().Run(wnd.Views().Computers().List(),
+                         static_cast<UINT>(SchemaIdOf("Start a program already on remote computer")));
     EXPECT_EQ(1u, Stored("WKS-1").size());
 }
 
@@ -348,15 +349,15 @@ TEST_F(OperationsTest, FailedUploadIsReportedAndAddsNoOperation)
 {
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     const UINT copy = static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user"));
     for (const std::string& path : {programs.file("missing.exe"), WriteFile("empty.exe", 0)}) {
         site.programFile = path;
-        site.boxes.clear();
-        wnd.AssignOperation(wnd.ComputersList(), copy);
-        ASSERT_EQ(1u, site.boxes.size()) << path;
-        EXPECT_EQ(0u, site.boxes[0].text.find("The program " + path + " could not be copied to the storage location"))
-            << site.boxes[0].text;
+        site.user.told.clear();
+        wnd.Assignment().Run(wnd.Views().Computers().List(), copy);
+        ASSERT_EQ(1u, site.user.told.size()) << path;
+        EXPECT_EQ(0u, site.user.told[0].text.find("The program " + path + " could not be copied to the storage location"))
+            << site.user.told[0].text;
         EXPECT_TRUE(Stored("WKS-1").empty());
     }
 }
@@ -395,10 +396,11 @@ TEST_F(OperationsTest, ProgramThatEndsBeforeItsSizeLeavesTheStoredOneAsItWas)
 
     // Through the window: the failure is reported, nothing assigned, nothing replaced.
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     site.programFile = shortFile;
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user")));
-    EXPECT_EQ(1u, site.boxes.size());
+    wnd.Assignment().Run(wnd.Views().Computers().List(),
+                         static_cast<UINT>(SchemaIdOf("Copy EXE or MSI and run as current user")));
+    EXPECT_EQ(1u, site.user.told.size());
     EXPECT_TRUE(Stored("WKS-1").empty());
     EXPECT_TRUE(ReadWhole(earlier) == ReadWhole(stored)) << ReadWhole(stored).size() << " bytes stored";
 }
@@ -408,25 +410,25 @@ TEST_F(OperationsTest, DeleteTakesOnlyOperationRows)
     AddComputer("WKS-1");
     AddComputer("WKS-2");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
+    Select(wnd.Views().Computers().List(), {0});
     const UINT restart = static_cast<UINT>(SchemaIdOf("Restart Computer"));
-    wnd.AssignOperation(wnd.ComputersList(), restart);
-    wnd.AssignOperation(wnd.ComputersList(), restart);
+    wnd.Assignment().Run(wnd.Views().Computers().List(), restart);
+    wnd.Assignment().Run(wnd.Views().Computers().List(), restart);
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
     // WKS-1 heading, two operations, WKS-2 heading, placeholder.
-    ASSERT_EQ(5, wnd.OperationsList().itemCount());
-    const long second = static_cast<long>(wnd.OperationsList().itemData(2));
+    ASSERT_EQ(5, wnd.Views().Operations().List().itemCount());
+    const long second = static_cast<long>(wnd.Views().Operations().List().itemData(2));
 
-    Select(wnd.OperationsList(), {0, 3, 4});
-    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteOperation, wnd.Toolbar(CComputerMgrWnd::kOperationsView));
+    Select(wnd.Views().Operations().List(), {0, 3, 4});
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteOperation, wnd.Bands().Toolbar(CComputerMgrWnd::kOperationsView));
     EXPECT_EQ(2u, Stored("WKS-1").size());
 
-    Select(wnd.OperationsList(), {1});
-    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteOperation, wnd.Toolbar(CComputerMgrWnd::kOperationsView));
+    Select(wnd.Views().Operations().List(), {1});
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteOperation, wnd.Bands().Toolbar(CComputerMgrWnd::kOperationsView));
     const auto left = Stored("WKS-1");
     ASSERT_EQ(1u, left.size());
     EXPECT_EQ(second, left[0].id);
-    EXPECT_EQ(4, wnd.OperationsList().itemCount());
+    EXPECT_EQ(4, wnd.Views().Operations().List().itemCount());
 }
 
 // The drop-down's commands 1131 to 1133 are taken by operations whose schema ids the
@@ -492,10 +494,10 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
         RECT tab{};
         wnd.Tabs().send(TCM_GETITEMRECT, CComputerMgrWnd::kOperationsView, reinterpret_cast<LPARAM>(&tab));
         ClickAt(wnd.Tabs(), tab);
-        ASSERT_EQ(CComputerMgrWnd::kOperationsView, wnd.VisibleView());
+        ASSERT_EQ(CComputerMgrWnd::kOperationsView, wnd.Views().Visible());
     }
     const int view = c.fromComputers ? CComputerMgrWnd::kComputersView : CComputerMgrWnd::kOperationsView;
-    const ui::ListViewCtrl& shown = c.fromComputers ? wnd.ComputersList() : wnd.OperationsList();
+    const ui::ListViewCtrl& shown = c.fromComputers ? wnd.Views().Computers().List() : wnd.Views().Operations().List();
     SetFocus(shown);
     PressKey(shown, VK_HOME);
     PressKey(shown, VK_END, {VK_SHIFT});
@@ -506,7 +508,7 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
     AddComputer("WKS-3");
 
     site.popupAnswers = {static_cast<int>(c.command)};
-    ClickToolbarButton(wnd.Toolbar(view), CComputerMgrWnd::kCmdAssignOperation);
+    ClickToolbarButton(wnd.Bands().Toolbar(view), CComputerMgrWnd::kCmdAssignOperation);
     Settle();
 
     ASSERT_EQ(1u, site.popups.size());
@@ -518,7 +520,7 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
     EXPECT_EQ(c.rowsAfter, shown.itemCount());
     if (c.fromComputers && c.command == CComputerMgrWnd::kMenuDeleteOperations) {
         // Both views that list the computers are read again; nothing is deleted.
-        EXPECT_EQ(6, wnd.OperationsList().itemCount());
+        EXPECT_EQ(6, wnd.Views().Operations().List().itemCount());
     }
 }
 
@@ -539,12 +541,12 @@ TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComput
     AddComputer("WKS-2");
     CComputerMgrWnd& wnd = Open();
     wnd.ShowView(CComputerMgrWnd::kOperationsView, true);
-    handles::Menu bare(wnd.BuildOperationsMenu(wnd.OperationsList()));
+    handles::Menu bare(wnd.Menus().BuildOperationsMenu(wnd.Views().Operations().List()));
     EXPECT_EQ((std::vector<std::string>{"Delete Selected Computers...", "Refresh"}), MenuTexts(bare.get()));
     bare.reset();
 
-    Select(wnd.OperationsList(), {2});
-    handles::Menu full(wnd.BuildOperationsMenu(wnd.OperationsList()));
+    Select(wnd.Views().Operations().List(), {2});
+    handles::Menu full(wnd.Menus().BuildOperationsMenu(wnd.Views().Operations().List()));
     EXPECT_EQ((std::vector<std::string>{"Assign Operation", "", "Delete Operation(s)", "",
                                         "Delete Selected Computers...", "Refresh"}),
               MenuTexts(full.get()));
@@ -552,11 +554,11 @@ TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComput
 
     // Deleting computers from this view names the computer of the selected row and
     // refreshes both views that list computers.
-    wnd.RunOperationsMenuCommand(wnd.OperationsList(), CComputerMgrWnd::kMenuDeleteComputers);
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_NE(std::string::npos, site.boxes[0].text.find("\n\nWKS-2\n\n"));
-    EXPECT_EQ(1, wnd.ComputersList().itemCount());
-    EXPECT_EQ(2, wnd.OperationsList().itemCount());
+    wnd.Menus().RunOperationsMenuCommand(wnd.Views().Operations().List(), CComputerMgrWnd::kMenuDeleteComputers);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_NE(std::string::npos, site.user.told[0].text.find("\n\nWKS-2\n\n"));
+    EXPECT_EQ(1, wnd.Views().Computers().List().itemCount());
+    EXPECT_EQ(2, wnd.Views().Operations().List().itemCount());
 }
 
 TEST_F(OperationsTest, SnapinContextMenuGraysAssignWithoutTheOperationsPrivilege)
@@ -565,11 +567,12 @@ TEST_F(OperationsTest, SnapinContextMenuGraysAssignWithoutTheOperationsPrivilege
     privileges.granted[13] = false;
     AddComputer("WKS-1");
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0});
-    handles::Menu menu(wnd.BuildOperationsMenu(wnd.ComputersList()));
+    Select(wnd.Views().Computers().List(), {0});
+    handles::Menu menu(wnd.Menus().BuildOperationsMenu(wnd.Views().Computers().List()));
     EXPECT_NE(0u, GetMenuState(menu.get(), 0, MF_BYPOSITION) & MF_GRAYED);
     menu.reset();
-    wnd.RunOperationsMenuCommand(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
+    wnd.Menus().RunOperationsMenuCommand(wnd.Views().Computers().List(),
+                                         static_cast<UINT>(SchemaIdOf("Restart Computer")));
     EXPECT_TRUE(Stored("WKS-1").empty());
 }
 

@@ -90,12 +90,12 @@ TEST_F(SchedulesTest, ViewGroupsSchedulesWithTheirTexts)
     CComputerMgrWnd& wnd = OpenSchedules();
     EXPECT_EQ((std::vector<std::string>{"Computer", "Status", "Disable Time", "Enable Time", "Recurrence Pattern",
                                         "Recurrence Range", "Comments"}),
-              Headings(wnd.SchedulesList()));
+              Headings(wnd.Views().Schedules().List()));
     std::string disable, enable, range;
     FormatLocalFileTime(LocalTime(2026, 3, 2, 22, 0, 0), disable, kShortTime);
     FormatLocalFileTime(LocalTime(2026, 3, 2, 23, 30, 0), enable, kShortTime);
     FormatRecurrenceRange(LocalTime(2026, 3, 2, 0, 0, 0), FILETIME{}, range);
-    const auto rows = Rows(wnd.SchedulesList());
+    const auto rows = Rows(wnd.Views().Schedules().List());
     ASSERT_EQ(4u, rows.size());
     EXPECT_EQ("WKS-1", rows[0][0]);
     EXPECT_EQ((std::vector<std::string>{"", "Schedule in Effect", disable, enable, "Every Mon, Wed, and Fri", range,
@@ -103,15 +103,15 @@ TEST_F(SchedulesTest, ViewGroupsSchedulesWithTheirTexts)
               rows[1]);
     EXPECT_EQ("WKS-2", rows[2][0]);
     EXPECT_EQ("(No Disabled Security Scheduled)", rows[3][1]);
-    EXPECT_EQ(id, wnd.SchedulesList().itemData(1));
-    EXPECT_EQ(-1, wnd.SchedulesList().itemData(3));
+    EXPECT_EQ(id, wnd.Views().Schedules().List().itemData(1));
+    EXPECT_EQ(-1, wnd.Views().Schedules().List().itemData(3));
 }
 
 TEST_F(SchedulesTest, NewScheduleAcceptedUnchangedIsDailyInEffectWithoutEnd)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = OpenSchedules();
-    Select(wnd.SchedulesList(), {1});
+    Select(wnd.Views().Schedules().List(), {1});
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdCreateSchedule);
     ASSERT_EQ((std::vector<std::string>{"Disabled Security: WKS-1"}), site.dialogTitles);
     const auto stored = Stored("WKS-1");
@@ -121,7 +121,7 @@ TEST_F(SchedulesTest, NewScheduleAcceptedUnchangedIsDailyInEffectWithoutEnd)
     EXPECT_EQ(0, stored[0].record.recurrence_info);
     EXPECT_EQ(0u, stored[0].record.expire_date.dwLowDateTime | stored[0].record.expire_date.dwHighDateTime);
     EXPECT_EQ("New Downtime Schedule", stored[0].remarks);
-    EXPECT_EQ(2, wnd.SchedulesList().itemCount());
+    EXPECT_EQ(2, wnd.Views().Schedules().List().itemCount());
 }
 
 TEST_F(SchedulesTest, CreateForTwoComputersAddsTheSameScheduleToBoth)
@@ -129,7 +129,7 @@ TEST_F(SchedulesTest, CreateForTwoComputersAddsTheSameScheduleToBoth)
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
     CComputerMgrWnd& wnd = OpenSchedules();
-    Select(wnd.SchedulesList(), {0, 1, 3});
+    Select(wnd.Views().Schedules().List(), {0, 1, 3});
     site.dialogScript = [](HWND dialog) {
         ChooseCheck(dialog, Dlg::kInEffectCheck, false);
         SetPicker(dialog, Dlg::kDisableTimePicker, Time(2026, 5, 1, 8, 15));
@@ -168,7 +168,7 @@ TEST_F(SchedulesTest, CreateWithNothingSelectedAsksForUnknownAndAddsNothing)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = OpenSchedules();
-    wnd.RunScheduleMenuCommand(1);
+    wnd.Views().Schedules().RunMenuCommand(1);
     EXPECT_EQ((std::vector<std::string>{"Disabled Security: Unknown"}), site.dialogTitles);
     EXPECT_TRUE(Stored("WKS-1").empty());
 }
@@ -177,8 +177,8 @@ TEST_F(SchedulesTest, ModifyShowsTheStoredValuesAndReplacesTheSchedule)
 {
     const long id = AddStored("WKS-1", 2, 0x05, "Old");
     CComputerMgrWnd& wnd = OpenSchedules();
-    Select(wnd.SchedulesList(), {1});
-    EXPECT_TRUE(ui::ToolBarCtrl(wnd.Toolbar(2)).isButtonEnabled(CComputerMgrWnd::kCmdModifySchedule));
+    Select(wnd.Views().Schedules().List(), {1});
+    EXPECT_TRUE(ui::ToolBarCtrl(wnd.Bands().Toolbar(2)).isButtonEnabled(CComputerMgrWnd::kCmdModifySchedule));
     bool sawStored = false;
     site.dialogScript = [&](HWND dialog) {
         sawStored = IsDlgButtonChecked(dialog, Dlg::kWeeklyRadio) == BST_CHECKED &&
@@ -204,7 +204,7 @@ TEST_F(SchedulesTest, ModifyShowsTheStoredValuesAndReplacesTheSchedule)
 
     // Cancel changes nothing.
     site.dialogCancels = true;
-    Select(wnd.SchedulesList(), {1});
+    Select(wnd.Views().Schedules().List(), {1});
     wnd.RunToolbarCommand(CComputerMgrWnd::kCmdModifySchedule);
     EXPECT_EQ(stored[0].id, Stored("WKS-1")[0].id);
 }
@@ -214,9 +214,9 @@ TEST_F(SchedulesTest, ModifyWithTwoSelectedEditsTheFirstOnly)
     const long first = AddStored("WKS-1", 1, 0, "First");
     const long second = AddStored("WKS-1", 1, 0, "Second");
     CComputerMgrWnd& wnd = OpenSchedules();
-    Select(wnd.SchedulesList(), {1, 2});
+    Select(wnd.Views().Schedules().List(), {1, 2});
     site.dialogScript = [](HWND dialog) { SetDlgItemTextA(dialog, Dlg::kCommentEdit, "Edited"); };
-    wnd.ModifySchedule();
+    wnd.Views().Schedules().ModifySchedule();
     const auto stored = Stored("WKS-1");
     ASSERT_EQ(2u, stored.size());
     std::map<std::string, long> byRemarks;
@@ -245,8 +245,8 @@ TEST_P(ActivationTable, EnterModifiesExactlyOneSelectedSchedule)
     ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
     CComputerMgrWnd& wnd = OpenSchedules();
     // WKS-1 heading, two schedules, WKS-2 heading, placeholder.
-    ASSERT_EQ(5, wnd.SchedulesList().itemCount());
-    const ui::ListViewCtrl& view = wnd.SchedulesList();
+    ASSERT_EQ(5, wnd.Views().Schedules().List().itemCount());
+    const ui::ListViewCtrl& view = wnd.Views().Schedules().List();
     SetFocus(view);
     PressKey(view, VK_HOME);
     bool shifted = false;
@@ -295,24 +295,24 @@ TEST_F(SchedulesTest, DeleteTakesOnlyScheduleRows)
     const long gone = AddStored("WKS-1", 1, 0, "Drop");
     ASSERT_EQ(S_OK, list->AddComputer("WKS-2"));
     CComputerMgrWnd& wnd = OpenSchedules();
-    ASSERT_EQ(5, wnd.SchedulesList().itemCount());
-    Select(wnd.SchedulesList(), {0, 4});
-    const ui::ToolBarCtrl toolbar(wnd.Toolbar(2));
+    ASSERT_EQ(5, wnd.Views().Schedules().List().itemCount());
+    Select(wnd.Views().Schedules().List(), {0, 4});
+    const ui::ToolBarCtrl toolbar(wnd.Bands().Toolbar(2));
     EXPECT_FALSE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdDeleteSchedule));
     EXPECT_FALSE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdModifySchedule));
     EXPECT_TRUE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdCreateSchedule));
-    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteSchedule, wnd.Toolbar(2));
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteSchedule, wnd.Bands().Toolbar(2));
     EXPECT_EQ(2u, Stored("WKS-1").size());
 
     int row = -1;
-    for (int i = 0; i < wnd.SchedulesList().itemCount(); ++i) {
-        if (wnd.SchedulesList().itemData(i) == gone)
+    for (int i = 0; i < wnd.Views().Schedules().List().itemCount(); ++i) {
+        if (wnd.Views().Schedules().List().itemData(i) == gone)
             row = i;
     }
     ASSERT_GE(row, 0);
-    Select(wnd.SchedulesList(), {row});
+    Select(wnd.Views().Schedules().List(), {row});
     EXPECT_TRUE(toolbar.isButtonEnabled(CComputerMgrWnd::kCmdDeleteSchedule));
-    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteSchedule, wnd.Toolbar(2));
+    wnd.RunToolbarCommand(CComputerMgrWnd::kCmdDeleteSchedule, wnd.Bands().Toolbar(2));
     const auto left = Stored("WKS-1");
     ASSERT_EQ(1u, left.size());
     EXPECT_EQ("Keep", left[0].remarks);
@@ -323,7 +323,7 @@ TEST_F(SchedulesTest, ContextMenuOffersModifyForExactlyOneSchedule)
     AddStored("WKS-1", 1, 0, "One");
     CComputerMgrWnd& wnd = OpenSchedules();
     const auto texts = [&] {
-        const handles::Menu menu(wnd.BuildScheduleMenu());
+        const handles::Menu menu(wnd.Views().Schedules().BuildMenu());
         std::vector<std::string> items;
         for (int i = 0; i < GetMenuItemCount(menu.get()); ++i) {
             char text[128] = "";
@@ -332,11 +332,11 @@ TEST_F(SchedulesTest, ContextMenuOffersModifyForExactlyOneSchedule)
         }
         return items;
     };
-    Select(wnd.SchedulesList(), {0});
+    Select(wnd.Views().Schedules().List(), {0});
     EXPECT_EQ((std::vector<std::string>{"Create Disabled Security Schedule...", "", "Delete Disabled Security Schedule",
                                         "", "Refresh"}),
               texts());
-    Select(wnd.SchedulesList(), {1});
+    Select(wnd.Views().Schedules().List(), {1});
     EXPECT_EQ((std::vector<std::string>{"Create Disabled Security Schedule...", "Modify Disabled Security Schedule...",
                                         "", "Delete Disabled Security Schedule", "", "Refresh"}),
               texts());

@@ -50,7 +50,7 @@ private:
 
 std::string StatusText(const CComputerMgrWnd& wnd)
 {
-    HWND status = wnd.StatusLine();
+    HWND status = wnd.StatusLine().handle();
     if (status == nullptr || !IsWindowVisible(status))
         return "";
     char text[512] = "";
@@ -62,14 +62,14 @@ std::string StatusText(const CComputerMgrWnd& wnd)
 void PressRefresh(CComputerMgrWnd& wnd, int view)
 {
     wnd.send(WM_COMMAND, MAKEWPARAM(CComputerMgrWnd::kCmdRefresh, BN_CLICKED),
-             reinterpret_cast<LPARAM>(wnd.Toolbar(view)));
+             reinterpret_cast<LPARAM>(wnd.Bands().Toolbar(view)));
 }
 
 const ui::ListViewCtrl& ListOf(const CComputerMgrWnd& wnd, int view)
 {
-    return view == CComputerMgrWnd::kComputersView ? wnd.ComputersList()
-        : view == CComputerMgrWnd::kOperationsView ? wnd.OperationsList()
-                                                   : wnd.SchedulesList();
+    return view == CComputerMgrWnd::kComputersView ? wnd.Views().Computers().List()
+        : view == CComputerMgrWnd::kOperationsView ? wnd.Views().Operations().List()
+                                                   : wnd.Views().Schedules().List();
 }
 
 // Two computers, each with an operating system, an operation and a schedule, in a
@@ -177,7 +177,7 @@ TEST_F(StoreFailureTest, LockedStoreIsShownAsAFailureInEveryViewUntilARefreshRea
     SetValue("WKS-1", kServer, kOperatingSystem, "Windows");
     SetValue("WKS-2", kServer, kOperatingSystem, "Linux");
     CComputerMgrWnd& wnd = Open();
-    ASSERT_EQ(2, wnd.ComputersList().itemCount());
+    ASSERT_EQ(2, wnd.Views().Computers().List().itemCount());
     EXPECT_EQ("", StatusText(wnd));
     {
         LockedFile lock(storage.file(kStoreFile));
@@ -187,7 +187,7 @@ TEST_F(StoreFailureTest, LockedStoreIsShownAsAFailureInEveryViewUntilARefreshRea
              {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
             SCOPED_TRACE(view);
             wnd.ShowView(view, true); // the two grouped views are read when first shown
-            EXPECT_TRUE(FAILED(wnd.ReadFailure(view)));
+            EXPECT_TRUE(FAILED(wnd.Views().ReadFailure(view)));
             EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
             EXPECT_EQ(0, ListOf(wnd, view).itemCount());
         }
@@ -199,7 +199,7 @@ TEST_F(StoreFailureTest, LockedStoreIsShownAsAFailureInEveryViewUntilARefreshRea
         SCOPED_TRACE(view);
         wnd.ShowView(view, true);
         PressRefresh(wnd, view);
-        EXPECT_EQ(S_OK, wnd.ReadFailure(view));
+        EXPECT_EQ(S_OK, wnd.Views().ReadFailure(view));
         EXPECT_EQ("", StatusText(wnd));
         EXPECT_EQ(rows[view], ListOf(wnd, view).itemCount());
     }
@@ -213,25 +213,25 @@ TEST_F(StoreFailureTest, LockedStoreInSnapinModeStopsReadingCellsAfterTheFirstFa
     SetValue("WKS-1", kServer, kOperatingSystem, "Windows");
     SetValue("WKS-2", kServer, kOperatingSystem, "Linux");
     CComputerMgrWnd& wnd = Open();
-    const auto headings = Headings(wnd.ComputersList());
+    const auto headings = Headings(wnd.Views().Computers().List());
     const int os = static_cast<int>(std::find(headings.begin(), headings.end(), "Operating System") - headings.begin());
     ASSERT_LT(os, static_cast<int>(headings.size()));
     {
         LockedFile lock(storage.file(kStoreFile));
         ASSERT_TRUE(lock.Locked());
-        UpdateWindow(wnd.ComputersList());
+        UpdateWindow(wnd.Views().Computers().List());
         PumpMessages();
-        EXPECT_TRUE(FAILED(wnd.ReadFailure(CComputerMgrWnd::kComputersView)));
+        EXPECT_TRUE(FAILED(wnd.Views().ReadFailure(CComputerMgrWnd::kComputersView)));
         EXPECT_EQ(0u, StatusText(wnd).find(kReadFailedStart)) << StatusText(wnd);
     }
     // The file is free again, but this refresh has given up on it.
-    EXPECT_EQ("N/A", wnd.ComputersList().itemText(0, os));
-    EXPECT_EQ("N/A", wnd.ComputersList().itemText(1, os));
+    EXPECT_EQ("N/A", wnd.Views().Computers().List().itemText(0, os));
+    EXPECT_EQ("N/A", wnd.Views().Computers().List().itemText(1, os));
     PressRefresh(wnd, CComputerMgrWnd::kComputersView);
     PumpMessages();
     EXPECT_EQ("", StatusText(wnd));
-    EXPECT_EQ("Windows", wnd.ComputersList().itemText(0, os));
-    EXPECT_EQ("Linux", wnd.ComputersList().itemText(1, os));
+    EXPECT_EQ("Windows", wnd.Views().Computers().List().itemText(0, os));
+    EXPECT_EQ("Linux", wnd.Views().Computers().List().itemText(1, os));
 }
 
 struct DamageCase {
@@ -267,7 +267,7 @@ TEST_F(StoreFailureTest, DamagedStoreIsNamedTheMomentTheWindowShowsEachView)
         ASSERT_NE(nullptr, damaged);
         console.files = damaged;
         CComputerMgrWnd& wnd = Open();
-        ASSERT_EQ(CComputerMgrWnd::kComputersView, wnd.VisibleView());
+        ASSERT_EQ(CComputerMgrWnd::kComputersView, wnd.Views().Visible());
         for (int view :
              {CComputerMgrWnd::kComputersView, CComputerMgrWnd::kOperationsView, CComputerMgrWnd::kSchedulesView}) {
             SCOPED_TRACE(view);
@@ -275,9 +275,9 @@ TEST_F(StoreFailureTest, DamagedStoreIsNamedTheMomentTheWindowShowsEachView)
                 RECT tab{};
                 wnd.Tabs().send(TCM_GETITEMRECT, static_cast<WPARAM>(view), reinterpret_cast<LPARAM>(&tab));
                 ClickAt(wnd.Tabs(), tab);
-                ASSERT_EQ(view, wnd.VisibleView());
+                ASSERT_EQ(view, wnd.Views().Visible());
             }
-            EXPECT_EQ(c.failed[view], FAILED(wnd.ReadFailure(view)));
+            EXPECT_EQ(c.failed[view], FAILED(wnd.Views().ReadFailure(view)));
             if (c.failed[view]) {
                 ExpectFailureSaidFor(wnd, ListOf(wnd, view));
             } else {
@@ -288,7 +288,7 @@ TEST_F(StoreFailureTest, DamagedStoreIsNamedTheMomentTheWindowShowsEachView)
         if (table == "cl_sysinfo" || table == "cl_schema") {
             // The names are there; no value is, and none passes for an empty one.
             // Without the columns' records the list keeps its own column of names.
-            const auto rows = Rows(wnd.ComputersList());
+            const auto rows = Rows(wnd.Views().Computers().List());
             ASSERT_EQ(2u, rows.size());
             for (const auto& row : rows) {
                 for (size_t column = 1; column < row.size(); ++column)
@@ -296,7 +296,7 @@ TEST_F(StoreFailureTest, DamagedStoreIsNamedTheMomentTheWindowShowsEachView)
             }
             EXPECT_EQ("WKS-1", rows[0][0]);
             if (table == "cl_schema") {
-                EXPECT_EQ(std::vector<std::string>{"Computer"}, Headings(wnd.ComputersList()));
+                EXPECT_EQ(std::vector<std::string>{"Computer"}, Headings(wnd.Views().Computers().List()));
             }
         }
         CloseWindow();
@@ -329,7 +329,7 @@ TEST_F(StoreFailureTest, StatusLineFitsTheNarrowestConsole)
 
     std::vector<std::string> lines;
     auto measure = [&](CComputerMgrWnd& wnd) {
-        HWND bar = wnd.StatusLine();
+        HWND bar = wnd.StatusLine().handle();
         ASSERT_NE(nullptr, bar);
         const std::string text = StatusText(wnd);
         ASSERT_FALSE(text.empty());
@@ -381,16 +381,16 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
         SetValue(name, kServer, kOperatingSystem, "Windows");
     {
         CComputerMgrWnd& wnd = Open();
-        Select(wnd.ComputersList(), {0, 1, 2});
+        Select(wnd.Views().Computers().List(), {0, 1, 2});
         LockedFile lock(storage.file(kStoreFile));
         ASSERT_TRUE(lock.Locked());
-        wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
-        ASSERT_EQ(1u, site.boxes.size());
+        wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Restart Computer")));
+        ASSERT_EQ(1u, site.user.told.size());
         EXPECT_EQ(0u,
-                  site.boxes[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
-                                          "computers: the computer list refused it for WKS-1 (error 0x"))
-            << site.boxes[0].text;
-        EXPECT_EQ("Computer Manager", site.boxes[0].caption);
+                  site.user.told[0].text.find("The operation \"Restart Computer\" could not be stored for any of the 3 "
+                                              "computers: the computer list refused it for WKS-1 (error 0x"))
+            << site.user.told[0].text;
+        EXPECT_EQ("Computer Manager", site.user.told[0].caption);
         CloseWindow();
     }
     for (const char* name : {"WKS-1", "WKS-2", "WKS-3"})
@@ -402,15 +402,15 @@ TEST_F(StoreFailureTest, AssignmentThatStoresNothingSaysSo)
     IFileObjects* damaged = OpenLocation(folder.path());
     ASSERT_NE(nullptr, damaged);
     console.files = damaged;
-    site.boxes.clear();
+    site.user.told.clear();
     CComputerMgrWnd& wnd = Open();
-    Select(wnd.ComputersList(), {0, 1});
-    wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
-    ASSERT_EQ(1u, site.boxes.size());
+    Select(wnd.Views().Computers().List(), {0, 1});
+    wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Logoff Computer")));
+    ASSERT_EQ(1u, site.user.told.size());
     EXPECT_EQ(0u,
-              site.boxes[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
-                                      "computers: the computer list refused it for WKS-1 (error 0x"))
-        << site.boxes[0].text;
+              site.user.told[0].text.find("The operation \"Logoff Computer\" could not be stored for any of the 2 "
+                                          "computers: the computer list refused it for WKS-1 (error 0x"))
+        << site.user.told[0].text;
     CloseWindow();
     console.files = files;
     damaged->Release();
@@ -448,7 +448,7 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
             ASSERT_EQ(S_OK, store->AddComputer(("PC-" + std::to_string(1000 + i)).c_str()));
         console.files = location;
         site.progressCounts.clear();
-        site.boxes.clear();
+        site.user.told.clear();
         site.cancelAfterStep = c.cancelAfter;
         int steps = 0;
         site.duringModal = [&] {
@@ -456,8 +456,8 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
                 CloseWindowFromAModalLoop();
         };
         CComputerMgrWnd& wnd = Open();
-        wnd.ComputersList().setItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
-        wnd.AssignOperation(wnd.ComputersList(), static_cast<UINT>(SchemaIdOf("Update Settings Now")));
+        wnd.Views().Computers().List().setItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        wnd.Assignment().Run(wnd.Views().Computers().List(), static_cast<UINT>(SchemaIdOf("Update Settings Now")));
         site.duringModal = nullptr;
 
         EXPECT_EQ(c.shown, site.progressCounts.size());
@@ -465,10 +465,10 @@ TEST_F(StoreFailureTest, LongAssignmentShowsProgressAndStopsWhereCancelledOrClos
             EXPECT_EQ(c.computers, site.progressCounts[0]);
         }
         if (c.told == nullptr) {
-            EXPECT_TRUE(site.boxes.empty());
+            EXPECT_TRUE(site.user.told.empty());
         } else {
-            ASSERT_EQ(1u, site.boxes.size());
-            EXPECT_EQ(c.told, site.boxes[0].text);
+            ASSERT_EQ(1u, site.user.told.size());
+            EXPECT_EQ(c.told, site.user.told[0].text);
         }
         EXPECT_EQ(c.closeAfter == 0, window->isWindow());
         long stored = 0;

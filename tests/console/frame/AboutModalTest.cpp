@@ -2,7 +2,6 @@
 // opened from it. These tests activate windows, so they run alone.
 #include "console/frame/AboutDlg.h"
 
-#include "console/app/AppSeams.h"
 #include "console/frame/FrameCommands.h"
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "tests/console/frame/InfoDialogFixture.h"
 #include "tests/support/FakeConsole.h"
+#include "tests/support/FakeUser.h"
 
 namespace info_test {
 namespace {
@@ -71,20 +71,11 @@ TEST_F(AboutModalTest, FileVersionsOpensOwnedByTheAboutBoxAndClosesBackToIt)
     EXPECT_EQ(std::vector<std::string>{samples.FolderPath() + "\\"}, tree[0].children);
 }
 
-int g_warnings = 0;
-
-int CountBox(HWND, const char*, const char* caption, UINT)
-{
-    if (std::string(caption) == "WARNING - Administrative User")
-        ++g_warnings;
-    return IDOK;
-}
-
 TEST_F(AboutModalTest, HelpAboutAndCurrentUserInfoCommandsRunTheirDialogs)
 {
     // Whether the warning comes depends on this Wine user's rights; it must never
     // be left waiting for an answer.
-    CurrentAppSeams().messageBox = &CountBox;
+    vos_test::FakeUser fakeUser;
     bool aboutSeen = false;
     std::string sourceSeen;
     ModalScript script({
@@ -105,12 +96,14 @@ TEST_F(AboutModalTest, HelpAboutAndCurrentUserInfoCommandsRunTheirDialogs)
     const FrameCommandTargets targets(console);
     EXPECT_TRUE(RunFrameCommand(targets, ID_HELP_ABOUT));
     EXPECT_TRUE(RunFrameCommand(targets, ID_NETWORK_CURRENT_USER));
-    ResetAppSeams();
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(aboutSeen);
     // No file-objects server in this process: nothing resolves.
     EXPECT_EQ("Unknown", sourceSeen);
-    EXPECT_EQ(IsUserAdmin() ? 1 : 0, g_warnings);
+    int warnings = 0;
+    for (const vos_test::ToldBox& box : fakeUser.told)
+        warnings += box.caption == "WARNING - Administrative User" ? 1 : 0;
+    EXPECT_EQ(IsUserAdmin() ? 1 : 0, warnings);
 }
 
 } // namespace

@@ -6,36 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "console/app/AppSeams.h"
 #include "handles/WinHandles.h"
 #include "outside/IGroupManager.h"
 #include "outside/language/dialogs/CurrentUserDialog.h"
 #include "outside/language/ResourceIds.h"
 #include "tests/console/frame/InfoDialogFixture.h"
 #include "tests/support/FakeServers.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/StandInStorageFixture.h"
 #include "ui/ResourceModule.h"
 
 namespace info_test {
 namespace {
-
-struct Box {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-    std::string groupShownMeanwhile;
-};
-std::vector<Box> g_boxes;
-
-int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    g_boxes.push_back({owner, text, caption, type, ""});
-    char group[300] = "";
-    GetDlgItemTextA(owner, IDC_CURRENT_USER_GROUP, group, sizeof group);
-    g_boxes.back().groupShownMeanwhile = group;
-    return IDOK;
-}
 
 bool Administrator()
 {
@@ -96,14 +78,17 @@ protected:
                   RegCreateKeyExA(HKEY_LOCAL_MACHINE, kComputerNameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   key.receive(), nullptr));
         RegSetValueExA(key.get(), kComputerNameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("PC-7"), 5);
-        g_boxes.clear();
-        CurrentAppSeams().messageBox = &RecordBox;
+        // The group the dialog shows while each box is up.
+        fakeUser.whileUp = [this](const vos_test::ToldBox& box) {
+            char group[300] = "";
+            GetDlgItemTextA(box.owner, IDC_CURRENT_USER_GROUP, group, sizeof group);
+            groupsShownMeanwhile.push_back(group);
+        };
     }
 
     void TearDown() override
     {
         dialog.reset();
-        ResetAppSeams();
         StandInStorageTest::TearDown();
     }
 
@@ -133,6 +118,8 @@ protected:
         SendMessageA(GetDlgItem(window, IDC_CURRENT_USER_TEST), BM_CLICK, 0, 0);
     }
 
+    vos_test::FakeUser fakeUser;
+    std::vector<std::string> groupsShownMeanwhile;
     IGroupManager* groups = nullptr;
     std::string windowsUser;
     std::unique_ptr<CCurrentUserDlg> dialog;
@@ -148,7 +135,7 @@ TEST_F(CurrentUserDlgTest, OpensOnTheWindowsUserAndThisComputerWithTheirResoluti
     EXPECT_EQ("PC-7", Text(window, IDC_CURRENT_USER_COMPUTER));
     EXPECT_EQ("Lab", Text(window, IDC_CURRENT_USER_GROUP));
     EXPECT_EQ("Computer Belongs To Group", Text(window, IDC_CURRENT_USER_SOURCE));
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 
     // Test with both boxes as they are gives the same answer again.
     SendMessageA(GetDlgItem(window, IDC_CURRENT_USER_TEST), BM_CLICK, 0, 0);
@@ -196,14 +183,15 @@ TEST_F(CurrentUserDlgTest, AdministratorIsWarnedBeforeTheResolutionIsShown)
     AddGroups(true);
     HWND window = Open(files, Administrator);
     ASSERT_NE(nullptr, window);
-    ASSERT_EQ(1u, g_boxes.size());
-    EXPECT_EQ(window, g_boxes[0].owner);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(window, fakeUser.told[0].owner);
     EXPECT_EQ("The current user (" + windowsUser +
                   ") is logged on to Windows as an Administrator.  Security is not active by default.",
-              g_boxes[0].text);
-    EXPECT_EQ("WARNING - Administrative User", g_boxes[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), g_boxes[0].type);
-    EXPECT_EQ("", g_boxes[0].groupShownMeanwhile);
+              fakeUser.told[0].text);
+    EXPECT_EQ("WARNING - Administrative User", fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
+    ASSERT_EQ(1u, groupsShownMeanwhile.size());
+    EXPECT_EQ("", groupsShownMeanwhile[0]);
     EXPECT_EQ("Lab", Text(window, IDC_CURRENT_USER_GROUP));
 }
 

@@ -24,9 +24,6 @@
 
 namespace {
 
-using app_test::BoxAnswers;
-using app_test::ShownBoxes;
-
 constexpr DWORD kBound = 10000;
 
 std::string String(int id)
@@ -495,14 +492,15 @@ TEST_P(FrameCloseTest, AsksToSaveChangesFirst)
     privileges.grants[1] = 2;
     Create();
     HWND wnd = frame.handle();
-    BoxAnswers() = {c.answer};
+    app_test::User().answers = {c.answer};
     SendMessageA(wnd, WM_CLOSE, 0, 0);
-    ASSERT_EQ(1u, ShownBoxes().size());
-    EXPECT_EQ(String(60), ShownBoxes()[0].text);
-    EXPECT_EQ("One or more settings have changed.\nWould you like to save these changes?", ShownBoxes()[0].text);
-    EXPECT_EQ("Console title", ShownBoxes()[0].caption);
-    EXPECT_EQ(wnd, ShownBoxes()[0].owner);
-    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), ShownBoxes()[0].type);
+    ASSERT_EQ(1u, app_test::User().told.size());
+    EXPECT_EQ(String(60), app_test::User().told[0].text);
+    EXPECT_EQ("One or more settings have changed.\nWould you like to save these changes?",
+              app_test::User().told[0].text);
+    EXPECT_EQ("Console title", app_test::User().told[0].caption);
+    EXPECT_EQ(wnd, app_test::User().told[0].owner);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), app_test::User().told[0].type);
     EXPECT_EQ(!c.closes, frame.isWindow());
     const std::vector<std::string> log = samples.TakeLog();
     EXPECT_EQ(c.saves, Contains(log, "A 12"));
@@ -525,7 +523,7 @@ TEST_F(FrameTest, SnapinVetoKeepsTheConsoleOpenWithoutAWordOrASavedPlacement)
     Create();
     SendMessageA(frame.handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(frame.isWindow());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     const std::vector<std::string> log = samples.TakeLog();
     EXPECT_TRUE(Contains(log, "A 16"));
     EXPECT_FALSE(Contains(log, "B 16"));
@@ -541,18 +539,18 @@ TEST_F(FrameTest, LogOffAnswersFalseOnlyWhenTheUserCancels)
     samples.Add("A");
     Create();
     EXPECT_EQ(TRUE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
 
     samples.Set("A", "Answer20", 1);
-    BoxAnswers() = {IDCANCEL, IDNO};
+    app_test::User().answers = {IDCANCEL, IDNO};
     EXPECT_EQ(FALSE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
     EXPECT_EQ(TRUE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
-    EXPECT_EQ(2u, ShownBoxes().size());
+    EXPECT_EQ(2u, app_test::User().told.size());
     EXPECT_TRUE(frame.isWindow());
     // The close that follows asks again while the snap-in still reports changes.
-    BoxAnswers() = {IDNO};
+    app_test::User().answers = {IDNO};
     SendMessageA(frame.handle(), WM_ENDSESSION, TRUE, 0);
-    EXPECT_EQ(3u, ShownBoxes().size());
+    EXPECT_EQ(3u, app_test::User().told.size());
     EXPECT_FALSE(frame.isWindow());
 }
 
@@ -593,12 +591,12 @@ TEST_F(FrameTest, LogOffDuringASnapinRequestAsksNoSnapinAndWaits)
     EXPECT_TRUE(Contains(log, "A log-off answered 0"));
     EXPECT_FALSE(Contains(log, "A 20"));
     EXPECT_FALSE(Contains(log, "B 20"));
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_TRUE(frame.isWindow());
     // Once the request is over, the snap-ins are asked as always.
-    BoxAnswers() = {IDNO};
+    app_test::User().answers = {IDNO};
     EXPECT_EQ(TRUE, SendMessageA(frame.handle(), WM_QUERYENDSESSION, 0, 0));
-    EXPECT_EQ(1u, ShownBoxes().size());
+    EXPECT_EQ(1u, app_test::User().told.size());
     const std::vector<std::string> after = samples.TakeLog();
     EXPECT_TRUE(Contains(after, "A 20"));
     EXPECT_TRUE(Contains(after, "B 20"));
@@ -793,11 +791,11 @@ protected:
     }
     bool LoopUntilBoxes(size_t count)
     {
-        for (int turn = 0; turn < 200 && ShownBoxes().size() < count; ++turn) {
+        for (int turn = 0; turn < 200 && app_test::User().told.size() < count; ++turn) {
             if (!TopLevelLoopOnce())
                 return false;
         }
-        return ShownBoxes().size() >= count;
+        return app_test::User().told.size() >= count;
     }
     size_t FullTests() const
     {
@@ -821,8 +819,8 @@ TEST_F(FrameWatcherTest, StatusChangeRunsFromTheTopLevelLoopAndReachesTheSnapins
     StartWatcher();
     SetEvent(statusEvent.get());
     ASSERT_TRUE(LoopUntilBoxes(1));
-    EXPECT_EQ(String(101), ShownBoxes()[0].text);
-    EXPECT_EQ(nullptr, ShownBoxes()[0].owner);
+    EXPECT_EQ(String(101), app_test::User().told[0].text);
+    EXPECT_EQ(nullptr, app_test::User().told[0].owner);
     EXPECT_FALSE(app.NetworkUp());
     EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 Default"));
 }
@@ -839,24 +837,14 @@ TEST_F(FrameWatcherTest, WorkReachingTheFrameInsideAModalLoopWaitsForTheTopLevel
     ASSERT_TRUE(PeekMessageA(&msg, frame.handle(), kNetworkStatusMessage, kNetworkStatusMessage, PM_REMOVE));
     DispatchMessageA(&msg);
     EXPECT_EQ(0u, FullTests());
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(app_test::User().told.empty());
     EXPECT_TRUE(IsNetworkStatusWorkPending());
     // Back in the top-level loop, the idle turn brings it back.
     loop.onIdle();
     ASSERT_TRUE(LoopUntilBoxes(1));
     EXPECT_EQ(1u, FullTests());
-    EXPECT_EQ(String(102), ShownBoxes()[0].text);
+    EXPECT_EQ(String(102), app_test::User().told[0].text);
     EXPECT_TRUE(app.NetworkUp());
-}
-
-HWND g_closeDuringBox = nullptr;
-
-int CloseConsoleDuringBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    ShownBoxes().push_back({owner, text, caption, type});
-    // The user closes the main window while the box is still up.
-    SendMessageA(g_closeDuringBox, WM_CLOSE, 0, 0);
-    return IDOK;
 }
 
 TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpEndsWithoutTheGroupCheck)
@@ -864,8 +852,9 @@ TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpEndsWithoutTheGroupChec
     samples.Add("A");
     Create();
     files.fullTests = {E_FAIL};
-    g_closeDuringBox = frame.handle();
-    CurrentAppSeams().messageBox = CloseConsoleDuringBox;
+    // The user closes the main window while the box is still up.
+    const HWND window = frame.handle();
+    app_test::User().whileUp = [window](const vos_test::ToldBox&) { SendMessageA(window, WM_CLOSE, 0, 0); };
     StartWatcher();
     SetEvent(statusEvent.get());
     ASSERT_TRUE(LoopUntilBoxes(1));

@@ -11,8 +11,6 @@
 
 namespace {
 
-using admin_test::BoxAnswer;
-using admin_test::Boxes;
 using admin_test::GroupManagerTest;
 
 class DuplicateDialogTest : public GroupManagerTest {
@@ -84,10 +82,10 @@ TEST_P(DuplicateCheckTest, RefusedNamesKeepTheDialogOpenWithTheTextAsTyped)
     else
         Type(destination);
     PressDuplicate();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(GetParam().message, Boxes()[0].text);
-    EXPECT_EQ("Velmora Ostrelle", Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_SETFOREGROUND), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(GetParam().message, fakeUser.told[0].text);
+    EXPECT_EQ("Velmora Ostrelle", fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_SETFOREGROUND), fakeUser.told[0].type);
     EXPECT_NE(nullptr, duplicate->handle());
     if (destination.empty() || destination[0] != '=') {
         EXPECT_EQ(destination, ui::Window(duplicate->item(IDC_DUPLICATE_DESTINATION)).text());
@@ -112,9 +110,9 @@ TEST_F(DuplicateDialogTest, ATypedNameOutsideTheCodePageIsRefusedForWhatItIs)
     HWND box = duplicate->item(IDC_DUPLICATE_DESTINATION);
     SetWindowTextW(box, L"\u041A\u0430\u0441\u0441\u0430");
     PressDuplicate();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kUnstorableGroupNameText, Boxes()[0].text);
-    EXPECT_EQ("Velmora Ostrelle", Boxes()[0].caption);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kUnstorableGroupNameText, fakeUser.told[0].text);
+    EXPECT_EQ("Velmora Ostrelle", fakeUser.told[0].caption);
     EXPECT_NE(nullptr, duplicate->handle());
     EXPECT_EQ((std::vector<std::string>{"Sales", "Marketing", "Clerks"}), ServerGroups());
 }
@@ -125,7 +123,7 @@ TEST_F(DuplicateDialogTest, ANewTypedGroupEndsWithoutAQuestion)
     Pick(IDC_DUPLICATE_SOURCE, "Sales");
     Type("Tellers");
     PressDuplicate();
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(nullptr, duplicate->handle());
     EXPECT_EQ(IDOK, duplicate->endCode());
     EXPECT_EQ("Sales", duplicate->Source());
@@ -135,20 +133,21 @@ TEST_F(DuplicateDialogTest, ANewTypedGroupEndsWithoutAQuestion)
 TEST_F(DuplicateDialogTest, AnExistingDestinationPickedOrTypedAsksBeforeItIsOverwritten)
 {
     for (const std::string typed : {"=Marketing", "MARKETING"}) {
-        Boxes().clear();
+        fakeUser.told.clear();
         OpenDialog("Sales");
         if (typed[0] == '=')
             Pick(IDC_DUPLICATE_DESTINATION, typed.substr(1));
         else
             Type(typed);
-        BoxAnswer() = IDNO;
+        fakeUser.answer = IDNO;
         PressDuplicate();
-        ASSERT_EQ(1u, Boxes().size()) << typed;
+        ASSERT_EQ(1u, fakeUser.told.size()) << typed;
         // Typed in another letter case, the name is the existing group's own.
-        EXPECT_EQ("Overwrite the current settings for ' Marketing ' with the settings from ' Sales", Boxes()[0].text);
-        EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_SETFOREGROUND), Boxes()[0].type);
+        EXPECT_EQ("Overwrite the current settings for ' Marketing ' with the settings from ' Sales",
+                  fakeUser.told[0].text);
+        EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_SETFOREGROUND), fakeUser.told[0].type);
         EXPECT_NE(nullptr, duplicate->handle());
-        BoxAnswer() = IDYES;
+        fakeUser.answer = IDYES;
         PressDuplicate();
         EXPECT_EQ(nullptr, duplicate->handle());
         EXPECT_EQ("Marketing", duplicate->Destination());
@@ -185,10 +184,10 @@ TEST_P(DuplicateNewNameTest, ANameThatCannotNameTheFilesIsRefusedInTheDialog)
     SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_DUPLICATE,
                  reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
     EXPECT_EQ(1, admin_test::ModalAction::Runs());
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(GetParam().message, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(GetParam().message, fakeUser.told[0].text);
     // Shown over the dialog, which then still holds the user's choices.
-    EXPECT_EQ(duplicateWindow, Boxes()[0].owner);
+    EXPECT_EQ(duplicateWindow, fakeUser.told[0].owner);
     EXPECT_EQ("Clerks", sourceAfterRefusal);
     EXPECT_EQ(GetParam().typed, destinationAfterRefusal);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
@@ -245,7 +244,7 @@ TEST_P(LdapCommandTest, TheSettingsGoThroughTheDialogToTheGroupManager)
     });
     SendMessageA(dialog->CommandBar().handle(), WM_COMMAND, ID_GM_LDAP_PROPERTIES, 0);
     EXPECT_EQ(1, admin_test::ModalAction::Runs());
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ((std::vector<std::string>{"dir.old", "admin", "", "dc=old"}), shown);
     LdapSettings after{};
     ASSERT_EQ(S_OK, groups->GetLdapSettings(&after));
@@ -302,7 +301,7 @@ TEST_F(LdapDialogTest, OnlyEmptySettingsTakeTheirOwnRegistryDefault)
     EXPECT_EQ("ldap.example", Field(IDC_LDAP_SERVER));
     EXPECT_EQ("", Field(IDC_LDAP_ACCOUNT));
     EXPECT_EQ("", Field(IDC_LDAP_ROOT_OBJECT));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 TEST_F(LdapDialogTest, OkStoresThreeDefaultsAndNeverThePassword)
@@ -350,8 +349,8 @@ TEST_F(LdapDialogTest, ReadRightOnlyShowsTheSettingsReadOnly)
     privileges.ldapLevel = PrivilegeView;
     server = "dir.corp";
     OpenDialog();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kReadOnlyNoteText, fakeUser.told[0].text);
     EXPECT_EQ("dir.corp", Field(IDC_LDAP_SERVER));
     for (int id : {IDC_LDAP_SERVER, IDC_LDAP_ACCOUNT, IDC_LDAP_PASSWORD, IDC_LDAP_ROOT_OBJECT})
         EXPECT_TRUE(GetWindowLongA(ldap->item(id), GWL_STYLE) & ES_READONLY) << id;
@@ -367,8 +366,8 @@ TEST_F(LdapDialogTest, WithoutTheReadRightTheDialogEndsAtOnce)
     OpenDialog();
     EXPECT_EQ(nullptr, ldap->handle());
     EXPECT_EQ(IDCANCEL, ldap->endCode());
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 namespace {
 
-using admin_test::Boxes;
 using admin_test::GroupManagerTest;
 
 // Closes the Group Manager as soon as it is made, as a user's Esc would.
@@ -55,10 +54,10 @@ TEST_F(GroupManagerCommandTest, TheWindowOpensAndTheCurrentGroupIsCheckedAfterIt
     CloseGroupManager closer;
     RunGroupManagerWindow(nullptr, owner.handle());
     EXPECT_EQ(1, CloseGroupManager::opened);
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("Please Note: Any changes made here are temporary and will be overwritten when the network connection "
               "is restored.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ("Sales", theApp.CurrentGroup());
 }
 

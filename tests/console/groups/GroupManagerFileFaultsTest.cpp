@@ -9,7 +9,6 @@
 
 namespace {
 
-using admin_test::Boxes;
 using admin_test::GroupsTest;
 
 class FileFaultsTest : public GroupsTest {
@@ -46,10 +45,10 @@ TEST_F(FileFaultsTest, ARenameWhoseFileCannotReplaceALeftOverOneIsTakenBack)
     Open();
     HTREEITEM clerks = Group("Clerks");
     Rename("Clerks", "Tellers");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"Clerks\" was not renamed to \"Tellers\" and keeps its settings: the settings file "
               "\"Clerks.fw\" could not be copied to \"Tellers.fw\".",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ("Clerks", Tree().itemText(clerks));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
     EXPECT_EQ("clerks firewall", ReadFile("Clerks.fw"));
@@ -64,10 +63,10 @@ TEST_F(FileFaultsTest, ARenameWhoseSourceIsLockedIsTakenBack)
     ASSERT_TRUE(lock);
     Rename("Clerks", "Clerks2");
     lock.reset();
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"Clerks\" was not renamed to \"Clerks2\" and keeps its settings: the settings file "
               "\"Clerks.fw\" could not be copied to \"Clerks2.fw\".",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
     EXPECT_EQ("clerks firewall", ReadFile("Clerks.fw"));
     EXPECT_EQ("<missing>", ReadFile("Clerks2.fw"));
@@ -83,10 +82,10 @@ TEST_F(FileFaultsTest, OneOfThreeFilesFailingLeavesTheGroupWholeUnderItsOldName)
     Open();
     console.logLines.clear();
     Rename("Clerks", "Tellers");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"Clerks\" was not renamed to \"Tellers\" and keeps its settings: the settings file "
               "\"Clerks.av\" could not be copied to \"Tellers.av\".",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
     EXPECT_EQ("clerks firewall", ReadFile("Clerks.fw"));
     EXPECT_EQ("clerks antivirus", ReadFile("Clerks.av"));
@@ -103,7 +102,7 @@ TEST_F(FileFaultsTest, AReadOnlySourceStillMovesAndNoLaterGroupTakesItOver)
     MakeReadOnly("Sales.fw");
     Open();
     Rename("Sales", "Sales2");
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ((std::vector<std::string>{"Sales2", "admins", "Clerks"}), ServerGroups());
     EXPECT_EQ("sales firewall", ReadFile("Sales2.fw"));
     EXPECT_EQ("sales antivirus", ReadFile("Sales2.av"));
@@ -111,10 +110,10 @@ TEST_F(FileFaultsTest, AReadOnlySourceStillMovesAndNoLaterGroupTakesItOver)
     ASSERT_EQ("sales firewall", ReadFile("Sales.fw"));
     dialog->GroupCommands().NewGroup();
     SubmitEdit("Sales");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"New Group\" was not renamed to \"Sales\" and keeps its settings: the settings file "
               "\"New Group.fw\" could not be copied to \"Sales.fw\".",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales2", "admins", "Clerks", "New Group"}), ServerGroups());
     EXPECT_EQ("sales firewall", ReadFile("New Group.fw"));
 }
@@ -125,20 +124,20 @@ TEST_F(FileFaultsTest, ADeletedGroupsFileThatStaysIsNamedAndNeverInherited)
     Open();
     Tree().select(Group("Clerks"));
     dialog->GroupCommands().DeleteGroup();
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"Clerks\" was deleted, but these of its settings files could not be removed and stay in "
               "the storage location (no new group takes them over): \"Clerks.fw\".",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins"}), ServerGroups());
     EXPECT_EQ(nullptr, dialog->FindGroupItem("Clerks"));
-    Boxes().clear();
+    fakeUser.told.clear();
     // A group of the same name made by Duplicate starts from the default's files,
     // which cannot replace the one left behind: it is not made.
     dialog->GroupCommands().DuplicateGroup("admins", "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"Clerks\" was not made: the settings file \"Sales.fw\" could not be copied to "
               "\"Clerks.fw\".",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins"}), ServerGroups());
     EXPECT_EQ(nullptr, dialog->FindGroupItem("Clerks"));
     EXPECT_EQ("<missing>", ReadFile("Clerks.av"));
@@ -150,7 +149,7 @@ TEST_F(FileFaultsTest, ANewGroupDropsAFileLeftUnderItsNameWhereTheDefaultHasNone
     WriteFile("New Group.sp", "left behind");
     Open();
     dialog->GroupCommands().NewGroup();
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "New Group"}), ServerGroups());
     EXPECT_EQ("sales firewall", ReadFile("New Group.fw"));
     EXPECT_EQ("<missing>", ReadFile("New Group.sp"));
@@ -162,10 +161,10 @@ TEST_F(FileFaultsTest, ADuplicateNamesTheFilesThatCouldNotBeReplaced)
     MakeReadOnly("Clerks.av");
     Open();
     dialog->GroupCommands().DuplicateGroup("Sales", "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The group \"Clerks\" did not get all of the settings: the settings file \"Sales.av\" could not be "
               "copied to \"Clerks.av\". It keeps its own settings in these files.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ("sales firewall", ReadFile("Clerks.fw"));
     EXPECT_EQ("clerks antivirus", ReadFile("Clerks.av"));
 }
@@ -196,30 +195,30 @@ TEST_F(FileFaultsTest, StorageThatRefusesChangesSaysSoForEveryGroupChange)
     ASSERT_NE("", SystemText(refusal));
 
     dialog->GroupCommands().NewGroup();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("The group \"New Group\" was not made:" + reason, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("The group \"New Group\" was not made:" + reason, fakeUser.told[0].text);
     EXPECT_EQ(nullptr, dialog->FindGroupItem("New Group"));
 
-    Boxes().clear();
+    fakeUser.told.clear();
     HTREEITEM clerks = Group("Clerks");
     Rename("Clerks", "Tellers");
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("The group \"Clerks\" was not renamed to \"Tellers\":" + reason, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("The group \"Clerks\" was not renamed to \"Tellers\":" + reason, fakeUser.told[0].text);
     EXPECT_EQ("Clerks", Tree().itemText(clerks));
     EXPECT_EQ("clerks firewall", ReadFile("Clerks.fw"));
 
-    Boxes().clear();
+    fakeUser.told.clear();
     Tree().select(Group("admins"));
     dialog->GroupCommands().DeleteGroup();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("The group \"admins\" was not deleted:" + reason, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("The group \"admins\" was not deleted:" + reason, fakeUser.told[0].text);
     EXPECT_NE(nullptr, dialog->FindGroupItem("admins"));
 
-    Boxes().clear();
+    fakeUser.told.clear();
     Tree().select(clerks);
     dialog->GroupCommands().SetDefaultGroup();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("The group \"Clerks\" was not made the default group:" + reason, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("The group \"Clerks\" was not made the default group:" + reason, fakeUser.told[0].text);
     EXPECT_EQ(static_cast<DWORD>(kGroupTreeGroup), dialog->ItemKind(clerks));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
 }

@@ -24,7 +24,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "tests/support/LanguageModuleFixture.h"
-#include "tests/support/RecordedBoxes.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
 #include "tests/support/RegistryRedirect.h"
@@ -119,9 +119,6 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         ASSERT_TRUE(apartment.emplace().entered());
-        Boxes().clear();
-        BoxAnswer() = IDOK;
-        CurrentAppSeams().messageBox = &RecordBox;
         ASSERT_NE(nullptr, ui_test::createTopLevel(owner, 800, 600));
     }
 
@@ -298,6 +295,8 @@ protected:
         }
     }
 
+    // Answers every box the windows show, in the user's place.
+    vos_test::FakeUser fakeUser;
     vos_test::RegistryRedirect registry{"groupmgr"};
     vos_test::TempFolder storage{"groupmgr"};
     IFileObjects* files = nullptr;

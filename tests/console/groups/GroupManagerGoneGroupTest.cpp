@@ -7,7 +7,6 @@
 
 namespace {
 
-using admin_test::Boxes;
 using admin_test::GroupsTest;
 
 constexpr char kClerksGone[] =
@@ -28,8 +27,8 @@ protected:
     // changed and no settings file written.
     void ExpectToldAndListedAgain()
     {
-        ASSERT_EQ(1u, Boxes().size());
-        EXPECT_EQ(kClerksGone, Boxes()[0].text);
+        ASSERT_EQ(1u, fakeUser.told.size());
+        EXPECT_EQ(kClerksGone, fakeUser.told[0].text);
         PumpPending();
         EXPECT_EQ((std::vector<std::string>{"admins", "Sales"}), GroupItems());
         EXPECT_EQ((std::vector<std::string>{"Sales", "admins"}), ServerGroups());

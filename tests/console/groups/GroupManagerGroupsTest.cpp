@@ -16,7 +16,6 @@
 
 namespace {
 
-using admin_test::Boxes;
 using admin_test::GroupsTest;
 
 constexpr char kTitle[] = "Velmora Ostrelle";
@@ -213,10 +212,10 @@ TEST_F(GroupsTest, LdapPropertiesAreRefusedInLocalMode)
 {
     Open();
     dialog->OnLdapServerProperties();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kLdapLocalModeText, Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kLdapLocalModeText, fakeUser.told[0].text);
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), fakeUser.told[0].type);
 }
 
 TEST_F(GroupsTest, ToolbarNewMakesAGroup)
@@ -248,7 +247,7 @@ TEST_P(ToolbarButtonTest, ActsOnTheClickedItem)
     ClickItem(item);
     ASSERT_EQ(item, Tree().selection());
     SendMessageA(dialog->handle(), WM_COMMAND, GetParam().button, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(GetParam().groups, ServerGroups());
     EXPECT_EQ(GetParam().defaultGroup, DefaultGroup());
     EXPECT_EQ(GetParam().salesUsers, Members("Sales", true));
@@ -278,7 +277,7 @@ TEST_F(GroupsTest, NewTakesTheNextNameThatIsFreeOnTheServerNow)
     EXPECT_EQ(S_OK, otherGroups->AddGroup("New Group"));
     other->Release();
     SendMessageA(dialog->handle(), WM_COMMAND, ID_GM_TB_NEW, reinterpret_cast<LPARAM>(dialog->Toolbar().handle()));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks", "New Group", "New Group (1)"}), ServerGroups());
     EXPECT_EQ("New Group (1)", Tree().itemText(Tree().selection()));
     EXPECT_EQ("sales firewall", ReadFile("New Group (1).fw"));
@@ -292,11 +291,11 @@ TEST_F(GroupsTest, NewSaysSoWhenEveryNameIsTaken)
     WriteGroupData(lines);
     Open();
     dialog->GroupCommands().NewGroup();
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("No group was made: the names \"New Group\" and \"New Group (1)\" to \"New Group (1000)\" are all "
               "taken.",
-              Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
+              fakeUser.told[0].text);
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
     EXPECT_EQ(1001u, ServerGroups().size());
     EXPECT_EQ(1001u, GroupItems().size());
 }
@@ -305,7 +304,7 @@ TEST_F(GroupsTest, NewGroupWithoutTheWriteRightChangesNothing)
 {
     privileges.groupsLevel = PrivilegeView;
     Open();
-    Boxes().clear();
+    fakeUser.told.clear();
     dialog->GroupCommands().NewGroup();
     EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
     EXPECT_EQ(3u, ServerGroups().size());
@@ -333,7 +332,7 @@ TEST_F(GroupsTest, DeletingTheDefaultGroupMovesTheMarkToTheNextGroupFirst)
         (std::vector<std::string>{"FileOp 0 - set B as default", "FileOp 0 - delete A.fw", "FileOp 0 - delete A.av"}),
         console.logLines);
     EXPECT_EQ("<missing>", ReadFile("A.fw"));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 TEST_F(GroupsTest, DeletingTheLastDefaultGroupMovesTheMarkToThePreviousOne)
@@ -354,9 +353,9 @@ TEST_F(GroupsTest, TheDefaultGroupStaysWhenItsMarkCannotMove)
     ASSERT_EQ(S_OK, groups->RemoveGroup("B"));
     Tree().select(Group("A"));
     dialog->GroupCommands().DeleteGroup();
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("The default mark could not be moved to another group, so the default group was not deleted.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"A"}), ServerGroups());
     EXPECT_EQ("A", DefaultGroup());
     // The group that stayed is still the one selected: a second Delete, pressed
@@ -370,10 +369,10 @@ TEST_F(GroupsTest, TheOnlyGroupCannotBeDeleted)
     Open();
     Tree().select(Group("A"));
     dialog->GroupCommands().DeleteGroup();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kMustHaveOneGroupText, Boxes()[0].text);
-    EXPECT_EQ("", Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_OK), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kMustHaveOneGroupText, fakeUser.told[0].text);
+    EXPECT_EQ("", fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), fakeUser.told[0].type);
     EXPECT_EQ((std::vector<std::string>{"A"}), ServerGroups());
 }
 
@@ -419,9 +418,9 @@ TEST_F(GroupsTest, DuplicateIntoANewGroupTooLongForItsFilesIsRefused)
     Open();
     console.logLines.clear();
     dialog->GroupCommands().DuplicateGroup("Clerks", std::string(253, 'x'));
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("A group name can have at most 252 characters here: its settings files are named after it.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
     EXPECT_TRUE(console.logLines.empty());
 }
@@ -433,9 +432,9 @@ TEST_F(GroupsTest, WithoutTheReadRightTheWindowClosesAtOnce)
     dialog = std::make_unique<CGroupMgrDlg>(console, Specs());
     dialog->CreateModeless(owner.handle());
     EXPECT_EQ(nullptr, dialog->handle());
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
-    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
+    EXPECT_EQ(kPrivilegeCaption, fakeUser.told[0].caption);
     EXPECT_TRUE(console.logLines.empty());
 }
 
@@ -443,8 +442,8 @@ TEST_F(GroupsTest, WithTheReadRightOnlyTheWindowOpensForViewing)
 {
     privileges.groupsLevel = PrivilegeView;
     Open();
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kReadOnlyNoteText, fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales"}), GroupItems());
     EXPECT_EQ(E_ACCESSDENIED, dialog->Changes().AddGroup("X"));
     EXPECT_EQ(E_ACCESSDENIED, dialog->Changes().RenameGroup("Sales", "X"));
@@ -459,10 +458,10 @@ TEST_F(GroupsTest, AFileObjectsObjectWithoutAGroupManagerOpensNothing)
     EXPECT_FALSE(window.HasGroupManager());
     EXPECT_EQ(IDCANCEL, window.DoModal(owner.handle()));
     EXPECT_EQ(nullptr, window.handle());
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kGroupManagerUnavailableText, Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kGroupManagerUnavailableText, fakeUser.told[0].text);
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), fakeUser.told[0].type);
 }
 
 } // namespace

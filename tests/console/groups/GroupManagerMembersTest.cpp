@@ -15,7 +15,6 @@
 
 namespace {
 
-using admin_test::Boxes;
 using admin_test::GroupManagerTest;
 
 // Watches the progress window that the network-group add makes on this thread:
@@ -202,7 +201,7 @@ TEST_F(MembersTest, WithoutTheWriteRightNoDragStarts)
     dialog.reset();
     privileges.groupsLevel = PrivilegeView;
     Open();
-    Boxes().clear();
+    fakeUser.told.clear();
     directory = dialog->SourcesTree().root();
     dialog->SourcesTree().expand(directory);
     NMTREEVIEWA begin{};
@@ -210,8 +209,8 @@ TEST_F(MembersTest, WithoutTheWriteRightNoDragStarts)
     begin.hdr.code = TVN_BEGINDRAGA;
     begin.itemNew.hItem = Source("dave");
     SendMessageA(dialog->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&begin));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
     EXPECT_NE(dialog->handle(), GetCapture());
 }
 
@@ -302,9 +301,9 @@ TEST_F(MembersTest, UsersCanOnlyBeDroppedOnAGroup)
 {
     Tree().select(Tree().root());
     dialog->Drops().AddDroppedMember(Source("dave"), kGroupTreeUser);
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("Users can only be added under a group", Boxes()[0].text);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("Users can only be added under a group", fakeUser.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
     EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
 }
 
@@ -334,7 +333,7 @@ TEST_F(RefusingLocationTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ(2, watch.position);
     EXPECT_TRUE(StatusLines().empty());
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 // A directory group of 600 users who are all in a group already, dropped on
@@ -427,8 +426,8 @@ TEST_F(MembersTest, ANetworkGroupNamedLikeAnExistingGroupIsRefusedOnTheRoot)
     console.logLines.clear();
     Tree().select(Tree().root());
     dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ("A group named \"Staff\" already exists.", Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("A group named \"Staff\" already exists.", fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "Clerks", "STAFF"}), ServerGroups());
     EXPECT_TRUE(ServerMembers("STAFF").empty());
     EXPECT_EQ("staff's own", ReadFile("STAFF.fw"));
@@ -510,12 +509,12 @@ TEST_F(RefusingLocationTest, AUserDraggedOntoAGroupIsToldWhenTheLocationRefusesI
 {
     location.groups.writesAllowed = 0;
     Drag(dialog->SourcesTree(), Source("dave"), "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ(std::string("The user \"dave\" was not added to the group \"Clerks\": the storage location refused the "
                           "change (") +
                   kAccessDenied + ").",
-              Boxes()[0].text);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+              fakeUser.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
     EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
     EXPECT_TRUE(Members("Clerks", true).empty());
 }
@@ -525,11 +524,11 @@ TEST_F(RefusingLocationTest, AMemberWhoseMoveIsRefusedStaysInItsGroupAndIsTold)
     Tree().expand(Group("Clerks"));
     location.groups.writesAllowed = 0;
     Drag(Tree(), Member("Sales", true, "alice"), "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ(std::string("The user \"alice\" was not moved to the group \"Clerks\" and stays in \"Sales\": the "
                           "storage location refused the change (") +
                   kAccessDenied + ").",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
     EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
 }
@@ -541,11 +540,11 @@ TEST_F(RefusingLocationTest, AMoveRefusedAfterTheMemberLeftItsGroupSaysItIsInNoG
     Tree().expand(Group("Clerks"));
     location.groups.writesAllowed = 2;
     Drag(Tree(), Member("Sales", true, "alice"), "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ(std::string("The user \"alice\" was not moved to the group \"Clerks\": the storage location refused "
                           "the change (") +
                   kAccessDenied + "), and it could not be put back into \"Sales\": it is now in no group.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_TRUE(ServerMembers("Sales").empty());
     EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
 }
@@ -555,11 +554,11 @@ TEST_F(RefusingLocationTest, ARemoveThatTheLocationRefusesIsToldAndTheMemberStay
     location.groups.writesAllowed = 0;
     ClickItem(Member("Clerks", false, "PC7"));
     PressToolbar(ID_GM_TB_DELETE);
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ(std::string("The computer \"PC7\" was not removed from the group \"Clerks\": the storage location "
                           "refused the change (") +
                   kAccessDenied + ").",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ((std::vector<std::string>{"PC7"}), Members("Clerks", false));
 }
@@ -571,8 +570,8 @@ TEST_F(MembersTest, AUserDroppedOnAGroupAnotherConsoleRemovedIsToldAndTheGroupsL
 {
     ASSERT_EQ(S_OK, groups->RemoveGroup("Clerks"));
     Drag(dialog->SourcesTree(), Source("dave"), "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kClerksGone, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kClerksGone, fakeUser.told[0].text);
     PumpPending();
     EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());
     bool found = true;
@@ -586,8 +585,8 @@ TEST_F(MembersTest, ANetworkGroupDroppedOnAGroupAnotherConsoleRemovedAddsNothing
     ProgressWatch watch;
     ASSERT_EQ(S_OK, groups->RemoveGroup("Clerks"));
     Drag(dialog->SourcesTree(), Source("Staff"), "Clerks");
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kClerksGone, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kClerksGone, fakeUser.told[0].text);
     EXPECT_EQ(0, watch.windows);
     PumpPending();
     EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());
@@ -661,10 +660,10 @@ TEST_P(PartWayDropTest, TheDropTellsHowManyOfHowManyWereAddedAndTheFirstReason)
     location.groups.refusal = GetParam().refusal;
     ProgressWatch watch;
     DropBig();
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("120 of the 300 users and computers were added to the group \"Clerks\"" + GetParam().told +
                   " 10 were in a group already and were not added.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ(GetParam().writes, location.groups.writes);
     EXPECT_EQ(Users(kAssigned, kAssigned + kAllowed), ServerUsers("Clerks"));
     EXPECT_EQ(Users(0, kAssigned), ServerUsers("Sales"));
@@ -693,11 +692,11 @@ TEST_F(PartWayDropTest, AGroupRemovedDuringTheDropStopsItAndTheGroupsAreListedAg
             groups->RemoveGroup("Clerks");
     };
     DropBig();
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("49 of the 300 users and computers were added to the group \"Clerks\"; then the group no longer existed "
               "(another console has deleted or renamed it), and the drop stopped there. 10 were in a group already "
               "and were not added. The groups are listed again.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ(50, location.groups.writes);
     PumpPending();
     EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());

@@ -9,7 +9,6 @@
 
 namespace {
 
-using admin_test::Boxes;
 using admin_test::GroupsTest;
 
 constexpr char kTitle[] = "Velmora Ostrelle";
@@ -48,7 +47,7 @@ TEST_F(GroupsTest, NewGroupTakesTheFirstFreeNumberAndGetsTheDefaultsFiles)
     EXPECT_EQ("sales antivirus", ReadFile("New Group (2).av"));
     // Confirming the proposed name keeps it: no refusal, and no edit again.
     SubmitEdit("New Group (2)");
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(nullptr, EditControl());
     EXPECT_EQ("New Group (2)", Tree().itemText(Tree().selection()));
     EXPECT_EQ((std::vector<std::string>{"Sales", "New Group", "new group (1)", "New Group (2)"}), ServerGroups());
@@ -63,7 +62,7 @@ TEST_F(GroupsTest, EscapeAfterNewKeepsTheProposedName)
     ASSERT_NE(nullptr, edit);
     SetWindowTextA(edit, "Tellers");
     PressKey(edit, VK_ESCAPE);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(nullptr, EditControl());
     EXPECT_NE(nullptr, dialog->handle());
     EXPECT_EQ((std::vector<std::string>{"admins", "Clerks", "Sales", "New Group"}), GroupItems());
@@ -95,17 +94,17 @@ TEST_P(RenameTest, RenameChecksTheNameBeforeTheServerSeesIt)
     }
     const std::string message = GetParam().message;
     if (message.empty()) {
-        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(fakeUser.told.empty());
         EXPECT_EQ(GetParam().typed, Tree().itemText(clerks));
         EXPECT_EQ(nullptr, EditControl());
         EXPECT_EQ("clerks firewall", ReadFile(std::string(GetParam().typed) + ".fw"));
         EXPECT_EQ("<missing>", ReadFile("Clerks.fw"));
         return;
     }
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(message, Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(message, fakeUser.told[0].text);
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
     EXPECT_EQ("Clerks", Tree().itemText(clerks));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
     EXPECT_TRUE(console.logLines.empty());
@@ -145,14 +144,14 @@ TEST_F(GroupsTest, NamesAroundTheWholePathLimitAreReadBackThroughTheStorage)
     HTREEITEM clerks = Group("Clerks");
     Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(clerks));
     SubmitEdit(fits + "x");
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("A group name can have at most " + std::to_string(longest) +
                   " characters here: its settings files are named after it.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
-    Boxes().clear();
+    fakeUser.told.clear();
     SubmitEdit(fits);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(fits, Tree().itemText(clerks));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", fits}), ServerGroups());
     EXPECT_EQ("clerks firewall", ReadThroughStorage(files, fits + ".fw"));
@@ -183,10 +182,10 @@ TEST_P(OwnFileRenameTest, ANameWhoseFileIsOneOfTheLocationsOwnIsRefused)
     HTREEITEM sales = Group("Sales");
     Tree().send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(sales));
     SubmitEdit(GetParam().typed);
-    ASSERT_EQ(1u, Boxes().size());
+    ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("A group cannot be named \"" + std::string(GetParam().typed) +
                   "\": its settings files would take the name of a device or of a global settings file.",
-              Boxes()[0].text);
+              fakeUser.told[0].text);
     EXPECT_EQ(before, ReadFile(GetParam().file));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());
     EXPECT_EQ("Sales", DefaultGroup());
@@ -231,7 +230,7 @@ TEST_P(EndEditTest, TheEditEndsOnceWithTheNameItLeaves)
     } else {
         PressKey(edit, how == "escape" ? VK_ESCAPE : VK_RETURN);
     }
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(nullptr, EditControl());
     EXPECT_NE(nullptr, dialog->handle());
     const std::string result = GetParam().result;
@@ -267,7 +266,7 @@ TEST_P(CloseDuringEditTest, TheWindowGoesWithoutAMessageAndTheNameStays)
     };
     EXPECT_EQ(IDCANCEL, window.DoModal(owner.handle()));
     EXPECT_TRUE(editing);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_EQ(nullptr, window.handle());
     EXPECT_TRUE(IsWindowEnabled(owner.handle()));
     EXPECT_EQ((std::vector<std::string>{"Sales", "admins", "Clerks"}), ServerGroups());

@@ -15,7 +15,7 @@ TEST_F(LoadingTest, WithoutTheKeyNothingLoadsAndTheTitleStays)
     EXPECT_TRUE(host.InitializeSnapins());
     EXPECT_EQ(0u, host.Count());
     EXPECT_EQ("VOS", frame.Title());
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
     EXPECT_TRUE(site.bands.empty());
     // A save still tells the runtime service.
     EXPECT_TRUE(host.SaveAll());
@@ -29,11 +29,11 @@ TEST_F(LoadingTest, MissingDllIsReportedAndTheNextLoadsFirstInTheTitle)
     snapins.Add("B", "2 B");
 
     ASSERT_TRUE(host.LoadSnapins());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ("Error (126) occurred while loading " + missing, site.boxes[0].text);
-    EXPECT_EQ("Kestrane", site.boxes[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_OK), site.boxes[0].type);
-    EXPECT_EQ(nullptr, site.boxes[0].owner);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ("Error (126) occurred while loading " + missing, site.user.told[0].text);
+    EXPECT_EQ("Kestrane", site.user.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), site.user.told[0].type);
+    EXPECT_EQ(nullptr, site.user.told[0].owner);
     EXPECT_EQ(1u, host.Count());
     EXPECT_EQ("VOS - B", frame.Title());
     EXPECT_EQ(Lines({"B 21", "B 1", "B 15"}), snapins.TakeLog());
@@ -51,9 +51,9 @@ TEST_F(LoadingTest, DllWithoutTheExportIsReportedAndFreed)
     snapins.Add("B", "2 B");
 
     ASSERT_TRUE(host.LoadSnapins());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ("Error (127) occurred while locating callback in " + path, site.boxes[0].text);
-    EXPECT_EQ("Kestrane", site.boxes[0].caption);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ("Error (127) occurred while locating callback in " + path, site.user.told[0].text);
+    EXPECT_EQ("Kestrane", site.user.told[0].caption);
     EXPECT_EQ(nullptr, GetModuleHandleA(path.c_str()));
     EXPECT_EQ(1u, host.Count());
     EXPECT_EQ("VOS - B", frame.Title());
@@ -134,7 +134,7 @@ TEST_F(LoadingTest, ValueLongerThanTheBufferEndsTheEnumeration)
     ASSERT_TRUE(host.LoadSnapins());
     EXPECT_EQ(1u, host.Count());
     EXPECT_EQ("VOS - A", frame.Title());
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(LoadingTest, PathStoredWithoutItsNulStillLoads)
@@ -143,7 +143,7 @@ TEST_F(LoadingTest, PathStoredWithoutItsNulStillLoads)
     // The same path again, as bytes without a terminating NUL.
     snapins.RegisterRaw("A", path.data(), static_cast<DWORD>(path.size()));
     ASSERT_TRUE(host.LoadSnapins());
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
     ASSERT_EQ(1u, host.Count());
     EXPECT_EQ(path, RecordAt(0)->path);
 }

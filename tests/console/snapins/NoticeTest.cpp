@@ -56,7 +56,7 @@ TEST_F(RuntimeNoticeTest, SaveWithAFailingSnapinStillNotifies)
     EXPECT_FALSE(host.SaveAll());
     EXPECT_EQ(Lines({"A 12", "B 12"}), snapins.TakeLog());
     ExpectOneSettingsChanged();
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 TEST_F(RuntimeNoticeTest, SaveWithoutSnapinsNotifies)
@@ -90,7 +90,7 @@ TEST_F(RuntimeNoticeTest, FailingServiceIsIgnored)
     peer.SetDefaultAnswer(PeerAnswer::CloseConnection());
     EXPECT_TRUE(host.NotifyRuntimeService());
     EXPECT_TRUE(peer.WaitForCount(1, 10000));
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 } // namespace

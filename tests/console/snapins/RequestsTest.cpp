@@ -75,7 +75,7 @@ TEST_P(VetoWalkTest, SecondSnapinAnswersAgainstTheRule)
 
     EXPECT_EQ(c.result, c.run(host));
     EXPECT_EQ(c.log, snapins.TakeLog());
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +121,7 @@ TEST_F(RequestTest, SaveAsksEverySnapinEvenAfterAFailure)
 
     EXPECT_FALSE(host.SaveAll());
     EXPECT_EQ(Lines({"A 12", "B 12", "C 12"}), snapins.TakeLog());
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
     EXPECT_EQ(1, site.creations);
     ASSERT_EQ(1u, privileges.checks.size());
     EXPECT_EQ(10, privileges.checks[0].application);
@@ -146,11 +146,11 @@ TEST_F(RequestTest, RefusedSaveAsksNoSnapinAndSendsNothing)
     EXPECT_FALSE(host.SaveAll());
     EXPECT_TRUE(snapins.TakeLog().empty());
     EXPECT_EQ(0, site.creations);
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ("You do not have access to perform the requested operation.", site.boxes[0].text);
-    EXPECT_EQ("Warning", site.boxes[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), site.boxes[0].type);
-    EXPECT_EQ(frame.handle(), site.boxes[0].owner);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ("You do not have access to perform the requested operation.", site.user.told[0].text);
+    EXPECT_EQ("Warning", site.user.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), site.user.told[0].type);
+    EXPECT_EQ(frame.handle(), site.user.told[0].owner);
 }
 
 TEST_F(RequestTest, SaveWithoutAPrivilegeServerIsRefused)
@@ -160,7 +160,7 @@ TEST_F(RequestTest, SaveWithoutAPrivilegeServerIsRefused)
     site.privileges = nullptr;
     EXPECT_FALSE(host.SaveAll());
     EXPECT_TRUE(snapins.TakeLog().empty());
-    EXPECT_EQ(1u, site.boxes.size());
+    EXPECT_EQ(1u, site.user.told.size());
 }
 
 // A failure inside B's callback during a broadcast: the text shown, and how the
@@ -188,21 +188,21 @@ TEST_P(CallbackFailureTest, CountsAsAZeroAnswerAndTheWalkGoesOn)
     EXPECT_EQ(c.result, c.run(host));
     const std::string code = std::to_string(c.code);
     EXPECT_EQ(std::vector<std::string>({"A " + code, "B " + code, "C " + code}), snapins.TakeLog());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ("Exception", site.boxes[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), site.boxes[0].type);
-    EXPECT_EQ(nullptr, site.boxes[0].owner);
-    std::string text = site.boxes[0].text;
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ("Exception", site.user.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), site.user.told[0].type);
+    EXPECT_EQ(nullptr, site.user.told[0].owner);
+    std::string text = site.user.told[0].text;
     for (char& ch : text)
         ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    EXPECT_NE(std::string::npos, text.find(c.textPart)) << site.boxes[0].text;
+    EXPECT_NE(std::string::npos, text.find(c.textPart)) << site.user.told[0].text;
 
     // B goes on answering other requests, and fails again the same way.
     std::string name;
     EXPECT_TRUE(host.GetName(RecordAt(1), name));
     EXPECT_EQ("B", name);
     EXPECT_EQ(0u, host.SendToSnapin(RecordAt(1), c.code, 0));
-    EXPECT_EQ(2u, site.boxes.size());
+    EXPECT_EQ(2u, site.user.told.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +233,7 @@ TEST_F(RequestTest, OtherExceptionsPassToTheCaller)
         EXPECT_EQ(12, code);
     }
     EXPECT_FALSE(host.IsInRequest());
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
     // The host is usable afterwards.
     EXPECT_TRUE(host.CanClose());
     EXPECT_EQ(Lines({"A 12", "A 16"}), snapins.TakeLog());
@@ -285,7 +285,7 @@ TEST_F(RequestTest, ClosingTheConsoleDuringARequestUnloadsOnlyAfterIt)
     EXPECT_FALSE(host.IsUnloadPending());
     EXPECT_FALSE(host.IsInRequest());
     EXPECT_EQ(nullptr, GetModuleHandleA(snapins.PathOf("B").c_str()));
-    EXPECT_TRUE(site.boxes.empty());
+    EXPECT_TRUE(site.user.told.empty());
 }
 
 // The console closes (the user, a log-off) while a snap-in's "Exception" box is up:
@@ -304,15 +304,13 @@ TEST_F(RequestTest, ClosingTheConsoleWhileASnapinsFailureIsShownWaitsForIt)
         bool deferred = false;
         bool inRequestWhileShown = false;
     } close{&host};
-    site.whileBoxIsUp = [](void* context) {
-        auto* c = static_cast<Close*>(context);
-        c->inRequestWhileShown = c->host->IsInRequest();
-        if (c->host->IsInRequest())
-            c->deferred = true;
+    site.user.whileUp = [&close](const vos_test::ToldBox&) {
+        close.inRequestWhileShown = close.host->IsInRequest();
+        if (close.host->IsInRequest())
+            close.deferred = true;
         else
-            c->host->UnloadAll();
+            close.host->UnloadAll();
     };
-    site.boxContext = &close;
 
     EXPECT_FALSE(host.SaveAll());
     EXPECT_TRUE(close.inRequestWhileShown);
@@ -325,8 +323,8 @@ TEST_F(RequestTest, ClosingTheConsoleWhileASnapinsFailureIsShownWaitsForIt)
     host.UnloadAll();
     EXPECT_EQ(Lines({"A 3", "B 3"}), snapins.TakeLog());
     EXPECT_EQ(0u, host.Count());
-    ASSERT_EQ(1u, site.boxes.size());
-    EXPECT_EQ("Exception", site.boxes[0].caption);
+    ASSERT_EQ(1u, site.user.told.size());
+    EXPECT_EQ("Exception", site.user.told[0].caption);
 }
 
 // A close asked for during a request that then throws something that is no standard

@@ -17,25 +17,7 @@
 namespace admin_test {
 namespace {
 
-class TestNetworkSettingsDlg : public CNetworkSettingsDlg {
-public:
-    using CNetworkSettingsDlg::CNetworkSettingsDlg;
-    // What the computer browser answers; nothing = the user cancels it.
-    std::optional<std::string> browsed;
-    int replicationOffers = 0;
-
-protected:
-    bool BrowseForComputer(std::string& name) override
-    {
-        if (!browsed)
-            return false;
-        name = *browsed;
-        return true;
-    }
-    void OfferReplication() override { ++replicationOffers; }
-};
-
-using Dialog = Scripted<TestNetworkSettingsDlg>;
+using Dialog = Scripted<CNetworkSettingsDlg>;
 
 // A file-objects server that answers a storage type the dialog has no button for.
 class UnknownTypeFiles : public RecordingFileObjects {
@@ -86,13 +68,7 @@ protected:
 
     INT_PTR Run(Dialog& dialog) { return dialog.DoModal(nullptr); }
 
-    std::vector<std::string> BoxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const Box& box : Boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() const { return fakeUser.Texts(); }
 
     static void SetStandInNumber(const char* name, DWORD value)
     {
@@ -129,7 +105,7 @@ TEST_F(NetworkSettingsDlgTest, OpensWithTheStoredChoiceAndNothingChanged)
         d.Click(IDCANCEL);
     };
     EXPECT_EQ(0, Run(dialog));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 // Every server name the attach takes, up to its 259 characters, reads back whole.
@@ -209,16 +185,17 @@ TEST_F(NetworkSettingsDlgTest, AttachToLocalFolderCreatesItAndSignsIn)
     };
     EXPECT_EQ(log, logLines);
     EXPECT_EQ(std::vector<std::string>{AppText(IDS_CONNECTION_SUCCESSFUL)}, BoxTexts());
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), Boxes()[0].type);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), fakeUser.told[0].type);
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
     // The console moved there and acts for the user signed in there.
     EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType());
     EXPECT_EQ(LocalSettingsFolder(), StoredLocation());
     char name[260] = {};
     ASSERT_EQ(S_OK, privileges->GetSignedInUserName(name));
     EXPECT_STREQ(kOwner, name);
-    EXPECT_EQ(1, dialog.replicationOffers);
+    // This computer's folder is never offered replication.
+    EXPECT_TRUE(fakeUser.questions.empty());
 }
 
 TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
@@ -258,7 +235,7 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
          "Authentication failed"},
     };
     for (const auto& c : cases) {
-        Boxes().clear();
+        fakeUser.told.clear();
         logLines.clear();
         // A stored type that is neither opens with no button ticked.
         UnknownTypeFiles unknownType;
@@ -288,8 +265,8 @@ TEST_F(NetworkSettingsDlgTest, AttachFailuresShowTheirMessagesAndChangeNothing)
         };
         EXPECT_EQ(0, Run(dialog)) << c.name;
         EXPECT_EQ(c.texts, BoxTexts()) << c.name;
-        if (!Boxes().empty()) {
-            EXPECT_EQ(c.lastType, Boxes().back().type) << c.name;
+        if (!fakeUser.told.empty()) {
+            EXPECT_EQ(c.lastType, fakeUser.told.back().type) << c.name;
         }
         ASSERT_FALSE(logLines.empty()) << c.name;
         EXPECT_EQ(c.lastLog, logLines.back()) << c.name;
@@ -329,7 +306,7 @@ TEST_F(NetworkSettingsDlgTest, TheAttachsOwnPrivilegeObjectIsReleasedOnEveryPath
         {"success", nullptr, nullptr, {AppText(IDS_CONNECTION_SUCCESSFUL)}},
     };
     for (const auto& c : cases) {
-        Boxes().clear();
+        fakeUser.told.clear();
         fresh.failures.clear();
         if (c.failingCall)
             fresh.failures[c.failingCall] = E_FAIL;
@@ -358,7 +335,7 @@ TEST_F(NetworkSettingsDlgTest, AttachWithoutAChangeSaysSo)
     };
     EXPECT_EQ(0, Run(dialog));
     EXPECT_EQ(std::vector<std::string>{AppText(IDS_SERVER_UNCHANGED)}, BoxTexts());
-    EXPECT_EQ(0u, Boxes()[0].type);
+    EXPECT_EQ(0u, fakeUser.told[0].type);
 }
 
 TEST_F(NetworkSettingsDlgTest, CtrlSkipsTheNameCheckAndShiftAsksForTheFullTest)
@@ -390,7 +367,7 @@ TEST_F(NetworkSettingsDlgTest, CtrlSkipsTheNameCheckAndShiftAsksForTheFullTest)
         {true, "Performing full test", AppText(IDS_NO_COMMUNICATION)},
     };
     for (const auto& c : cases) {
-        Boxes().clear();
+        fakeUser.told.clear();
         logLines.clear();
         Dialog again(services);
         again.script = [&](const DialogControls& d) {
@@ -422,14 +399,15 @@ TEST_F(NetworkSettingsDlgTest, CancelledComputerBrowserLeavesTheServerName)
         EXPECT_EQ(kServerName, d.Text(IDC_NS_SERVER_NAME));
         EXPECT_FALSE(d.Enabled(IDC_NS_ATTACH));
         EXPECT_TRUE(d.Enabled(IDOK));
-        dialog.browsed = "OTHER";
+        fakeUser.computer = "OTHER";
         d.Click(IDC_NS_SELECT);
         EXPECT_EQ("OTHER", d.Text(IDC_NS_SERVER_NAME));
         EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
         d.Click(IDCANCEL);
     };
     EXPECT_EQ(0, Run(dialog));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(2, fakeUser.browses);
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocationAndSaysWhy)
@@ -439,7 +417,7 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocati
         AttachToServer(d);
         // The new location's user file goes bad between the attach and OK.
         WriteWholeFile(newFolder.file(kPrivilegeDataFile), "not a user file");
-        Boxes().clear();
+        fakeUser.told.clear();
         d.Click(IDOK);
         EXPECT_TRUE(d.Open());
         EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
@@ -448,12 +426,12 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocati
     };
     // A successful attach makes even Cancel report a change, as the frame expects.
     EXPECT_EQ(IDOK, Run(dialog));
-    ASSERT_EQ(1u, Boxes().size());
-    const std::string text = Boxes()[0].text;
+    ASSERT_EQ(1u, fakeUser.told.size());
+    const std::string text = fakeUser.told[0].text;
     EXPECT_EQ(0u, text.find("The console stays on its previous storage location.")) << text;
     EXPECT_NE(std::string::npos, text.find("\"dunmgr.ad\" of the new storage location could not be loaded")) << text;
-    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), Boxes()[0].type);
-    EXPECT_EQ(0, dialog.replicationOffers);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), fakeUser.told[0].type);
+    EXPECT_TRUE(fakeUser.questions.empty());
     EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType());
     EXPECT_EQ(OldLocation(), StoredLocation());
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
@@ -467,7 +445,7 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewLocationRefusesTheUserKeepsTheConsole
     dialog.script = [&](const DialogControls& d) {
         AttachToServer(d);
         ASSERT_TRUE(DeleteFileA(newFolder.file(kPrivilegeDataFile).c_str()));
-        Boxes().clear();
+        fakeUser.told.clear();
         // Any sign-in prompt that came would be cancelled.
         ScriptedSignIn cancelled("cancel");
         d.Click(IDOK);
@@ -475,8 +453,8 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewLocationRefusesTheUserKeepsTheConsole
         d.Click(IDCANCEL);
     };
     EXPECT_EQ(IDOK, Run(dialog));
-    ASSERT_EQ(1u, Boxes().size());
-    const std::string text = Boxes()[0].text;
+    ASSERT_EQ(1u, fakeUser.told.size());
+    const std::string text = fakeUser.told[0].text;
     EXPECT_EQ(0u, text.find("The console stays on its previous storage location.")) << text;
     EXPECT_NE(std::string::npos, text.find("The signed-in user could not be handed over")) << text;
     EXPECT_EQ(std::string::npos, text.find("sign in again")) << text;
@@ -486,17 +464,6 @@ TEST_F(NetworkSettingsDlgTest, OkWhenTheNewLocationRefusesTheUserKeepsTheConsole
     ASSERT_EQ(S_OK, privileges->GetSignedInUserName(name));
     EXPECT_STREQ(kOwner, name);
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
-}
-
-// Answers the box that says nobody is signed in with Retry once, and has the
-// sign-in that follows succeed.
-int RetryOnceThenSignIn(HWND owner, const char* text, const char* caption, UINT type)
-{
-    RecordBox(owner, text, caption, type);
-    if ((type & MB_RETRYCANCEL) == 0 || Boxes().size() > 2)
-        return IDCANCEL;
-    SetEnvironmentVariableA(privilege::kScriptVariable, Ok(kOwner, kOldPassword).c_str());
-    return IDRETRY;
 }
 
 // The console's own privilege object refuses the user after it took the new data
@@ -521,23 +488,33 @@ TEST_F(NetworkSettingsDlgTest, SignInCancelledAfterALostHandOverSaysWhatTheConso
         }
         SettingsConsole withRefusal(logLines);
         withRefusal.UseServers(files.get(), &refusing);
-        Boxes().clear();
-        CurrentAppSeams().messageBox = c.retry ? &RetryOnceThenSignIn : &RecordBox;
-        BoxAnswer() = IDCANCEL;
+        fakeUser.told.clear();
+        fakeUser.answer = IDCANCEL;
+        fakeUser.whileUp = nullptr;
+        if (c.retry) {
+            // The box that says nobody is signed in is answered with Retry once, and
+            // the sign-in that follows succeeds.
+            fakeUser.whileUp = [this](const vos_test::ToldBox& box) {
+                if ((box.type & MB_RETRYCANCEL) == 0 || fakeUser.told.size() > 2)
+                    return;
+                SetEnvironmentVariableA(privilege::kScriptVariable, Ok(kOwner, kOldPassword).c_str());
+                fakeUser.answers.push_back(IDRETRY);
+            };
+        }
         Dialog dialog(withRefusal);
         dialog.script = [&](const DialogControls& d) {
             AttachToServer(d);
-            Boxes().clear();
+            fakeUser.told.clear();
             ScriptedSignIn cancelled("cancel");
             d.Click(IDOK);
             d.Click(IDCANCEL);
         };
         Run(dialog);
-        ASSERT_EQ(2u, Boxes().size()) << c.name;
-        EXPECT_NE(std::string::npos, Boxes()[0].text.find("Please sign in again")) << c.name;
-        EXPECT_EQ(0u, Boxes()[1].text.find("Nobody is signed in to the console now.")) << c.name;
-        EXPECT_NE(std::string::npos, Boxes()[1].text.find("close the console and start it again")) << c.name;
-        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION | MB_RETRYCANCEL), Boxes()[1].type) << c.name;
+        ASSERT_EQ(2u, fakeUser.told.size()) << c.name;
+        EXPECT_NE(std::string::npos, fakeUser.told[0].text.find("Please sign in again")) << c.name;
+        EXPECT_EQ(0u, fakeUser.told[1].text.find("Nobody is signed in to the console now.")) << c.name;
+        EXPECT_NE(std::string::npos, fakeUser.told[1].text.find("close the console and start it again")) << c.name;
+        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION | MB_RETRYCANCEL), fakeUser.told[1].type) << c.name;
         EXPECT_EQ(OldLocation(), StoredLocation()) << c.name;
         char name[260] = {};
         EXPECT_EQ(c.signedIn ? S_OK : E_FAIL, privileges->GetSignedInUserName(name)) << c.name;
@@ -559,7 +536,7 @@ TEST_F(NetworkSettingsDlgTest, OkMovesToTheAttachedServerAndStoresTheInterval)
     DWORD interval = 0;
     EXPECT_EQ(S_OK, files->GetUpdateIntervalMs(&interval));
     EXPECT_EQ(3600000u, interval);
-    EXPECT_EQ(1, dialog.replicationOffers);
+    EXPECT_EQ(std::vector<UINT>{IDD_ASK_REPLICATION}, fakeUser.questions);
     // The password was handed over and is gone from the dialog's record.
     EXPECT_EQ(S_OK, privileges->CheckPrivilege(kConsoleApplicationId, kPrivConfigureServer, PrivilegeModify, 0));
 }
@@ -594,7 +571,7 @@ TEST_F(NetworkSettingsDlgTest, IntervalOutOfRangeIsRefusedAndReset)
         const char* reset;
     } cases[] = {{"0", "1"}, {"61", "60"}, {"-5", "1"}, {"ab", "1"}};
     for (const auto& c : cases) {
-        Boxes().clear();
+        fakeUser.told.clear();
         Dialog dialog(services);
         dialog.script = [&](const DialogControls& d) {
             EXPECT_EQ("-1", d.Text(IDC_NS_INTERVAL));
@@ -625,9 +602,9 @@ TEST_F(NetworkSettingsDlgTest, ViewOnlyUserSeesTheSettingsButChangesNothing)
         d.Click(IDOK);
     };
     EXPECT_EQ(IDCANCEL, Run(dialog));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
-    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kReadOnlyNoteText, fakeUser.told[0].text);
+    EXPECT_EQ(kPrivilegeCaption, fakeUser.told[0].caption);
     EXPECT_TRUE(logLines.empty());
 }
 
@@ -636,9 +613,9 @@ TEST_F(NetworkSettingsDlgTest, UserWithoutTheViewLevelIsRefused)
     SignInClerkWith(0);
     Dialog dialog(services);
     EXPECT_EQ(IDCANCEL, Run(dialog));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
-    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(ReplicationDlgTest, ProposedReplicationStartsTickedAndOkSwitchesItOn)
     EXPECT_EQ(IDOK, dialog.DoModal(nullptr));
     EXPECT_EQ(TRUE, NetworkWide());
     EXPECT_EQ(Number(0), UserValue(kReplOverrideValue));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 TEST_F(ReplicationDlgTest, OverrideStoresThisComputersFolderUnderThePath)
@@ -170,9 +170,9 @@ TEST_F(ReplicationDlgTest, ViewOnlyUserSeesTheStoredStateAndStoresNothing)
         d.Click(IDOK);
     };
     EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kReadOnlyNoteText, Boxes()[0].text);
-    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kReadOnlyNoteText, fakeUser.told[0].text);
+    EXPECT_EQ(kPrivilegeCaption, fakeUser.told[0].caption);
     EXPECT_EQ(TRUE, NetworkWide());
     EXPECT_EQ(Number(1), UserValue(kReplOverrideValue));
 }
@@ -182,8 +182,8 @@ TEST_F(ReplicationDlgTest, UserWithoutTheViewLevelIsRefused)
     SignInClerkWith(0);
     ReplicationDialog dialog(services, kShowStoredReplication);
     EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
 }
 
 constexpr char kNothingStored[] = "The replication settings were not stored; every setting keeps its previous value:\n";
@@ -215,7 +215,7 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
         {"switch, no put-back", nullptr, true, true, std::string(kNotAllStored) + kSwitchFailed},
     };
     for (const auto& c : cases) {
-        Boxes().clear();
+        fakeUser.told.clear();
         SetUserText("Path", "C:\\A\\");
         SetUserText(kReplFolderValue, "C:\\Old\\repl");
         RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kReplEnableValue);
@@ -236,10 +236,10 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
             d.Click(IDCANCEL);
         };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.name;
-        ASSERT_EQ(1u, Boxes().size()) << c.name;
-        EXPECT_EQ(c.expected, Boxes()[0].text) << c.name;
-        EXPECT_EQ(kTitle, Boxes()[0].caption);
-        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), Boxes()[0].type);
+        ASSERT_EQ(1u, fakeUser.told.size()) << c.name;
+        EXPECT_EQ(c.expected, fakeUser.told[0].text) << c.name;
+        EXPECT_EQ(kTitle, fakeUser.told[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), fakeUser.told[0].type);
         EXPECT_EQ(FALSE, NetworkWide()) << c.name;
         EXPECT_EQ(oldFolder, UserValue(kReplFolderValue)) << c.name;
         EXPECT_EQ(Number(0), UserValue(kReplOverrideValue)) << c.name;
@@ -291,7 +291,7 @@ protected:
     // Override + this computer + OK, the way the user does it; the box's text.
     std::string StoreThisComputer(SettingsConsole& console)
     {
-        Boxes().clear();
+        fakeUser.told.clear();
         ReplicationDialog dialog(console, kShowStoredReplication);
         dialog.script = [&](const DialogControls& d) {
             d.Choose(IDC_REPL_OVERRIDE);
@@ -301,8 +301,8 @@ protected:
             d.Click(IDCANCEL);
         };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
-        EXPECT_EQ(1u, Boxes().size());
-        return Boxes().empty() ? std::string() : Boxes()[0].text;
+        EXPECT_EQ(1u, fakeUser.told.size());
+        return fakeUser.told.empty() ? std::string() : fakeUser.told[0].text;
     }
 
     std::vector<std::string> Stored() const
@@ -373,7 +373,7 @@ TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallatio
         const char* path; // nullptr: no "Path"
     } cases[] = {{nullptr}, {""}, {"VOS\\"}, {"\\VOS\\"}, {"C:VOS\\"}};
     for (const auto& c : cases) {
-        Boxes().clear();
+        fakeUser.told.clear();
         RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, "Path");
         if (c.path)
             SetUserText("Path", c.path);
@@ -387,8 +387,8 @@ TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallatio
         };
         const std::string path = c.path ? c.path : "<none>";
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << path;
-        ASSERT_EQ(1u, Boxes().size()) << path;
-        EXPECT_EQ(0u, Boxes()[0].text.find("This computer's replication folder cannot be stored")) << path;
+        ASSERT_EQ(1u, fakeUser.told.size()) << path;
+        EXPECT_EQ(0u, fakeUser.told[0].text.find("This computer's replication folder cannot be stored")) << path;
         EXPECT_EQ("<absent>", UserValue(kReplFolderValue)) << path;
         EXPECT_EQ("<absent>", UserValue(kReplEnableValue)) << path;
         EXPECT_EQ("<absent>", UserValue(kReplOverrideValue)) << path;
@@ -400,10 +400,10 @@ TEST_F(ReplicationDlgTest, ReplicationCommandRefusesInLocalMode)
 {
     ASSERT_EQ(S_OK, files->SetStorageType(kStorageLocalFolder));
     RunReplicationCommand(services, nullptr);
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(AppText(IDS_REPLICATION_LOCAL_MODE), Boxes()[0].text);
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
-    EXPECT_EQ(static_cast<UINT>(MB_SETFOREGROUND), Boxes()[0].type);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(AppText(IDS_REPLICATION_LOCAL_MODE), fakeUser.told[0].text);
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_SETFOREGROUND), fakeUser.told[0].type);
 }
 
 } // namespace

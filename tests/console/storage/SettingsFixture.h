@@ -27,7 +27,7 @@
 #include "suite/fileobjects/StandInSettings.h"
 #include "suite/privilege/IPrivilegeAdmin.h"
 #include "suite/privilege/ScriptedAnswers.h"
-#include "tests/support/RecordedBoxes.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "ui/CommonControls.h"
@@ -126,9 +126,6 @@ protected:
         ASSERT_TRUE(apartment.emplace().entered());
         SetEnvironmentVariableA(fileobjects::kSettingsKeyVariable, nullptr);
         SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
-        Boxes().clear();
-        BoxAnswer() = IDOK;
-        CurrentAppSeams().messageBox = &RecordBox;
 
         // The new location as a server name.
         {
@@ -227,6 +224,8 @@ protected:
         return location;
     }
 
+    // Answers every box the windows show, in the user's place.
+    vos_test::FakeUser fakeUser;
     vos_test::RegistryRedirect registry{"admin"};
     vos_test::TempFolder oldFolder{"old"};
     vos_test::TempFolder newFolder{"new"};

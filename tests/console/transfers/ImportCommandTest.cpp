@@ -162,7 +162,7 @@ protected:
     std::vector<std::string> BoxTexts() const
     {
         std::vector<std::string> texts;
-        for (const auto& box : Boxes())
+        for (const auto& box : fakeUser.told)
             texts.push_back(box.text);
         return texts;
     }
@@ -193,7 +193,7 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Boxes().clear();
+        fakeUser.told.clear();
         groupsSet.clear();
         WriteBytes(local.file(kPrivilegeDataFile), c.bytes);
         WriteBytes(local.file("userlist.kru"), "the user list");
@@ -205,9 +205,9 @@ TEST_F(ImportCommandTest, ADamagedUsersFileIsRefusedAndTheStoredUsersStayAsTheyW
         EXPECT_EQ("Admin", SignedInName(console));
         EXPECT_EQ("Admin", app.UserName());
         EXPECT_TRUE(HasPrivilege(console, kPrivExportFiles, PrivilegeView));
-        ASSERT_EQ(1u, Boxes().size());
-        EXPECT_EQ(0u, Boxes()[0].text.find(kNotCopiedText));
-        EXPECT_NE(std::string::npos, Boxes()[0].text.find(refusedLine));
+        ASSERT_EQ(1u, fakeUser.told.size());
+        EXPECT_EQ(0u, fakeUser.told[0].text.find(kNotCopiedText));
+        EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(refusedLine));
         EXPECT_EQ(std::vector<std::string>{"Sales"}, groupsSet);
     }
 }
@@ -249,7 +249,7 @@ TEST_F(ImportCommandTest, ImportedUsersAreStoredOnlyOnceSomeoneSignedInToThem)
         ASSERT_EQ(S_OK, console->Load(server.storage.inner, kPrivilegeDataFile, 1));
         ASSERT_EQ(S_OK, SignInAs(console, "Admin", kOwnerPassword));
         app.SetUserName("Admin");
-        Boxes().clear();
+        fakeUser.told.clear();
         groupsSet.clear();
         WriteBytes(local.file(kPrivilegeDataFile), c.imported);
         g_answers = c.answers;
@@ -304,7 +304,7 @@ TEST_F(ImportCommandTest, UsersTheConsoleCannotLoadAreReplacedByTheStoredOnesAga
         g_answers = {std::string("ok:Clerk:") + kClerkPassword};
         g_signIns = 0;
         refusing.calls.clear();
-        Boxes().clear();
+        fakeUser.told.clear();
         groupsSet.clear();
 
         Import();
@@ -324,7 +324,7 @@ TEST_F(ImportCommandTest, CancelledImportReloadsNothingAndSetsNoGroup)
     Import(IDC_TRANSFER_CANCEL);
     EXPECT_EQ(storedUsers, ReadBytes(StoragePath(kPrivilegeDataFile)));
     EXPECT_EQ("Admin", SignedInName(console));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
     EXPECT_TRUE(groupsSet.empty());
 }
 

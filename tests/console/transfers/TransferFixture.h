@@ -24,7 +24,7 @@
 #include "outside/IFileWriteAbort.h"
 #include "outside/IPrivilegeObject.h"
 #include "suite/privilege/ScriptedAnswers.h"
-#include "tests/support/RecordedBoxes.h"
+#include "tests/support/FakeUser.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/StandInStorageFixture.h"
 #include "tests/support/TestSupport.h"
@@ -128,9 +128,6 @@ public:
     }
 };
 
-using admin_test::Boxes;
-using admin_test::RecordBox;
-
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -221,9 +218,6 @@ protected:
         ASSERT_EQ(S_OK, files->QueryInterface(IID_IFileWriteAbort, reinterpret_cast<void**>(&standInAbort)));
         server.abort.inner = standInAbort;
         server.abort.storage = &server.storage;
-        CurrentAppSeams().messageBox = &RecordBox;
-        Boxes().clear();
-        admin_test::BoxAnswer() = IDOK;
         // The privilege server's dialogs fail at once unless a test answers them.
         SetEnvironmentVariableA(privilege::kScriptVariable, kNoDialogs);
     }
@@ -281,6 +275,8 @@ protected:
         return bytes;
     }
 
+    // Answers every box the windows show, in the user's place.
+    vos_test::FakeUser fakeUser;
     vos_test::TempFolder local;
     TransferFiles server;
     IFileWriteAbort* standInAbort = nullptr;

@@ -309,14 +309,14 @@ TEST_F(ExportWindowTest, WithoutTheModifyLevelTheWindowIsReadOnly)
     chosenFolder = local.path();
     CExportDlg dialog(console, Services());
     Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kExportReadOnlyNoteText, Boxes()[0].text);
-    EXPECT_EQ(kPrivilegeCaption, Boxes()[0].caption);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kExportReadOnlyNoteText, fakeUser.told[0].text);
+    EXPECT_EQ(kPrivilegeCaption, fakeUser.told[0].caption);
 
     dialog.OnSelectAll();
     EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_START));
     dialog.OnExport();
-    EXPECT_EQ(kAccessDeniedText, Boxes().back().text);
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told.back().text);
     EXPECT_TRUE(FilesIn(local.path()).empty());
 }
 
@@ -326,8 +326,8 @@ TEST_F(ExportWindowTest, WithoutTheViewLevelTheWindowDoesNotOpen)
     CExportDlg dialog(console, Services());
     dialog.create(ui::resourceModule(), IDD_EXPORT, nullptr);
     EXPECT_FALSE(IsWindow(dialog.handle()));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
     EXPECT_EQ(0, browses);
 }
 
@@ -360,9 +360,9 @@ TEST_F(ExportWindowTest, AServerGroupNameThatLeavesTheFolderWritesNothingOutside
     }());
     EXPECT_EQ(std::vector<std::string>{"Good.kfw"}, FilesIn(folder));
     EXPECT_EQ("good settings", ReadBytes(folder + "\\Good.kfw"));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find("..\\evil.kfw: " + std::string(kUnsafeNameReason)));
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(kLeftOutText));
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find("..\\evil.kfw: " + std::string(kUnsafeNameReason)));
     EXPECT_FALSE(IsWindow(dialog.handle())) << "the window ends after an export";
     EXPECT_EQ(IDOK, dialog.endCode());
 }
@@ -381,11 +381,11 @@ TEST_F(ExportWindowTest, AFailedFileIsReportedAndTheOthersAreCopied)
     dialog.OnExport();
 
     EXPECT_EQ("old a", ReadBytes(local.file("a.cfg")));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kNotCopiedText));
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(kNotCopiedText));
     EXPECT_NE(std::string::npos,
-              Boxes()[0].text.find(std::string("a.cfg: ") + TransferResultText(TransferResult::ReadFailed)));
-    EXPECT_EQ(kTitle, Boxes()[0].caption);
+              fakeUser.told[0].text.find(std::string("a.cfg: ") + TransferResultText(TransferResult::ReadFailed)));
+    EXPECT_EQ(kTitle, fakeUser.told[0].caption);
 }
 
 // Clicks that were queued before the copy disabled its window reach the window's
@@ -451,25 +451,6 @@ TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWind
     }
 }
 
-// A message box's modal loop dispatches what is queued for the window under it: the
-// box here is recorded, and then lets waiting messages through as a shown one would.
-// At the first box three more clicks of the start button come in.
-HWND g_clickedButton = nullptr;
-
-int RecordBoxClickedMeanwhile(HWND owner, const char* text, const char* caption, UINT type)
-{
-    const int answer = RecordBox(owner, text, caption, type);
-    if (Boxes().size() == 1 && g_clickedButton)
-        for (int click = 0; click < 3; ++click)
-            PostMessageA(g_clickedButton, BM_CLICK, 0, 0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return answer;
-}
-
 // Three clicks queued before the start, three more while a box before the copy (a
 // file left out) or after it (a file not copied) shows: one box, one copy.
 TEST_F(TransferWindowTest, ClicksQueuedBeforeAndDuringItsBoxesMakeOneCopy)
@@ -519,22 +500,33 @@ TEST_F(TransferWindowTest, ClicksQueuedBeforeAndDuringItsBoxesMakeOneCopy)
         const auto count = [&] { ++blocks; };
         server.storage.onRead = c.import ? std::function<void()>() : count;
         server.storage.onWrite = c.import ? count : std::function<void()>();
-        Boxes().clear();
-        g_clickedButton = GetDlgItem(window, startId);
-        CurrentAppSeams().messageBox = &RecordBoxClickedMeanwhile;
+        fakeUser.told.clear();
+        const HWND startButton = GetDlgItem(window, startId);
+        // A message box's modal loop dispatches what is queued for the window under
+        // it: each box here lets waiting messages through as a shown one would. At the
+        // first box three more clicks of the start button come in.
+        fakeUser.whileUp = [&](const vos_test::ToldBox&) {
+            if (fakeUser.told.size() == 1)
+                for (int click = 0; click < 3; ++click)
+                    PostMessageA(startButton, BM_CLICK, 0, 0);
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        };
         for (int click = 0; click < 3; ++click)
-            PostMessageA(g_clickedButton, BM_CLICK, 0, 0);
+            PostMessageA(startButton, BM_CLICK, 0, 0);
         EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
         PumpUntil([] { return false; }, 200);
-        CurrentAppSeams().messageBox = &RecordBox;
-        g_clickedButton = nullptr;
+        fakeUser.whileUp = nullptr;
         SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
         server.storage.onRead = nullptr;
         server.storage.onWrite = nullptr;
 
         EXPECT_EQ(c.blocksPerCopy, blocks) << "one copy";
-        EXPECT_EQ(1u, Boxes().size());
-        const std::string first = Boxes().empty() ? "" : Boxes()[0].text;
+        EXPECT_EQ(1u, fakeUser.told.size());
+        const std::string first = fakeUser.told.empty() ? "" : fakeUser.told[0].text;
         EXPECT_NE(std::string::npos, first.find(c.boxAfter ? kNotCopiedText : kLeftOutText));
         if (c.boxAfter) {
             EXPECT_NE(std::string::npos,
@@ -580,19 +572,19 @@ TEST_F(ImportWindowTest, RefusedNamesShowTheirMessageAndReopenTheEditor)
     };
     for (const Case& c : {Case{"", IDS_FILE_NAME_EMPTY}, Case{"a:b", IDS_GROUP_NAME_CHARACTERS},
                           Case{"a<b", IDS_GROUP_NAME_CHARACTERS}}) {
-        Boxes().clear();
+        fakeUser.told.clear();
         EXPECT_FALSE(dialog.OnEndLabelEdit(0, c.typed)) << c.typed;
-        ASSERT_EQ(1u, Boxes().size()) << c.typed;
-        EXPECT_EQ(AppText(c.message), Boxes()[0].text);
-        EXPECT_EQ(kTitle, Boxes()[0].caption);
+        ASSERT_EQ(1u, fakeUser.told.size()) << c.typed;
+        EXPECT_EQ(AppText(c.message), fakeUser.told[0].text);
+        EXPECT_EQ(kTitle, fakeUser.told[0].caption);
         EXPECT_TRUE(PumpUntil([this] { return SendMessageA(list.handle(), LVM_GETEDITCONTROL, 0, 0) != 0; }))
             << "editor reopened after " << c.typed;
         SendMessageA(list.handle(), LVM_CANCELEDITLABEL, 0, 0);
     }
-    Boxes().clear();
+    fakeUser.told.clear();
     EXPECT_TRUE(dialog.OnEndLabelEdit(0, "Other group. v2.kfw"));
     EXPECT_FALSE(dialog.OnEndLabelEdit(0, nullptr));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fakeUser.told.empty());
 }
 
 TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
@@ -615,9 +607,9 @@ TEST_F(ImportWindowTest, ImportingTheUserFileNeedsTheUserManagersModifyLevel)
     list.setCheck(RowNamed("DUNMGR.AD."), true);
     dialog.OnImport();
 
-    ASSERT_EQ(2u, Boxes().size());
-    EXPECT_EQ(kAccessDeniedText, Boxes()[0].text);
-    EXPECT_EQ(kAccessDeniedText, Boxes()[1].text);
+    ASSERT_EQ(2u, fakeUser.told.size());
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[0].text);
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told[1].text);
     EXPECT_FALSE(Exists(StoragePath(kPrivilegeDataFile)));
     EXPECT_FALSE(dialog.PrivilegeDataImported());
     EXPECT_TRUE(IsWindow(dialog.handle()));
@@ -667,27 +659,27 @@ TEST_F(ImportWindowTest, TheStorageOwnFilesAndDevicesAreRefusedTypedOrImported)
     cases.push_back({"Sales.kfw.", kUnusableStorageNameReason});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Boxes().clear();
+        fakeUser.told.clear();
         EXPECT_FALSE(dialog.OnEndLabelEdit(row, c.typed.c_str()));
-        ASSERT_EQ(1u, Boxes().size());
-        EXPECT_EQ("A file cannot be imported as \"" + c.typed + "\": " + c.reason + ".", Boxes()[0].text);
+        ASSERT_EQ(1u, fakeUser.told.size());
+        EXPECT_EQ("A file cannot be imported as \"" + c.typed + "\": " + c.reason + ".", fakeUser.told[0].text);
         EXPECT_TRUE(PumpUntil([this] { return SendMessageA(list.handle(), LVM_GETEDITCONTROL, 0, 0) != 0; }));
         SendMessageA(list.handle(), LVM_CANCELEDITLABEL, 0, 0);
     }
 
     // Past the editor (the row as the folder names it, or a name set another way),
     // the import refuses it too.
-    Boxes().clear();
+    fakeUser.told.clear();
     list.setItemText(row, 0, "COMPLIST.DB-wal.");
     list.setCheck(row, true);
     list.setCheck(RowNamed("fogroups.dat"), true);
     dialog.OnImport();
     for (const char* name : owned)
         EXPECT_EQ(std::string("stored ") + name, ReadBytes(StoragePath(name))) << name;
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find(std::string("fogroups.dat: ") + kStorageOwnNameReason));
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find(std::string("COMPLIST.DB-wal.: ") + kStorageOwnNameReason));
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(kLeftOutText));
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(std::string("fogroups.dat: ") + kStorageOwnNameReason));
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(std::string("COMPLIST.DB-wal.: ") + kStorageOwnNameReason));
 }
 
 TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromTheDevice)
@@ -718,9 +710,9 @@ TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromT
     dialog.OnImport();
 
     EXPECT_EQ("stored sales", ReadBytes(StoragePath("Sales.kfw")));
-    ASSERT_EQ(1u, Boxes().size());
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find(kLeftOutText));
-    EXPECT_NE(std::string::npos, Boxes()[0].text.find("nul.kfw: " + std::string(kUnsafeImportNameReason)));
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(kLeftOutText));
+    EXPECT_NE(std::string::npos, fakeUser.told[0].text.find("nul.kfw: " + std::string(kUnsafeImportNameReason)));
     // The reason names the folder the file is in, not "the chosen" one of an export.
     EXPECT_NE(std::string::npos, std::string(kUnsafeImportNameReason).find("the import folder"));
 }
@@ -756,12 +748,12 @@ TEST_F(ImportWindowTest, WithoutTheModifyLevelImportIsNeverOffered)
     chosenFolder = local.path();
     CImportDlg dialog(console, Services());
     Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(kImportReadOnlyNoteText, Boxes()[0].text);
+    ASSERT_FALSE(fakeUser.told.empty());
+    EXPECT_EQ(kImportReadOnlyNoteText, fakeUser.told[0].text);
     dialog.OnSelectAll();
     EXPECT_FALSE(Enabled(dialog, IDC_IMPORT_START));
     dialog.OnImport();
-    EXPECT_EQ(kAccessDeniedText, Boxes().back().text);
+    EXPECT_EQ(kAccessDeniedText, fakeUser.told.back().text);
     EXPECT_FALSE(Exists(StoragePath(kPrivilegeDataFile)));
 }
 

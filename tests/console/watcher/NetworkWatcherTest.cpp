@@ -34,11 +34,11 @@ std::vector<Box> g_boxes;
 FakeFileObjects* g_files = nullptr;
 CVOSApp* g_app = nullptr;
 
-int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
+// What the console was doing while each box was up.
+void RecordBox(const vos_test::ToldBox& box)
 {
-    g_boxes.push_back({text, caption, owner, type, GetCurrentThreadId(), g_files->groupManager.calls.size(),
-                       g_app->NetworkUp() ? TRUE : FALSE});
-    return IDOK;
+    g_boxes.push_back({box.text, box.caption, box.owner, box.type, GetCurrentThreadId(),
+                       g_files->groupManager.calls.size(), g_app->NetworkUp() ? TRUE : FALSE});
 }
 
 std::string String(int id)
@@ -54,7 +54,7 @@ protected:
     {
         ASSERT_TRUE(registry.ok());
         app_test::InstallSeams(&files, &privileges);
-        CurrentAppSeams().messageBox = RecordBox;
+        app_test::User().whileUp = RecordBox;
         g_boxes.clear();
         g_files = &files;
         g_app = &app;

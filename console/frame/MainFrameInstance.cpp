@@ -1,6 +1,5 @@
-#include "console/frame/MainFrameHost.h"
+#include "console/frame/MainFrameInstance.h"
 
-#include "console/storage/ReplicationOffer.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StartupSteps.h"
 #include "console/app/VOSApp.h"
@@ -8,6 +7,7 @@
 #include "console/frame/SplashWnd.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "console/snapins/SnapinMgr.h"
+#include "console/storage/ReplicationOffer.h"
 
 CVOSFrameWnd& TheMainFrame()
 {

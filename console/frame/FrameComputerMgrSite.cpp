@@ -1,26 +1,21 @@
-#include "console/frame/ComputerMgrHost.h"
+#include "console/frame/FrameComputerMgrSite.h"
 
 #include "console/app/ProgressDlg.h"
-#include "ui/CommandBarXP.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
+#include "ui/CommandBarXP.h"
 
-bool CComputerMgrHost::SnapinMode()
+bool FrameComputerMgrSite::SnapinMode()
 {
     return m_snapins.HasVersion65Snapin();
 }
 
-std::unique_ptr<ui::JobProgress> CComputerMgrHost::ShowProgress(HWND owner, int count)
+std::unique_ptr<ui::JobProgress> FrameComputerMgrSite::ShowProgress(HWND owner, int count)
 {
     return ShowJobProgress(owner, count);
 }
 
-int CComputerMgrHost::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
-{
-    return m_frame.ShowMessageBox(owner, text, caption, type);
-}
-
-int CComputerMgrHost::TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y)
+int FrameComputerMgrSite::TrackPopupMenu(HWND owner, HMENU menu, UINT flags, int x, int y)
 {
     // A bar of its own for the one popup, gone again when the popup closes.
     ui::CCommandBarXPCtrl bar;
