@@ -58,6 +58,13 @@ struct LocalMemoryTraits {
     static void close(Handle memory) { LocalFree(memory); }
 };
 
+// An event log's source from RegisterEventSourceA.
+struct EventSourceTraits {
+    using Handle = HANDLE;
+    static constexpr Handle empty() { return nullptr; }
+    static void close(Handle source) { DeregisterEventSource(source); }
+};
+
 // A hook of SetWindowsHookExA.
 struct HookTraits {
     using Handle = HHOOK;
@@ -77,5 +84,6 @@ using Module = Owned<ModuleTraits>;
 using MappedView = Owned<MappedViewTraits>;
 using LocalMemory = Owned<LocalMemoryTraits>;
 using Hook = Owned<HookTraits>;
+using EventSource = Owned<EventSourceTraits>;
 
 } // namespace handles

@@ -73,8 +73,9 @@ bool CheckCommandPrivilege(IPrivilegeObject* privileges, HWND frame, LONG privil
 
 bool CVOSApp::CreatePrivilegeObject()
 {
-    if (FAILED(CreatePrivilegeServer(&m_pPrivilege)) || !m_pPrivilege) {
-        m_pPrivilege = nullptr;
+    if (FAILED(CreatePrivilegeServer(m_pPrivilege.receive())) || !m_pPrivilege) {
+        // A refusal hands out nothing to release, whatever it left in the pointer.
+        m_pPrivilege.release();
         LogError("Error creating privilege object.");
         return false;
     }

@@ -33,10 +33,7 @@ private:
     SRWLOCK& m_lock;
 };
 
-struct HeapTextDeleter {
-    void operator()(char* text) const { delete[] text; }
-};
-using HeapText = std::unique_ptr<char[], HeapTextDeleter>;
+using HeapText = std::unique_ptr<char[]>;
 
 // Converts one string-table entry from the module; null when the entry is missing,
 // empty or does not convert.

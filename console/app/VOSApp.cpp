@@ -49,7 +49,13 @@ CVOSApp::CVOSApp() : m_runningCopyClass(kRunningCopyClass)
 {
 }
 
-CVOSApp::~CVOSApp() = default;
+// Shutdown releases the servers. What is still held here was handed in by a host that
+// never ran it (a test), whose objects may already be gone: it is left to that host.
+CVOSApp::~CVOSApp()
+{
+    m_pPrivilege.release();
+    m_pFileObjects.release();
+}
 
 bool CVOSApp::ReadUserValue(const char* name, void* buffer, DWORD size)
 {
@@ -160,7 +166,7 @@ BOOL CVOSApp::InitInstance()
         return FALSE;
 
     // Bound to the stored location before anything asks it for a connection.
-    if (FAILED(CreateFileObjectsServer(&m_pFileObjects)) || !m_pFileObjects ||
+    if (FAILED(CreateFileObjectsServer(m_pFileObjects.receive())) || !m_pFileObjects ||
         FAILED(m_pFileObjects->Initialize(nullptr, 0))) {
         Prompt().Tell(nullptr, kFileObjectsFailedText, m_title.c_str(), MB_ICONHAND);
         return FALSE;
@@ -231,10 +237,10 @@ BOOL CVOSApp::Shutdown()
 {
     Log("VOS is terminating");
     StopNetworkWatcher();
-    // The frame, the dialogs and the watcher read the servers through the two raw
-    // pointers; their references go here, once, the privilege server's first.
-    handles::ComPtr<IFileObjects> fileObjects(std::exchange(m_pFileObjects, nullptr));
-    handles::ComPtr<IPrivilegeObject> privilege(std::exchange(m_pPrivilege, nullptr));
+    // The frame, the dialogs and the watcher read the servers through the application;
+    // both are taken from it before either reference goes, the privilege server's first.
+    handles::ComPtr<IFileObjects> fileObjects(std::move(m_pFileObjects));
+    handles::ComPtr<IPrivilegeObject> privilege(std::move(m_pPrivilege));
     return TRUE;
 }
 
@@ -264,7 +270,7 @@ bool CVOSApp::RunPendingNetworkStatusWork()
 void CVOSApp::HandleNetworkStatusChange()
 {
     HWND frame = m_hMainFrame;
-    m_bNetworkUp = m_pFileObjects != nullptr && SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
+    m_bNetworkUp = m_pFileObjects && SUCCEEDED(m_pFileObjects->TestConnection(TRUE));
     Prompt().Tell(nullptr, AppText(m_bNetworkUp ? kIdsServerUp : kIdsServerDown), m_title.c_str(), MB_ICONEXCLAMATION);
     // The console may have been closed while the box was up; the snap-ins are then gone.
     if (frame != nullptr && !IsWindow(frame))
@@ -288,7 +294,7 @@ bool CVOSApp::AuthenticateUser()
     char user[kTextBufferSize] = {};
     std::strcpy(user, kDefaultSignInUser);
     ReadUserText("LastUser", user, sizeof user);
-    const SignInOutcome outcome = SignInUser(m_pFileObjects, m_pPrivilege, user);
+    const SignInOutcome outcome = SignInUser(m_pFileObjects.get(), m_pPrivilege.get(), user);
     if (outcome == SignInOutcome::Cancelled)
         Log("User Authentication Cancelled");
     if (outcome != SignInOutcome::SignedIn)
@@ -302,12 +308,12 @@ bool CVOSApp::AuthenticateUser()
 void CVOSApp::VerifyLastGroup(bool prompt)
 {
     Log("Enumming item");
-    const bool exists = GroupExists(m_pFileObjects, m_currentGroup);
+    const bool exists = GroupExists(m_pFileObjects.get(), m_currentGroup);
     Log("Done looping through the list");
     if (!exists) {
         CloseSplash();
         Log("Previous group doesn't exist");
-        TakeDefaultGroup(m_pFileObjects, m_currentGroup);
+        TakeDefaultGroup(m_pFileObjects.get(), m_currentGroup);
     }
 
     if (prompt)
@@ -318,13 +324,13 @@ void CVOSApp::VerifyLastGroup(bool prompt)
 
     LogError("Saving the group name");
     WriteUserValue("LastGroup", m_currentGroup.c_str(), static_cast<DWORD>(m_currentGroup.size() + 1));
-    m_storageText = StorageTextOf(m_pFileObjects);
+    m_storageText = StorageTextOf(m_pFileObjects.get());
     LogError("Done verifying the last group");
 }
 
 void CVOSApp::ConfirmGroupForUser(std::string& group)
 {
-    ::ConfirmGroupForUser(m_pFileObjects, SnapinHostMainWindow(), group);
+    ::ConfirmGroupForUser(m_pFileObjects.get(), SnapinHostMainWindow(), group);
 }
 
 HWND CVOSApp::SnapinHostMainWindow()

@@ -12,12 +12,12 @@
 #include "console/app/NetworkWatcher.h"
 #include "console/app/SettingsKeys.h"
 #include "console/app/WinLog.h"
+#include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
+#include "outside/IFileObjects.h"
 #include "outside/IPrivilegeObject.h"
 
 class StartupSteps;
-struct IFileObjects;
-struct IPrivilegeObject;
 
 // The name under which the console registers its privileges.
 inline constexpr char kConsoleApplicationName[] = "Velmora Ostrelle";
@@ -97,8 +97,8 @@ public:
     void Log(const char* text) override;
 
     // What the windows read of the application's state.
-    IFileObjects* FileObjects() override { return m_pFileObjects; }
-    IPrivilegeObject* Privileges() override { return m_pPrivilege; }
+    IFileObjects* FileObjects() override { return m_pFileObjects.get(); }
+    IPrivilegeObject* Privileges() override { return m_pPrivilege.get(); }
     std::string Title() override { return m_title; }
     std::string UserName() override { return m_userName; }
     HWND MainWindow() override { return m_hMainFrame; }
@@ -121,11 +121,14 @@ public:
     // For a host that runs parts of start-up without the rest (the tests): what the
     // language module, the server creation, the connection test and the group check
     // would have set. The servers' references become the application's, released by
-    // Shutdown; hand in null before the objects behind them go.
+    // Shutdown; hand in null before the objects behind them go. Those handed in before
+    // are the host's again: given up, not released.
     void UseServers(IFileObjects* files, IPrivilegeObject* privileges)
     {
-        m_pFileObjects = files;
-        m_pPrivilege = privileges;
+        m_pFileObjects.release();
+        m_pFileObjects.reset(files);
+        m_pPrivilege.release();
+        m_pPrivilege.reset(privileges);
     }
     void SetNames(const std::string& title, const std::string& appName)
     {
@@ -152,8 +155,8 @@ private:
     std::string m_currentGroup;
     std::string m_storageText;
     std::string m_userName;
-    IPrivilegeObject* m_pPrivilege = nullptr;
-    IFileObjects* m_pFileObjects = nullptr;
+    handles::ComPtr<IPrivilegeObject> m_pPrivilege;
+    handles::ComPtr<IFileObjects> m_pFileObjects;
     HWND m_hMainFrame = nullptr;
     bool m_bNetworkUp = false;
     bool m_bNoSEH = false;

@@ -95,11 +95,7 @@ CWinLogImpl::CWinLogImpl(const char* infoPipe, const char* eventPipe)
 {
 }
 
-CWinLogImpl::~CWinLogImpl()
-{
-    if (m_eventSource)
-        DeregisterEventSource(m_eventSource);
-}
+CWinLogImpl::~CWinLogImpl() = default;
 
 void CWinLogImpl::Reserved(void*)
 {
@@ -110,7 +106,7 @@ BOOL CWinLogImpl::ReportEvent(WORD type, WORD category, DWORD eventId, WORD stri
 {
     if (!m_eventSource)
         return FALSE;
-    return ::ReportEventA(m_eventSource, type, category, eventId, nullptr, stringCount, dataSize, strings, data);
+    return ::ReportEventA(m_eventSource.get(), type, category, eventId, nullptr, stringCount, dataSize, strings, data);
 }
 
 void CWinLogImpl::LogEvent(int a, int b, const char* s1, const char* s2, int c, const char* s3, const char* s4, int d)

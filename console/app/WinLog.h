@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "handles/WinHandles.h"
+
 // Pipes of the log service; the console only ever connects to them.
 inline constexpr char kLogInfoPipe[] = "\\\\.\\pipe\\KRC.Log.Info";
 inline constexpr char kLogEventPipe[] = "\\\\.\\pipe\\KRC.Log";
@@ -39,10 +41,10 @@ public:
     // "text|thread|program path" to the information pipe.
     void LogInfo(const char* text) override;
 
-    bool HasEventSource() const { return m_eventSource != nullptr; }
+    bool HasEventSource() const { return m_eventSource.valid(); }
 
 private:
-    HANDLE m_eventSource = nullptr;
+    handles::EventSource m_eventSource;
     const char* m_infoPipe;
     const char* m_eventPipe;
 };

@@ -7,41 +7,9 @@
 #include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
 #include "outside/IFileWriteAbort.h"
+#include "outside/StorageFile.h"
 
 namespace {
-
-// Closes a file of the storage on every path. A storage replaces its stored file when
-// the write is closed: a copy that fails half way drops the write instead, where the
-// server can, so that operations assigned earlier still find the whole program.
-class StoredFile {
-public:
-    StoredFile(IFileStorage& storage, HANDLE handle) : m_storage(storage), m_handle(handle) {}
-    ~StoredFile()
-    {
-        if (m_handle != nullptr)
-            m_storage.Close(m_handle);
-    }
-    StoredFile(const StoredFile&) = delete;
-    StoredFile& operator=(const StoredFile&) = delete;
-    HANDLE handle() const { return m_handle; }
-    HRESULT Close()
-    {
-        HANDLE handle = m_handle;
-        m_handle = nullptr;
-        return m_storage.Close(handle);
-    }
-    // Returns failure, for the caller's return.
-    HRESULT Abandon(IFileWriteAbort* abort, HRESULT failure)
-    {
-        if (abort != nullptr && SUCCEEDED(abort->AbortWrite(&m_storage, m_handle)))
-            m_handle = nullptr;
-        return failure;
-    }
-
-private:
-    IFileStorage& m_storage;
-    HANDLE m_handle;
-};
 
 HRESULT LastErrorResult()
 {
@@ -68,32 +36,38 @@ HRESULT Copy(IFileObjects* files, const char* localPath, const char* storedName)
     HRESULT hr = files->GetFileStorage(&storage);
     if (FAILED(hr) || storage == nullptr)
         return FAILED(hr) ? hr : E_POINTER;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    storage->Open(storedName, GENERIC_WRITE, &handle);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    StorageFile stored(*storage, storedName, GENERIC_WRITE);
+    if (!stored.IsOpen())
         return E_HANDLE;
-    StoredFile stored(*storage, handle);
     handles::ComPtr<IFileWriteAbort> abort;
     // A refusal hands out nothing to release, whatever it left in the pointer.
     if (FAILED(files->QueryInterface(IID_IFileWriteAbort, abort.receiveVoid())))
         abort.release();
 
+    // A storage replaces its stored file when the write is closed: a copy that fails
+    // half way drops the write instead, where the server can, so that operations
+    // assigned earlier still find the whole program. Where it cannot, the write is
+    // closed as it stands, and the caller adds no operation that would run it.
+    const auto fail = [&](HRESULT failure) {
+        stored.Abandon(abort.get());
+        return failure;
+    };
     LONGLONG left = size.QuadPart;
     while (left > 0) {
         const DWORD wanted = left < static_cast<LONGLONG>(kUploadChunkBytes) ? static_cast<DWORD>(left)
                                                                              : kUploadChunkBytes;
         DWORD read = 0;
         if (!ReadFile(local.get(), buffer.data(), wanted, &read, nullptr))
-            return stored.Abandon(abort.get(), LastErrorResult());
+            return fail(LastErrorResult());
         // The file shrank under us: what is stored would not be the program.
         if (read == 0)
-            return stored.Abandon(abort.get(), HRESULT_FROM_WIN32(ERROR_HANDLE_EOF));
-        hr = storage->Write(stored.handle(), buffer.data(), read);
+            return fail(HRESULT_FROM_WIN32(ERROR_HANDLE_EOF));
+        hr = storage->Write(stored.Get(), buffer.data(), read);
         if (FAILED(hr))
-            return stored.Abandon(abort.get(), hr);
+            return fail(hr);
         left -= read;
     }
-    return stored.Close();
+    return stored.Commit();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "console/storage/SafeFileNames.h"
 #include "outside/IFileStorage.h"
 #include "outside/IGroupManager.h"
+#include "outside/StorageFile.h"
 
 namespace {
 
@@ -38,38 +39,6 @@ bool IsForeignFile(const std::vector<std::string>& specs, const std::string& nam
                return !IsExtension(spec) && lstrcmpiA(name.c_str(), spec.c_str()) == 0;
            });
 }
-
-// A storage handle closed on every path; Close's answer is kept for a writer, whose
-// file only replaces the old one when the close succeeds.
-class StorageFile {
-public:
-    StorageFile(IFileStorage* storage, const std::string& name, DWORD access) : m_storage(storage)
-    {
-        m_openResult = storage->Open(name.c_str(), access, &m_handle);
-        if (FAILED(m_openResult))
-            m_handle = INVALID_HANDLE_VALUE;
-    }
-    ~StorageFile() { Close(); }
-    StorageFile(const StorageFile&) = delete;
-    StorageFile& operator=(const StorageFile&) = delete;
-
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HRESULT OpenResult() const { return m_openResult; }
-    HANDLE Handle() const { return m_handle; }
-    bool Close()
-    {
-        if (!IsOpen())
-            return false;
-        const HRESULT hr = m_storage->Close(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
-        return SUCCEEDED(hr);
-    }
-
-private:
-    IFileStorage* m_storage;
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
-    HRESULT m_openResult = E_FAIL;
-};
 
 // The storage's answer for a name that holds no file; any other failure means the
 // file may be there but cannot be reached.
@@ -267,7 +236,7 @@ GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& sour
     if (m_storage == nullptr || lstrcmpiA(source.c_str(), destination.c_str()) == 0)
         return CopyOutcome::Failed;
     try {
-        StorageFile in(m_storage, source, GENERIC_READ);
+        StorageFile in(*m_storage, source.c_str(), GENERIC_READ);
         if (!in.IsOpen())
             return IsMissingFile(in.OpenResult()) ? CopyOutcome::NoSource : CopyOutcome::Failed;
         DWORD size = 0;
@@ -275,25 +244,27 @@ GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& sour
             return CopyOutcome::Failed;
         std::unique_ptr<BYTE[]> buffer(new BYTE[size > 0 ? size : 1]);
         DWORD count = 0;
-        if (FAILED(m_storage->Read(in.Handle(), buffer.get(), size, &count)) || count != size)
+        if (FAILED(m_storage->Read(in.Get(), buffer.get(), size, &count)) || count != size)
             return CopyOutcome::Failed;
         // A file that grew since its size was taken would be cut short.
         BYTE probe = 0;
         DWORD more = 0;
-        if (FAILED(m_storage->Read(in.Handle(), &probe, 1, &more)) || more != 0)
+        if (FAILED(m_storage->Read(in.Get(), &probe, 1, &more)) || more != 0)
             return CopyOutcome::Failed;
-        in.Close();
+        in.Commit();
 
-        StorageFile out(m_storage, destination, GENERIC_WRITE);
+        StorageFile out(*m_storage, destination.c_str(), GENERIC_WRITE);
         if (!out.IsOpen())
             return CopyOutcome::Failed;
-        if (FAILED(m_storage->Write(out.Handle(), buffer.get(), size)))
+        // The storage keeps its old file when the write failed: the owner's close is
+        // no commit then.
+        if (FAILED(m_storage->Write(out.Get(), buffer.get(), size)))
             return CopyOutcome::Failed;
-        if (!out.Close())
+        if (FAILED(out.Commit()))
             return CopyOutcome::Failed;
         // A storage may write a file under a name that it cannot open again (a path
         // too long to open): such a file would never be read, copied or deleted.
-        if (!StorageFile(m_storage, destination, GENERIC_READ).IsOpen()) {
+        if (!StorageFile(*m_storage, destination.c_str(), GENERIC_READ).IsOpen()) {
             m_storage->Delete(destination.c_str());
             return CopyOutcome::Failed;
         }

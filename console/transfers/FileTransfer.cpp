@@ -6,54 +6,9 @@
 #include "console/transfers/LocalFiles.h"
 #include "outside/IFileStorage.h"
 #include "outside/IFileWriteAbort.h"
+#include "outside/StorageFile.h"
 
 namespace {
-
-// A handle of the storage; a read is closed when it goes, a write must be ended
-// explicitly by Commit or Abandon (closing it would replace the stored file).
-class StorageFile {
-public:
-    StorageFile(IFileStorage& storage, const char* name, DWORD access) : m_storage(storage)
-    {
-        m_result = storage.Open(name, access, &m_handle);
-        if (FAILED(m_result))
-            m_handle = INVALID_HANDLE_VALUE;
-    }
-    ~StorageFile() { Commit(); }
-    StorageFile(const StorageFile&) = delete;
-    StorageFile& operator=(const StorageFile&) = delete;
-
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-    HRESULT OpenResult() const { return m_result; }
-
-    HRESULT Commit()
-    {
-        if (!IsOpen())
-            return S_OK;
-        const HRESULT hr = m_storage.Close(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
-        return hr;
-    }
-    // False when the server could not be told to drop the write.
-    bool Abandon(IFileWriteAbort* abort)
-    {
-        if (!IsOpen())
-            return true;
-        const bool dropped = abort && SUCCEEDED(abort->AbortWrite(&m_storage, m_handle));
-        if (dropped)
-            m_handle = INVALID_HANDLE_VALUE;
-        return dropped;
-    }
-    // Leaves the write unfinished: closing it would make the part sent the stored
-    // file. The server lets go of the handle with its file-objects object.
-    void Forsake() { m_handle = INVALID_HANDLE_VALUE; }
-
-private:
-    IFileStorage& m_storage;
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
-    HRESULT m_result = E_FAIL;
-};
 
 bool IsMissing(DWORD error)
 {

@@ -9,6 +9,7 @@
 #include "handles/ComPtr.h"
 #include "outside/IFileStorage.h"
 #include "outside/IPrivilegeObject.h"
+#include "outside/StorageFile.h"
 
 namespace {
 
@@ -121,16 +122,15 @@ TransferResult TakePrivilegeData(const char* path, std::string& bytes)
 bool ReadStoredFile(IFileStorage& storage, const char* name, StoredFileCopy& copy)
 {
     copy = {};
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const HRESULT opened = storage.Open(name, GENERIC_READ, &handle);
-    if (FAILED(opened) || handle == INVALID_HANDLE_VALUE)
-        return IsMissingStorageFile(opened);
+    StorageFile file(storage, name, GENERIC_READ);
+    if (!file.IsOpen())
+        return IsMissingStorageFile(file.OpenResult());
     copy.existed = true;
     char block[kReadBlock];
     bool whole = false;
     for (;;) {
         DWORD count = 0;
-        if (FAILED(storage.Read(handle, block, sizeof block, &count)) || count > sizeof block)
+        if (FAILED(storage.Read(file.Get(), block, sizeof block, &count)) || count > sizeof block)
             break;
         if (count == 0) {
             whole = true;
@@ -138,7 +138,6 @@ bool ReadStoredFile(IFileStorage& storage, const char* name, StoredFileCopy& cop
         }
         copy.bytes.append(block, count);
     }
-    storage.Close(handle);
     return whole;
 }
 
@@ -146,19 +145,21 @@ bool PutBackStoredFile(IFileStorage& storage, const char* name, const StoredFile
 {
     if (!copy.existed)
         return SUCCEEDED(storage.Delete(name));
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (FAILED(storage.Open(name, GENERIC_WRITE, &handle)) || handle == INVALID_HANDLE_VALUE)
+    StorageFile file(storage, name, GENERIC_WRITE);
+    if (!file.IsOpen())
         return false;
     HRESULT written = S_OK;
     for (std::size_t done = 0; done < copy.bytes.size() && SUCCEEDED(written); done += kReadBlock) {
         const std::size_t count = std::min<std::size_t>(kReadBlock, copy.bytes.size() - done);
-        written = storage.Write(handle, copy.bytes.data() + done, static_cast<DWORD>(count));
+        written = storage.Write(file.Get(), copy.bytes.data() + done, static_cast<DWORD>(count));
     }
     // Closing after a failed write could make the part written the stored file: the
     // write is left unfinished instead, and the server lets go of it with its
     // file-objects object.
-    if (FAILED(written))
+    if (FAILED(written)) {
+        file.Forsake();
         return false;
+    }
     // Closing commits the file; its answer counts as much as the write's.
-    return SUCCEEDED(storage.Close(handle));
+    return SUCCEEDED(file.Commit());
 }
