@@ -1,6 +1,6 @@
 #include "console/computers/ComputerMgrMenus.h"
 
-#include "console/computers/RemoteOpWizard.h"
+#include "console/computers/dialogs/RemoteOpWizard.h"
 #include "handles/GdiHandles.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "console/computers/ComputerRecords.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/MassChange.h"
-#include "console/computers/TextMessageData.h"
-#include "console/computers/TextMsgDlg.h"
-#include "console/computers/UploadFile.h"
+#include "console/computers/dialogs/TextMessageData.h"
+#include "console/computers/dialogs/TextMsgDlg.h"
+#include "console/computers/dialogs/UploadFile.h"
 #include "console/app/UserPrompt.h"
-#include "ui/MenuText.h"
+#include "ui/commandbar/MenuText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "complist/ComputerList.h"
 #include "console/computers/ComputerNames.h"
 #include "console/computers/ComputerRecords.h"
-#include "console/computers/DowntimeInfoDlg.h"
+#include "console/computers/dialogs/DowntimeInfoDlg.h"
 #include "console/computers/GroupedList.h"
 #include "console/computers/ListViewRows.h"
 #include "console/computers/MassChange.h"

@@ -3,7 +3,7 @@
 #include "console/app/ProgressDlg.h"
 #include "console/snapins/SnapinHostSite.h"
 #include "console/snapins/SnapinMgr.h"
-#include "ui/CommandBarXP.h"
+#include "ui/commandbar/CommandBarXP.h"
 
 bool FrameComputerMgrSite::SnapinMode()
 {

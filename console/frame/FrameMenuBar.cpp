@@ -8,7 +8,7 @@
 #include "outside/GroupList.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
-#include "ui/MenuText.h"
+#include "ui/commandbar/MenuText.h"
 #include "ui/ReBarCtrl.h"
 #include "ui/WaitCursor.h"
 

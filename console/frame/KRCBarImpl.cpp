@@ -1,6 +1,6 @@
 #include "console/frame/KRCBarImpl.h"
 
-#include "ui/DrawGradient.h"
+#include "ui/commandbar/DrawGradient.h"
 #include "ui/Reflection.h"
 
 // The bar sets an empty REBARINFO; the record has this size on the 32-bit build.

@@ -12,7 +12,7 @@
 #include "handles/GdiHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
-#include "ui/CommandBarXP.h"
+#include "ui/commandbar/CommandBarXP.h"
 #include "ui/ResourceModule.h"
 #include "ui/ToolBarCtrl.h"
 

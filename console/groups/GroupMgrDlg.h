@@ -37,7 +37,7 @@
 #include "console/groups/GroupMgrToolbar.h"
 #include "console/groups/GroupMgrTreeItems.h"
 #include "console/groups/GroupSettingsFiles.h"
-#include "ui/CommandBarXP.h"
+#include "ui/commandbar/CommandBarXP.h"
 #include "ui/Dialog.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/TreeViewCtrl.h"

@@ -9,7 +9,7 @@
 #include "console/groups/MemberChangeMessages.h"
 #include "outside/GroupList.h"
 #include "outside/IGroupManager.h"
-#include "ui/MenuText.h"
+#include "ui/commandbar/MenuText.h"
 #include "ui/RedrawHeld.h"
 
 namespace {

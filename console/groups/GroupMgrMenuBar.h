@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "handles/GdiHandles.h"
-#include "ui/CommandBarXP.h"
+#include "ui/commandbar/CommandBarXP.h"
 #include "ui/ReBarCtrl.h"
 
 class CGroupMgrMenuBar {

@@ -2,7 +2,7 @@
 // tracked and given back afterwards (submenus included), the flat popup frame with
 // its gap under the button, the arrow keys between the bar's popups, and the item
 // painting.
-#include "ui/CommandBarXP.h"
+#include "ui/commandbar/CommandBarXP.h"
 
 #include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"

@@ -5,7 +5,7 @@
 #include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"
 #include "tests/ui/ui_test_resources.h"
-#include "ui/CommandBar.h"
+#include "ui/commandbar/CommandBar.h"
 
 #include <gtest/gtest.h>
 

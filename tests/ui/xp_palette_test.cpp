@@ -1,6 +1,6 @@
 // The flat menus' palette: blends on deeper screens, plain system colours on screens
 // of 256 colours or fewer.
-#include "ui/XPPalette.h"
+#include "ui/commandbar/XPPalette.h"
 
 #include <gtest/gtest.h>
 

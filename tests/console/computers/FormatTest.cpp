@@ -8,7 +8,7 @@
 #include "console/computers/BuiltInSchemaItems.h"
 #include "console/computers/OperationStatus.h"
 #include "console/computers/ScheduleFormat.h"
-#include "console/computers/TextMessageData.h"
+#include "console/computers/dialogs/TextMessageData.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "console/computers/DowntimeInfoDlg.h"
+#include "console/computers/dialogs/DowntimeInfoDlg.h"
 #include "console/computers/ScheduleFormat.h"
 #include "handles/GdiHandles.h"
 #include "tests/support/LocalTimes.h"

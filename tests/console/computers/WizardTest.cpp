@@ -4,7 +4,7 @@
 
 #include <prsht.h>
 
-#include "console/computers/RemoteOpWizard.h"
+#include "console/computers/dialogs/RemoteOpWizard.h"
 
 namespace computers_test {
 namespace {

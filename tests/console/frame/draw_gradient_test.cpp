@@ -1,6 +1,6 @@
 // DrawGradient fills exactly the rectangle, first colour at the top-left corner, second
 // colour reached at the far edge (right when horizontal, bottom when vertical).
-#include "ui/DrawGradient.h"
+#include "ui/commandbar/DrawGradient.h"
 
 #include "handles/GdiHandles.h"
 

@@ -1,4 +1,4 @@
-#include "ui/XPPalette.h"
+#include "ui/commandbar/XPPalette.h"
 
 namespace ui {
 

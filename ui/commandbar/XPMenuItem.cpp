@@ -1,9 +1,9 @@
 #define OEMRESOURCE
-#include "ui/XPMenuItem.h"
+#include "ui/commandbar/XPMenuItem.h"
 
 #include "handles/GdiHandles.h"
-#include "ui/DrawGradient.h"
-#include "ui/XPDrawing.h"
+#include "ui/commandbar/DrawGradient.h"
+#include "ui/commandbar/XPDrawing.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 
 #include <commctrl.h>
 
-#include "ui/CommandBar.h"
-#include "ui/XPPalette.h"
+#include "ui/commandbar/CommandBar.h"
+#include "ui/commandbar/XPPalette.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "console/computers/TextMsgDlg.h"
+#include "console/computers/dialogs/TextMsgDlg.h"
 
-#include "console/computers/TextMessageData.h"
+#include "console/computers/dialogs/TextMessageData.h"
 
 bool CTextMsgDlg::onInit()
 {

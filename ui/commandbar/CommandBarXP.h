@@ -8,8 +8,8 @@
 // call UpdateXPColors, TrackPopupMenu with TPM_RETURNCMD, and destroy the bar again.
 #pragma once
 
-#include "ui/CommandBar.h"
-#include "ui/XPPalette.h"
+#include "ui/commandbar/CommandBar.h"
+#include "ui/commandbar/XPPalette.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/CommandBarLocks.h"
+#include "ui/commandbar/CommandBarLocks.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "console/computers/RemoteOpWizard.h"
+#include "console/computers/dialogs/RemoteOpWizard.h"
 
 #include <commctrl.h>
 

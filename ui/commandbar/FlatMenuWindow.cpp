@@ -1,4 +1,4 @@
-#include "ui/FlatMenuWindow.h"
+#include "ui/commandbar/FlatMenuWindow.h"
 
 #include "handles/GdiHandles.h"
 

@@ -1,6 +1,6 @@
-#include "ui/OwnerDrawnMenus.h"
+#include "ui/commandbar/OwnerDrawnMenus.h"
 
-#include "ui/MenuText.h"
+#include "ui/commandbar/MenuText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/DrawGradient.h"
+#include "ui/commandbar/DrawGradient.h"
 
 namespace ui {
 

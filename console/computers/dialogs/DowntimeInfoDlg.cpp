@@ -1,4 +1,4 @@
-#include "console/computers/DowntimeInfoDlg.h"
+#include "console/computers/dialogs/DowntimeInfoDlg.h"
 
 #include <commctrl.h>
 

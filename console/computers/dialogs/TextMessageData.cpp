@@ -1,4 +1,4 @@
-#include "console/computers/TextMessageData.h"
+#include "console/computers/dialogs/TextMessageData.h"
 
 namespace {
 

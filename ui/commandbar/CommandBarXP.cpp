@@ -1,9 +1,9 @@
-#include "ui/CommandBarXP.h"
+#include "ui/commandbar/CommandBarXP.h"
 
-#include "ui/CommandBarLocks.h"
-#include "ui/FlatMenuWindow.h"
-#include "ui/XPDrawing.h"
-#include "ui/XPMenuItem.h"
+#include "ui/commandbar/CommandBarLocks.h"
+#include "ui/commandbar/FlatMenuWindow.h"
+#include "ui/commandbar/XPDrawing.h"
+#include "ui/commandbar/XPMenuItem.h"
 #include "handles/GdiHandles.h"
 #include "handles/WinHandles.h"
 

@@ -10,7 +10,7 @@
 
 #include "handles/GdiHandles.h"
 #include "handles/WinHandles.h"
-#include "ui/OwnerDrawnMenus.h"
+#include "ui/commandbar/OwnerDrawnMenus.h"
 #include "ui/WindowImpl.h"
 
 #include <commctrl.h>

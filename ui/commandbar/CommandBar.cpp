@@ -1,6 +1,6 @@
-#include "ui/CommandBar.h"
+#include "ui/commandbar/CommandBar.h"
 
-#include "ui/MenuText.h"
+#include "ui/commandbar/MenuText.h"
 
 #include <algorithm>
 #include <cstring>
