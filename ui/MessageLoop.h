@@ -62,4 +62,9 @@ private:
     MessageLoop* m_previous = nullptr;
 };
 
+// For a long job on the thread that runs the loop: dispatches every message waiting
+// now, without waiting for more. A WM_QUIT met on the way belongs to the loop
+// outside: it is posted again and false answered.
+bool dispatchPendingMessages();
+
 } // namespace ui

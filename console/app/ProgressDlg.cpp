@@ -2,6 +2,7 @@
 
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ProgressDialogIds.h"
+#include "ui/MessageLoop.h"
 #include "ui/ProgressCtrl.h"
 #include "ui/ResourceModule.h"
 
@@ -10,21 +11,6 @@ namespace {
 // How often the text and the bar are drawn while a loop runs: often enough to look
 // alive, rarely enough that drawing costs nothing next to the work.
 constexpr DWORD kDrawEveryMs = 100;
-
-// Every message waiting for this thread, then back to the loop. A WM_QUIT found on
-// the way is posted again, so the message loop outside still ends the program.
-void DispatchPendingMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 } // namespace
 
@@ -71,7 +57,7 @@ void CProgressDlg::Draw(bool force)
 void CProgressDlg::SetText(const char* text)
 {
     NameItem(text);
-    DispatchPendingMessages();
+    ui::dispatchPendingMessages();
 }
 
 void CProgressDlg::NameItem(const char* text)
@@ -97,7 +83,7 @@ void CProgressDlg::StepIt()
     m_position = m_position + m_step < m_high ? m_position + m_step : m_high;
     // The last step is drawn at once: a full bar says the work is done.
     Draw(m_position == m_high);
-    DispatchPendingMessages();
+    ui::dispatchPendingMessages();
 }
 
 int CProgressDlg::Position() const

@@ -9,6 +9,7 @@
 #include "outside/IFileWriteAbort.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileTransferControls.h"
+#include "ui/MessageLoop.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -17,22 +18,6 @@ namespace {
 // enough to stay responsive, rarely enough that a large file copies at the disk's
 // pace rather than the message queue's.
 constexpr DWORD kPumpIntervalMs = 15;
-
-// Dispatches what is waiting now, without waiting for more. A WM_QUIT met here
-// belongs to the loop outside: it is posted again and false answered.
-bool DispatchWaitingMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return true;
-}
 
 // Copies running on the main thread, one inside another's dispatching at most.
 int g_runningCopies = 0;
@@ -168,7 +153,7 @@ void CFileCopyDlg::LetMessagesThrough(bool evenIfRecent)
     m_lastPump = now;
     ShowProgress(false);
     // The program is being told to end: stop after the file in work.
-    if (!DispatchWaitingMessages())
+    if (!ui::dispatchPendingMessages())
         m_cancelled = true;
 }
 

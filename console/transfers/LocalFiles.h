@@ -1,9 +1,9 @@
 #pragma once
 // Owners of the local files the copy opens: a plain kernel file handle, a
-// temporary file beside a destination that becomes the destination only on commit
-// and is deleted otherwise, and a private temporary file that holds a whole source
-// while it is sent; and the buffer that gathers the copy's blocks into fewer,
-// larger writes to such a file.
+// temporary file on a destination's volume (in a private folder of a list's, or
+// beside it) that becomes the destination only on commit and is deleted otherwise,
+// and a private temporary file that holds a whole source while it is sent; and the
+// buffer that gathers the copy's blocks into fewer, larger writes to such a file.
 
 #include <windows.h>
 
