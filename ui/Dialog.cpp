@@ -17,6 +17,8 @@ INT_PTR Dialog::doModal(HINSTANCE module, UINT templateId, HWND parent)
     m_modal = true;
     m_endCode = 0;
     m_ended = false;
+    const ModalWindow up;
+    m_level = ModalWindow::depth();
     return DialogBoxParamA(module, MAKEINTRESOURCEA(templateId), parent, &Dialog::dialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -28,6 +30,7 @@ HWND Dialog::create(HINSTANCE module, UINT templateId, HWND parent)
     m_modal = false;
     m_endCode = 0;
     m_ended = false;
+    m_level = ModalWindow::depth();
     return CreateDialogParamA(module, MAKEINTRESOURCEA(templateId), parent, &Dialog::dialogProc,
                               reinterpret_cast<LPARAM>(this));
 }
@@ -84,6 +87,11 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
 {
     return route(wnd, msg, wParam, lParam,
                  [](LPARAM object) -> DialogProcedure* { return reinterpret_cast<Dialog*>(object); });
+}
+
+bool Dialog::commandsHeld() const
+{
+    return isCovered();
 }
 
 bool Dialog::onCommand(WORD id, WORD code, HWND)

@@ -4,6 +4,7 @@
 
 #include "ui/DialogProcedure.h"
 #include "ui/MessageLoop.h"
+#include "ui/ModalWindow.h"
 
 namespace ui {
 
@@ -15,8 +16,8 @@ public:
     // Destroys a modeless dialog that still exists.
     virtual ~Dialog();
 
-    // Runs the dialog's own modal loop; answers end()'s code, -1 when the template
-    // cannot be loaded.
+    // Runs the dialog's own modal loop, counted as a modal window while it runs;
+    // answers end()'s code, -1 when the template cannot be loaded.
     INT_PTR doModal(HINSTANCE module, UINT templateId, HWND parent);
     // Modeless: the window, or nullptr. The caller's loop must let preTranslateMessage
     // see the messages for keyboard navigation.
@@ -32,6 +33,12 @@ public:
     // until its loop sees it.
     bool hasEnded() const { return m_ended; }
     bool isModal() const { return m_modal; }
+    // How many modal windows were up when the dialog took over, a modal dialog's own
+    // included (ModalWindow.h).
+    int level() const { return m_level; }
+    // A modal window is up above this dialog: a command reaching it now was queued
+    // before that window came, or sent by another program.
+    bool isCovered() const { return ModalWindow::isAbove(m_level); }
 
     // Centres the dialog over `over` (its owner when null; the work area of its
     // monitor when it has none, or the owner is hidden or minimised), kept inside
@@ -48,11 +55,15 @@ protected:
     virtual bool onButtonClicked(WORD id);
     virtual void onOK();
     virtual void onCancel();
+    // Held while a modal window is up above the dialog: the topmost modal window
+    // answers its own buttons, the ones beneath it none.
+    bool commandsHeld() const override;
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     bool m_modal = false;
+    int m_level = 0;
     INT_PTR m_endCode = 0;
     bool m_ended = false;
 };

@@ -2,6 +2,18 @@
 
 namespace ui {
 
+namespace {
+
+// A menu item, an accelerator (code 1 with no control) or a control's click (code 0:
+// a button's, a toolbar's). A combo box's or list box's selection change comes with
+// code 1 from its control and is no command.
+bool isUserCommand(WORD code, HWND control)
+{
+    return code == 0 || (code == 1 && control == nullptr);
+}
+
+} // namespace
+
 INT_PTR DialogProcedure::route(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, ObjectOfInit objectOfInit)
 {
     // The dialog's own slot, read without a trip to the window server (which a window
@@ -24,6 +36,8 @@ INT_PTR DialogProcedure::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         return onInit() ? TRUE : FALSE;
     case WM_COMMAND:
+        if (commandsHeld() && isUserCommand(HIWORD(wParam), reinterpret_cast<HWND>(lParam)))
+            return TRUE;
         return onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
         LRESULT result = 0;
@@ -71,6 +85,11 @@ bool DialogProcedure::onMessage(UINT, WPARAM, LPARAM, INT_PTR&)
 
 void DialogProcedure::onDestroyed()
 {
+}
+
+bool DialogProcedure::commandsHeld() const
+{
+    return false;
 }
 
 } // namespace ui

@@ -37,6 +37,10 @@ protected:
     virtual bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
     // After the dialog window is gone (WM_NCDESTROY).
     virtual void onDestroyed();
+    // While true, the commands the user gives (a menu item, an accelerator, a
+    // button's click, or the same sent by another program) are taken and dropped
+    // before onCommand sees them; a control's other notifications still come.
+    virtual bool commandsHeld() const;
 
 private:
     // Where WM_NOTIFY goes first: onNotify, unless the kind has notifications of its

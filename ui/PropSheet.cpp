@@ -1,5 +1,7 @@
 #include "ui/PropSheet.h"
 
+#include "ui/ModalWindow.h"
+
 namespace ui {
 namespace {
 
@@ -54,6 +56,7 @@ INT_PTR PropSheet::run(HWND parent)
 
     PropSheet* outer = t_opening;
     t_opening = this;
+    const ModalWindow up;
     INT_PTR result = PropertySheetA(&header);
     t_opening = outer;
     m_hWnd = nullptr;

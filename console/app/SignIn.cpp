@@ -10,6 +10,7 @@
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
 #include "outside/IPrivilegeObject.h"
+#include "ui/ModalWindow.h"
 
 namespace {
 
@@ -74,7 +75,11 @@ SignInOutcome SignInWithTries(IPrivilegeObject* privileges, HWND owner, const ch
                               char (&user)[kTextBufferSize], SignedInUser* record)
 {
     for (int attempt = 1;; ++attempt) {
-        const HRESULT result = privileges->SignIn(user, owner, prompt, record);
+        HRESULT result = E_FAIL;
+        {
+            const ui::ModalWindow signInWindow;
+            result = privileges->SignIn(user, owner, prompt, record);
+        }
         if (SUCCEEDED(result))
             break;
         if (result == E_ABORT)

@@ -2,6 +2,7 @@
 
 #include "handles/ShellHandles.h"
 #include "ui/Dialog.h"
+#include "ui/ModalWindow.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ class SystemPrompt : public UserPrompt {
 public:
     int Tell(HWND owner, const char* text, const char* caption, UINT type) override
     {
+        const ui::ModalWindow box;
         // A null caption would read "Error" in the system's box.
         return MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
     }
@@ -30,7 +32,11 @@ public:
         info.pidlRoot = network.get();
         info.pszDisplayName = displayName;
         info.ulFlags = BIF_BROWSEFORCOMPUTER;
-        const handles::ItemIdList chosen(SHBrowseForFolderA(&info));
+        handles::ItemIdList chosen;
+        {
+            const ui::ModalWindow browser;
+            chosen.reset(SHBrowseForFolderA(&info));
+        }
         if (!chosen)
             return false;
         name = displayName;

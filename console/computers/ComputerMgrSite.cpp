@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "ui/Dialog.h"
+#include "ui/ModalWindow.h"
 #include "ui/PropSheet.h"
 #include "ui/ResourceModule.h"
 
@@ -48,6 +49,7 @@ bool ComputerMgrSite::ChooseProgramFile(HWND owner, std::string& path)
     ofn.lpstrDefExt = kProgramExtension;
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     const GetOpenFileNameFunction openFileDialog = OpenFileDialog();
+    const ui::ModalWindow fileDialog;
     if (!openFileDialog || !openFileDialog(&ofn))
         return false;
     path = file;

@@ -1,9 +1,10 @@
 #include "console/computers/ComputerMgrWnd.h"
 
-#include "console/app/LongJob.h"
+#include "console/app/CommandHold.h"
 #include "outside/IFileObjects.h"
 #include "outside/StorageSettingsChange.h"
 #include "outside/language/ResourceIds.h"
+#include "ui/ModalWindow.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ResourceModule.h"
 #include "ui/ToolBarCtrl.h"
@@ -90,6 +91,7 @@ bool CComputerMgrWnd::onMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result
 
 void CComputerMgrWnd::onCreate()
 {
+    m_level = ui::ModalWindow::depth();
     BindComputerList();
     m_rights = CheckComputerMgrRights(m_console.Privileges());
 
@@ -212,9 +214,10 @@ void CComputerMgrWnd::UpdateDueBandButtons()
 
 bool CComputerMgrWnd::onCommand(WORD id, WORD, HWND control)
 {
-    // A command that reaches the window while a job runs (posted by another program,
-    // or queued before the job disabled it) would start a second job under the first.
-    if (LongJob::IsAnyRunning())
+    // A command that reaches the window while a job runs or a question or dialog is
+    // up (a second click queued before it came, another program's message) would
+    // start a second job under the first, or act on what the question did not show.
+    if (IsCommandHeld(m_level))
         return true;
     switch (id) {
     case kCmdDeleteComputer:
@@ -262,8 +265,23 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
     }
 }
 
+bool CComputerMgrWnd::HoldsCommandNotification(const NMHDR& header, LRESULT& result) const
+{
+    // A right click's menu, a double click's Modify and the Assign drop-down are
+    // commands as the toolbar's are; a window shown with no owner leaves this one
+    // open to the mouse.
+    const bool command = header.code == NM_RCLICK || header.code == NM_DBLCLK || header.code == LVN_ITEMACTIVATE ||
+        header.code == TBN_DROPDOWN;
+    if (!command || !IsCommandHeld(m_level))
+        return false;
+    result = header.code == TBN_DROPDOWN ? TBDDRET_DEFAULT : 1;
+    return true;
+}
+
 bool CComputerMgrWnd::onNotify(NMHDR* header, LRESULT& result)
 {
+    if (HoldsCommandNotification(*header, result))
+        return true;
     if (header->hwndFrom == m_tab.handle()) {
         if (header->code == TCN_SELCHANGE) {
             ShowView(m_tab.currentSelection(), false);

@@ -85,6 +85,7 @@ private:
     void UpdateDueBandButtons();
     void UpdateStatusLine();
     bool onListNotify(NMHDR* header, LRESULT& result);
+    bool HoldsCommandNotification(const NMHDR& header, LRESULT& result) const;
 
     ConsoleServices& m_console;
     ComputerMgrSite& m_site;
@@ -94,6 +95,7 @@ private:
     ComputerMgrRights m_rights;
     CComputerMgrBands m_bar;
     unsigned m_bandUpdatesDue = 0; // one bit per view
+    int m_level = 0;               // modal windows up when the window was made (CommandHold.h)
     handles::Font m_headingFont;
     // The views and the jobs answer to the window as a window, never to this class
     // (a view's band buttons aside, asked for through ComputerMgrViewSite).

@@ -11,6 +11,7 @@
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/AboutDialog.h"
 #include "ui/ResourceModule.h"
+#include "console/app/CommandHold.h"
 
 CAboutDlg::CAboutDlg(CSnapinMgr& snapins) : m_snapins(snapins)
 {
@@ -66,6 +67,11 @@ void CAboutDlg::AddComponents()
         m_list.setItemText(row, 1, versionText.c_str());
         m_list.setItemText(row, 2, buildText.c_str());
     }
+}
+
+bool CAboutDlg::commandsHeld() const
+{
+    return IsCommandHeld(level());
 }
 
 bool CAboutDlg::onButtonClicked(WORD id)

@@ -20,6 +20,8 @@ public:
 protected:
     bool onInit() override;
     bool onButtonClicked(WORD id) override;
+    // Holds its commands while a long job runs as well as under a modal window.
+    bool commandsHeld() const override;
     void onDestroyed() override;
 
 private:

@@ -1,15 +1,9 @@
 #include "console/frame/FrameClosing.h"
 
 #include "console/app/UserPrompt.h"
-#include "console/app/LongJob.h"
 #include "console/app/StringResources.h"
 #include "console/snapins/SnapinMgr.h"
 #include "outside/language/ResourceIds.h"
-
-bool IsWorkRunning(CSnapinMgr& snapins)
-{
-    return snapins.IsInRequest() || LongJob::IsAnyRunning();
-}
 
 bool AskToSaveSnapins(CSnapinMgr& snapins, HWND owner, const std::string& title)
 {

@@ -12,6 +12,7 @@
 #include "outside/IPrivilegeObject.h"
 #include "console/snapins/SnapinMgr.h"
 #include "ui/MdiFrame.h"
+#include "ui/ModalWindow.h"
 
 namespace {
 
@@ -52,8 +53,12 @@ void ChangePasswordCommand(const FrameCommandTargets& targets)
 {
     if (!CheckCommandPrivilege(targets.console.Privileges(), targets.frame, kPrivChangePassword))
         return;
-    const HRESULT changed = targets.console.Privileges()->ChangePassword(targets.console.UserName().c_str(),
-                                                                         GetForegroundWindow());
+    HRESULT changed = E_FAIL;
+    {
+        const ui::ModalWindow passwordWindow;
+        changed = targets.console.Privileges()->ChangePassword(targets.console.UserName().c_str(),
+                                                               GetForegroundWindow());
+    }
     if (changed == E_ABORT)
         return;
     if (FAILED(changed)) {
@@ -78,8 +83,12 @@ void ManageUsersCommand(const FrameCommandTargets& targets)
         ShowAccessRefusal(targets.frame);
         return;
     }
-    const HRESULT shown = targets.console.Privileges()->ShowUserManager(targets.frame, kUserManagerTitle,
-                                                                        readOnly ? TRUE : FALSE);
+    HRESULT shown = E_FAIL;
+    {
+        const ui::ModalWindow userManager;
+        shown = targets.console.Privileges()->ShowUserManager(targets.frame, kUserManagerTitle,
+                                                              readOnly ? TRUE : FALSE);
+    }
     // Only an editable run that reports success can have changed the users; a
     // read-only viewer must not write the storage's user file.
     if (FAILED(shown) || readOnly || targets.console.FileObjects() == nullptr)

@@ -1,5 +1,6 @@
 #include "console/frame/VOSFrameWnd.h"
 
+#include "console/app/CommandHold.h"
 #include "console/app/UserPrompt.h"
 #include "console/app/NetworkWatcher.h"
 #include "console/app/StringResources.h"
@@ -298,9 +299,10 @@ void CVOSFrameWnd::CloseAllChildren()
 
 bool CVOSFrameWnd::IsHeld() const
 {
-    // Disabled, the frame sits under a modal window of its own (a dialog, a box, a
-    // snap-in's window), whose code is on the stack below this message.
-    return IsWorkRunning(m_snapins) || !IsWindowEnabled(m_hWnd);
+    // Every modal window of the console stands above the frame, owned by it or not
+    // (the network-status box has no owner), and its code is on the stack below
+    // this message.
+    return m_snapins.IsInRequest() || IsCommandHeld(0);
 }
 
 void CVOSFrameWnd::OnClose()

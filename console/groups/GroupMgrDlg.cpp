@@ -10,6 +10,7 @@
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/GroupManagerIds.h"
 #include "ui/ResourceModule.h"
+#include "console/app/CommandHold.h"
 
 namespace {
 
@@ -159,6 +160,11 @@ void CGroupMgrDlg::onCancel()
     end(IDCANCEL);
 }
 
+bool CGroupMgrDlg::commandsHeld() const
+{
+    return IsCommandHeld(level());
+}
+
 bool CGroupMgrDlg::onCommand(WORD id, WORD, HWND control)
 {
     if (m_drops.IsBusy())
@@ -218,8 +224,24 @@ bool CGroupMgrDlg::RunCommand(WORD id)
     }
 }
 
+namespace {
+
+bool IsCommandNotification(UINT code)
+{
+    return code == NM_RCLICK || code == TVN_BEGINLABELEDITA || code == TVN_BEGINLABELEDITW || code == TVN_BEGINDRAGA ||
+        code == TVN_BEGINDRAGW || code == TVN_BEGINRDRAGA || code == TVN_BEGINRDRAGW;
+}
+
+} // namespace
+
 bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
 {
+    // A right click's menu, a rename and a drag begun are commands as the toolbar's
+    // are: none starts under a question or dialog of the window's.
+    if (IsCommandNotification(header->code) && commandsHeld()) {
+        result = header->code == TVN_BEGINLABELEDITA ? TRUE : 1;
+        return true;
+    }
     const bool busy = m_drops.IsBusy();
     if (busy && header->hwndFrom != GroupsTree().handle() && header->hwndFrom != m_sources.Control().handle())
         return false;

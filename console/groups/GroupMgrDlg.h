@@ -92,6 +92,8 @@ public:
 protected:
     bool onInit() override;
     bool onCommand(WORD id, WORD code, HWND control) override;
+    // Holds its commands while a long job runs as well as under a modal window.
+    bool commandsHeld() const override;
     void onCancel() override;
     bool onNotify(NMHDR* header, LRESULT& result) override;
     bool onMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;

@@ -14,6 +14,7 @@
 #include "handles/ComPtr.h"
 #include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
+#include "ui/ModalWindow.h"
 
 namespace {
 
@@ -231,6 +232,9 @@ UINT_PTR CSnapinMgr::Call(SnapinRecord* record, UINT code, UINT_PTR param)
         // The failure box belongs to the request: a close asked for while it is up
         // (the user, a log-off) waits for it like one asked for during the call.
         RequestDepth depth(m_requestDepth);
+        // The request may show the snap-in's own windows, which the console cannot
+        // count: while it runs, the console's windows take it for a modal window.
+        const ui::ModalWindow snapinWindows;
         std::string failure;
         bool failed = false;
         try {

@@ -12,6 +12,7 @@
 #include "outside/IPrivilegeObject.h"
 #include "outside/language/ResourceIds.h"
 #include "ui/WaitCursor.h"
+#include "ui/ModalWindow.h"
 
 namespace {
 
@@ -107,7 +108,11 @@ bool StorageAttach::Test(HWND owner, DWORD type, const std::string& location, co
     char lastUser[kTextBufferSize] = {};
     ReadLastUser(m_console, lastUser);
     Forget();
-    const HRESULT signedIn = privileges->SignIn(lastUser, owner, prompt.c_str(), &m_signedInUser);
+    HRESULT signedIn = E_FAIL;
+    {
+        const ui::ModalWindow signInWindow;
+        signedIn = privileges->SignIn(lastUser, owner, prompt.c_str(), &m_signedInUser);
+    }
     privileges.reset();
     if (FAILED(signedIn)) {
         Forget();
@@ -156,6 +161,7 @@ void StorageAttach::SignInAgain(HWND owner)
     do {
         char lastUser[kTextBufferSize] = {};
         ReadLastUser(m_console, lastUser);
+        const ui::ModalWindow signInWindow;
         if (SUCCEEDED(m_console.Privileges()->SignIn(lastUser, owner, kSignInAgainPrompt, nullptr)))
             return;
         m_console.Log("Sign-in after the failed move was cancelled");

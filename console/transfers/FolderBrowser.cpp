@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "handles/ShellHandles.h"
+#include "ui/ModalWindow.h"
 
 std::string BrowseForFolder(HWND owner, const char* instruction)
 {
@@ -12,7 +13,11 @@ std::string BrowseForFolder(HWND owner, const char* instruction)
     info.pszDisplayName = display;
     info.lpszTitle = instruction;
     info.ulFlags = BIF_RETURNONLYFSDIRS;
-    const handles::ItemIdList chosen(SHBrowseForFolderA(&info));
+    handles::ItemIdList chosen;
+    {
+        const ui::ModalWindow browser;
+        chosen.reset(SHBrowseForFolderA(&info));
+    }
     char path[MAX_PATH] = {};
     if (!chosen.get() || !SHGetPathFromIDListA(chosen.get(), path))
         return {};

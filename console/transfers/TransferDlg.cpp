@@ -6,6 +6,7 @@
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/dialogs/FileTransferControls.h"
 #include "ui/ResourceModule.h"
+#include "console/app/CommandHold.h"
 
 INT_PTR CTransferDlg::Run(HWND owner)
 {
@@ -27,6 +28,11 @@ bool CTransferDlg::onInit()
     return true;
 }
 
+bool CTransferDlg::commandsHeld() const
+{
+    return IsCommandHeld(level());
+}
+
 bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
 {
     // A click queued before the copy disabled this window still arrives through the
@@ -34,7 +40,7 @@ bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
     // shows (its modal loop dispatches the window's messages): a second copy, a new
     // folder or the window's end inside the start would pull the list and the window
     // from under it, and one click would make several copies.
-    if (CFileCopyDlg::IsAnyRunning() || m_starting)
+    if (commandsHeld() || m_starting)
         return true;
     // Enter must not start a copy.
     if (id == IDOK)

@@ -55,6 +55,8 @@ protected:
 
     bool onInit() override;
     bool onCommand(WORD id, WORD code, HWND control) override;
+    // Holds its commands while a long job runs as well as under a modal window.
+    bool commandsHeld() const override;
     bool onNotify(NMHDR* header, LRESULT& result) override;
 
     // The longest folder text that export and import build their lists from.

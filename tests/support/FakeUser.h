@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/app/UserPrompt.h"
+#include "ui/ModalWindow.h"
 
 namespace vos_test {
 
@@ -48,8 +49,11 @@ public:
     std::optional<std::string> computer;
     int browses = 0;
 
+    // Each answer stands in for a modal window, up while it is given: the console's
+    // windows hold their commands meanwhile as they would under the real one.
     int Tell(HWND owner, const char* text, const char* caption, UINT type) override
     {
+        const ui::ModalWindow box;
         told.push_back({owner, text ? text : "", caption ? caption : "", type});
         // A copy: a box shown meanwhile grows told.
         if (whileUp)
@@ -63,12 +67,14 @@ public:
 
     INT_PTR Ask(ui::Dialog&, HINSTANCE, UINT templateId, HWND) override
     {
+        const ui::ModalWindow question;
         questions.push_back(templateId);
         return questionAnswer;
     }
 
     bool ChooseComputer(HWND, std::string& name) override
     {
+        const ui::ModalWindow browser;
         ++browses;
         if (!computer)
             return false;

@@ -1,32 +1,23 @@
 // Through the real main frame: while a long job runs, or while a modal window of the
-// frame's own holds it disabled, whatever another program (or a click queued
-// before) sends the frame runs nothing: no command, no close, no log-off. The close
-// that waited then goes ahead once the console is back in its top-level loop.
+// console is up, whatever another program (or a click queued before) sends the frame
+// runs nothing: no command, no close, no log-off. The close that waited then goes
+// ahead once the console is back in its top-level loop.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
 #include "console/app/LongJob.h"
+#include "console/app/UserPrompt.h"
 #include "console/frame/VOSFrameWnd.h"
 #include "outside/language/ResourceIds.h"
+#include "tests/console/commands/RecordingFrame.h"
 #include "tests/support/FrameOverFakesFixture.h"
 
 namespace {
 
-// The frame with a record of the commands that got past it to the menu's commands.
-class RecordingFrame : public CVOSFrameWnd {
-public:
-    using CVOSFrameWnd::CVOSFrameWnd;
-    std::vector<WORD> handedOn;
-
-protected:
-    bool OnMenuCommand(WORD id, WORD) override
-    {
-        handedOn.push_back(id);
-        return true;
-    }
-};
+using frame_test::DispatchWaiting;
+using frame_test::RecordingFrame;
 
 // Commands that open a window or a job, as a menu click, an accelerator or another
 // program would send them; Exit and the Computer Manager the frame serves itself.
@@ -37,15 +28,6 @@ constexpr WORD kCommands[] = {
 void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
 {
     PostQuitMessage(1);
-}
-
-void DispatchWaiting()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 class FrameHeldTest : public frame_test::FrameOverFakesTest<RecordingFrame> {
@@ -128,7 +110,10 @@ TEST_F(FrameHeldTest, UnderAModalWindowNoCommandRunsAndTheCloseWaitsForIt)
     InsideTheBox::frame = frame.handle();
     InsideTheBox::during = {};
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, &TickInsideTheBox);
-    MessageBoxA(frame.handle(), "A window of the frame's own", "Modal", MB_OK);
+    // The system's own box, shown as the console shows every box.
+    UserPrompt* const scripted = ReplacePrompt(nullptr);
+    Prompt().Tell(frame.handle(), "A window of the frame's own", "Modal", MB_OK);
+    ReplacePrompt(scripted);
     KillTimer(nullptr, timer);
     const During& during = InsideTheBox::during;
 

@@ -33,6 +33,7 @@
 #include "ui/CommonControls.h"
 #include "ui/Dialog.h"
 #include "ui/MdiFrame.h"
+#include "ui/ModalWindow.h"
 #include "ui/PropSheet.h"
 #include "ui/ResourceModule.h"
 
@@ -131,12 +132,21 @@ public:
     }
     bool ChooseProgramFile(HWND, std::string& path) override
     {
+        const ui::ModalWindow fileDialog;
         path = programFile;
         WhileModal();
         return !programFile.empty();
     }
+    // The dialogs run as the console runs them, modal with their own loop, for a test
+    // that answers them through their windows.
+    bool realDialogs = false;
+
     INT_PTR RunDialog(ui::Dialog& dialog, UINT templateId, HWND owner) override
     {
+        if (realDialogs)
+            return ComputerMgrSite::RunDialog(dialog, templateId, owner);
+        // Stands in for the modal window it runs in place of.
+        const ui::ModalWindow up;
         HWND wnd = dialog.create(ui::resourceModule(), templateId, owner);
         if (wnd == nullptr)
             return -1;

@@ -847,23 +847,33 @@ TEST_F(FrameWatcherTest, WorkReachingTheFrameInsideAModalLoopWaitsForTheTopLevel
     EXPECT_TRUE(app.NetworkUp());
 }
 
-TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpEndsWithoutTheGroupCheck)
+TEST_F(FrameWatcherTest, ClosingTheConsoleWhileTheBoxIsUpClosesItOnceTheBoxIsGone)
 {
     samples.Add("A");
     Create();
     files.fullTests = {E_FAIL};
-    // The user closes the main window while the box is still up.
+    // The user closes the main window while the box is still up. The box has no
+    // owner, yet it holds the frame as every modal window does: the close waits.
     const HWND window = frame.handle();
-    app_test::User().whileUp = [window](const vos_test::ToldBox&) { SendMessageA(window, WM_CLOSE, 0, 0); };
+    bool stayedUnderTheBox = false;
+    app_test::User().whileUp = [window, &stayedUnderTheBox](const vos_test::ToldBox&) {
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        stayedUnderTheBox = IsWindow(window) != FALSE;
+    };
     StartWatcher();
     SetEvent(statusEvent.get());
     ASSERT_TRUE(LoopUntilBoxes(1));
+    EXPECT_TRUE(stayedUnderTheBox);
+    // The work the box belonged to ends with its group check; back in the top-level
+    // loop, the close that waited goes ahead.
+    for (int turn = 0; turn < 20 && frame.isWindow(); ++turn) {
+        if (!TopLevelLoopOnce())
+            break;
+    }
     EXPECT_FALSE(frame.isWindow());
     const std::vector<std::string> log = samples.TakeLog();
+    EXPECT_TRUE(Contains(log, "A 11 Default"));
     EXPECT_TRUE(Contains(log, "A 3"));
-    EXPECT_FALSE(Contains(log, "A 11 Default"));
-    EXPECT_TRUE(std::find(files.groupManager.calls.begin(), files.groupManager.calls.end(), "EnumGroups") ==
-                files.groupManager.calls.end());
 
     const ULONG refs = files.refs;
     app.Shutdown();
