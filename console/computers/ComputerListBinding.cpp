@@ -7,16 +7,12 @@
 HRESULT CComputerListBinding::Bind(IFileObjects* files)
 {
     ++m_count;
-    m_list = nullptr;
     m_schemaItems.clear();
-    IComputerList* list = nullptr;
-    HRESULT hr = files != nullptr ? files->GetComputerList(&list) : E_POINTER;
-    if (SUCCEEDED(hr) && list == nullptr)
-        hr = E_POINTER;
+    Retire();
+    HRESULT hr = files != nullptr ? AskComputerList(*files, m_list) : E_POINTER;
     m_listResult = hr;
     if (FAILED(hr))
         return hr;
-    m_list = list;
 
     RegisterBuiltInSchemaItems(*m_list);
     BYTE* buffer = nullptr;
@@ -32,8 +28,14 @@ HRESULT CComputerListBinding::Bind(IFileObjects* files)
 void CComputerListBinding::Release()
 {
     m_schemaItems.clear();
-    m_list = nullptr;
+    Retire();
     ++m_count;
+}
+
+void CComputerListBinding::Retire()
+{
+    if (m_list != nullptr)
+        m_retired.push_back(std::move(m_list));
 }
 
 const SchemaItem* CComputerListBinding::FindSchemaItem(long schemaId) const

@@ -7,9 +7,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "complist/ComputerList.h"
+#include "console/app/WaitingComputerList.h"
 
 struct IFileObjects;
 
@@ -21,8 +23,9 @@ public:
     // The window is gone: nothing is bound, and nothing begun before holds.
     void Release();
 
-    // The bound list, or nullptr while none is.
-    IComputerList* List() const { return m_list; }
+    // The bound list, or nullptr while none is: the list the file-objects server handed
+    // out, each call under the wait cursor.
+    IComputerList* List() const { return m_list.get(); }
     bool IsBound() const { return m_list != nullptr; }
     unsigned Count() const { return m_count; }
     // What asking for the list answered (a success once the list was handed out, even
@@ -32,7 +35,13 @@ public:
     const SchemaItem* FindSchemaItem(long schemaId) const;
 
 private:
-    IComputerList* m_list = nullptr;
+    // A dialog over the window may still hold the list it was given when the window
+    // closes or binds anew under it (the wizard reads through it while it runs), so a
+    // list once handed out lives as long as the binding.
+    void Retire();
+
+    std::unique_ptr<WaitingComputerList> m_list;
+    std::vector<std::unique_ptr<WaitingComputerList>> m_retired;
     unsigned m_count = 0;
     HRESULT m_listResult = S_OK;
     std::vector<SchemaItem> m_schemaItems;

@@ -70,7 +70,11 @@ std::string CMassChange::Describe(const MassChangeOutcome& outcome, const MassCh
 
 void CMassChange::Tell(const MassChangeOutcome& outcome, const MassChangeTexts& texts, const std::string& lead)
 {
-    const std::string text = Describe(outcome, texts, lead);
+    TellStoreRefusal(m_window, Describe(outcome, texts, lead));
+}
+
+void TellStoreRefusal(HWND owner, const std::string& text)
+{
     if (!text.empty())
-        Prompt().Tell(m_window, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        Prompt().Tell(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -17,6 +17,10 @@
 
 #include "console/computers/ComputerMgrSite.h"
 
+// The box in which the Computer Manager says what the store refused and how far a
+// change got; nothing when text is empty.
+void TellStoreRefusal(HWND owner, const std::string& text);
+
 // How a change ended.
 struct MassChangeOutcome {
     size_t done = 0;

@@ -9,6 +9,7 @@
 #include "console/computers/MassChange.h"
 #include "console/computers/RecordRowsDeletion.h"
 #include "console/computers/ScheduleFormat.h"
+#include "console/computers/ScheduleReplacement.h"
 #include "handles/GdiHandles.h"
 
 namespace {
@@ -160,14 +161,15 @@ void CScheduleView::ModifySchedule()
     const unsigned binding = m_scope.binding.Count();
     if (!EditSchedule(row) || !m_scope.StillBound(binding))
         return;
-    if (IComputerList* list = m_scope.binding.List()) {
-        // The edited copy goes in first: a failed add leaves the old schedule in place.
-        DowntimeSchedule record = row.Record();
-        long downId = 0;
-        if (SUCCEEDED(list->AddDowntimeSchedule(computer.c_str(), &record, &downId)))
-            list->DeleteDowntimeSchedule(computer.c_str(), static_cast<long>(id));
-    }
-    Refresh();
+    IComputerList* list = m_scope.binding.List();
+    if (list == nullptr)
+        return;
+    const ScheduleReplacement outcome = ReplaceSchedule(*list, computer, static_cast<long>(id), row.Record());
+    // A store that refused the change holds what the view shows; reading it again
+    // would only wait on the same lock once more.
+    if (outcome.StoreChanged())
+        Refresh();
+    TellStoreRefusal(m_scope.window, outcome.Describe(computer));
 }
 
 void CScheduleView::DeleteSelectedSchedules()

@@ -1,8 +1,10 @@
 #include "console/groups/GroupMgrSourcesTree.h"
 
 #include <cstring>
+#include <memory>
 
 #include "complist/ComputerList.h"
+#include "console/app/WaitingComputerList.h"
 #include "console/groups/GroupMgrKinds.h"
 #include "console/groups/GroupMgrTreeItems.h"
 #include "outside/GroupList.h"
@@ -177,8 +179,8 @@ void CGroupMgrSourcesTree::FillDirectoryItem(HTREEITEM item, const char* path)
 
 void CGroupMgrSourcesTree::FillComputerList(HTREEITEM item)
 {
-    IComputerList* computers = nullptr;
-    if (m_fileObjects == nullptr || FAILED(m_fileObjects->GetComputerList(&computers)) || computers == nullptr) {
+    std::unique_ptr<WaitingComputerList> computers;
+    if (m_fileObjects == nullptr || FAILED(AskComputerList(*m_fileObjects, computers))) {
         SetTreeItemHasChildren(m_tree, item, 0);
         return;
     }
