@@ -44,6 +44,16 @@ std::string DirectoryNotListedText(const std::string& source, const std::string&
     return FormattedText(kDirectoryNotListed, source.c_str(), group.c_str(), SystemErrorText(hr).c_str());
 }
 
+bool IsMemberEntry(const GroupListEntry& entry)
+{
+    return entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer;
+}
+
+std::string EntryName(const GroupListEntry& entry)
+{
+    return entry.name != nullptr ? entry.name : "";
+}
+
 std::string AlreadyInGroupLine(const std::string& member, const std::string& group, const char* end)
 {
     return member + " " + AppText(IDS_ALREADY_IN_GROUP) + " " + group + AppText(IDS_NOT_ADDING) + end;
@@ -210,7 +220,7 @@ size_t CGroupMgrDrops::AddNetworkMembers(HTREEITEM sourceItem, const std::string
             progress.SetText(kAddingUsersText);
         }
         for (const auto& entry : list) {
-            if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer)
+            if (IsMemberEntry(entry))
                 ++outcome.members;
         }
         AddListedMembers(list, group, progress, outcome);
@@ -236,19 +246,28 @@ void CGroupMgrDrops::AddListedMembers(const GroupList& list, const std::string& 
     // thousands of members already in groups cost no more than the members.
     std::vector<std::string> lines;
     DWORD flushed = GetTickCount();
-    for (const auto& entry : list) {
+    for (auto entry = list.begin(); entry != list.end(); ++entry) {
         if (GetTickCount() - flushed >= kStatusBatchMs) {
             m_parts.status.Append(lines);
             lines.clear();
             flushed = GetTickCount();
         }
-        if (progress.IsCancelled())
+        if (progress.IsCancelled()) {
+            // A Cancel after the last member stopped nothing.
+            auto next = entry;
+            while (next != list.end() && !IsMemberEntry(*next))
+                ++next;
+            if (next != list.end()) {
+                outcome.stop = Stop::Cancelled;
+                outcome.stoppedAt = EntryName(*next);
+            }
             break;
-        if (entry.kind == kDirectoryUser || entry.kind == kDirectoryComputer) {
-            const std::string name = entry.name != nullptr ? entry.name : "";
+        }
+        if (IsMemberEntry(*entry)) {
+            const std::string name = EntryName(*entry);
             // Cancel is let in by the step that ends each entry.
             progress.NameItem((kAddingUsersText + name).c_str());
-            const bool user = entry.kind == kDirectoryUser;
+            const bool user = entry->kind == kDirectoryUser;
             std::string holder;
             const HRESULT found = user ? changes.FindUserGroup(name, holder) : changes.FindComputerGroup(name, holder);
             if (FAILED(found)) {

@@ -5,7 +5,7 @@
 // shows, and a member dragged within the groups tree moves. A member that is in a
 // group already is not added; the status pane says so. A refused member is told: a
 // single one by its name and the reason, a network group's drop by how many of how
-// many were added and the first reason.
+// many were added and the first reason; so is a drop that Cancel stopped.
 #pragma once
 
 #include <windows.h>

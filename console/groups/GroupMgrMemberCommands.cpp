@@ -16,6 +16,7 @@ namespace {
 
 constexpr HRESULT kMemberInGroup = HRESULT_FROM_WIN32(ERROR_MEMBER_IN_GROUP);
 constexpr HRESULT kMemberNotInGroup = HRESULT_FROM_WIN32(ERROR_MEMBER_NOT_IN_GROUP);
+constexpr HRESULT kGroupNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
 } // namespace
 
@@ -73,13 +74,16 @@ void CGroupMgrMemberCommands::MoveMember(HTREEITEM member, DWORD kind)
     // in, and back when the second step fails. An add that found the member in the
     // target already (S_FALSE) added nothing, so there is nothing to take back; a
     // member no longer in the old group (another console moved it) is where it
-    // should be.
+    // should be, and so is one whose old group another console removed: taken back
+    // out of the target, it would be in no group at all.
     HRESULT refusal = S_OK;
     MoveLeftIn left = MoveLeftIn::OldGroup;
+    bool oldGroupGone = false;
     const HRESULT added = add(to);
     if (SUCCEEDED(added)) {
         const HRESULT removed = remove(from);
-        if (FAILED(removed) && removed != kMemberNotInGroup) {
+        oldGroupGone = removed == kGroupNotFound && m_changes.IsGone(from);
+        if (FAILED(removed) && removed != kMemberNotInGroup && !oldGroupGone) {
             refusal = removed;
             if (added != S_OK || FAILED(remove(to)))
                 left = MoveLeftIn::BothGroups;
@@ -95,8 +99,12 @@ void CGroupMgrMemberCommands::MoveMember(HTREEITEM member, DWORD kind)
     } else {
         refusal = added;
     }
-    if (FAILED(refusal) && !m_changes.TellIfGone(to) && !m_changes.TellIfGone(from))
+    if (oldGroupGone) {
+        m_messages.Tell(MovedFromGoneGroupText(user, name, from, to).c_str(), MB_ICONEXCLAMATION);
+        m_changes.ReloadGroups();
+    } else if (FAILED(refusal) && !m_changes.TellIfGone(to) && !m_changes.TellIfGone(from)) {
         m_messages.Tell(MemberMoveRefusedText(user, name, from, to, refusal, left).c_str(), MB_ICONEXCLAMATION);
+    }
     const DWORD folderKind = user ? kGroupTreeUsersFolder : kGroupTreeComputersFolder;
     m_groupsView.RefreshGroupFolders(oldGroup, folderKind);
     m_groupsView.RefreshGroupFolders(target, folderKind);

@@ -4,14 +4,17 @@
 
 #include "console/groups/GroupChangeMessages.h"
 #include "console/app/FormattedText.h"
+#include "console/app/StringResources.h"
+#include "outside/language/ResourceIds.h"
 
 namespace {
 
 constexpr char kUser[] = "user";
 constexpr char kComputer[] = "computer";
 
-constexpr char kGroupGone[] =
-    "The group \"%s\" no longer exists: another console has deleted or renamed it. The groups are listed again.";
+constexpr char kGroupGone[] = "The group \"%s\" no longer exists: another console has deleted or renamed it.";
+constexpr char kNowInGroup[] = " The %s \"%s\" is now in the group \"%s\".";
+constexpr char kListedAgain[] = " The groups are listed again.";
 constexpr char kAddRefused[] =
     "The %s \"%s\" was not added to the group \"%s\": the storage location refused the change (%s).";
 constexpr char kRemoveRefused[] =
@@ -33,7 +36,6 @@ constexpr char kDropStoppedFind[] = "; then the storage location could not say w
 constexpr char kDropStoppedGone[] =
     "; then the group no longer existed (another console has deleted or renamed it), and the drop stopped there";
 constexpr char kDropInGroup[] = " %zu were in a group already and were not added.";
-constexpr char kDropListedAgain[] = " The groups are listed again.";
 
 const char* KindText(bool user)
 {
@@ -44,7 +46,7 @@ const char* KindText(bool user)
 
 std::string GroupGoneText(const std::string& group)
 {
-    return FormattedText(kGroupGone, group.c_str());
+    return FormattedText(kGroupGone, group.c_str()) + kListedAgain;
 }
 
 std::string MemberAddRefusedText(bool user, const std::string& member, const std::string& group, HRESULT hr)
@@ -77,6 +79,12 @@ std::string MemberMoveRefusedText(bool user, const std::string& member, const st
     }
 }
 
+std::string MovedFromGoneGroupText(bool user, const std::string& member, const std::string& from, const std::string& to)
+{
+    return FormattedText(kGroupGone, from.c_str()) +
+        FormattedText(kNowInGroup, KindText(user), member.c_str(), to.c_str()) + kListedAgain;
+}
+
 std::string MemberDropText(const MemberDropOutcome& outcome, const std::string& group)
 {
     using Stop = MemberDropOutcome::Stop;
@@ -87,6 +95,9 @@ std::string MemberDropText(const MemberDropOutcome& outcome, const std::string& 
         text += FormattedText(kDropRefusedSome, outcome.refused, outcome.firstRefused.c_str(),
                               SystemErrorText(outcome.firstReason).c_str());
     switch (outcome.stop) {
+    case Stop::Cancelled:
+        text += TextWithName(AppText(IDS_DROP_CANCELLED), outcome.stoppedAt);
+        break;
     case Stop::Refused:
         text += FormattedText(kDropStoppedRefused, outcome.stoppedAt.c_str(),
                               SystemErrorText(outcome.stopReason).c_str());
@@ -104,6 +115,6 @@ std::string MemberDropText(const MemberDropOutcome& outcome, const std::string& 
     if (outcome.inGroup > 0)
         text += FormattedText(kDropInGroup, outcome.inGroup);
     if (outcome.stop == Stop::GroupGone)
-        text += kDropListedAgain;
+        text += kListedAgain;
     return text;
 }

@@ -2,7 +2,7 @@
 // go through: a single add, remove or move names the member, the groups and the
 // reason, and where the member is now; a drop of a network group's members says how
 // many of how many were added, and the first reason when some were refused or the
-// drop stopped short.
+// drop stopped short (Cancel among the reasons).
 #pragma once
 
 #include <windows.h>
@@ -29,10 +29,16 @@ enum class MoveLeftIn {
 std::string MemberMoveRefusedText(bool user, const std::string& member, const std::string& from, const std::string& to,
                                   HRESULT hr, MoveLeftIn left);
 
+// A member moved out of a group that another console removed meanwhile: it is in
+// the group it was moved to, and the window lists its groups again.
+std::string MovedFromGoneGroupText(bool user, const std::string& member, const std::string& from,
+                                   const std::string& to);
+
 // A drop of a network group's members as it ended.
 struct MemberDropOutcome {
     enum class Stop {
-        None,       // to the end of the listing, or Cancel
+        None,       // to the end of the listing, or Cancel after its last member
+        Cancelled,  // Cancel, with members still to add
         Refused,    // the storage location refused a member for a reason that holds for all
         FindFailed, // it could not say whether a member is in a group already
         GroupGone,  // the target group went meanwhile
@@ -44,7 +50,7 @@ struct MemberDropOutcome {
     std::string firstRefused;
     HRESULT firstReason = S_OK;
     Stop stop = Stop::None;
-    std::string stoppedAt;
+    std::string stoppedAt; // the first member the drop did not come to
     HRESULT stopReason = S_OK;
 };
 // Empty when there is nothing to tell: nothing refused and no stop.

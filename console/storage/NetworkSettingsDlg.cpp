@@ -8,6 +8,7 @@
 #include "console/storage/ReplicationOffer.h"
 #include "console/storage/ServerName.h"
 #include "console/storage/StorageAttach.h"
+#include "console/app/FormattedText.h"
 #include "console/app/SystemMessage.h"
 #include "console/storage/UpdateInterval.h"
 #include "console/app/UserPrompt.h"
@@ -40,15 +41,6 @@ std::string SystemErrorText(DWORD error)
 {
     const std::string result = SystemMessage(error);
     return result.empty() ? ErrorCodeText(HRESULT_FROM_WIN32(error)) : result;
-}
-
-// The first "%s" of a text of the language module replaced by the name; the
-// module's text is never used as a format, so no other '%' in it can misread
-// the arguments.
-std::string WithName(const std::string& text, const std::string& name)
-{
-    const size_t at = text.find("%s");
-    return at == std::string::npos ? text : text.substr(0, at) + name + text.substr(at + 2);
 }
 
 // The key's state as the message being handled found it (the high state bit).
@@ -301,7 +293,8 @@ void CNetworkSettingsDlg::OnAttach()
             if (name.empty() || (!bypassValidation && ValidateServerName(name.c_str()) != S_OK)) {
                 std::string text;
                 try {
-                    text = WithName(AppText(IDS_SERVER_NAME_INVALID), name) + "\n\n" + AppText(IDS_SERVER_NAME_HINT);
+                    text = TextWithName(AppText(IDS_SERVER_NAME_INVALID), name) + "\n\n" +
+                        AppText(IDS_SERVER_NAME_HINT);
                 } catch (const std::exception&) {
                     StringBox(IDS_SERVER_NAME_MESSAGE_FAILED, MB_ICONHAND);
                     return;

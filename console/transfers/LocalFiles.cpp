@@ -2,31 +2,14 @@
 
 #include <atomic>
 
+#include "console/transfers/LeftoverFolders.h"
+#include "console/transfers/TemporaryNames.h"
+
 namespace {
 
-constexpr char kTemporaryPrefix[] = "~vos";
-constexpr char kTemporaryExtension[] = ".tmp";
-constexpr char kNameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr int kTemporaryAttempts = 64;
 
 std::atomic<unsigned> g_temporaryCounter{0};
-
-// A temporary name that fits beside the destination: GetTempFileName wants 14
-// characters of room after the folder, more than a deep folder whose files still fit
-// in MAX_PATH leaves, so the name shrinks to the room there is, down to "~" beside a
-// one-character name.
-std::string TemporaryName(std::size_t room, unsigned value)
-{
-    std::string digits;
-    do {
-        digits.push_back(kNameDigits[value % 36]);
-        value /= 36;
-    } while (value != 0);
-    const std::string full = kTemporaryPrefix + digits + kTemporaryExtension;
-    if (full.size() <= room)
-        return full;
-    return "~" + digits.substr(0, room > 1 ? room - 1 : 0);
-}
 
 // Room left after folder for a name that still fits in MAX_PATH.
 std::size_t RoomAfter(const std::string& folder)
@@ -55,18 +38,24 @@ bool LocalFile::Close()
 
 TemporaryFolders::~TemporaryFolders()
 {
-    for (const auto& [destinationFolder, folder] : m_folders) {
-        if (folder != destinationFolder)
-            RemoveDirectoryA(folder.c_str());
+    for (auto& [destinationFolder, place] : m_places) {
+        if (place.folder == destinationFolder)
+            continue;
+        place.hold.reset();
+        RemoveDirectoryA(place.folder.c_str());
     }
 }
 
 const std::string& TemporaryFolders::For(const std::string& destinationFolder)
 {
-    const auto known = m_folders.find(destinationFolder);
-    if (known != m_folders.end())
-        return known->second;
-    std::string& folder = m_folders[destinationFolder];
+    const auto known = m_places.find(destinationFolder);
+    if (known != m_places.end())
+        return known->second.folder;
+    // Before this export's own folder is made, so that none of its own is ever
+    // taken for a leftover.
+    RemoveLeftoverFolders(destinationFolder);
+    Place& place = m_places[destinationFolder];
+    std::string& folder = place.folder;
     folder = destinationFolder;
     const std::size_t room = RoomAfter(destinationFolder);
     if (room < kRoomForPrivateFolder)
@@ -75,6 +64,13 @@ const std::string& TemporaryFolders::For(const std::string& destinationFolder)
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::string path = destinationFolder + TemporaryName(room, seed + ++g_temporaryCounter * 7919u);
         if (CreateDirectoryA(path.c_str(), nullptr)) {
+            // Held before it is marked: a hidden folder of this name that nobody holds
+            // is a leftover to any export that starts meanwhile.
+            place.hold = HoldPrivateFolder(path);
+            if (!place.hold) {
+                RemoveDirectoryA(path.c_str());
+                break;
+            }
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
             folder = path + "\\";
             break;

@@ -34,7 +34,9 @@ private:
 // costs a read of the whole folder: a temporary made beside its destination in a
 // folder of thousands of files pays that read twice (made, then moved in), one made
 // in a folder of its own once, as a plain copy of the file does. The folders are
-// hidden and go with their owner; one that something else put a file into stays.
+// hidden, held open while their owner lives and go with it; one that something else
+// put a file into stays. What a killed export left in a destination folder is taken
+// away at the first file for it (LeftoverFolders).
 class TemporaryFolders {
 public:
     TemporaryFolders() = default;
@@ -48,7 +50,11 @@ public:
     const std::string& For(const std::string& destinationFolder);
 
 private:
-    std::map<std::string, std::string> m_folders; // destination folder -> where its temporaries go
+    struct Place {
+        std::string folder;       // where the temporaries go
+        handles::FileHandle hold; // of the private folder, when there is one
+    };
+    std::map<std::string, Place> m_places; // by destination folder
 };
 
 class TemporaryFileFor {

@@ -172,3 +172,7 @@
 #define IDS_CHANGE_TO_GROUP 202
 #define IDS_QUESTION 203
 #define IDS_IDLE_MESSAGE 57345 // first text of the status bar
+
+// ---- Strings the console added to the table, from 1000 on, clear of the fixed ids ----
+// The end of a drop's count when Cancel stopped it; "%s" is the first member not added.
+#define IDS_DROP_CANCELLED 1000

@@ -82,6 +82,18 @@ void PressCancel(CGroupMgrDlg& dialog)
                  reinterpret_cast<LPARAM>(progress->item(IDCANCEL)));
 }
 
+// Alt+F4 on the progress window as the keyboard sends it: the close that the
+// dialog manager turns into its Cancel.
+void PressAltF4(CGroupMgrDlg& dialog)
+{
+    CProgressDlg* progress = dialog.Drops().ActiveProgress();
+    ASSERT_NE(nullptr, progress);
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(VK_F4, MAPVK_VK_TO_VSC)) << 16;
+    const LPARAM altDown = LPARAM{KF_ALTDOWN} << 16;
+    PostMessageA(progress->handle(), WM_SYSKEYDOWN, VK_F4, scan | altDown | 1);
+    PostMessageA(progress->handle(), WM_SYSKEYUP, VK_F4, scan | altDown | 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+}
+
 // Drags item of tree with the mouse messages the window gets, and drops it on the
 // label of the group's item.
 void DragOnto(CGroupMgrDlg& dialog, const ui::TreeViewCtrl& tree, HTREEITEM item, HTREEITEM group)
@@ -333,6 +345,22 @@ TEST_F(RefusingLocationTest, CancelStopsBeforeTheNextEntryAndKeepsWhatWasAdded)
     EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7"}), ServerMembers("Clerks"));
     EXPECT_EQ(2, watch.position);
     EXPECT_TRUE(StatusLines().empty());
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("2 of the 4 users and computers were added to the group \"Clerks\"; Cancel was pressed before "
+              "\"alice\", and the drop stopped there.",
+              fakeUser.told[0].text);
+}
+
+TEST_F(RefusingLocationTest, ACancelAfterTheLastMemberTellsNothing)
+{
+    // PC9 is the listing's last member; the sub-groups after it are not members.
+    location.groups.onWrite = [this](int, const std::string& call) {
+        if (call == "AddComputer(PC9)")
+            PressCancel(*dialog);
+    };
+    Tree().select(Group("Clerks"));
+    dialog->Drops().AddDroppedNetworkGroup(Source("Staff"));
+    EXPECT_EQ((std::vector<std::string>{"bob", "carol", "PC7", "PC9"}), ServerMembers("Clerks"));
     EXPECT_TRUE(fakeUser.told.empty());
 }
 
@@ -593,17 +621,56 @@ TEST_F(MembersTest, ANetworkGroupDroppedOnAGroupAnotherConsoleRemovedAddsNothing
     EXPECT_EQ((std::vector<std::string>{"alice"}), ServerMembers("Sales"));
 }
 
-// A directory group of 300 users, the first 10 of them in Sales already, dropped on
-// Clerks while the storage location refuses the writes after the 120th.
-struct PartWayCase {
+// A member dragged out of a group that another console removed after the window
+// listed it: the member stays in the group it was dragged to, and the message says
+// where it is.
+struct GoneSourceCase {
     const char* name;
-    HRESULT refusal;
-    // The message's end after the count, which names the reason.
-    std::string told;
-    int writes;
+    bool user;
+    const char* member;
+    const char* from;
+    const char* to;
+    std::vector<std::string> inTarget; // the target's members on disk after the move
 };
 
-class PartWayDropTest : public GroupManagerTest, public ::testing::WithParamInterface<PartWayCase> {
+class GoneSourceMoveTest : public MembersTest, public ::testing::WithParamInterface<GoneSourceCase> {};
+
+TEST_P(GoneSourceMoveTest, TheMemberStaysInTheTargetAndTheMessageSaysWhereItIs)
+{
+    const GoneSourceCase& c = GetParam();
+    HTREEITEM shown = Member(c.from, c.user, c.member);
+    Tree().expand(Group(c.to));
+    ASSERT_EQ(S_OK, groups->RemoveGroup(c.from));
+    Drag(Tree(), shown, c.to);
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(std::string("The group \"") + c.from +
+                  "\" no longer exists: another console has deleted or renamed it. The " +
+                  (c.user ? "user" : "computer") + " \"" + c.member + "\" is now in the group \"" + c.to +
+                  "\". The groups are listed again.",
+              fakeUser.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
+    EXPECT_EQ(c.inTarget, ServerMembers(c.to));
+    bool found = false;
+    char holder[260] = "";
+    EXPECT_EQ(S_OK,
+              c.user ? groups->FindUserGroup(c.member, &found, holder)
+                     : groups->FindComputerGroup(c.member, &found, holder));
+    EXPECT_TRUE(found);
+    EXPECT_STREQ(c.to, holder);
+    PumpPending();
+    EXPECT_EQ((std::vector<std::string>{c.to}), GroupItems());
+    EXPECT_EQ((std::vector<std::string>{c.member}), Members(c.to, c.user));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GoneSourceMoveTest,
+    ::testing::Values(GoneSourceCase{"User", true, "alice", "Sales", "Clerks", {"alice", "PC7"}},
+                      GoneSourceCase{"Computer", false, "PC7", "Clerks", "Sales", {"alice", "PC7"}}),
+    [](const ::testing::TestParamInfo<GoneSourceCase>& info) { return std::string(info.param.name); });
+
+// A directory group of 300 users, the first 10 of them in Sales already, dropped on
+// Clerks.
+class BigDropTest : public GroupManagerTest {
 protected:
     void SetUp() override
     {
@@ -654,6 +721,17 @@ protected:
     vos_test::RefusingGroupFiles location;
 };
 
+// The drop while the storage location refuses the writes after the 120th.
+struct PartWayCase {
+    const char* name;
+    HRESULT refusal;
+    // The message's end after the count, which names the reason.
+    std::string told;
+    int writes;
+};
+
+class PartWayDropTest : public BigDropTest, public ::testing::WithParamInterface<PartWayCase> {};
+
 TEST_P(PartWayDropTest, TheDropTellsHowManyOfHowManyWereAddedAndTheFirstReason)
 {
     location.groups.writesAllowed = kAllowed;
@@ -701,5 +779,37 @@ TEST_F(PartWayDropTest, AGroupRemovedDuringTheDropStopsItAndTheGroupsAreListedAg
     PumpPending();
     EXPECT_EQ((std::vector<std::string>{"Sales"}), GroupItems());
 }
+
+// The drop stopped half way by the user, as the progress window takes it: its
+// Cancel clicked, or Alt+F4 on it.
+struct CancelWay {
+    const char* name;
+    void (*press)(CGroupMgrDlg&);
+};
+
+class CancelledDropTest : public BigDropTest, public ::testing::WithParamInterface<CancelWay> {};
+
+TEST_P(CancelledDropTest, TellsHowManyOfHowManyWereAddedAndThatCancelStoppedIt)
+{
+    constexpr int kCancelledAt = 137;
+    location.groups.onWrite = [this](int write, const std::string&) {
+        if (write == kCancelledAt)
+            GetParam().press(*dialog);
+    };
+    DropBig();
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("137 of the 300 users and computers were added to the group \"Clerks\"; Cancel was pressed before "
+              "\"user147\", and the drop stopped there. 10 were in a group already and were not added.",
+              fakeUser.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), fakeUser.told[0].type);
+    EXPECT_EQ(Users(kAssigned, kAssigned + kCancelledAt), ServerUsers("Clerks"));
+    EXPECT_EQ(Users(0, kAssigned), ServerUsers("Sales"));
+    EXPECT_EQ(nullptr, dialog->Drops().ActiveProgress());
+    EXPECT_TRUE(IsWindowEnabled(dialog->handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelledDropTest,
+                         ::testing::Values(CancelWay{"CancelClicked", &PressCancel}, CancelWay{"AltF4", &PressAltF4}),
+                         [](const ::testing::TestParamInfo<CancelWay>& info) { return std::string(info.param.name); });
 
 } // namespace

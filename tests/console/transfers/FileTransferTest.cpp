@@ -4,6 +4,7 @@
 #include "tests/console/transfers/TransferFixture.h"
 
 #include <cstring>
+#include <optional>
 
 #include "console/transfers/FileTransfer.h"
 #include "console/transfers/LocalFiles.h"
@@ -195,6 +196,34 @@ TEST_F(FileTransferTest, ExportsOfAListKeepTheirTemporariesInAFolderThatGoesWith
     for (const char* name : {"a.kfw", "b.kfw", "c.kfw"})
         EXPECT_TRUE(Holds(local.file(name), bytes)) << name;
     EXPECT_EQ((std::vector<std::string>{"a.kfw", "b.kfw", "c.kfw"}), EntriesIn(local.path()));
+}
+
+// Two exports into one folder at once, as from two consoles: the second takes
+// nothing from the first's private folder, neither its temporary in work nor the
+// folder between two files.
+TEST_F(FileTransferTest, APrivateFolderOfAnExportStillRunningStaysWhenAnotherExportStarts)
+{
+    const std::string folder = local.path() + "\\";
+    TemporaryFolders running;
+    const std::string privateFolder = running.For(folder);
+    ASSERT_NE(folder, privateFolder) << "a private folder was made";
+    for (bool withTemporaryInWork : {true, false}) {
+        SCOPED_TRACE(withTemporaryInWork ? "a temporary in work" : "between two files");
+        std::optional<TemporaryFileFor> inWork;
+        if (withTemporaryInWork) {
+            inWork.emplace(local.file("a.kfw"), &running);
+            ASSERT_TRUE(inWork->IsOpen());
+        }
+        const std::vector<std::string> before = EntriesIn(privateFolder);
+        {
+            TemporaryFolders next;
+            const std::string own = next.For(folder);
+            EXPECT_NE(privateFolder, own);
+            EXPECT_NE(folder, own);
+        }
+        EXPECT_EQ(before, EntriesIn(privateFolder));
+        EXPECT_TRUE(Exists(privateFolder));
+    }
 }
 
 TEST_F(FileTransferTest, ExportLeavesAReadOnlyLocalFileAsItWas)

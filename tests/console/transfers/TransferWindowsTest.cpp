@@ -388,6 +388,85 @@ TEST_F(ExportWindowTest, AFailedFileIsReportedAndTheOthersAreCopied)
     EXPECT_EQ(kTitle, fakeUser.told[0].caption);
 }
 
+// What an export killed part way left in its folder: its hidden private folder, with
+// or without a half-copied temporary in it. The next export into that folder takes
+// such folders away, and only those.
+struct FolderEntry {
+    std::string path; // below the export folder; a folder's ends in a backslash
+    DWORD attributes = 0;
+    std::string bytes;
+};
+
+void MakeEntry(const std::string& root, const FolderEntry& entry)
+{
+    const std::string path = root + "\\" + entry.path;
+    if (path.back() == '\\') {
+        ASSERT_TRUE(CreateDirectoryA(path.substr(0, path.size() - 1).c_str(), nullptr)) << entry.path;
+    } else {
+        WriteBytes(path, entry.bytes);
+    }
+    if (entry.attributes != 0) {
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), entry.attributes)) << entry.path;
+    }
+}
+
+TEST_F(ExportWindowTest, AnExportTakesAwayThePrivateFoldersKilledExportsLeftAndNothingElse)
+{
+    const std::vector<FolderEntry> leftovers{
+        {"~vos1k3x.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos1k3x.tmp\\~vos9zq.tmp", 0, "half a console-user fi"},
+        {"~vos1k3x.tmp\\~vosa.tmp", 0, ""},
+        {"~vos7.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+    };
+    const std::vector<FolderEntry> kept{
+        {"notes.txt", 0, "the user's own"},
+        // Shaped like a private folder, but holding what an export never makes there.
+        {"~vos2b.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos2b.tmp\\notes.txt", 0, "the user's own"},
+        {"~vos3c.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos3c.tmp\\~vos4d.tmp\\", 0, ""},
+        {"~vos5f.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos5f.tmp\\~vos6.tmp", FILE_ATTRIBUTE_READONLY, "kept"},
+        // Named like one, but not made by an export.
+        {"~vos8e.tmp\\", 0, ""},
+        {"~vos9f.tmp", FILE_ATTRIBUTE_HIDDEN, "a file, not a folder"},
+        {"~VOS1G.TMP\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos2h.tmp.bak\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos123456789.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+        {"~vos-3.tmp\\", FILE_ATTRIBUTE_HIDDEN, ""},
+    };
+    for (const auto& entry : leftovers)
+        MakeEntry(local.path(), entry);
+    for (const auto& entry : kept)
+        MakeEntry(local.path(), entry);
+    WriteBytes(StoragePath("a.cfg"), "exported");
+    snapins = {{"Firewall", {"a.cfg"}}};
+    chosenFolder = local.path();
+    CExportDlg dialog(console, Services());
+    Open(dialog, IDD_EXPORT, IDC_EXPORT_LIST);
+    SendMessageA(GetDlgItem(dialog.handle(), IDC_TRANSFER_SELECT_ALL), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Enabled(dialog, IDC_EXPORT_START));
+    SendMessageA(GetDlgItem(dialog.handle(), IDC_EXPORT_START), BM_CLICK, 0, 0);
+    EXPECT_FALSE(IsWindow(dialog.handle())) << "the window ends after an export";
+
+    EXPECT_TRUE(fakeUser.told.empty());
+    EXPECT_EQ("exported", ReadBytes(local.file("a.cfg")));
+    std::vector<std::string> expected{"a.cfg"};
+    for (const auto& entry : kept) {
+        if (entry.path.find('\\') >= entry.path.size() - 1)
+            expected.push_back(entry.path.substr(0, entry.path.find('\\')));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, EntriesIn(local.path()));
+    for (const auto& entry : kept) {
+        const std::string path = local.file(entry.path);
+        EXPECT_TRUE(Exists(path)) << entry.path;
+        if (path.back() != '\\') {
+            EXPECT_EQ(entry.bytes, ReadBytes(path)) << entry.path;
+        }
+    }
+}
+
 // Clicks that were queued before the copy disabled its window reach the window's
 // buttons through the copy's own dispatching: another Export or Import, and Cancel.
 TEST_F(TransferWindowTest, ClicksQueuedDuringACopyStartNothingAndDoNotEndTheWindow)
