@@ -22,6 +22,17 @@ namespace {
 using ReplicationDialog = Scripted<CReplicationDlg>;
 using QuestionDialog = Scripted<CAskReplDlg>;
 
+// Override, this computer and OK, the way the user does it, when the store is
+// refused: the dialog stays open, and Cancel ends it.
+void StoreThisComputerRefused(const DialogControls& d, const char* trace = "")
+{
+    d.Choose(IDC_REPL_OVERRIDE);
+    d.Choose(IDC_REPL_THIS_COMPUTER);
+    d.Click(IDOK);
+    EXPECT_TRUE(d.Open()) << trace;
+    d.Click(IDCANCEL);
+}
+
 class ReplicationDlgTest : public SettingsFixture {
 protected:
     void SetUp() override
@@ -230,13 +241,7 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
         failing.failingWrite = c.failingWrite;
         failing.failingDeletes = c.putBackFails;
         ReplicationDialog dialog(failing, kProposeReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open()) << c.name;
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d, c.name); };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.name;
         ASSERT_EQ(1u, fakeUser.told.size()) << c.name;
         EXPECT_EQ(c.expected, fakeUser.told[0].text) << c.name;
@@ -295,13 +300,7 @@ protected:
     {
         fakeUser.told.clear();
         ReplicationDialog dialog(console, kShowStoredReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open());
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d); };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
         EXPECT_EQ(1u, fakeUser.told.size());
         return fakeUser.told.empty() ? std::string() : fakeUser.told[0].text;
@@ -464,13 +463,7 @@ TEST_F(ReplicationDlgTest, AnUnreadableConsoleKeyIsToldAsUnreadableNotAsAMissing
         ASSERT_EQ(RegistryRead::Failed, ReadRegistryWhole(HKEY_CURRENT_USER, kUserSettingsKey, "Path", path));
 
         ReplicationDialog dialog(services, kProposeReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open());
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d); };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
     }
     ASSERT_EQ(1u, fakeUser.told.size());
@@ -496,13 +489,7 @@ TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallatio
         if (c.path)
             SetUserText("Path", c.path);
         ReplicationDialog dialog(services, kProposeReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open());
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d); };
         const std::string path = c.path ? c.path : "<none>";
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << path;
         ASSERT_EQ(1u, fakeUser.told.size()) << path;
