@@ -4,6 +4,7 @@
 
 #include "console/groups/GroupMgrLdap.h"
 #include "console/groups/GroupMgrServers.h"
+#include "console/storage/StoragePaths.h"
 #include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/ConsoleServices.h"

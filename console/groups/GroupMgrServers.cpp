@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "outside/IFileObjects.h"
 
 IGroupManager* GroupManagerOf(IFileObjects* fileObjects)
@@ -20,14 +18,4 @@ IFileStorage* StorageOf(IFileObjects* fileObjects)
     if (fileObjects == nullptr || FAILED(fileObjects->GetFileStorage(&storage)))
         return nullptr;
     return storage;
-}
-
-std::string LocalStorageFolder(IFileObjects* fileObjects)
-{
-    DWORD type = kStorageLocalFolder;
-    char location[MAX_PATH] = "";
-    if (fileObjects == nullptr || FAILED(fileObjects->GetStorageType(&type)) || type != kStorageLocalFolder ||
-        FAILED(fileObjects->GetLocation(location, sizeof location)))
-        return "";
-    return std::string(location, strnlen(location, sizeof location));
 }

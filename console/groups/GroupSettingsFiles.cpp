@@ -7,6 +7,7 @@
 
 #include "console/storage/GroupNames.h"
 #include "console/storage/SafeFileNames.h"
+#include "console/storage/StoragePaths.h"
 #include "outside/IFileStorage.h"
 #include "outside/IGroupManager.h"
 #include "outside/StorageFile.h"
@@ -20,9 +21,6 @@ constexpr char kCreateLine[] = "FileOp %d - create %s from %s";
 constexpr char kSetDefaultLine[] = "FileOp %d - set %s as default";
 constexpr size_t kLogLineSize = 500;
 constexpr DWORD kNameSize = 260;
-constexpr int kMaxFileName = 255;
-// The storage opens folder and name as one path of at most MAX_PATH - 1 characters.
-constexpr int kMaxPath = MAX_PATH - 1;
 
 bool IsExtension(const std::string& spec)
 {
@@ -83,21 +81,14 @@ bool GroupSettingsFiles::IsSafeGroupName(const std::string& group) const
 int GroupSettingsFiles::MaxGroupNameLength() const
 {
     int longest = kMaxGroupNameLength;
-    for (const auto& extension : Extensions()) {
-        // Only the part up to a folder separator shares its file name with the group.
-        const size_t own = extension.find_first_of("\\/");
-        const int length = static_cast<int>(own == std::string::npos ? extension.size() : own);
-        longest = std::min(longest, kMaxFileName - length);
-        longest = std::min(longest, kMaxPath - static_cast<int>(m_folderLength + extension.size()));
-    }
-    return longest > 0 ? longest : 0;
+    for (const auto& extension : Extensions())
+        longest = std::min(longest, LongestStoredName(m_folderLength, extension));
+    return longest;
 }
 
 void GroupSettingsFiles::SetStorageFolder(const std::string& folder)
 {
-    m_folderLength = folder.size();
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
-        ++m_folderLength;
+    m_folderLength = StoragePrefixLength(folder);
 }
 
 void GroupSettingsFiles::Walk(const std::string& first, const std::string& second,

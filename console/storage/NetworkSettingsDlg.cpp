@@ -36,6 +36,8 @@ constexpr char kFolderNotCreatedText[] = "The folder could not be created:";
 constexpr DWORD kMachinePathSize = 500;
 // Texts taken from the dialog's edits and labels.
 constexpr int kEditTextSize = 260;
+// The longest server name the attach takes.
+constexpr int kServerNameMax = kEditTextSize - 1;
 
 std::string SystemErrorText(DWORD error)
 {
@@ -113,6 +115,7 @@ void CNetworkSettingsDlg::FindControls()
     m_okButton = item(IDOK);
     m_folderLabel = item(IDC_NS_FOLDER);
     m_spin = item(IDC_NS_INTERVAL_SPIN);
+    SendMessageA(m_serverName, EM_LIMITTEXT, kServerNameMax, 0);
     if (HWND link = item(IDC_NS_PRODUCT_LINK))
         m_productLink.attach(link, kProductLinkAddress);
 }
@@ -288,8 +291,14 @@ void CNetworkSettingsDlg::OnAttach()
             TestLocation(kStorageLocalFolder, folder, kLocalPromptText, fullTest);
         } else if (IsDlgButtonChecked(m_hWnd, IDC_NS_SERVER) == BST_CHECKED) {
             m_services.Log("Testing network storage");
-            // At most 259 characters, as the attach has always read the name.
-            const std::string name = ui::Window(m_serverName).text().substr(0, kEditTextSize - 1);
+            // The edit takes no more when typed into, but a name set whole (by the
+            // computer browser, or by another program) can be longer: cut, it would
+            // name another server than the one shown.
+            const std::string name = ui::Window(m_serverName).text();
+            if (name.size() > static_cast<size_t>(kServerNameMax)) {
+                Box(kServerNameTooLongText, MB_ICONHAND);
+                return;
+            }
             if (name.empty() || (!bypassValidation && ValidateServerName(name.c_str()) != S_OK)) {
                 std::string text;
                 try {

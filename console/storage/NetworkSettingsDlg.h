@@ -20,6 +20,12 @@
 
 class IFileObjects;
 
+// Told when the server edit holds a longer name than the attach takes (the edit
+// takes no more when typed into; the computer browser's answer can be longer).
+inline constexpr char kServerNameTooLongText[] =
+    "The server name is longer than 259 characters, the longest name the console can attach to. Nothing was "
+    "attached.";
+
 class CNetworkSettingsDlg : public ui::Dialog {
 public:
     explicit CNetworkSettingsDlg(ConsoleServices& services);

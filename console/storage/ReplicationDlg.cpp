@@ -1,5 +1,6 @@
 #include "console/storage/ReplicationDlg.h"
 
+#include <cstring>
 #include <string>
 
 #include "console/storage/FolderPath.h"
@@ -25,6 +26,25 @@ constexpr char kNotAllStoredText[] =
 constexpr char kNoInstallationFolderText[] =
     "This computer's replication folder cannot be stored: the console's installation folder (the per-user value "
     "\"Path\") is missing or not a full path. Nothing was changed.";
+constexpr char kUnreadableInstallationFolderText[] =
+    "This computer's replication folder cannot be stored: the console's installation folder (the per-user value "
+    "\"Path\") could not be read. Nothing was changed.";
+constexpr char kInstallationFolderValue[] = "Path";
+
+// The installation folder as stored, up to its first NUL: a value stored without one
+// ends where its bytes end. A folder too long for the console's buffers is none.
+RegistryRead ReadInstallationFolder(ConsoleServices& services, std::string& folder)
+{
+    RegistryValueCopy value;
+    const RegistryRead read = services.ReadWholeUserValue(kInstallationFolderValue, value);
+    if (read != RegistryRead::Read)
+        return read;
+    const auto* bytes = reinterpret_cast<const char*>(value.data.data());
+    folder.assign(bytes, strnlen(bytes, value.data.size()));
+    if (folder.size() >= kTextBufferSize)
+        folder.clear();
+    return read;
+}
 
 } // namespace
 
@@ -115,7 +135,13 @@ void CReplicationDlg::onOK()
     if (choice.overrideNetworkWide && choice.thisComputer) {
         // Without the installation folder "repl" alone would name a folder relative
         // to whatever folder the reader happens to run in.
-        const std::string path = m_services.ReadUserString("Path", kTextBufferSize);
+        std::string path;
+        // A key that cannot be read says nothing of what it holds: "missing" would
+        // send the user looking for a value that may well be there.
+        if (ReadInstallationFolder(m_services, path) == RegistryRead::Failed) {
+            Box(kUnreadableInstallationFolderText);
+            return;
+        }
         if (!IsAbsoluteFolder(path)) {
             Box(kNoInstallationFolderText);
             return;

@@ -37,6 +37,16 @@ TransferResult Stage(HANDLE source, StagingFile& staged, const BlockPause& pause
     return staged.Rewind() ? TransferResult::Copied : TransferResult::StagingFailed;
 }
 
+// A store that failed replaced nothing when no stored file was there: a new file
+// was not created. A stored file that is there (read-only, say) was to be replaced,
+// and the storage keeps it whole when its replacement fails.
+TransferResult StoreFailure(IFileStorage& storage, const char* name)
+{
+    DWORD size = 0;
+    return SUCCEEDED(storage.GetFileSize(name, &size)) ? TransferResult::ReplaceFailed
+                                                       : TransferResult::DestinationFailed;
+}
+
 } // namespace
 
 TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const char* localPath, const BlockPause& pause,
@@ -103,12 +113,8 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
     }
 
     StorageFile destination(storage, name, GENERIC_WRITE);
-    if (!destination.IsOpen()) {
-        // A stored file that is there (read-only, say) was not to be created but replaced.
-        DWORD size = 0;
-        return SUCCEEDED(storage.GetFileSize(name, &size)) ? TransferResult::ReplaceFailed
-                                                           : TransferResult::DestinationFailed;
-    }
+    if (!destination.IsOpen())
+        return StoreFailure(storage, name);
 
     const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
     for (;;) {
@@ -132,7 +138,7 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
     // As for an export: the stored file may be the very file read (an import from the
     // storage folder itself).
     source.Close();
-    return SUCCEEDED(destination.Commit()) ? TransferResult::Copied : TransferResult::ReplaceFailed;
+    return SUCCEEDED(destination.Commit()) ? TransferResult::Copied : StoreFailure(storage, name);
 }
 
 bool IsMissingStorageFile(HRESULT openResult)

@@ -8,6 +8,7 @@
 #include "console/transfers/CopyMessages.h"
 #include "console/transfers/FileCopyDlg.h"
 #include "console/storage/SafeFileNames.h"
+#include "console/storage/StoragePaths.h"
 #include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
@@ -31,7 +32,8 @@ bool IsValidGroupName(const std::string& name)
 }
 
 CImportDlg::CImportDlg(ConsoleServices& console, TransferServices services)
-    : CTransferDlg(console, std::move(services), kImportLayout)
+    : CTransferDlg(console, std::move(services), kImportLayout),
+      m_storagePrefix(StoragePrefixLength(LocalStorageFolder(console.FileObjects())))
 {
 }
 
@@ -55,7 +57,7 @@ bool CImportDlg::OnEndLabelEdit(int row, const char* text)
         refused = AppText(IDS_FILE_NAME_EMPTY);
     } else if (!IsValidGroupName(text)) {
         refused = AppText(IDS_GROUP_NAME_CHARACTERS);
-    } else if (const char* reason = ImportNameRefusal(text)) {
+    } else if (const char* reason = ImportNameRefusal(text, m_storagePrefix)) {
         refused.resize(sizeof kRefusedImportNameText + std::strlen(text) + std::strlen(reason));
         refused.resize(static_cast<std::size_t>(
             std::snprintf(refused.data(), refused.size(), kRefusedImportNameText, text, reason)));
@@ -87,7 +89,7 @@ void CImportDlg::OnImport()
     }
     if (privilegeData && !KeepStoredPrivilegeData())
         return;
-    const CopyListBuild build = BuildImportList(Folder(kFolderTextMax), choices);
+    const CopyListBuild build = BuildImportList(Folder(kFolderTextMax), choices, m_storagePrefix);
     ShowLeftOutFiles(m_hWnd, m_console.Title().c_str(), build, kUnsafeImportNameReason);
 
     // The console's users are not sent with the others: they are stored only once

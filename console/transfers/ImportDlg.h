@@ -10,10 +10,12 @@
 // the opener (ImportedPrivilegeData), which stores them once someone has signed in
 // to them, with the stored file as it was before, to be put back should the
 // console's own object refuse the new one. A storage name that the storage location
-// keeps for itself, or that is no plain file name, is refused with its reason.
+// keeps for itself, that is no plain file name, or that the storage could not hold
+// whole after its own folder, is refused with its reason.
 
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -59,4 +61,7 @@ private:
 
     std::optional<std::string> m_importedPrivilegeData;
     StoredFileCopy m_privilegeDataBefore;
+    // What the storage puts before every name: a name measured with it fits the path
+    // the storage opens.
+    std::size_t m_storagePrefix;
 };

@@ -2,6 +2,7 @@
 
 #include "console/storage/GroupNames.h"
 #include "console/storage/SafeFileNames.h"
+#include "console/storage/StoragePaths.h"
 #include "console/app/StringResources.h"
 #include "handles/WinHandles.h"
 #include "outside/IFileObjects.h"
@@ -130,9 +131,11 @@ CopyListBuild BuildExportList(const std::string& folder, const std::vector<Trans
     return build;
 }
 
-const char* ImportNameRefusal(const std::string& storageName)
+const char* ImportNameRefusal(const std::string& storageName, std::size_t storagePrefix)
 {
-    if (storageName.size() >= kCopyTextSize)
+    // The storage would take a longer name for the write and fail only as it puts
+    // the written file in place, once the whole file has been sent.
+    if (storageName.size() > static_cast<std::size_t>(LongestStoredName(storagePrefix)))
         return kStorageNameTooLongReason;
     if (IsStorageOwnFileName(storageName) && !IsPrivilegeDataName(storageName))
         return kStorageOwnNameReason;
@@ -143,13 +146,14 @@ const char* ImportNameRefusal(const std::string& storageName)
     return nullptr;
 }
 
-CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices)
+CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices,
+                              std::size_t storagePrefix)
 {
     CopyListBuild build;
     for (const TransferChoice& choice : choices) {
         // The typed name is checked again here: a folder's file may bear a storage
         // name by itself ("fogroups.dat" matches a snap-in's "*.dat").
-        if (const char* refusal = ImportNameRefusal(choice.storageName)) {
+        if (const char* refusal = ImportNameRefusal(choice.storageName, storagePrefix)) {
             build.refused.emplace_back(choice.storageName, refusal);
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,18 +66,22 @@ inline constexpr char kDeviceNameReason[] = "the name is that of a device, not o
 inline constexpr char kUnusableStorageNameReason[] =
     "the name cannot be one file of the storage location (it holds a path or a control character, or ends in a dot "
     "or a blank)";
-inline constexpr char kStorageNameTooLongReason[] = "the name would be longer than 259 characters";
+inline constexpr char kStorageNameTooLongReason[] =
+    "the name is too long for the storage location, which holds a file name of at most 255 characters and its "
+    "folder and the name together in at most 259";
 
 // Null when an imported file may be stored under storageName, else the reason it may
 // not: the names the Group Manager refuses for a group's files (the storage's own
-// files and devices, in any letter case, with trailing dots or blanks too), and any
-// name that is not one plain file name. "dunmgr.ad" itself may be: its import has
-// checks of its own.
-const char* ImportNameRefusal(const std::string& storageName);
+// files and devices, in any letter case, with trailing dots or blanks too), any
+// name that is not one plain file name, and one that the storage could not hold
+// whole after the storagePrefix characters it puts before every name
+// (StoragePrefixLength). "dunmgr.ad" itself may be: its import has checks of its own.
+const char* ImportNameRefusal(const std::string& storageName, std::size_t storagePrefix);
 
 // Export: source the storage name, destination folder + "\" + the local name.
 CopyListBuild BuildExportList(const std::string& folder, const std::vector<TransferChoice>& choices);
 // Import: source folder + "\" + the local name, destination the storage name. A
 // storage name that ImportNameRefusal refuses is left out with its reason, by that
 // name; a local name that is not one plain file name is left out like an export's.
-CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices);
+CopyListBuild BuildImportList(const std::string& folder, const std::vector<TransferChoice>& choices,
+                              std::size_t storagePrefix);

@@ -48,6 +48,20 @@ public:
     }
     // Typing into an edit: the edit reports EN_CHANGE itself.
     void Type(int id, const std::string& text) const { SetWindowTextA(Item(id), text.c_str()); }
+    // Typing key by key into an edit that has the focus, each character handed over
+    // by the dialog manager: the edit's own limits hold, as they do for a user.
+    void TypeKeys(int id, const std::string& text) const
+    {
+        SetFocus(Item(id));
+        for (const char c : text) {
+            MSG msg{};
+            msg.hwnd = GetFocus();
+            msg.message = WM_CHAR;
+            msg.wParam = static_cast<unsigned char>(c);
+            msg.lParam = 1;
+            IsDialogMessageA(m_dialog, &msg);
+        }
+    }
     std::string Text(int id) const
     {
         char text[1024] = {};

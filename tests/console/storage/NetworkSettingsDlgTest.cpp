@@ -2,6 +2,7 @@
 // attach and its messages, CTRL and SHIFT, the computer browser, OK's move with
 // its failures, the interval, and the privilege levels.
 #include "console/storage/NetworkSettingsDlg.h"
+#include "console/storage/ServerName.h"
 
 #include <optional>
 
@@ -408,6 +409,70 @@ TEST_F(NetworkSettingsDlgTest, CancelledComputerBrowserLeavesTheServerName)
     EXPECT_EQ(0, Run(dialog));
     EXPECT_EQ(2, fakeUser.browses);
     EXPECT_TRUE(fakeUser.told.empty());
+}
+
+// A valid DNS name of 260 characters whose first 259 are one too, and that shorter
+// name served by the stand-in: a name cut to fit would attach to it.
+class LongServerNameTest : public NetworkSettingsDlgTest {
+protected:
+    void SetUp() override
+    {
+        NetworkSettingsDlgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int label = 0; label < 4; ++label)
+            typed += std::string(63, static_cast<char>('a' + label)) + ".";
+        typed += "quor";
+        ASSERT_EQ(260u, typed.size());
+        cut = typed.substr(0, 259);
+        ASSERT_EQ(S_OK, ValidateServerName(typed.c_str()));
+        ASSERT_EQ(S_OK, ValidateServerName(cut.c_str()));
+        const std::string folder = newFolder.path() + "\\";
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(kStandInKey) + "\\Servers").c_str(), cut.c_str(),
+                                  REG_SZ, folder.c_str(), static_cast<DWORD>(folder.size() + 1)));
+    }
+
+    std::string typed;
+    std::string cut;
+};
+
+TEST_F(LongServerNameTest, TypedKeyByKeyTheEditTakesNoMoreThanTheAttachTakes)
+{
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        ChooseType(d, IDC_NS_SERVER);
+        d.TypeKeys(IDC_NS_SERVER_NAME, typed);
+        // The 260th key is refused as the user types it: the name shown is the one an
+        // attach would use.
+        EXPECT_EQ(cut, d.Text(IDC_NS_SERVER_NAME));
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+    EXPECT_TRUE(fakeUser.told.empty());
+}
+
+TEST_F(LongServerNameTest, ALongerNameFromTheBrowserIsRefusedNotCutAndAttached)
+{
+    ScriptedSignIn owner(Ok(kOwner, kNewPassword));
+    fakeUser.computer = typed;
+    Dialog dialog(services);
+    dialog.script = [&](const DialogControls& d) {
+        ChooseType(d, IDC_NS_SERVER);
+        d.Click(IDC_NS_SELECT);
+        EXPECT_EQ(typed, d.Text(IDC_NS_SERVER_NAME));
+        d.Click(IDC_NS_ATTACH);
+        EXPECT_TRUE(d.Enabled(IDC_NS_ATTACH));
+        EXPECT_FALSE(d.Enabled(IDOK));
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(0, Run(dialog));
+    EXPECT_EQ(std::vector<std::string>{kServerNameTooLongText}, BoxTexts());
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), fakeUser.told.back().type);
+    EXPECT_EQ(static_cast<DWORD>(kStorageLocalFolder), StoredType());
+    EXPECT_EQ(OldLocation(), StoredLocation());
+    // Never signed in there: a first sign-in would have written the user file.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(newFolder.file(kPrivilegeDataFile).c_str()));
 }
 
 TEST_F(NetworkSettingsDlgTest, OkWhenTheNewUserFileCannotLoadStaysOnTheOldLocationAndSaysWhy)

@@ -6,6 +6,8 @@
 #include "console/storage/ReplicationOffer.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/app/ConsolePrivileges.h"
 #include "outside/language/ResourceIds.h"
@@ -19,6 +21,17 @@ namespace {
 
 using ReplicationDialog = Scripted<CReplicationDlg>;
 using QuestionDialog = Scripted<CAskReplDlg>;
+
+// Override, this computer and OK, the way the user does it, when the store is
+// refused: the dialog stays open, and Cancel ends it.
+void StoreThisComputerRefused(const DialogControls& d, const char* trace = "")
+{
+    d.Choose(IDC_REPL_OVERRIDE);
+    d.Choose(IDC_REPL_THIS_COMPUTER);
+    d.Click(IDOK);
+    EXPECT_TRUE(d.Open()) << trace;
+    d.Click(IDCANCEL);
+}
 
 class ReplicationDlgTest : public SettingsFixture {
 protected:
@@ -228,13 +241,7 @@ TEST_F(ReplicationDlgTest, AStoreThatFailsHalfWayLeavesEveryValueAsItWas)
         failing.failingWrite = c.failingWrite;
         failing.failingDeletes = c.putBackFails;
         ReplicationDialog dialog(failing, kProposeReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open()) << c.name;
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d, c.name); };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.name;
         ASSERT_EQ(1u, fakeUser.told.size()) << c.name;
         EXPECT_EQ(c.expected, fakeUser.told[0].text) << c.name;
@@ -293,13 +300,7 @@ protected:
     {
         fakeUser.told.clear();
         ReplicationDialog dialog(console, kShowStoredReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open());
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d); };
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
         EXPECT_EQ(1u, fakeUser.told.size());
         return fakeUser.told.empty() ? std::string() : fakeUser.told[0].text;
@@ -366,6 +367,116 @@ TEST_F(PreviousValuesTest, AValueThatCannotBeReadStopsTheStoreBeforeAnyWrite)
     }
 }
 
+// Previous values of types the console never writes: a text to be expanded and raw
+// bytes come back with their own types, and a value that was absent, once written,
+// is removed again.
+TEST_F(PreviousValuesTest, ValuesOfOtherTypesComeBackAsTheyWereAndAbsentOnesGoAgain)
+{
+    struct Previous {
+        DWORD type; // REG_NONE: absent
+        std::string bytes;
+    };
+    const Previous absent{REG_NONE, ""};
+    const Previous expand{REG_EXPAND_SZ, std::string("%SystemDrive%\\Old\\repl") + '\0'};
+    const Previous raw{REG_BINARY, std::string("\x01\x00\xFF", 3)};
+    const struct {
+        const char* name;
+        Previous folder, enable, override;
+        const char* failingWrite;
+        const char* reason;
+    } cases[] = {
+        {"all three written, the switch fails", expand, raw, absent, nullptr, kSwitchFailed},
+        {"two written, the override fails", absent, expand, raw, kReplOverrideValue, kRegistryFailed},
+        {"all three written, the switch fails again", raw, absent, expand, nullptr, kSwitchFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::pair<const char*, Previous> values[] = {
+            {kReplFolderValue, c.folder}, {kReplEnableValue, c.enable}, {kReplOverrideValue, c.override}};
+        for (const auto& [name, previous] : values) {
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, name);
+            if (previous.type != REG_NONE) {
+                ASSERT_EQ(ERROR_SUCCESS,
+                          RegSetKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, name, previous.type,
+                                          previous.bytes.data(), static_cast<DWORD>(previous.bytes.size())));
+            }
+        }
+        const std::vector<std::string> before = Stored();
+        failingFiles.failures.clear();
+        if (!c.failingWrite)
+            failingFiles.failures["SetReplicationEnabled(0)"] = E_ACCESSDENIED;
+        SettingsConsole failing(logLines);
+        failing.UseServers(&failingFiles, privileges.get());
+        failing.failingWrite = c.failingWrite;
+
+        EXPECT_EQ(std::string(kNothingStored) + c.reason, StoreThisComputer(failing));
+        EXPECT_LE(3, failing.writes);
+        EXPECT_EQ(before, Stored());
+        EXPECT_EQ(FALSE, NetworkWide());
+    }
+}
+
+// The console's key made unreadable for real, by a list of grants that grants
+// nothing; its own list comes back when this goes, so the key can be removed.
+class UnreadableKey {
+public:
+    UnreadableKey(HKEY root, const char* subKey)
+    {
+        if (RegOpenKeyExA(root, subKey, 0, READ_CONTROL | WRITE_DAC, m_key.receive()) != ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        RegGetKeySecurity(m_key.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+        m_before.resize(size);
+        if (size == 0 ||
+            RegGetKeySecurity(m_key.get(), DACL_SECURITY_INFORMATION, m_before.data(), &size) != ERROR_SUCCESS)
+            return;
+        SECURITY_DESCRIPTOR none;
+        ACL empty;
+        m_ok = InitializeSecurityDescriptor(&none, SECURITY_DESCRIPTOR_REVISION) &&
+            InitializeAcl(&empty, sizeof empty, ACL_REVISION) &&
+            SetSecurityDescriptorDacl(&none, TRUE, &empty, FALSE) &&
+            RegSetKeySecurity(m_key.get(), DACL_SECURITY_INFORMATION, &none) == ERROR_SUCCESS;
+    }
+    ~UnreadableKey()
+    {
+        if (m_ok)
+            RegSetKeySecurity(m_key.get(), DACL_SECURITY_INFORMATION, m_before.data());
+    }
+    UnreadableKey(const UnreadableKey&) = delete;
+    UnreadableKey& operator=(const UnreadableKey&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    handles::RegKey m_key;
+    std::vector<BYTE> m_before;
+    bool m_ok = false;
+};
+
+TEST_F(ReplicationDlgTest, AnUnreadableConsoleKeyIsToldAsUnreadableNotAsAMissingPath)
+{
+    SetUserText("Path", "C:\\A\\");
+    {
+        UnreadableKey unreadable(HKEY_CURRENT_USER, kUserSettingsKey);
+        ASSERT_TRUE(unreadable.ok());
+        RegistryValueCopy path;
+        ASSERT_EQ(RegistryRead::Failed, ReadRegistryWhole(HKEY_CURRENT_USER, kUserSettingsKey, "Path", path));
+
+        ReplicationDialog dialog(services, kProposeReplication);
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d); };
+        EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr));
+    }
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ("This computer's replication folder cannot be stored: the console's installation folder (the per-user "
+              "value \"Path\") could not be read. Nothing was changed.",
+              fakeUser.told[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), fakeUser.told[0].type);
+    EXPECT_EQ(std::string("C:\\A\\") + '\0', UserValue("Path"));
+    for (const char* name : {kReplFolderValue, kReplEnableValue, kReplOverrideValue})
+        EXPECT_EQ("<absent>", UserValue(name)) << name;
+    EXPECT_EQ(FALSE, NetworkWide());
+}
+
 // Without a full installation folder "ReplFolder" would be the bare "repl".
 TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallationFolder)
 {
@@ -378,13 +489,7 @@ TEST_F(ReplicationDlgTest, ThisComputersFolderIsNotStoredWithoutAFullInstallatio
         if (c.path)
             SetUserText("Path", c.path);
         ReplicationDialog dialog(services, kProposeReplication);
-        dialog.script = [&](const DialogControls& d) {
-            d.Choose(IDC_REPL_OVERRIDE);
-            d.Choose(IDC_REPL_THIS_COMPUTER);
-            d.Click(IDOK);
-            EXPECT_TRUE(d.Open());
-            d.Click(IDCANCEL);
-        };
+        dialog.script = [&](const DialogControls& d) { StoreThisComputerRefused(d); };
         const std::string path = c.path ? c.path : "<none>";
         EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << path;
         ASSERT_EQ(1u, fakeUser.told.size()) << path;

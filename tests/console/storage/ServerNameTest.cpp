@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/storage/ServerName.h"
 
@@ -44,18 +46,25 @@ INSTANTIATE_TEST_SUITE_P(ComputerNames, ServerName,
                                          Case{"---", S_OK}, Case{"12345", S_OK}, Case{"srv_01", E_FAIL}, // underscore
                                          Case{"\\\\server", E_FAIL}, Case{"srv:", E_FAIL}, Case{"srv:123456", E_FAIL}));
 
-INSTANTIATE_TEST_SUITE_P(
-    DnsNames, ServerName,
-    testing::Values(Case{"server.example.com", S_OK}, Case{"server.example.com:34348", S_OK},
-                    Case{"a-very-long-host-name-beyond-fifteen.example.org", S_OK}, Case{"host.co", S_OK},
-                    Case{"host.c", E_FAIL},            // last part of one letter
-                    Case{"host.c0m", E_FAIL},          // digit in the last part
-                    Case{"host.example.", E_FAIL},     // trailing dot: empty last part
-                    Case{"host..example.com", E_FAIL}, // empty label
-                    Case{".example.com", E_FAIL}, Case{"server.example.com:", E_FAIL},
-                    Case{"server.example.com:123456", E_FAIL},
-                    Case{"label-of-sixty-four-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.com", E_FAIL},
-                    Case{"label-of-sixty-three-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.com", S_OK}));
+const Case kDnsNames[] = {
+    {"server.example.com", S_OK},
+    {"server.example.com:34348", S_OK},
+    {"a-very-long-host-name-beyond-fifteen.example.org", S_OK},
+    {"host.co", S_OK},
+    {"host.c", E_FAIL},            // last part of one letter
+    {"host.c0m", E_FAIL},          // digit in the last part
+    {"host.example.", E_FAIL},     // trailing dot: empty last part
+    {"host..example.com", E_FAIL}, // empty label
+    {".example.com", E_FAIL},
+    {"server.example.com:", E_FAIL},
+    {"server.example.com:123456", E_FAIL},
+    // The longest label there may be, and one character more (kLongLabelPrefix).
+    {"label-of-sixty-four-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.com", E_FAIL},
+    {"label-of-sixty-three-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.com", S_OK},
+};
+constexpr char kLongLabelPrefix[] = "label-of-";
+
+INSTANTIATE_TEST_SUITE_P(DnsNames, ServerName, testing::ValuesIn(kDnsNames));
 
 INSTANTIATE_TEST_SUITE_P(Blanks, ServerName,
                          testing::Values(Case{"", E_FAIL}, Case{"   ", E_FAIL}, Case{" \t\r\n\v\f", E_FAIL},
@@ -68,13 +77,18 @@ TEST(ServerNameNull, NullPointerIsInvalidArgument)
     EXPECT_EQ(E_INVALIDARG, ValidateServerName(nullptr));
 }
 
-TEST(ServerNameLabels, SixtyThreeAndSixtyFourCharacterLabelsInTheTable)
+// Keeps the two label cases of the table honest about their lengths: the cases
+// themselves are measured, as the tests above are fed them.
+TEST(ServerNameLabels, TheTablesLongLabelsAreSixtyThreeAndSixtyFourCharacters)
 {
-    // Keeps the two label cases above honest about their lengths.
-    const std::string longest = "label-of-sixty-three-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
-    const std::string tooLong = "label-of-sixty-four-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
-    EXPECT_EQ(63u, longest.size());
-    EXPECT_EQ(64u, tooLong.size());
+    std::vector<std::pair<std::size_t, HRESULT>> labels;
+    for (const Case& c : kDnsNames) {
+        const std::string name = c.name;
+        if (name.starts_with(kLongLabelPrefix))
+            labels.emplace_back(name.find('.'), c.expected);
+    }
+    const std::vector<std::pair<std::size_t, HRESULT>> expected = {{64u, E_FAIL}, {63u, S_OK}};
+    EXPECT_EQ(expected, labels);
 }
 
 } // namespace

@@ -259,6 +259,25 @@ TEST_F(FileTransferTest, ImportOverAReadOnlyStoredFileSaysItCouldNotBeReplaced)
     EXPECT_EQ("kept by its owner", ReadBytes(stored));
 }
 
+// A new file under a name longer than one file may be (which the storage takes up to
+// 259 characters) is sent whole and then cannot be put in place: no old file was
+// there, so the report speaks of none.
+TEST_F(FileTransferTest, ANewFileThatCannotBePutInPlaceIsNotReportedAsAnOldOneKept)
+{
+    WriteBytes(local.file("Sales.kfw"), "new settings");
+    for (const std::size_t length : {256u, 259u})
+        for (IFileWriteAbort* abort :
+             {static_cast<IFileWriteAbort*>(&server.abort), static_cast<IFileWriteAbort*>(nullptr)}) {
+            SCOPED_TRACE(std::to_string(length) + (abort ? ", abandoned writes" : ", staged"));
+            const std::string name = std::string(length - 4, 'n') + ".kfw";
+            const TransferResult result = CopyToStorage(server.storage, abort, local.file("Sales.kfw").c_str(),
+                                                        name.c_str(), nullptr);
+            EXPECT_EQ(TransferResult::DestinationFailed, result);
+            EXPECT_STREQ("the destination could not be created", TransferResultText(result));
+            EXPECT_TRUE(EntriesIn(storage.path()).empty());
+        }
+}
+
 TEST_F(FileTransferTest, AFileCopiedOntoItselfThroughTheStorageFolderIsKeptAndCounted)
 {
     const std::string bytes = Pattern(kLocalWriteSize + 3);

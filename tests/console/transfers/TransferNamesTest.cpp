@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/transfers/FileCopyPair.h"
 #include "console/transfers/ImportDlg.h"
 #include "console/storage/SafeFileNames.h"
+#include "console/storage/StoragePaths.h"
 #include "console/transfers/TransferRows.h"
 
 namespace {
+
+// A server's location: the folder before the names is the server's own.
+constexpr std::size_t kServerPrefix = 0;
 
 struct NameCase {
     const char* name;
@@ -108,12 +113,12 @@ TEST(ExportList, DriveRootGivesTwoBackslashes)
 TEST(ImportList, SourceIsFolderAndFileDestinationTheTypedName)
 {
     const std::string longFolder = "C:\\" + std::string(250, 'f');
-    CopyListBuild build = BuildImportList("C:\\in", {{"Other.dat", "Sales.dat"}});
+    CopyListBuild build = BuildImportList("C:\\in", {{"Other.dat", "Sales.dat"}}, kServerPrefix);
     ASSERT_EQ(1u, build.pairs.size());
     EXPECT_STREQ("C:\\in\\Sales.dat", build.pairs[0].source);
     EXPECT_STREQ("Other.dat", build.pairs[0].destination);
 
-    build = BuildImportList(longFolder, {{"Sales.dat", "Sales.dat"}});
+    build = BuildImportList(longFolder, {{"Sales.dat", "Sales.dat"}}, kServerPrefix);
     EXPECT_TRUE(build.pairs.empty());
     EXPECT_EQ(std::vector<std::string>{"Sales.dat"}, build.tooLong);
 }
@@ -125,7 +130,8 @@ TEST(ImportList, LeavesOutFolderFilesNamedLikeADevice)
                                                  {"Sales.kfw", "AUX.kfw"},
                                                  {"Sales.kfw", "com1"},
                                                  {"Sales.kfw", "Con.kfw"},
-                                                 {"Sales.kfw", "Sales.kfw"}});
+                                                 {"Sales.kfw", "Sales.kfw"}},
+                                                kServerPrefix);
     ASSERT_EQ(1u, build.pairs.size());
     EXPECT_STREQ("C:\\in\\Sales.kfw", build.pairs[0].source);
     EXPECT_EQ((std::vector<std::string>{"nul.kfw", "AUX.kfw", "com1", "Con.kfw"}), build.unsafeNames);
@@ -164,8 +170,8 @@ TEST(ImportList, RefusesTheStorageOwnFilesAndDevicesWithTheirReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(c.reason, ImportNameRefusal(c.name));
-        const CopyListBuild build = BuildImportList("C:\\in", {{c.name, "Sales.kfw"}});
+        EXPECT_STREQ(c.reason, ImportNameRefusal(c.name, kServerPrefix));
+        const CopyListBuild build = BuildImportList("C:\\in", {{c.name, "Sales.kfw"}}, kServerPrefix);
         EXPECT_TRUE(build.pairs.empty());
         ASSERT_EQ(1u, build.refused.size());
         EXPECT_EQ(c.name, build.refused[0].first);
@@ -174,25 +180,55 @@ TEST(ImportList, RefusesTheStorageOwnFilesAndDevicesWithTheirReason)
     for (const char* taken :
          {"dunmgr.ad", "DUNMGR.AD", "Sales.kfw", "fogroups.dat2", "my complist.db", "CONSOLE.kfw"}) {
         SCOPED_TRACE(taken);
-        EXPECT_EQ(nullptr, ImportNameRefusal(taken));
-        EXPECT_EQ(1u, BuildImportList("C:\\in", {{taken, "Sales.kfw"}}).pairs.size());
+        EXPECT_EQ(nullptr, ImportNameRefusal(taken, kServerPrefix));
+        EXPECT_EQ(1u, BuildImportList("C:\\in", {{taken, "Sales.kfw"}}, kServerPrefix).pairs.size());
     }
 }
 
-// An imported name too long for the storage is named as typed, not by the folder's
-// file that would have gone under it; a folder path too long is the folder file's.
-TEST(ImportList, ATooLongNameIsReportedUnderThatName)
+// An imported name is measured as the storage opens it: its folder with the
+// separator it adds, then the name, in at most 259 characters, the name itself one
+// file of at most 255. Refused, it is named as typed, not by the folder's file that
+// would have gone under it.
+TEST(ImportList, ANameTheStorageCouldNotHoldWholeIsRefusedUnderThatName)
 {
-    const std::string longName(260, 'n');
-    CopyListBuild build = BuildImportList("C:\\in", {{longName, "Sales.kfw"}});
-    EXPECT_TRUE(build.pairs.empty());
-    EXPECT_TRUE(build.tooLong.empty());
-    ASSERT_EQ(1u, build.refused.size());
-    EXPECT_EQ(longName, build.refused[0].first);
-    EXPECT_STREQ(kStorageNameTooLongReason, build.refused[0].second);
+    // 28 characters with its closing separator.
+    const std::string folder28 = "C:\\Quorvane\\Suites\\settings\\";
+    ASSERT_EQ(28u, folder28.size());
+    struct Case {
+        std::string folder;
+        std::size_t length;
+        bool taken;
+    };
+    std::vector<Case> cases;
+    for (const std::string& folder : {std::string(), std::string("C:\\")})
+        for (std::size_t length = 255; length <= 260; ++length)
+            cases.push_back({folder, length, length == 255});
+    // Named without its separator, the folder still gets one before the name.
+    cases.push_back({"C:\\VOS", 252, true});
+    cases.push_back({"C:\\VOS", 253, false});
+    cases.push_back({folder28, 231, true});
+    cases.push_back({folder28.substr(0, 27), 231, true});
+    for (std::size_t length : {232u, 233u, 255u, 256u, 259u, 260u})
+        cases.push_back({folder28, length, false});
 
-    build = BuildImportList("C:\\in", {{std::string(259, 'n'), "Sales.kfw"}});
-    EXPECT_EQ(1u, build.pairs.size()) << "259 characters fit";
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.folder + "\" and " + std::to_string(c.length));
+        const std::string name = std::string(c.length - 4, 'n') + ".kfw";
+        const std::size_t prefix = StoragePrefixLength(c.folder);
+        EXPECT_STREQ(c.taken ? nullptr : kStorageNameTooLongReason, ImportNameRefusal(name, prefix));
+        const CopyListBuild build = BuildImportList("C:\\in", {{name, "Sales.kfw"}}, prefix);
+        EXPECT_TRUE(build.tooLong.empty());
+        if (c.taken) {
+            ASSERT_EQ(1u, build.pairs.size());
+            EXPECT_EQ(name, build.pairs[0].destination);
+            EXPECT_TRUE(build.refused.empty());
+        } else {
+            EXPECT_TRUE(build.pairs.empty());
+            ASSERT_EQ(1u, build.refused.size());
+            EXPECT_EQ(name, build.refused[0].first);
+            EXPECT_STREQ(kStorageNameTooLongReason, build.refused[0].second);
+        }
+    }
 }
 
 } // namespace

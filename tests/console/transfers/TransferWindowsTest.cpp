@@ -5,6 +5,7 @@
 #include "tests/console/transfers/TransferFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <type_traits>
 
@@ -18,13 +19,16 @@
 #include "outside/language/ResourceIds.h"
 #include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
+#include "tests/support/UserInput.h"
 #include "ui/ListViewCtrl.h"
+#include "ui/Window.h"
 
 namespace {
 
 using namespace transfer_test;
 
 constexpr char kTitle[] = "Console title";
+constexpr char kServerLocation[] = "CENTRAL";
 
 // Grants everything except the (privilege, level) pairs refused.
 class Privileges : public app_test::StackUnknown<vos_test::PrivilegeObjectStub> {
@@ -177,6 +181,32 @@ protected:
         TickOneByOne(true, clearedRow);
         EXPECT_EQ(states.allButOne, State(dialog, startId)) << "Select All, then one row cleared";
         return states;
+    }
+
+    // The user renames the only row: its editor opens (as a click on the selected row
+    // or F2 opens it), the name is typed key by key and Enter ends the edit. Answers
+    // what the editor held.
+    std::string RenameByKeys(const std::string& typed) const
+    {
+        const HWND edit = reinterpret_cast<HWND>(list.send(LVM_EDITLABELA, 0));
+        EXPECT_NE(nullptr, edit);
+        if (!edit)
+            return {};
+        for (const char c : typed)
+            SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+        const std::string held = ui::Window(edit).text();
+        computers_test::PressKey(edit, VK_RETURN);
+        return held;
+    }
+
+    // The editor that a refused name opens again, closed by Escape.
+    void EscapeReopenedEditor() const
+    {
+        HWND edit = nullptr;
+        EXPECT_TRUE(
+            PumpUntil([&] { return (edit = reinterpret_cast<HWND>(list.send(LVM_GETEDITCONTROL))) != nullptr; }));
+        if (edit)
+            computers_test::PressKey(edit, VK_ESCAPE);
     }
 
     Privileges privileges;
@@ -759,6 +789,95 @@ TEST_F(ImportWindowTest, TheStorageOwnFilesAndDevicesAreRefusedTypedOrImported)
     EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(kLeftOutText));
     EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(std::string("fogroups.dat: ") + kStorageOwnNameReason));
     EXPECT_NE(std::string::npos, fakeUser.told[0].text.find(std::string("COMPLIST.DB-wal.: ") + kStorageOwnNameReason));
+}
+
+// A typed name is measured as the storage would open it: the location's own folder
+// (none known for a server's), the separator, the name; the whole in at most 259
+// characters, the name itself one file of at most 255.
+TEST_F(ImportWindowTest, TheEditorRefusesANameTheStorageCouldNotHoldWhole)
+{
+    WriteBytes(local.file("Sales.kfw"), "imported sales");
+    snapins = {{"Firewall", {".kfw"}}};
+    chosenFolder = local.path();
+    const std::string folder28 = "C:\\Quorvane\\Suites\\settings\\";
+    ASSERT_EQ(28u, folder28.size());
+    struct Case {
+        DWORD type;
+        std::string location;
+        std::size_t length;
+        bool taken;
+    };
+    std::vector<Case> cases;
+    for (std::size_t length = 255; length <= 260; ++length) {
+        cases.push_back({kStorageServer, kServerLocation, length, length == 255});
+        cases.push_back({kStorageLocalFolder, "C:\\", length, length == 255});
+        cases.push_back({kStorageLocalFolder, folder28, length, false});
+    }
+    cases.push_back({kStorageLocalFolder, folder28, 231, true});
+    cases.push_back({kStorageLocalFolder, folder28, 232, false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location + " and " + std::to_string(c.length));
+        server.storageType = c.type;
+        server.location = c.location;
+        browses = 0;
+        CImportDlg dialog(console, Services());
+        Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+        ASSERT_EQ(1, list.itemCount());
+        fakeUser.told.clear();
+
+        const std::string typed = std::string(c.length - 4, 'n') + ".kfw";
+        const std::string held = RenameByKeys(typed);
+        if (c.taken) {
+            EXPECT_EQ(typed, held);
+            EXPECT_TRUE(fakeUser.told.empty());
+            EXPECT_EQ(typed, list.itemText(0, 0));
+            continue;
+        }
+        ASSERT_EQ(1u, fakeUser.told.size());
+        EXPECT_EQ("A file cannot be imported as \"" + held + "\": " + kStorageNameTooLongReason + ".",
+                  fakeUser.told[0].text);
+        EXPECT_EQ("Sales.kfw", list.itemText(0, 0));
+        EscapeReopenedEditor();
+    }
+}
+
+// The import measures the list the same way: a folder's file whose name the storage
+// could not hold whole after its folder is left out with that reason, never sent to
+// fail after its whole content; the others are stored.
+TEST_F(ImportWindowTest, AFolderFileTheStorageCouldNotHoldWholeIsLeftOutWithThatReason)
+{
+    // The storage in a folder of 149 characters, 150 with its separator: 109 are
+    // left for a name.
+    const std::string deep = storage.path() + "\\" + std::string(148 - storage.path().size(), 'd');
+    ASSERT_EQ(149u, deep.size());
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+    const std::string location = deep + "\\";
+    ASSERT_EQ(S_OK,
+              files->Initialize((kFolderLocationPrefix + location).c_str(),
+                                static_cast<DWORD>(std::strlen(kFolderLocationPrefix) + location.size())));
+    ASSERT_EQ(S_OK, files->GetFileStorage(&server.storage.inner));
+    server.location = location;
+
+    const std::string fits = std::string(105, 'f') + ".kfw";
+    const std::string over = std::string(106, 'o') + ".kfw";
+    for (const std::string& name : {fits, over, std::string("Sales.kfw")})
+        WriteBytes(local.file(name), "imported " + name.substr(0, 1));
+    snapins = {{"Firewall", {".kfw"}}};
+    chosenFolder = local.path();
+    CImportDlg dialog(console, Services());
+    Open(dialog, IDD_IMPORT, IDC_IMPORT_LIST);
+    ASSERT_EQ(3, list.itemCount());
+
+    SendMessageA(GetDlgItem(dialog.handle(), IDC_TRANSFER_SELECT_ALL), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(dialog.handle(), IDC_IMPORT_START), BM_CLICK, 0, 0);
+
+    EXPECT_EQ("imported f", ReadBytes(location + fits));
+    EXPECT_EQ("imported S", ReadBytes(location + "Sales.kfw"));
+    EXPECT_EQ((std::vector<std::string>{"Sales.kfw", fits}), EntriesIn(deep));
+    ASSERT_EQ(1u, fakeUser.told.size());
+    EXPECT_EQ(std::string(kLeftOutText) + "\n\n" + over + ": " + kStorageNameTooLongReason, fakeUser.told[0].text);
+    EXPECT_EQ(IDOK, dialog.endCode());
 }
 
 TEST_F(ImportWindowTest, AFolderFileNamedLikeADeviceIsLeftOutRatherThanReadFromTheDevice)
