@@ -70,6 +70,11 @@ protected:
     std::vector<Row> Select(HTREEITEM item)
     {
         StartSelect(item);
+        return RowsOnceFilled();
+    }
+    // Lets the dialog's messages through until its fill ends; the list's rows then.
+    std::vector<Row> RowsOnceFilled()
+    {
         EXPECT_TRUE(WaitWhile([this] { return dialog.IsFilling(); })) << "the fill did not end";
         return ListRows(list);
     }
@@ -242,8 +247,7 @@ protected:
     std::vector<Row> Click(HTREEITEM item)
     {
         StartClick(item);
-        EXPECT_TRUE(WaitWhile([this] { return dialog.IsFilling(); })) << "the fill did not end";
-        return ListRows(list);
+        return RowsOnceFilled();
     }
     void StartClick(HTREEITEM item)
     {
