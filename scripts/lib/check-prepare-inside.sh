@@ -42,6 +42,28 @@ check "the per-user \"Path\" names the bin folder ($path)" bash -c '[[ $1 == *\\
 check "40-console-path.sh succeeds over a stale \"Path\"" bash "$prepare/40-console-path.sh" "$bin"
 check "... which names the bin folder again" bash -c '[[ $1 == "$2" ]]' _ "$(reg_value "$console_key" Path)" "$path"
 
+# The one server the run command gives the stand-in: mapped to a folder of its own,
+# which holds its first console user, and reachable through the console's own
+# connection test (VOS.exe -SERVER:, which stores the server as the storage location
+# when the test succeeds; the location is put back after).
+fileobjects_key='HKCU\Software\VOS Stand-ins\FileObjects'
+path=$(reg_value "$fileobjects_key\Servers" QUORVANE) || path=""
+server_folder=$(unix_path "$path") || server_folder=""
+local_folder=$(unix_path "$(reg_value "$fileobjects_key" DefaultFolder)") || local_folder=""
+check "the server QUORVANE is served from a folder of its own ($path)" bash -c '[[ -d $1 && ! $1 -ef $2 ]]' _ \
+  "$server_folder" "$local_folder"
+check "... which holds its first console user" test -s "$server_folder/dunmgr.ad"
+# stores_server <name>: VOS.exe -SERVER:<name> succeeds and leaves the name stored.
+stores_server() {
+  "$wine64_bin" "$bin/VOS.exe" "-SERVER:$1" && [[ $(reg_value "$fileobjects_key" Location) == "$1" ]]
+}
+stored_location=$(reg_value "$fileobjects_key" Location) || stored_location=""
+check "VOS.exe -SERVER:QUORVANE reaches the server and stores it" stores_server QUORVANE
+check "... and -SERVER:NOSUCHSERVER, which is not mapped, does not" bash -c '! "$1" "$2" -SERVER:NOSUCHSERVER' _ \
+  "$wine64_bin" "$bin/VOS.exe"
+"$wine64_bin" reg add "$fileobjects_key" /v StorageType /t REG_DWORD /d 1 /f >/dev/null 2>&1
+"$wine64_bin" reg add "$fileobjects_key" /v Location /t REG_SZ /d "$stored_location" /f >/dev/null 2>&1
+
 # A step whose file is missing stops with a message and leaves nothing behind.
 empty=$(mktemp -d)
 "$wine64_bin" reg delete "$snapins" /v Sample /f >/dev/null 2>&1

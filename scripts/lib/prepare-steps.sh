@@ -22,9 +22,23 @@ reg_add() {
 # reg_value <key> <value name>: the data of a value as reg query shows it; an
 # empty name asks for the key's default value.
 reg_value() {
-  local name=${2:-(Default)} line rest type
+  reg_answer "$1" "$2" && reg_data "${2:-(Default)}" <<<"$reg_answered"
+}
+
+# reg_answer <key> <value name>: runs reg query once and keeps what it printed in
+# reg_answered and its exit status in reg_status; fails when reg query did.
+reg_answer() {
   local args=(/v "$2")
   [[ -n $2 ]] || args=(/ve)
+  reg_answered=$("$wine64_bin" reg query "$1" "${args[@]}" 2>&1)
+  reg_status=$?
+  return $reg_status
+}
+
+# reg_data <value name>: the data on the line of that value in reg query's answer
+# on the standard input.
+reg_data() {
+  local name=$1 line rest type
   while IFS= read -r line; do
     line=${line%$'\r'}
     line=${line#"${line%%[! ]*}"}
@@ -35,8 +49,26 @@ reg_value() {
     rest=${rest#"$type"}
     printf '%s\n' "${rest#"${rest%%[! ]*}"}"
     return 0
-  done < <("$wine64_bin" reg query "$1" "${args[@]}" 2>/dev/null)
+  done
   return 1
+}
+
+# reg_set <step> <key> <value name> <data>: writes a REG_SZ value and reads it back.
+# A read that differs is told on the standard error with what reg query answered,
+# byte for byte, and the value is written again, up to three times, a second apart;
+# only a value that never reads back stops the step.
+reg_set() {
+  local try read
+  for try in 1 2 3; do
+    reg_add "$1" "$2" "$3" REG_SZ "$4"
+    read=""
+    reg_answer "$2" "$3" && read=$(reg_data "$3" <<<"$reg_answered")
+    [[ $read == "$4" ]] && return 0
+    echo "$1: $2\\$3 read back differs (try $try of 3): reg query ended with $reg_status" \
+      "and answered $(printf '%q' "$reg_answered")" >&2
+    sleep 1
+  done
+  prepare_fail "$1" "$2\\$3 does not read back as $4"
 }
 
 # register_com_server <step> <dll> <class id>: registers an in-process server

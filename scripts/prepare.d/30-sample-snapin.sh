@@ -12,6 +12,5 @@ key='HKLM\SOFTWARE\Kestrane\VOS\SnapIns'
 
 require_file "$step" "$dll" sample_snapin
 path=$(windows_path "$dll") || prepare_fail "$step" "no Windows path for $dll"
-reg_add "$step" "$key" Sample REG_SZ "$path"
-[[ $(reg_value "$key" Sample) == "$path" ]] || prepare_fail "$step" "the snap-in entry does not name $path"
+reg_set "$step" "$key" Sample "$path"
 echo "$step: registered SampleSnapin.dll under $key"

@@ -15,6 +15,5 @@ key='HKCU\SOFTWARE\Kestrane\VOS'
 require_file "$step" "$bin/VOS.exe" VOS
 folder=$(windows_path "$bin") || prepare_fail "$step" "no Windows path for $bin"
 [[ $folder == *\\ ]] || folder+='\'
-reg_add "$step" "$key" Path REG_SZ "$folder"
-[[ $(reg_value "$key" Path) == "$folder" ]] || prepare_fail "$step" "the per-user \"Path\" does not name $folder"
+reg_set "$step" "$key" Path "$folder"
 echo "$step: the per-user \"Path\" names $folder"

@@ -1,6 +1,7 @@
-// What a user does to the Computer Manager's lists and toolbars, for its tests and its
-// benchmark: keys pressed on a list with other keys held, clicks on a column heading,
-// a toolbar button or a dialog's button, and the turn of the message loop that follows an action.
+// What a user does to the windows' lists, trees and toolbars, for the tests and the
+// Computer Manager's benchmark: keys pressed on a list with other keys held, clicks on
+// a column heading, a tree item, a toolbar button or a dialog's button, and the turn
+// of the message loop that follows an action.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 
 #include "tests/support/DialogDriver.h"
 #include "ui/ListViewCtrl.h"
+#include "ui/TreeViewCtrl.h"
 
 namespace computers_test {
 
@@ -61,6 +63,22 @@ inline void ClickHeading(const ui::ListViewCtrl& list, int column)
     RECT rect{};
     SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect));
     ClickAt(header, rect);
+}
+
+// A click on the label of a tree's item, once the tree has scrolled to it: posted, as
+// the mouse queues it, because a tree follows a pressed button until its release
+// comes in; the caller's message loop delivers both. False when the item has no
+// label on the screen.
+inline bool PostTreeItemClick(const ui::TreeViewCtrl& tree, HTREEITEM item)
+{
+    tree.send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    RECT label{};
+    if (!tree.itemRect(item, label, true))
+        return false;
+    const LPARAM point = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    PostMessageA(tree.handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageA(tree.handle(), WM_LBUTTONUP, 0, point);
+    return true;
 }
 
 inline void ClickToolbarButton(HWND toolbar, WORD command)

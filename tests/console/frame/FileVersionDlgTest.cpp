@@ -18,6 +18,7 @@
 #include "tests/console/frame/InfoDialogFixture.h"
 #include "tests/console/frame/VersionResource.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserInput.h"
 #include "ui/ResourceModule.h"
 
 namespace info_test {
@@ -69,6 +70,11 @@ protected:
     std::vector<Row> Select(HTREEITEM item)
     {
         StartSelect(item);
+        return RowsOnceFilled();
+    }
+    // Lets the dialog's messages through until its fill ends; the list's rows then.
+    std::vector<Row> RowsOnceFilled()
+    {
         EXPECT_TRUE(WaitWhile([this] { return dialog.IsFilling(); })) << "the fill did not end";
         return ListRows(list);
     }
@@ -216,6 +222,12 @@ protected:
         std::sort(names.begin(), names.end(),
                   [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
         SetMachineText("SOFTWARE\\Kestrane\\VTRN", "Path", folder.path() + "\\");
+        // The second folder holds two of the first one's names with other data, so
+        // that a row of the first fill cannot pass for one of its own.
+        ASSERT_TRUE(MakeVersionedModule(other.file("mod0500.dll"), "7.2.0.1"));
+        for (const char* name : {"Lib0501.dll", "Shared.dat"})
+            ASSERT_TRUE(MakeFile(other.file(name)) && Stamp(other.file(name)));
+        SetMachineText("SOFTWARE\\Kestrane\\VTRN", "SharedObjectsPath", other.path() + "\\");
         Open();
         ShowWindow(dialog.handle(), SW_SHOW);
     }
@@ -231,7 +243,22 @@ protected:
         }
     }
 
+    // Clicks the item and lets the dialog's messages through until its fill ends.
+    std::vector<Row> Click(HTREEITEM item)
+    {
+        StartClick(item);
+        return RowsOnceFilled();
+    }
+    void StartClick(HTREEITEM item)
+    {
+        ASSERT_NE(nullptr, item);
+        ASSERT_TRUE(computers_test::PostTreeItemClick(ui::TreeViewCtrl(tree), item));
+        ASSERT_TRUE(WaitWhile([this, item] { return TreeView_GetSelection(tree) != item; }))
+            << "the click did not select the item";
+    }
+
     vos_test::TempFolder folder{"file-versions"};
+    vos_test::TempFolder other{"file-versions"};
     std::vector<std::string> names;
 };
 
@@ -298,15 +325,28 @@ TEST_F(LargeFolderTest, ClosingTheWindowDuringTheFillEndsTheFill)
         DispatchMessageA(&msg);
 }
 
-// Selecting another folder half way stops the first fill: its rows never mix in.
-TEST_F(LargeFolderTest, AnotherFolderSelectedDuringTheFillShowsOnlyItsOwnRows)
+// Clicking another folder half way stops the first fill: the list then holds that
+// folder's files, each once with its own data, and nothing of the first one, also
+// after the stopped fill's last messages have come in.
+TEST_F(LargeFolderTest, AnotherFolderClickedDuringTheFillShowsOnlyItsOwnRows)
 {
-    StartSelect(FirstChildOf(tree, "Velmora Tervane"));
+    StartClick(FirstChildOf(tree, "Velmora Tervane"));
     ASSERT_TRUE(WaitWhile([this] { return ProgressText().empty() && dialog.IsFilling(); }));
-    ASSERT_TRUE(dialog.IsFilling());
-    EXPECT_TRUE(Select(FindRoot(tree, "KRC Shared Objects")).empty());
+    ASSERT_TRUE(dialog.IsFilling()) << "the fill ended before another folder could be clicked";
+    ASSERT_LT(0, ListView_GetItemCount(list));
+
+    const std::vector<Row> expected = {
+        {"Lib0501.dll", kStamp, "n/a"},
+        {"mod0500.dll", kStamp, "7.2.0.1"},
+        {"Shared.dat", kStamp, "n/a"},
+    };
+    EXPECT_EQ(expected, Click(FirstChildOf(tree, "KRC Shared Objects")));
     EXPECT_TRUE(ProgressText().empty());
     EXPECT_FALSE(LongJob::IsAnyRunning());
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(expected, ListRows(list));
 }
 
 TEST_F(FileVersionDlgTest, ProgramFolderShowsTheBuiltModulesWithTheirOwnVersionResources)

@@ -30,6 +30,7 @@
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestWindows.h"
+#include "tests/support/UserInput.h"
 
 namespace admin_test {
 
@@ -253,12 +254,7 @@ protected:
     // the tree has opened and scrolled to it.
     void ClickItem(HTREEITEM item)
     {
-        Tree().send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-        RECT label{};
-        ASSERT_TRUE(Tree().itemRect(item, label, true));
-        const LPARAM point = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
-        PostMessageA(Tree().handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
-        PostMessageA(Tree().handle(), WM_LBUTTONUP, 0, point);
+        ASSERT_TRUE(computers_test::PostTreeItemClick(Tree(), item));
         PumpPending();
     }
 
