@@ -5,10 +5,12 @@
 //
 //   calls      the folder searched, the names sorted, then the time stamp and version
 //              of every file on this thread: the floor under any fill (the anchor)
+//   thread     the same calls on a thread of their own, as the fill makes them: under
+//              load the window's thread was found slower at them than another thread
 //   dialog     the dialog's own fill (selecting the folder in its tree), until the
 //              last row is in the list and drawn
 //
-// It prints the medians of both, the ratio of the medians, the median of the rounds'
+// It prints the medians of all three, the ratio of the dialog's median to each anchor's, the median of the rounds'
 // own shares (what the list adds on top of the calls), and the pieces: the search and
 // sort alone, how long the window's thread was busy in all during the dialog's fill
 // (what the list costs there) and the longest it was busy with one message (how long
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/Median.h"
@@ -195,6 +198,15 @@ CallsRound FileCallsOnly(const std::string& folder)
     return round;
 }
 
+// The same, on a thread of its own, waited for here.
+CallsRound FileCallsOnThread(const std::string& folder)
+{
+    CallsRound round;
+    std::thread calls([&round, &folder] { round = FileCallsOnly(folder); });
+    calls.join();
+    return round;
+}
+
 double Share(double fill, double calls)
 {
     return calls > 0 ? 100.0 * (fill - calls) / calls : 0;
@@ -202,6 +214,7 @@ double Share(double fill, double calls)
 
 struct Figures {
     std::vector<double> calls;
+    std::vector<double> onThread;
     std::vector<double> searchAndSort;
     std::vector<double> dialog;
     std::vector<double> shares;
@@ -209,22 +222,30 @@ struct Figures {
     std::vector<double> busyLongest;
 };
 
-// Both sides in turns, the order flipped every round. False when a fill came short.
+// The three in turns, the order turned every round. False when a fill came short.
 bool Alternate(CFileVersionDlg& dialog, const std::string& folder, int count, int rounds, Figures& figures)
 {
     for (int round = 0; round < rounds; ++round) {
         CallsRound calls;
+        CallsRound onThread;
         DialogRound fill;
-        if (round % 2 == 0) {
-            calls = FileCallsOnly(folder);
-            fill = DialogFill(dialog, count);
-        } else {
-            fill = DialogFill(dialog, count);
-            calls = FileCallsOnly(folder);
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
+            case 0:
+                calls = FileCallsOnly(folder);
+                break;
+            case 1:
+                onThread = FileCallsOnThread(folder);
+                break;
+            default:
+                fill = DialogFill(dialog, count);
+                break;
+            }
         }
         if (fill.seconds < 0)
             return false;
         figures.calls.push_back(calls.seconds);
+        figures.onThread.push_back(onThread.seconds);
         figures.searchAndSort.push_back(calls.searchAndSort);
         figures.dialog.push_back(fill.seconds);
         figures.shares.push_back(Share(fill.seconds, calls.seconds));
@@ -259,10 +280,11 @@ int main(int argc, char** argv)
     if (!registry.ok())
         return 1;
 
-    std::printf("Medians of %d rounds, the dialog and the calls in turns; share = what the list adds to the calls.\n",
+    std::printf("Medians of %d rounds, the three in turns; share = what the list adds to the calls on this "
+                "thread; ratios of the dialog to each anchor.\n",
                 rounds);
-    std::printf("files  calls(s)  dialog(s)  ratio  share-of-medians  median-share  search+sort(s)  "
-                "window-busy(s)  longest-busy(ms)  close(s, apart)\n");
+    std::printf("files  calls(s)  thread(s)  dialog(s)  ratio  ratio-to-thread  share-of-medians  median-share  "
+                "search+sort(s)  window-busy(s)  longest-busy(ms)  close(s, apart)\n");
     std::fflush(stdout);
     for (int count : counts) {
         vos_test::TempFolder folder("fileversions-bench");
@@ -298,11 +320,12 @@ int main(int argc, char** argv)
         const double closed = closing.Seconds();
 
         const double calls = Median(figures.calls);
+        const double onThread = Median(figures.onThread);
         const double fill = Median(figures.dialog);
-        std::printf("%5d  %8.3f  %9.3f  %5.3f  %15.1f%%  %11.1f%%  %14.3f  %14.3f  %16.1f  %15.3f\n", count, calls,
-                    fill, calls > 0 ? fill / calls : 0, Share(fill, calls), Median(figures.shares),
-                    Median(figures.searchAndSort), Median(figures.busyTotal), Median(figures.busyLongest) * 1000,
-                    closed);
+        std::printf("%5d  %8.3f  %9.3f  %9.3f  %5.3f  %15.3f  %15.1f%%  %11.1f%%  %14.3f  %14.3f  %16.1f  %15.3f\n",
+                    count, calls, onThread, fill, calls > 0 ? fill / calls : 0, onThread > 0 ? fill / onThread : 0,
+                    Share(fill, calls), Median(figures.shares), Median(figures.searchAndSort),
+                    Median(figures.busyTotal), Median(figures.busyLongest) * 1000, closed);
         std::fflush(stdout);
     }
     return 0;
