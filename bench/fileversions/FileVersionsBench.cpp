@@ -1,18 +1,23 @@
 // How long File Versions takes to show a folder of N files that carry version
-// resources, and what the list adds to the file calls, in the same run:
+// resources, against the same file calls alone, taking turns round by round in one
+// process on the same folder (the order flips every round, so neither side always
+// runs first):
 //
-//   before     the former fill: on the window's thread, the names sorted first, every
-//              row into a self-sorting list (LVS_SORTASCENDING) with its drawing held
+//   calls      the folder searched, the names sorted, then the time stamp and version
+//              of every file on this thread: the floor under any fill (the anchor)
+//   thread     the same calls on a thread of their own, as the fill makes them: under
+//              load the window's thread was found slower at them than another thread
 //   dialog     the dialog's own fill (selecting the folder in its tree), until the
 //              last row is in the list and drawn
-//   calls      the file calls alone (time stamp and version of every file), the
-//              floor under any fill
-//   longest    the longest the window's thread was busy with one message during the
-//              dialog's fill: how long a click or a paint may have to wait
 //
-// with the share the list adds on top of the calls, before and now.
+// It prints the medians of all three, the ratio of the dialog's median to each anchor's, the median of the rounds'
+// own shares (what the list adds on top of the calls), and the pieces: the search and
+// sort alone, how long the window's thread was busy in all during the dialog's fill
+// (what the list costs there) and the longest it was busy with one message (how long
+// a click or a paint may have to wait). Closing the window is timed apart and counts
+// in no figure: without a window manager Wine waits about 2 s for one to answer.
 //
-// Usage: fileversions_bench [--rounds R] [N...]   (default 2000, 3 rounds)
+// Usage: fileversions_bench [--rounds R] [N...]   (default 2000 6000, 7 rounds)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/Median.h"
@@ -37,7 +43,6 @@
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "ui/CommonControls.h"
-#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -45,18 +50,29 @@ namespace {
 // Waits for one fill at most this long.
 constexpr DWORD kFillBoundMs = 600000;
 
-// Lets every pending message through; answers the longest one took, in seconds.
-double Pump()
-{
+struct Busy {
+    double total = 0;
     double longest = 0;
+};
+
+// Lets every pending message through, adding the time each took.
+void Pump(Busy& busy)
+{
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         const Stopwatch one;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        longest = std::max(longest, one.Seconds());
+        const double seconds = one.Seconds();
+        busy.total += seconds;
+        busy.longest = std::max(busy.longest, seconds);
     }
-    return longest;
+}
+
+void Pump()
+{
+    Busy ignored;
+    Pump(ignored);
 }
 
 // N copies of one module with a version resource, named out of sorted order.
@@ -100,46 +116,50 @@ void Select(HWND tree, HTREEITEM item)
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-struct DialogFigures {
+void WaitForFill(CFileVersionDlg& dialog, const Stopwatch& watch, Busy& busy)
+{
+    while (dialog.IsFilling() && watch.Seconds() * 1000 < kFillBoundMs) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        Pump(busy);
+    }
+}
+
+struct DialogRound {
     double seconds = -1;
-    double longestBusy = 0;
+    Busy busy;
 };
 
-// The dialog's fill: the folder selected in the tree, then the window's messages
-// until the fill has ended and the list is drawn. -1 when the list does not end with
-// count rows.
-DialogFigures DialogFill(CFileVersionDlg& dialog, int count, int rounds)
+// One fill of the dialog: the empty folder selected first (and its fill let end), then
+// the folder, then the window's messages until the fill has ended and the list is
+// drawn. seconds stays -1 when the list does not end with count rows.
+DialogRound DialogFill(CFileVersionDlg& dialog, int count)
 {
     HWND tree = dialog.item(IDC_FILE_VERSIONS_FOLDERS);
     HWND list = dialog.item(IDC_FILE_VERSIONS_FILES);
-    HTREEITEM folder = FirstChildOf(tree, kRuntimeHeading);
-    HTREEITEM other = FirstChildOf(tree, kConsoleHeading);
-    std::vector<double> seconds;
-    std::vector<double> busy;
-    for (int round = 0; round < rounds; ++round) {
-        Select(tree, other);
-        while (dialog.IsFilling())
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT), Pump();
-        Pump();
-        double longest = 0;
-        const Stopwatch watch;
-        Select(tree, folder);
-        longest = watch.Seconds();
-        while (dialog.IsFilling() && watch.Seconds() * 1000 < kFillBoundMs) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-            longest = std::max(longest, Pump());
-        }
+    Busy unused;
+    Select(tree, FirstChildOf(tree, kConsoleHeading));
+    WaitForFill(dialog, Stopwatch(), unused);
+    Pump();
+
+    DialogRound round;
+    const Stopwatch watch;
+    Select(tree, FirstChildOf(tree, kRuntimeHeading));
+    round.busy.total = round.busy.longest = watch.Seconds();
+    WaitForFill(dialog, watch, round.busy);
+    {
+        const Stopwatch drawing;
         UpdateWindow(list);
-        longest = std::max(longest, Pump());
-        seconds.push_back(watch.Seconds());
-        busy.push_back(longest);
-        if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != count)
-            return {};
+        round.busy.total += drawing.Seconds();
+        round.busy.longest = std::max(round.busy.longest, drawing.Seconds());
     }
-    return {Median(seconds), Median(busy)};
+    Pump(round.busy);
+    const double seconds = watch.Seconds();
+    if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == count)
+        round.seconds = seconds;
+    return round;
 }
 
-// The names of the folder sorted as the list sorts them, as the former fill did.
+// The names of the folder sorted as the list shows them, as the fill gathers them.
 std::vector<std::string> SortedNames(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -157,66 +177,34 @@ std::vector<std::string> SortedNames(const std::string& folder)
     return names;
 }
 
-void SetCell(HWND list, int row, int column, const std::string& text)
-{
-    LVITEMA cell{};
-    cell.iSubItem = column;
-    cell.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-}
-
-// The former fill, in the dialog's own list made self-sorting again for the time.
-double BeforeFill(HWND dialog, const std::string& folder, int count, int rounds)
-{
-    HWND list = GetDlgItem(dialog, IDC_FILE_VERSIONS_FILES);
-    const LONG_PTR style = GetWindowLongPtrA(list, GWL_STYLE);
-    SetWindowLongPtrA(list, GWL_STYLE, style | LVS_SORTASCENDING);
-    std::vector<double> seconds;
-    for (int round = 0; round < rounds; ++round) {
-        SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-        Pump();
-        const Stopwatch watch;
-        {
-            const ui::RedrawHeld held(list);
-            for (const std::string& name : SortedNames(folder)) {
-                const std::string path = folder + "\\" + name;
-                const std::string stamp = FileTimeStampText(path);
-                const std::string version = FileVersionText(path);
-                LVITEMA item{};
-                item.mask = LVIF_TEXT;
-                item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-                item.pszText = const_cast<char*>(name.c_str());
-                const int row = static_cast<int>(
-                    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-                SetCell(list, row, 1, stamp);
-                SetCell(list, row, 2, version);
-            }
-        }
-        UpdateWindow(list);
-        Pump();
-        seconds.push_back(watch.Seconds());
-        if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != count)
-            seconds.back() = -1;
-    }
-    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-    SetWindowLongPtrA(list, GWL_STYLE, style);
-    return Median(seconds);
-}
+struct CallsRound {
+    double seconds = 0;
+    double searchAndSort = 0;
+};
 
 // The file calls alone, for every file of the folder: what no fill can go below.
-double FileCallsOnly(const std::string& folder, int rounds)
+CallsRound FileCallsOnly(const std::string& folder)
 {
-    std::vector<double> seconds;
-    for (int round = 0; round < rounds; ++round) {
-        const Stopwatch watch;
-        for (const std::string& name : SortedNames(folder)) {
-            const std::string path = folder + "\\" + name;
-            FileTimeStampText(path);
-            FileVersionText(path);
-        }
-        seconds.push_back(watch.Seconds());
+    CallsRound round;
+    const Stopwatch watch;
+    const std::vector<std::string> names = SortedNames(folder);
+    round.searchAndSort = watch.Seconds();
+    for (const std::string& name : names) {
+        const std::string path = folder + "\\" + name;
+        FileTimeStampText(path);
+        FileVersionText(path);
     }
-    return Median(seconds);
+    round.seconds = watch.Seconds();
+    return round;
+}
+
+// The same, on a thread of its own, waited for here.
+CallsRound FileCallsOnThread(const std::string& folder)
+{
+    CallsRound round;
+    std::thread calls([&round, &folder] { round = FileCallsOnly(folder); });
+    calls.join();
+    return round;
 }
 
 double Share(double fill, double calls)
@@ -224,11 +212,54 @@ double Share(double fill, double calls)
     return calls > 0 ? 100.0 * (fill - calls) / calls : 0;
 }
 
+struct Figures {
+    std::vector<double> calls;
+    std::vector<double> onThread;
+    std::vector<double> searchAndSort;
+    std::vector<double> dialog;
+    std::vector<double> shares;
+    std::vector<double> busyTotal;
+    std::vector<double> busyLongest;
+};
+
+// The three in turns, the order turned every round. False when a fill came short.
+bool Alternate(CFileVersionDlg& dialog, const std::string& folder, int count, int rounds, Figures& figures)
+{
+    for (int round = 0; round < rounds; ++round) {
+        CallsRound calls;
+        CallsRound onThread;
+        DialogRound fill;
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
+            case 0:
+                calls = FileCallsOnly(folder);
+                break;
+            case 1:
+                onThread = FileCallsOnThread(folder);
+                break;
+            default:
+                fill = DialogFill(dialog, count);
+                break;
+            }
+        }
+        if (fill.seconds < 0)
+            return false;
+        figures.calls.push_back(calls.seconds);
+        figures.onThread.push_back(onThread.seconds);
+        figures.searchAndSort.push_back(calls.searchAndSort);
+        figures.dialog.push_back(fill.seconds);
+        figures.shares.push_back(Share(fill.seconds, calls.seconds));
+        figures.busyTotal.push_back(fill.busy.total);
+        figures.busyLongest.push_back(fill.busy.longest);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int rounds = 3;
+    int rounds = 7;
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
@@ -237,7 +268,7 @@ int main(int argc, char** argv)
             counts.push_back(std::atoi(argv[i]));
     }
     if (counts.empty())
-        counts.push_back(2000);
+        counts = {2000, 6000};
 
     if (!LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str())) {
         std::printf("qv6eng.dll did not load\n");
@@ -249,9 +280,12 @@ int main(int argc, char** argv)
     if (!registry.ok())
         return 1;
 
-    std::printf("files  before(s)  dialog(s)  calls(s)  list-adds-before  list-adds-now  longest-busy(ms)"
-                "   (median of %d)\n",
+    std::printf("Medians of %d rounds, the three in turns; share = what the list adds to the calls on this "
+                "thread; ratios of the dialog to each anchor.\n",
                 rounds);
+    std::printf("files  calls(s)  thread(s)  dialog(s)  ratio  ratio-to-thread  share-of-medians  median-share  "
+                "search+sort(s)  window-busy(s)  longest-busy(ms)  close(s, apart)\n");
+    std::fflush(stdout);
     for (int count : counts) {
         vos_test::TempFolder folder("fileversions-bench");
         vos_test::TempFolder other("fileversions-other");
@@ -274,14 +308,25 @@ int main(int argc, char** argv)
         ShowWindow(window, SW_SHOW);
         Pump();
         // Each file read once before any figure, so none of them pays for a cold cache.
-        FileCallsOnly(folder.path(), 1);
-        const double before = BeforeFill(window, folder.path(), count, rounds);
-        const DialogFigures now = DialogFill(dialog, count, rounds);
-        const double calls = FileCallsOnly(folder.path(), rounds);
-        std::printf("%5d  %9.3f  %9.3f  %8.3f  %15.1f%%  %12.1f%%  %16.1f\n", count, before, now.seconds, calls,
-                    Share(before, calls), Share(now.seconds, calls), now.longestBusy * 1000);
+        FileCallsOnly(folder.path());
+        Figures figures;
+        if (!Alternate(dialog, folder.path(), count, rounds, figures)) {
+            std::printf("the list did not end with the %d rows\n", count);
+            return 1;
+        }
+        const Stopwatch closing;
         DestroyWindow(window);
         Pump();
+        const double closed = closing.Seconds();
+
+        const double calls = Median(figures.calls);
+        const double onThread = Median(figures.onThread);
+        const double fill = Median(figures.dialog);
+        std::printf("%5d  %8.3f  %9.3f  %9.3f  %5.3f  %15.3f  %15.1f%%  %11.1f%%  %14.3f  %14.3f  %16.1f  %15.3f\n",
+                    count, calls, onThread, fill, calls > 0 ? fill / calls : 0, onThread > 0 ? fill / onThread : 0,
+                    Share(fill, calls), Median(figures.shares), Median(figures.searchAndSort),
+                    Median(figures.busyTotal), Median(figures.busyLongest) * 1000, closed);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "console/snapins/SnapinMgr.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
-#include "ui/RedrawHeld.h"
 #include "ui/ResourceModule.h"
 
 namespace {
@@ -35,7 +34,7 @@ bool CFileVersionDlg::onInit()
 {
     m_entries.clear();
     m_tree.attach(item(IDC_FILE_VERSIONS_FOLDERS));
-    m_list.attach(item(IDC_FILE_VERSIONS_FILES));
+    m_files.Attach(item(IDC_FILE_VERSIONS_FILES));
     m_progressText = item(IDC_FILE_VERSIONS_PROGRESS);
     m_cancelButton = item(IDC_FILE_VERSIONS_CANCEL);
     centerWindow();
@@ -53,16 +52,17 @@ void CFileVersionDlg::onDestroyed()
     m_progressText = nullptr;
     m_cancelButton = nullptr;
     m_tree.attach(nullptr);
-    m_list.attach(nullptr);
+    m_files.Attach(nullptr);
     m_entries.clear();
 }
 
 void CFileVersionDlg::AddColumns()
 {
-    const int width = m_list.clientRect().right - GetSystemMetrics(SM_CXVSCROLL);
-    m_list.insertColumn(0, kFileNameColumn, width / 3);
-    m_list.insertColumn(1, kTimeStampColumn, width / 3 + 30);
-    m_list.insertColumn(2, kFileVersionColumn, width / 3 - 30);
+    const ui::ListViewCtrl& list = m_files.control();
+    const int width = list.clientRect().right - GetSystemMetrics(SM_CXVSCROLL);
+    list.insertColumn(0, kFileNameColumn, width / 3);
+    list.insertColumn(1, kTimeStampColumn, width / 3 + 30);
+    list.insertColumn(2, kFileVersionColumn, width / 3 - 30);
 }
 
 HTREEITEM CFileVersionDlg::AddItem(HTREEITEM parent, const std::string& text, std::unique_ptr<FolderEntry> entry)
@@ -132,6 +132,8 @@ void CFileVersionDlg::AddFixedFolders()
 
 bool CFileVersionDlg::onNotify(NMHDR* header, LRESULT& result)
 {
+    if (m_files.OnNotify(header, result))
+        return true;
     if (header->idFrom != IDC_FILE_VERSIONS_FOLDERS ||
         (header->code != TVN_SELCHANGEDA && header->code != TVN_SELCHANGEDW))
         return false;
@@ -166,7 +168,7 @@ bool CFileVersionDlg::onMessage(UINT msg, WPARAM, LPARAM, INT_PTR& result)
 void CFileVersionDlg::ShowFolder(HTREEITEM item)
 {
     StopFill();
-    m_list.deleteAllItems();
+    m_files.Clear();
     SetWindowTextA(m_progressText, "");
     const auto* entry = item != nullptr ? reinterpret_cast<const FolderEntry*>(m_tree.itemData(item)) : nullptr;
     if (entry == nullptr)
@@ -194,19 +196,8 @@ void CFileVersionDlg::ShowFolder(HTREEITEM item)
 void CFileVersionDlg::TakeRows()
 {
     FileVersionProgress progress;
-    const std::vector<FileVersionRow> rows = m_fill->TakeRows(progress);
-    if (!rows.empty()) {
-        // The names come sorted: each row goes at the end. Drawn once per batch, not
-        // once per row.
-        const ui::RedrawHeld held(m_list.handle());
-        for (const FileVersionRow& row : rows) {
-            const int at = m_list.insertItem(m_list.itemCount(), row.name.c_str());
-            if (at < 0)
-                continue;
-            m_list.setItemText(at, 1, row.stamp.c_str());
-            m_list.setItemText(at, 2, row.version.c_str());
-        }
-    }
+    // The names come sorted: each batch goes after the rows shown.
+    m_files.Append(m_fill->TakeRows(progress));
     ShowProgress(progress);
     if (progress.ended) {
         m_fill.reset();

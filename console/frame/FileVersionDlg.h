@@ -14,8 +14,8 @@
 
 #include "console/app/LongJob.h"
 #include "console/frame/FileVersionFill.h"
+#include "console/frame/FileVersionList.h"
 #include "ui/Dialog.h"
-#include "ui/ListViewCtrl.h"
 #include "ui/TreeViewCtrl.h"
 
 class CSnapinMgr;
@@ -88,7 +88,7 @@ private:
 
     CSnapinMgr& m_snapins;
     ui::TreeViewCtrl m_tree;
-    ui::ListViewCtrl m_list;
+    FileVersionList m_files;
     HWND m_progressText = nullptr;
     HWND m_cancelButton = nullptr;
     std::vector<std::unique_ptr<FolderEntry>> m_entries;

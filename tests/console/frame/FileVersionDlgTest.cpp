@@ -275,6 +275,33 @@ TEST_F(LargeFolderTest, ShowsEveryFileOnceSortedByNameAndSaysSo)
     EXPECT_EQ(0, GetWindowLongA(list, GWL_STYLE) & LVS_SORTASCENDING);
 }
 
+// The list keeps answering a user who types the start of a name: the row it lands on
+// is the first whose name begins with the letter, whatever its case, and the rows are
+// read back whole.
+TEST_F(LargeFolderTest, TypedLetterSelectsTheFirstRowWhoseNameBeginsWithIt)
+{
+    ExpectFirstRows(Select(FirstChildOf(tree, "Velmora Tervane")), kFiles);
+    RECT first{};
+    first.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+    const LPARAM at = MAKELPARAM((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(list, WM_LBUTTONUP, 0, at);
+    ASSERT_EQ(0, ListView_GetNextItem(list, -1, LVNI_SELECTED));
+
+    SendMessageA(list, WM_KEYDOWN, 'M', 1);
+    SendMessageA(list, WM_CHAR, 'm', 1);
+    SendMessageA(list, WM_KEYUP, 'M', 1 | (3u << 30));
+    const auto firstM = std::find_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == 'm'; });
+    ASSERT_NE(names.end(), firstM);
+    const int expected = static_cast<int>(firstM - names.begin());
+    EXPECT_EQ(expected, ListView_GetNextItem(list, -1, LVNI_SELECTED));
+    EXPECT_EQ(expected, ListView_GetNextItem(list, -1, LVNI_FOCUSED));
+    char text[64] = "";
+    ListView_GetItemText(list, expected, 0, text, sizeof text);
+    EXPECT_EQ(*firstM, text);
+}
+
 // While the fill runs the window's thread is free: it answers, shows how far the fill
 // has come, and holds the console's long-job scope; Cancel ends the fill at once with
 // the rows read so far, in order, and says how many of how many.
