@@ -4,31 +4,33 @@
 // 1,000). Prints the time from the command to a painted window, the time to fill
 // one group's Users folder, the time to add the whole first directory group to a
 // new group, with the longest wait between two progress updates (the longest a
-// Cancel can wait to be seen), the time to drop that directory group again (every
-// user already in a group: one status line each), and how long an add of the
-// second directory group takes to end once Cancel is pressed halfway; the adds with
-// the part of them spent closing the progress window; the parts of the window that
-// take a re-drop's time (progress text, bar, status list, groups tree), watched in
-// one more re-drop. Last, as the baseline, the time the group manager alone takes
-// for the finds and adds of the two drops, and the re-drop's time beyond its finds.
+// Cancel can wait to be seen). Then the re-drop of that directory group on its
+// group (every user already in a group: one status line each) in five rounds, each
+// in turn with its anchor, the group manager's finds of the same users in the same
+// process on the same data: every round's times, the medians, and the time beyond
+// the finds with its share of the re-drop. Then the parts of the window that take a
+// re-drop's time (progress text, bar, status list, groups tree), watched in one more
+// re-drop, and how long an add of the second directory group takes to end once
+// Cancel is pressed halfway.
 //
-// Run under wine64 from the build's bin folder, in a prefix with a display, inside
-// a Wine virtual desktop as the console itself runs headless:
-//   VOS_BIN_DIR=$PWD wine64 explorer /desktop=B,1280x1024 cmd /c
-//     'groupmgr_bench.exe 1000 10000 1000 > Z:\tmp\groupmgr.txt'   (one line)
-// Straight on an Xvfb display with no window manager, Wine waits about 2 s for each
-// hidden top-level window to be taken off the screen, and closing the progress
-// window shows that wait.
+// Closing the progress window is printed apart from every figure: on an Xvfb
+// display with no window manager, Wine waits about 2 s for one to take each hidden
+// top-level window off the screen, a wait no user's desktop has. Run under wine64
+// from the build's bin folder, in a prefix with a display:
+//   VOS_BIN_DIR=$PWD wine64 groupmgr_bench.exe 1000 10000 3000
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/support/Median.h"
 #include "console/groups/GroupMgrDlg.h"
 #include "handles/ComPtr.h"
 #include "console/app/StringResources.h"
@@ -36,6 +38,7 @@
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/IGroupManager.h"
+#include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ProgressDialogIds.h"
 #include "tests/support/FakeConsole.h"
 #include "tests/support/PrivilegeObjectStub.h"
@@ -78,6 +81,9 @@ Clock::time_point g_cancelPressed;
 // progress window without an owner too: that part is the display's, not the add's.
 Clock::time_point g_closeAsked;
 double g_closing = 0;
+// Whether the progress window's text and bar are watched: the timed rounds leave
+// them bare, as the user meets them.
+bool g_watchParts = true;
 
 // Where a drop's time goes in the window: the time spent inside the progress text's
 // and bar's setting and painting, the status list's insertions and painting, and
@@ -146,7 +152,7 @@ LRESULT CALLBACK WatchText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, 
 
 LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_CREATEWND) {
+    if (code == HCBT_CREATEWND && g_watchParts) {
         const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
         if (reinterpret_cast<INT_PTR>(create->hMenu) == IDC_PROGRESS_TEXT)
             SetWindowSubclass(reinterpret_cast<HWND>(wParam), &WatchText, 1, 0);
@@ -156,6 +162,39 @@ LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
         g_closeAsked = Clock::now();
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+constexpr int kRounds = 5;
+
+double Percent(double part, double whole)
+{
+    return whole > 0 ? 100.0 * part / whole : 0.0;
+}
+
+// The directory group dropped again on the selected group, with the status list
+// cleared first as the user clears it. The time up to the progress window's
+// destruction; what closing it took from there is left in g_closing.
+double Redrop(CGroupMgrDlg& dialog, HTREEITEM source)
+{
+    SendMessageA(dialog.handle(), WM_COMMAND, MAKEWPARAM(ID_GM_CLEAR_STATUS_MESSAGES, 0), 0);
+    handles::Hook hook(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
+    const auto start = Clock::now();
+    g_closeAsked = start;
+    dialog.Drops().AddDroppedNetworkGroup(source);
+    g_closing = Ms(g_closeAsked);
+    return std::chrono::duration<double, std::milli>(g_closeAsked - start).count();
+}
+
+// What the storage does for a re-drop of prefix0..prefix(count-1): a find each.
+double FindAll(IGroupManager& groups, const std::string& prefix, int count)
+{
+    const auto start = Clock::now();
+    for (int n = 0; n < count; ++n) {
+        bool found = false;
+        char group[260] = "";
+        groups.FindUserGroup((prefix + std::to_string(n)).c_str(), &found, group);
+    }
+    return Ms(start);
 }
 
 } // namespace
@@ -226,30 +265,56 @@ int main(int argc, char** argv)
                 networkCount, total, total / (networkCount > 0 ? networkCount : 1), g_closing, g_longestGap);
 
     // The same directory group dropped again on its group: every user is in a group
-    // already, so each one only adds a status line. Timed bare first, as the user
-    // meets it: watching the window's parts subclasses them, and under Wine a
-    // subclassed control costs a server call or two on every message (its subclass
-    // data is a window property), which doubled the status list's share. The parts
-    // come from a second drop with the watches on; only their shares are read there.
-    const auto again = Clock::now();
-    dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
-    const double redrop = Ms(again);
-    std::printf("the same network group dropped again (%d status lines): %.0f ms (%.1f ms a line); status list "
-                "holds %d lines\n",
-                networkCount, redrop, redrop / (networkCount > 0 ? networkCount : 1), dialog.StatusList().itemCount());
+    // already, so each one only adds a status line. Its anchor is what the storage
+    // does for it, the finds of the same users in the same group manager, and the
+    // two take turns round by round (which goes first alternating too), so that a
+    // change of the machine's load reaches both alike. The status list is cleared
+    // before each re-drop, as the user clears it, so every round starts from the
+    // same window. Closing the progress window is printed apart: on a display
+    // without a window manager it is Wine's wait for one.
+    IGroupManager* groups = nullptr;
+    files->GetGroupManager(&groups);
+    std::vector<double> redrops;
+    std::vector<double> findTimes;
+    std::vector<double> beyond;
+    g_watchParts = false;
+    for (int round = 1; round <= kRounds; ++round) {
+        double redropMs = 0;
+        double findsMs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 1))
+                redropMs = Redrop(dialog, sources.child(sources.root()));
+            else
+                findsMs = FindAll(*groups, "Staff", networkCount);
+        }
+        redrops.push_back(redropMs);
+        findTimes.push_back(findsMs);
+        beyond.push_back(redropMs - findsMs);
+        std::printf("round %d: re-drop %.0f ms (%d status lines), closing the progress window %.0f ms apart; its %d "
+                    "finds alone %.0f ms; beyond the finds %.0f ms (%.1f%%)\n",
+                    round, redropMs, dialog.StatusList().itemCount(), g_closing, networkCount, findsMs,
+                    redropMs - findsMs, Percent(redropMs - findsMs, redropMs));
+    }
+    std::printf("re-drop of %d users already in a group, median of %d rounds: %.0f ms (slowest %.0f ms); their finds "
+                "alone %.0f ms; beyond the finds %.0f ms, %.1f%% of the re-drop\n",
+                networkCount, kRounds, Median(redrops), *std::max_element(redrops.begin(), redrops.end()),
+                Median(findTimes), Median(beyond), Percent(Median(beyond), Median(redrops)));
+
+    // Where the window's part goes, watched in one more re-drop: watching the parts
+    // subclasses them, and under Wine a subclassed control costs a server call or
+    // two on every message (its subclass data is a window property), which doubled
+    // the status list's share; only the parts' shares are read there.
+    SendMessageA(dialog.handle(), WM_COMMAND, MAKEWPARAM(ID_GM_CLEAR_STATUS_MESSAGES, 0), 0);
     g_texts = 0;
     ResetParts();
     SetWindowSubclass(dialog.StatusList().handle(), &WatchPart, kStatusList, 0);
     SetWindowSubclass(tree.handle(), &WatchPart, kGroupsTree, 0);
-    hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
-    const auto watched = Clock::now();
-    dialog.Drops().AddDroppedNetworkGroup(sources.child(sources.root()));
-    const double watchedMs = Ms(watched);
-    hook.reset();
+    g_watchParts = true;
+    const double watchedMs = Redrop(dialog, sources.child(sources.root()));
     RemoveWindowSubclass(dialog.StatusList().handle(), &WatchPart, kStatusList);
     RemoveWindowSubclass(tree.handle(), &WatchPart, kGroupsTree);
-    std::printf("  dropped once more with its parts watched: %.0f ms, of it progress text %.0f ms, progress bar %.0f "
-                "ms, status list %.0f ms, groups tree %.0f ms, closing the progress window %.0f ms\n",
+    std::printf("  re-dropped once more with its parts watched: %.0f ms, of it progress text %.0f ms, progress bar "
+                "%.0f ms, status list %.0f ms, groups tree %.0f ms; closing the progress window %.0f ms apart\n",
                 watchedMs, g_partMs[kText], g_partMs[kBar], g_partMs[kStatusList], g_partMs[kGroupsTree], g_closing);
 
     if (networkCount > 1) {
@@ -270,34 +335,6 @@ int main(int argc, char** argv)
                         g_cancelledAt, networkCount, ending, g_closing);
     }
     dialog.destroy();
-
-    // The group manager alone doing what the two drops asked of it, as the baseline
-    // of the window's own cost: a find for each of the users already in a group, and
-    // a find and an add for each new one.
-    IGroupManager* groups = nullptr;
-    files->GetGroupManager(&groups);
-    if (groups != nullptr && SUCCEEDED(groups->AddGroup("Baseline"))) {
-        const auto finds = Clock::now();
-        for (int n = 0; n < networkCount; ++n) {
-            bool found = false;
-            char group[260] = "";
-            groups->FindUserGroup(("Staff" + std::to_string(n)).c_str(), &found, group);
-        }
-        const double findOnly = Ms(finds);
-        const auto adds = Clock::now();
-        for (int n = 0; n < networkCount; ++n) {
-            const std::string user = "Guest" + std::to_string(n);
-            bool found = false;
-            char group[260] = "";
-            groups->FindUserGroup(user.c_str(), &found, group);
-            groups->AddUser("Baseline", user.c_str());
-        }
-        std::printf("baseline, the group manager alone: %d finds %.0f ms; %d finds and adds %.0f ms\n", networkCount,
-                    findOnly, networkCount, Ms(adds));
-        if (redrop > 0)
-            std::printf("the re-drop's time beyond its finds (the window's share): %.0f ms, %.1f%%\n",
-                        redrop - findOnly, 100.0 * (redrop - findOnly) / redrop);
-    }
     files->Release();
     return 0;
 }

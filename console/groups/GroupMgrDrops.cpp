@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr DWORD kStatusBatchMs = 250;
+// A batch of status lines waits this many times the last batch's cost.
+constexpr DWORD kBatchesCostShare = 10;
 
 constexpr char kDirectoryNotListed[] =
     "No member of \"%s\" was added to the group \"%s\": the directory could not list them (%s).";
@@ -243,14 +246,22 @@ void CGroupMgrDrops::AddListedMembers(const GroupList& list, const std::string& 
     using Stop = MemberDropOutcome::Stop;
     CGroupMgrChanges& changes = m_parts.changes;
     // Status lines reach the list in batches, a few times a second, so that
-    // thousands of members already in groups cost no more than the members.
+    // thousands of members already in groups cost no more than the members. A batch
+    // costs the list about the same however few lines it brings (under Wine, taking
+    // its drawing back recounts its scroll bars: 15-70 ms each on a busy machine),
+    // so the next batch waits at least kBatchesCostShare times as long as the last
+    // one took: a slow machine gets fewer, larger batches instead of a drop that
+    // slows itself down with more of them.
     std::vector<std::string> lines;
     DWORD flushed = GetTickCount();
+    DWORD batchEvery = kStatusBatchMs;
     for (auto entry = list.begin(); entry != list.end(); ++entry) {
-        if (GetTickCount() - flushed >= kStatusBatchMs) {
+        if (GetTickCount() - flushed >= batchEvery) {
+            const DWORD started = GetTickCount();
             m_parts.status.Append(lines);
             lines.clear();
             flushed = GetTickCount();
+            batchEvery = std::max(kStatusBatchMs, kBatchesCostShare * (flushed - started));
         }
         if (progress.IsCancelled()) {
             // A Cancel after the last member stopped nothing.

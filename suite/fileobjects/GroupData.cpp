@@ -214,26 +214,30 @@ GroupData SeedGroupData()
     return data;
 }
 
-GroupDataLock::GroupDataLock(const std::string& folder)
+handles::KernelHandle GroupDataMutex(const std::string& folder)
 {
-    // One mutex per location; FNV-1a of the upper-cased folder names it.
+    // FNV-1a of the upper-cased folder names it.
     std::uint32_t hash = 2166136261u;
     for (unsigned char c : folder) {
         hash ^= static_cast<std::uint32_t>(std::toupper(c == '/' ? '\\' : c));
         hash *= 16777619u;
     }
     const std::string name = "Local\\VOSFileObjectsGroups-" + std::to_string(hash);
-    mutex_.reset(CreateMutexA(nullptr, FALSE, name.c_str()));
-    if (!mutex_)
+    return handles::KernelHandle(CreateMutexA(nullptr, FALSE, name.c_str()));
+}
+
+GroupDataLock::GroupDataLock(HANDLE mutex) : mutex_(mutex)
+{
+    if (mutex_ == nullptr)
         return;
-    const DWORD wait = WaitForSingleObject(mutex_.get(), kLockWaitMs);
+    const DWORD wait = WaitForSingleObject(mutex_, kLockWaitMs);
     held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 }
 
 GroupDataLock::~GroupDataLock()
 {
     if (held_)
-        ReleaseMutex(mutex_.get());
+        ReleaseMutex(mutex_);
 }
 
 HRESULT SaveGroupData(const std::string& folder, const GroupData& data)

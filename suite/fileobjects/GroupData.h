@@ -74,17 +74,22 @@ std::string SerializeGroupData(const GroupData& data);
 GroupData ParseGroupData(const std::string& text);
 GroupData SeedGroupData();
 
+// The location's group-data mutex, one name per folder; null when it cannot be
+// made. Kept by its user for many locks: making and closing it for each one were
+// two of a find's server calls under Wine.
+handles::KernelHandle GroupDataMutex(const std::string& folder);
+
 // Holds the location's group-data mutex for its lifetime.
 class GroupDataLock {
 public:
-    explicit GroupDataLock(const std::string& folder);
+    explicit GroupDataLock(HANDLE mutex);
     ~GroupDataLock();
     GroupDataLock(const GroupDataLock&) = delete;
     GroupDataLock& operator=(const GroupDataLock&) = delete;
     bool held() const { return held_; }
 
 private:
-    handles::KernelHandle mutex_;
+    HANDLE mutex_;
     bool held_ = false;
 };
 

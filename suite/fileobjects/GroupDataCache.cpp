@@ -1,5 +1,7 @@
 #include "suite/fileobjects/GroupDataCache.h"
 
+#include <winternl.h>
+
 #include <cstring>
 
 #include "handles/WinHandles.h"
@@ -17,27 +19,25 @@ handles::FileHandle OpenGroupFile(const std::string& path)
 
 } // namespace
 
-bool GroupDataCache::Stamp::operator==(const Stamp& other) const
-{
-    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow &&
-        sizeHigh == other.sizeHigh && sizeLow == other.sizeLow && CompareFileTime(&lastWrite, &other.lastWrite) == 0;
-}
-
 GroupDataCache::GroupDataCache(std::string folder) : folder_(std::move(folder))
 {
 }
 
 bool GroupDataCache::StampOf(HANDLE file, Stamp& stamp)
 {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info))
+    // The index from the file system's own number for the file, which the file's
+    // information by handle would take together with the volume.
+    IO_STATUS_BLOCK io{};
+    FILE_INTERNAL_INFORMATION internal{};
+    FILE_STANDARD_INFO standard{};
+    FILE_BASIC_INFO basic{};
+    if (!NT_SUCCESS(NtQueryInformationFile(file, &io, &internal, sizeof internal, FileInternalInformation)) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
         return false;
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.indexHigh = info.nFileIndexHigh;
-    stamp.indexLow = info.nFileIndexLow;
-    stamp.sizeHigh = info.nFileSizeHigh;
-    stamp.sizeLow = info.nFileSizeLow;
-    stamp.lastWrite = info.ftLastWriteTime;
+    stamp.index = internal.IndexNumber.QuadPart;
+    stamp.size = standard.EndOfFile.QuadPart;
+    stamp.lastWrite = basic.LastWriteTime.QuadPart;
     return true;
 }
 
@@ -74,7 +74,7 @@ HRESULT GroupDataCache::Load(GroupData*& data)
     }
     if (!current_ || !(stamp == stamp_)) {
         Forget();
-        const HRESULT hr = Read(file.get(), stamp.sizeLow);
+        const HRESULT hr = Read(file.get(), static_cast<DWORD>(stamp.size));
         if (FAILED(hr))
             return hr;
         stamp_ = stamp;

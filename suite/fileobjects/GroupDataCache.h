@@ -4,10 +4,13 @@
 // group manager many times a second (opening the Group Manager, adding a network
 // group user by user).
 //
-// The file counts as unchanged while its volume, file index, size and last-write
-// time all stay the same. Every save, by any server object in any process, writes
-// a new file and renames it over the old one, so it gives the file a new index even
-// when the size and the time stamp come out the same.
+// The file counts as unchanged while its file index, size and last-write time all
+// stay the same. Every save, by any server object in any process, writes a new file
+// and renames it over the old one, so it gives the file a new index even when the
+// size and the time stamp come out the same. The volume is left out: the file is
+// always opened by the same path, and under Wine asking for a file's volume serial
+// is a round trip to the mount manager's process that took 4-5 ms, most of a find
+// of a member in a file of thousands.
 //
 // Use only while holding the location's GroupDataLock.
 #pragma once
@@ -36,13 +39,10 @@ public:
 
 private:
     struct Stamp {
-        DWORD volume = 0;
-        DWORD indexHigh = 0;
-        DWORD indexLow = 0;
-        DWORD sizeHigh = 0;
-        DWORD sizeLow = 0;
-        FILETIME lastWrite{};
-        bool operator==(const Stamp& other) const;
+        LONGLONG index = 0;
+        LONGLONG size = 0;
+        LONGLONG lastWrite = 0;
+        bool operator==(const Stamp& other) const = default;
     };
     static bool StampOf(HANDLE file, Stamp& stamp);
     HRESULT Read(HANDLE file, DWORD size);

@@ -78,9 +78,16 @@ HRESULT GroupManager::Reserved8()
     return E_NOTIMPL;
 }
 
+HANDLE GroupManager::Mutex()
+{
+    if (!mutex_)
+        mutex_ = GroupDataMutex(folder_);
+    return mutex_.get();
+}
+
 HRESULT GroupManager::View(const std::function<HRESULT(GroupData&)>& read)
 {
-    GroupDataLock lock(folder_);
+    GroupDataLock lock(Mutex());
     if (!lock.held())
         return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     GroupData* data = nullptr;
@@ -90,7 +97,7 @@ HRESULT GroupManager::View(const std::function<HRESULT(GroupData&)>& read)
 
 HRESULT GroupManager::Change(const std::function<HRESULT(GroupData&)>& change)
 {
-    GroupDataLock lock(folder_);
+    GroupDataLock lock(Mutex());
     if (!lock.held())
         return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     GroupData* data = nullptr;

@@ -63,10 +63,13 @@ private:
     HRESULT RemoveMember(const char* group, const char* member, bool user);
     HRESULT FindMemberGroup(const char* member, bool* found, char* group, bool user);
     HRESULT EnumMembersOf(GroupList* list, bool users);
+    // The location's mutex, made at its first use and kept.
+    HANDLE Mutex();
 
     IUnknown* owner_;
     std::string folder_;
     GroupDataCache cache_;
+    handles::KernelHandle mutex_;
 };
 
 } // namespace fileobjects
