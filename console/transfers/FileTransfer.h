@@ -25,8 +25,10 @@ struct IFileWriteAbort;
 // block of 64 KB still takes well under a millisecond, so Cancel is taken between
 // blocks as promptly as before.
 inline constexpr DWORD kCopyBlockSize = 64 * 1024;
-// What one local write moves at most: the blocks of an export are gathered.
-inline constexpr DWORD kLocalWriteSize = 8 * kCopyBlockSize;
+// What one local write moves at most: the blocks of an export are gathered. No more
+// than a block: a buffer of 512 KB, taken anew for every file, made a list of small
+// files copy several times slower under Wine.
+inline constexpr DWORD kLocalWriteSize = kCopyBlockSize;
 
 enum class TransferResult {
     Copied,
