@@ -97,9 +97,80 @@ inline FileCopyPair CopyPair(const std::string& source, const std::string& desti
     return pair;
 }
 
-// The top-level window that owns the copy windows; the caller destroys it.
+// When the copy last disabled and enabled its owner. It does so as it starts and as
+// it ends, before its window goes, so the two split a Run into opening the window,
+// the copy itself, and closing the window.
+struct OwnerStamps {
+    LARGE_INTEGER disabled{};
+    LARGE_INTEGER enabled{};
+};
+
+inline OwnerStamps& LastOwnerStamps()
+{
+    static OwnerStamps stamps;
+    return stamps;
+}
+
+inline constexpr char kOwnerProcProperty[] = "bench owner proc";
+
+inline LRESULT CALLBACK StampingOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_ENABLE) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        (wParam ? LastOwnerStamps().enabled : LastOwnerStamps().disabled) = now;
+    }
+    const auto original = reinterpret_cast<WNDPROC>(GetPropA(window, kOwnerProcProperty));
+    return CallWindowProcA(original, window, msg, wParam, lParam);
+}
+
+// The top-level window that owns the copy windows, stamping its WM_ENABLE; the
+// caller destroys it.
 inline HWND MakeBenchOwner()
 {
-    return CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                           nullptr);
+    HWND owner = CreateWindowExA(0, "STATIC", "bench owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    if (owner) {
+        const LONG_PTR original = SetWindowLongPtrA(owner, GWLP_WNDPROC,
+                                                    reinterpret_cast<LONG_PTR>(&StampingOwnerProc));
+        SetPropA(owner, kOwnerProcProperty, reinterpret_cast<HANDLE>(original));
+    }
+    return owner;
+}
+
+inline double SecondsBetween(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+inline LARGE_INTEGER CounterNow()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+// One Run of the copy, split by its owner's stamps: seconds from the call to the
+// copy's start (making and showing the window), the copy, and from the copy's end
+// to the call's return (closing the window).
+struct TimedRun {
+    FileCopyOutcome outcome;
+    double opening = 0;
+    double copy = 0;
+    double closing = 0;
+};
+
+inline TimedRun RunTimed(IFileObjects* files, bool import, const std::vector<FileCopyPair>& pairs, HWND owner)
+{
+    TimedRun run;
+    const LARGE_INTEGER called = CounterNow();
+    run.outcome = CFileCopyDlg(files).Run(import, pairs, owner);
+    const LARGE_INTEGER returned = CounterNow();
+    const OwnerStamps& stamps = LastOwnerStamps();
+    run.opening = SecondsBetween(called, stamps.disabled);
+    run.copy = SecondsBetween(stamps.disabled, stamps.enabled);
+    run.closing = SecondsBetween(stamps.enabled, returned);
+    return run;
 }

@@ -4,10 +4,9 @@
 // CopyToStorage, once with the server's abort interface (sent straight from the
 // user's file) and once without it (taken whole first), beside a CopyFileA of the
 // same file; prints the medians of ROUNDS rounds (default 5) of the three in turn
-// and the two ratios.
+// and their ratios.
 //
-// Run under wine64 from the build's bin folder, inside the test prefix:
-//   VOS_BIN_DIR=$PWD wine64 import_staging_bench.exe 200 5
+// Run it with scripts/run-bench.sh import_staging_bench 200 5.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/transfer/BenchSetup.h"
@@ -26,6 +26,7 @@ int main(int argc, char** argv)
 {
     const std::size_t megabytes = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 200;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    PrintDesktop();
     const handles::ComApartment apartment;
     if (!StartTransferBench(apartment))
         return 1;
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     std::printf("  with the abort interface (sent straight)   %8.3f s\n", d);
     std::printf("  without it (taken whole first)             %8.3f s\n", s);
     std::printf("  CopyFileA of the same file                 %8.3f s\n", p);
+    std::printf("  with / CopyFileA                            %8.2f\n", p > 0 ? d / p : 0.0);
     std::printf("  without / with                              %8.2f\n", d > 0 ? s / d : 0.0);
     std::printf("  without / CopyFileA                         %8.2f\n", p > 0 ? s / p : 0.0);
     return 0;

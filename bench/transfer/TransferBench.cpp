@@ -9,11 +9,10 @@
 //
 // The copy disables its owner window when it starts and enables it again when it
 // ends, before its own window goes: the owner's WM_ENABLE marks the copy's own time,
-// without showing and closing the copy window (about 2 s under Xvfb without a window
-// manager, where Wine waits for a window manager that never answers).
+// and opening and closing the copy window are printed apart from it.
 //
-// Run under wine64 from the build's bin folder, inside the test prefix:
-//   VOS_BIN_DIR=$PWD wine64 transfer_bench.exe 2000 200
+// Run it with scripts/run-bench.sh transfer_bench 2000 200 (the first line of the
+// output names the desktop its windows ran in).
 #include <windows.h>
 
 #include <algorithm>
@@ -22,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Median.h"
+#include "bench/support/Stopwatch.h"
 #include "bench/transfer/BenchSetup.h"
 #include "console/transfers/FileCopyDlg.h"
 #include "handles/WinHandles.h"
@@ -33,23 +34,7 @@ namespace {
 UINT_PTR g_tickTimer = 0;
 UINT_PTR g_cancelTimer = 0;
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-// The copy's start and end as its owner sees them.
-LARGE_INTEGER g_copyStarted;
-LARGE_INTEGER g_copyEnded;
+// The copy's start and end as its owner sees them: LastOwnerStamps().
 bool g_copying = false;
 WNDPROC g_ownerProc = nullptr;
 
@@ -69,40 +54,33 @@ void Tick(LARGE_INTEGER now)
 {
     if (!g_watching)
         return;
-    g_longestGap = std::max(g_longestGap, Seconds(g_lastTick, now));
+    g_longestGap = std::max(g_longestGap, SecondsBetween(g_lastTick, now));
     g_lastTick = now;
 }
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_ENABLE) {
-        const LARGE_INTEGER now = Now();
+        const LARGE_INTEGER now = CounterNow();
         g_copying = wParam == FALSE;
-        if (g_copying) {
-            g_copyStarted = now;
+        if (g_copying)
             g_lastTick = now;
-        } else {
-            g_copyEnded = now;
+        else
             Tick(now);
-        }
     }
     return CallWindowProcA(g_ownerProc, window, msg, wParam, lParam);
 }
 
-double CopySeconds()
-{
-    return Seconds(g_copyStarted, g_copyEnded);
-}
-
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
-    const LARGE_INTEGER now = Now();
+    const LARGE_INTEGER now = CounterNow();
     if (id == g_tickTimer) {
         if (g_copying)
             Tick(now);
         return;
     }
-    if (id == g_cancelTimer && !g_cancelSent && g_copying && Seconds(g_copyStarted, now) >= g_cancelAfter) {
+    if (id == g_cancelTimer && !g_cancelSent && g_copying &&
+        SecondsBetween(LastOwnerStamps().disabled, now) >= g_cancelAfter) {
         HWND window = FindWindowA(nullptr, "File Copy Status");
         if (!window)
             return;
@@ -120,6 +98,7 @@ constexpr int kLargeRounds = 5;
 
 int main(int argc, char** argv)
 {
+    PrintDesktop();
     const auto [smallFiles, largeMb] = SizesFrom(argc, argv);
     const handles::ComApartment apartment;
     if (!StartTransferBench(apartment))
@@ -134,9 +113,8 @@ int main(int argc, char** argv)
     g_ownerProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnerProc)));
 
-    LARGE_INTEGER start = Now();
-    CFileCopyDlg(files).Run(false, {}, owner);
-    std::printf("the copy window alone: %.3f s\n", Seconds(start, Now()));
+    const TimedRun alone = RunTimed(files, false, {}, owner);
+    std::printf("the copy window alone: opening %.3f s, closing %.3f s\n", alone.opening, alone.closing);
 
     // Many small files, in rounds of the copy and CopyFileA in turn as for the large
     // file below: on a shared machine one round of each can differ by half. Each round
@@ -148,27 +126,26 @@ int main(int argc, char** argv)
         WriteFilled(storage.file(name), 1024, 'a' + i % 26);
         pairs.push_back(CopyPair(name, exported.file(name)));
     }
-    std::vector<double> smallCopies, smallWithWindows, smallPlains;
-    FileCopyOutcome outcome;
+    std::vector<double> smallCopies, smallClosings, smallPlains;
     double smallGap = 0;
     for (int round = 0; round < kSmallRounds; ++round) {
         g_longestGap = 0;
         g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
         g_watching = true;
-        start = Now();
-        outcome = CFileCopyDlg(files).Run(false, pairs, owner);
-        smallWithWindows.push_back(Seconds(start, Now()));
+        const TimedRun run = RunTimed(files, false, pairs, owner);
         g_watching = false;
         KillTimer(nullptr, g_tickTimer);
-        smallCopies.push_back(CopySeconds());
+        smallCopies.push_back(run.copy);
+        smallClosings.push_back(run.closing);
         smallGap = std::max(smallGap, g_longestGap);
-        start = Now();
+        const Stopwatch plainCopy;
         for (const FileCopyPair& pair : pairs)
             CopyFileA(storage.file(pair.source).c_str(), plain.file(pair.source).c_str(), FALSE);
-        smallPlains.push_back(Seconds(start, Now()));
-        std::printf("%d files of 1 KB, round %d: %zu copied, %zu failed; file copy %.3f s, CopyFileA %.3f s\n",
-                    smallFiles, round + 1, outcome.copiedNames.size(), outcome.problems.size(), smallCopies.back(),
-                    smallPlains.back());
+        smallPlains.push_back(plainCopy.Seconds());
+        std::printf("%d files of 1 KB, round %d: %zu copied, %zu failed; file copy %.3f s, CopyFileA %.3f s, window "
+                    "closed in %.3f s\n",
+                    smallFiles, round + 1, run.outcome.copiedNames.size(), run.outcome.problems.size(),
+                    smallCopies.back(), smallPlains.back(), run.closing);
         for (const FileCopyPair& pair : pairs) {
             DeleteFileA(pair.destination);
             DeleteFileA(plain.file(pair.source).c_str());
@@ -176,10 +153,10 @@ int main(int argc, char** argv)
     }
     const double smallSeconds = Median(smallCopies);
     const double plainSmall = Median(smallPlains);
-    std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f   (medians; "
+    std::printf("%-16s file copy %8.3f s   CopyFileA %8.3f s   ratio %5.2f   (medians; window closed in %.3f s; "
                 "longest gap %.3f s)\n",
-                "small files", smallSeconds, Median(smallWithWindows), plainSmall,
-                plainSmall > 0 ? smallSeconds / plainSmall : 0.0, smallGap);
+                "small files", smallSeconds, plainSmall, plainSmall > 0 ? smallSeconds / plainSmall : 0.0,
+                Median(smallClosings), smallGap);
 
     // One large file, with the responsiveness timer running.
     const std::string large = "large.bin";
@@ -191,35 +168,34 @@ int main(int argc, char** argv)
     // both alike; the medians are compared. Each round writes new files and deletes
     // them afterwards: replacing a file of 200 MB the system is still writing to the
     // disk waits for that, which would measure the disk rather than the copy.
-    std::vector<double> copies, withWindows, plains, gaps;
+    std::vector<double> copies, closings, plains, gaps;
     for (int round = 0; round < kLargeRounds; ++round) {
         const std::string copied = exported.file("large" + std::to_string(round) + ".bin");
         const std::string plainCopied = plain.file("large" + std::to_string(round) + ".bin");
         g_longestGap = 0;
         g_tickTimer = SetTimer(nullptr, 0, 10, &OnTimer);
         g_watching = true;
-        start = Now();
-        outcome = CFileCopyDlg(files).Run(false, {CopyPair(large, copied)}, owner);
-        withWindows.push_back(Seconds(start, Now()));
+        const TimedRun run = RunTimed(files, false, {CopyPair(large, copied)}, owner);
         g_watching = false;
         KillTimer(nullptr, g_tickTimer);
-        copies.push_back(CopySeconds());
+        copies.push_back(run.copy);
+        closings.push_back(run.closing);
         gaps.push_back(g_longestGap);
-        start = Now();
+        const Stopwatch plainCopy;
         CopyFileA(storage.file(large).c_str(), plainCopied.c_str(), FALSE);
-        plains.push_back(Seconds(start, Now()));
+        plains.push_back(plainCopy.Seconds());
         DeleteFileA(copied.c_str());
         DeleteFileA(plainCopied.c_str());
-        std::printf("%zu MB, round %d: %zu copied, %zu failed; file copy %.3f s, CopyFileA %.3f s, longest gap "
-                    "between 10 ms ticks %.3f s\n",
-                    largeMb, round + 1, outcome.copiedNames.size(), outcome.problems.size(), copies.back(),
-                    plains.back(), gaps.back());
+        std::printf("%zu MB, round %d: %zu copied, %zu failed; file copy %.3f s, CopyFileA %.3f s, window closed in "
+                    "%.3f s, longest gap between 10 ms ticks %.3f s\n",
+                    largeMb, round + 1, run.outcome.copiedNames.size(), run.outcome.problems.size(), copies.back(),
+                    plains.back(), run.closing, gaps.back());
     }
     const double largeSeconds = Median(copies);
     const double plainLarge = Median(plains);
-    // The same bytes through a bare loop of 8 KB reads and writes: what the block
-    // size alone costs under this Wine.
-    start = Now();
+    // The same bytes through a bare loop of the copy's block size: what the calls
+    // alone cost under this Wine.
+    const Stopwatch loop;
     {
         const handles::FileHandle in(
             CreateFileA(storage.file(large).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -230,33 +206,31 @@ int main(int argc, char** argv)
         while (ReadFile(in.get(), block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
             WriteFile(out.get(), block.data(), got, &put, nullptr);
     }
-    const double loopLarge = Seconds(start, Now());
-    std::printf("%-16s file copy %8.3f s (%8.3f s with its window)   CopyFileA %8.3f s   ratio %5.2f   (medians; "
+    const double loopLarge = loop.Seconds();
+    std::printf("%-16s file copy %8.3f s   CopyFileA %8.3f s   ratio %5.2f   (medians; window closed in %.3f s; "
                 "longest gap %.3f s)\n",
-                "one large file", largeSeconds, Median(withWindows), plainLarge,
-                plainLarge > 0 ? largeSeconds / plainLarge : 0.0, *std::max_element(gaps.begin(), gaps.end()));
-    std::printf("%-16s bare 8 KB loop %8.3f s   ratio to CopyFileA %5.2f\n", "", loopLarge,
-                plainLarge > 0 ? loopLarge / plainLarge : 0.0);
+                "one large file", largeSeconds, plainLarge, plainLarge > 0 ? largeSeconds / plainLarge : 0.0,
+                Median(closings), *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("%-16s bare loop of %u KB blocks %8.3f s   ratio to CopyFileA %5.2f\n", "",
+                static_cast<unsigned>(kCopyBlockSize / 1024), loopLarge, plainLarge > 0 ? loopLarge / plainLarge : 0.0);
 
     // Cancel clicked half way through the first of three copies of the large file.
     g_cancelAfter = largeSeconds / 2;
     g_cancelTimer = SetTimer(nullptr, 0, 10, &OnTimer);
-    start = Now();
-    outcome = CFileCopyDlg(files).Run(false,
-                                      {CopyPair(large, exported.file("again.bin")),
-                                       CopyPair(large, exported.file("never.bin")),
-                                       CopyPair(large, exported.file("nor.bin"))},
-                                      owner);
-    const LARGE_INTEGER ended = Now();
+    const TimedRun cancelled = RunTimed(files, false,
+                                        {CopyPair(large, exported.file("again.bin")),
+                                         CopyPair(large, exported.file("never.bin")),
+                                         CopyPair(large, exported.file("nor.bin"))},
+                                        owner);
     KillTimer(nullptr, g_cancelTimer);
     if (g_cancelSent) {
-        const double clicked = Seconds(g_copyStarted, g_cancelPressed) - g_cancelAfter;
+        const double clicked = SecondsBetween(LastOwnerStamps().disabled, g_cancelPressed) - g_cancelAfter;
         std::printf("Cancel clicked %.3f s into the copy: taken %.3f s later, the copy ended %.3f s after the click, "
-                    "its window gone %.3f s after it (%zu of 3 files copied)\n",
-                    g_cancelAfter, clicked, Seconds(g_copyStarted, g_copyEnded) - g_cancelAfter,
-                    Seconds(g_copyStarted, ended) - g_cancelAfter, outcome.copiedNames.size());
+                    "its window closed %.3f s after that (%zu of 3 files copied)\n",
+                    g_cancelAfter, clicked, cancelled.copy - g_cancelAfter, cancelled.closing,
+                    cancelled.outcome.copiedNames.size());
     } else {
-        std::printf("the copy ended before Cancel could be clicked (%.3f s)\n", Seconds(start, ended));
+        std::printf("the copy ended before Cancel could be clicked (%.3f s)\n", cancelled.copy);
     }
 
     DestroyWindow(owner);

@@ -1,12 +1,13 @@
 // transfer_parts_bench [SMALL_FILES] [LARGE_MB]: where the time of an export goes.
 // Times each piece the file copy is made of on its own, without the copy window:
-// the stand-in storage's Open, Read and Close, the local WriteFile in 8 KB and 64 KB
-// pieces, the flush, the close and the replace of a temporary file, and the whole
-// per-file copy (CopyFromStorage) beside a CopyFileA of the same file, for SMALL_FILES
-// files of 1 KB (default 2,000) and one file of LARGE_MB megabytes (default 200).
+// the stand-in storage's Open, Read and Close, the local WriteFile in 8 KB pieces and
+// in the copy's blocks, the flush, the close and the replace of a temporary file, and
+// the whole per-file copy (CopyFromStorage) beside a CopyFileA of the same file, for
+// SMALL_FILES files of 1 KB (default 2,000) and one file of LARGE_MB megabytes
+// (default 200); the import's pieces likewise, the storage's Close of a write (which
+// flushes the file to the disk before it replaces the stored one) apart.
 //
-// Run under wine64 from the build's bin folder, inside the test prefix:
-//   VOS_BIN_DIR=$PWD wine64 transfer_parts_bench.exe 2000 200
+// Run it with scripts/run-bench.sh transfer_parts_bench 2000 200.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/transfer/BenchSetup.h"
 #include "console/transfers/FileCopyDlg.h"
@@ -50,7 +52,7 @@ std::size_t WriteInPieces(HANDLE file, std::size_t size, DWORD piece)
     return calls;
 }
 
-// Reads a storage file to its end in 8 KB blocks; the number of Read calls.
+// Reads a storage file to its end in the copy's blocks; the number of Read calls.
 std::size_t ReadWhole(IFileStorage& storage, const std::string& name)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -80,7 +82,7 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
 
     Stopwatch read;
     const std::size_t reads = ReadWhole(storage, name);
-    Row("storage Open, Read 8 KB to the end, Close", read.Seconds(), reads);
+    Row("storage Open, Read a block to the end, Close", read.Seconds(), reads);
 
     {
         const handles::FileHandle in(
@@ -91,15 +93,15 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
         Stopwatch bare;
         while (ReadFile(in.get(), block.data(), kCopyBlockSize, &got, nullptr) && got > 0)
             ++calls;
-        Row("bare ReadFile 8 KB of the same file", bare.Seconds(), calls);
+        Row("bare ReadFile of a block, the same file", bare.Seconds(), calls);
     }
 
-    for (const DWORD piece : {kCopyBlockSize, DWORD{65536}}) {
+    for (const DWORD piece : {DWORD{8192}, kCopyBlockSize}) {
         const std::string path = local.file("pieces.tmp");
         const HANDLE out = CreateNew(path);
         Stopwatch write;
         const std::size_t calls = WriteInPieces(out, size, piece);
-        Row(piece == kCopyBlockSize ? "WriteFile 8 KB pieces" : "WriteFile 64 KB pieces", write.Seconds(), calls);
+        Row(piece == kCopyBlockSize ? "WriteFile pieces of a block" : "WriteFile 8 KB pieces", write.Seconds(), calls);
         Stopwatch flush;
         FlushFileBuffers(out);
         Row("FlushFileBuffers after them", flush.Seconds(), 1);
@@ -130,7 +132,7 @@ void LargeFile(IFileStorage& storage, const vos_test::TempFolder& folder, const 
         Stopwatch write;
         for (std::size_t i = 0; i < blocks; ++i)
             storage.Write(handle, block.data(), kCopyBlockSize);
-        Row("storage Write 8 KB", write.Seconds(), blocks);
+        Row("storage Write of a block", write.Seconds(), blocks);
         Stopwatch close;
         storage.Close(handle);
         Row("storage Close of the write", close.Seconds(), 1);
@@ -238,14 +240,12 @@ void WindowPerFile(int count)
     std::vector<FileCopyPair> pairs;
     for (int i = 0; i < count; ++i)
         pairs.push_back(CopyPair("Group" + std::to_string(i) + ".kfw", "C:\\nowhere\\Group.kfw"));
-    Stopwatch empty;
-    CFileCopyDlg(nullptr).Run(false, {}, owner);
-    const double window = empty.Seconds();
-    Stopwatch full;
-    CFileCopyDlg(nullptr).Run(false, pairs, owner);
+    const TimedRun empty = RunTimed(nullptr, false, {}, owner);
+    const TimedRun full = RunTimed(nullptr, false, pairs, owner);
     std::printf("the copy window:\n");
-    Row("showing and closing it, no files", window, 1);
-    Row("its work per file, without copying", full.Seconds() - window, pairs.size());
+    Row("making and showing it", empty.opening, 1);
+    Row("closing it", empty.closing, 1);
+    Row("its work per file, without copying", full.copy - empty.copy, pairs.size());
     DestroyWindow(owner);
 }
 
@@ -253,6 +253,7 @@ void WindowPerFile(int count)
 
 int main(int argc, char** argv)
 {
+    PrintDesktop();
     const auto [smallFiles, largeMb] = SizesFrom(argc, argv);
     const handles::ComApartment apartment;
     if (!StartTransferBench(apartment))

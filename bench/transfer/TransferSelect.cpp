@@ -7,11 +7,9 @@
 // None, Select All and Select None are clicked in turn, each timed with the painting
 // it leaves. Also times one recompute of what depends on the ticks (the export
 // window's, all rows ticked) and choosing the folder again (the rows rebuilt). Prints
-// each time beside the window's state afterwards.
+// each time beside the window's state afterwards, and closing the window apart.
 //
-// Run under wine64 from the build's bin folder, inside the test prefix, with a
-// display (Xvfb):
-//   VOS_BIN_DIR=$PWD wine64 transfer_select_bench.exe 1000 3
+// Run it with scripts/run-bench.sh transfer_select_bench 1000 3.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -21,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Stopwatch.h"
 #include "console/transfers/ExportDlg.h"
 #include "console/transfers/ImportDlg.h"
@@ -143,6 +142,9 @@ bool OpenAndClick(const char* what, ConsoleServices& console, const TransferServ
         return false;
     std::printf("%s opened with its rows: %.3f s\n", what, open.Seconds());
     Clicks(what, dialog, listId, startId, required);
+    Stopwatch close;
+    dialog.end(0);
+    std::printf("%s closed: %.3f s\n", what, close.Seconds());
     return true;
 }
 
@@ -152,6 +154,7 @@ int main(int argc, char** argv)
 {
     const int groups = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int extensions = argc > 2 ? std::atoi(argv[2]) : 3;
+    PrintDesktop();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     if (!LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str())) {

@@ -59,8 +59,8 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
     if (!destination.IsOpen())
         return TransferResult::DestinationFailed;
 
-    // Under Wine a local write of 8 KB costs more than reading the block from the
-    // storage, and one write of 64 KB less than two of 8 KB: the blocks are gathered.
+    // Under Wine a local write costs more than reading a block from the storage, and
+    // one large write less than several small ones: the blocks are gathered.
     GatheredWrites writes(destination.Get(), kLocalWriteSize);
     for (;;) {
         BYTE* room = writes.Room(kCopyBlockSize);

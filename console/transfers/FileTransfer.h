@@ -19,10 +19,16 @@ class IFileStorage;
 class TemporaryFolders;
 struct IFileWriteAbort;
 
-// What one storage Read or Write moves.
-inline constexpr DWORD kCopyBlockSize = 8192;
-// What one local write moves at most: the blocks of an export are gathered.
-inline constexpr DWORD kLocalWriteSize = 8 * kCopyBlockSize;
+// What one storage Read or Write moves: the block of the system's own file copy.
+// Under Wine each storage call and each local read costs about what moving 8 KB
+// does, so a large file in 8 KB blocks spent more time in calls than in bytes; a
+// block of 64 KB still takes well under a millisecond, so Cancel is taken between
+// blocks as promptly as before.
+inline constexpr DWORD kCopyBlockSize = 64 * 1024;
+// What one local write moves at most: the blocks of an export are gathered. No more
+// than a block: a buffer of 512 KB, taken anew for every file, made a list of small
+// files copy several times slower under Wine.
+inline constexpr DWORD kLocalWriteSize = kCopyBlockSize;
 
 enum class TransferResult {
     Copied,

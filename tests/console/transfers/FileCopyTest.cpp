@@ -109,6 +109,40 @@ TEST_F(FileCopyTest, CancelStopsAfterTheFileInWork)
     EXPECT_EQ(std::vector<std::string>{"a.dat"}, FilesIn(local.path()));
 }
 
+// A large file goes in blocks of 64 KB, the system's own copy's block: under Wine
+// the calls, not the bytes, cost most. Cancel is still taken between two blocks of
+// a slow storage, and the file in work still goes whole.
+TEST_F(FileCopyTest, ImportSendsBlocksOf64KBAndTakesCancelBetweenTwoOfThem)
+{
+    constexpr DWORD kBlock = 64 * 1024;
+    const std::string large(3 * kBlock + 5, 'L');
+    WriteBytes(local.file("large.dat"), large);
+    WriteBytes(local.file("next.dat"), "next");
+    OwnerWindow owner;
+    CFileCopyDlg copy(&server);
+    std::vector<bool> cancelledAtWrite;
+    server.storage.onWrite = [&] {
+        cancelledAtWrite.push_back(copy.IsCancelled());
+        if (cancelledAtWrite.size() == 1) {
+            HWND window = FindWindowA(nullptr, kCopyWindowTitle);
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        }
+        // A slow storage: each block takes longer than the window's refresh interval.
+        Sleep(20);
+    };
+
+    const FileCopyOutcome outcome = copy.Run(
+        true, {Pair(local.file("large.dat"), "large.dat"), Pair(local.file("next.dat"), "next.dat")}, owner.handle());
+
+    EXPECT_EQ((std::vector<DWORD>{kBlock, kBlock, kBlock, 5}), server.storage.writeSizes);
+    EXPECT_EQ((std::vector<bool>{false, true, true, true}), cancelledAtWrite) << "taken before the second block";
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(std::vector<std::string>{"large.dat"}, outcome.copiedNames);
+    EXPECT_EQ(large, ReadBytes(StoragePath("large.dat")));
+    EXPECT_FALSE(Exists(StoragePath("next.dat")));
+}
+
 TEST_F(FileCopyTest, TheBarShowsTheFilesDoneWhileALongFileIsCopied)
 {
     WriteBytes(StoragePath("a.dat"), "a");

@@ -105,15 +105,15 @@ TEST_F(FileTransferTest, ExportPausesAfterEveryBlock)
     int pauses = 0;
     EXPECT_EQ(TransferResult::Copied,
               CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(), [&pauses] { ++pauses; }));
-    EXPECT_EQ(3 * 8 + 1, pauses);
+    EXPECT_EQ(static_cast<int>(3 * (kLocalWriteSize / kCopyBlockSize) + 1), pauses);
 }
 
 TEST_F(FileTransferTest, ExportReadFailureAfterAWrittenBufferLeavesTheOldFileAndNoTemporary)
 {
-    // Ten good blocks: the first 64 KB have gone to the temporary file already.
+    // Good blocks past the first local write: it has gone to the temporary file already.
     WriteBytes(StoragePath("Sales.dat"), Pattern(3 * kLocalWriteSize));
     WriteBytes(local.file("Sales.dat"), "the old export");
-    server.storage.readsBeforeFailure = 10;
+    server.storage.readsBeforeFailure = static_cast<int>(kLocalWriteSize / kCopyBlockSize) + 2;
 
     EXPECT_EQ(TransferResult::ReadFailed,
               CopyFromStorage(server.storage, "Sales.dat", local.file("Sales.dat").c_str(), nullptr));

@@ -34,7 +34,8 @@ namespace transfer_test {
 
 // Forwards to the stand-in's storage; the read or write after the given count of
 // successful ones fails, once, and onRead and onWrite run before each read and write. A read may be made
-// to deliver less than asked, as a server that sends what it has at hand would.
+// to deliver less than asked, as a server that sends what it has at hand would. The
+// size of every write asked for is kept, in order.
 class FaultyStorage : public IFileStorage {
 public:
     IFileStorage* inner = nullptr;
@@ -43,6 +44,7 @@ public:
     DWORD largestRead = 0; // 0: as much as asked
     std::function<void()> onRead;
     std::function<void()> onWrite;
+    std::vector<DWORD> writeSizes;
     // Names served from another stored file, as a server that takes any name would.
     std::map<std::string, std::string> aliases;
 
@@ -65,6 +67,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Write(HANDLE handle, const void* data, DWORD size) override
     {
+        writeSizes.push_back(size);
         if (onWrite)
             onWrite();
         if (writesBeforeFailure == 0) {
