@@ -240,7 +240,7 @@ bool CGroupMgrDlg::onNotify(NMHDR* header, LRESULT& result)
     // A right click's menu, a rename and a drag begun are commands as the toolbar's
     // are: none starts under a question or dialog of the window's.
     if (IsCommandNotification(header->code) && commandsHeld()) {
-        result = header->code == TVN_BEGINLABELEDITA ? TRUE : 1;
+        result = TRUE; // no menu, no edit, no drag
         return true;
     }
     const bool busy = m_drops.IsBusy();

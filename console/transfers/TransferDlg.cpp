@@ -30,7 +30,7 @@ bool CTransferDlg::onInit()
 
 bool CTransferDlg::commandsHeld() const
 {
-    return IsCommandHeld(level());
+    return m_starting || IsCommandHeld(level());
 }
 
 bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
@@ -40,7 +40,7 @@ bool CTransferDlg::onCommand(WORD id, WORD code, HWND)
     // shows (its modal loop dispatches the window's messages): a second copy, a new
     // folder or the window's end inside the start would pull the list and the window
     // from under it, and one click would make several copies.
-    if (commandsHeld() || m_starting)
+    if (commandsHeld())
         return true;
     // Enter must not start a copy.
     if (id == IDOK)

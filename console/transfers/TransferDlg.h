@@ -55,7 +55,8 @@ protected:
 
     bool onInit() override;
     bool onCommand(WORD id, WORD code, HWND control) override;
-    // Holds its commands while a long job runs as well as under a modal window.
+    // Holds its commands while a long job runs or a copy is starting, as well as under
+    // a modal window.
     bool commandsHeld() const override;
     bool onNotify(NMHDR* header, LRESULT& result) override;
 
