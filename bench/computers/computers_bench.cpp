@@ -12,7 +12,7 @@
 // loading is not what is measured. Their addresses are not host names, so the
 // store's immediate execution sends nothing anywhere.
 //
-// Usage: computers_bench [--lists] [N...]   (default 1000 5000)
+// Usage: scripts/run-bench.sh computers_bench [--lists] [N...]   (default 1000 5000)
 // --lists: two operations a computer go straight into the database, and only the
 // operations and schedule views are timed (N computers make 3N and 2N rows).
 #include <windows.h>
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
 #include "complist/SqlLiteCL.h"
@@ -452,6 +453,7 @@ int main(int argc, char** argv)
     }
     if (sizes.empty())
         sizes = {1000, 5000};
+    PrintDesktop();
 
     vos_test::RegistryRedirect registry("computers-bench");
     if (FAILED(vos_test::RegisterComServer(vos_test::BinFolder() + "\\fileobjects.dll")))

@@ -17,7 +17,7 @@
 // a click or a paint may have to wait). Closing the window is timed apart and counts
 // in no figure: without a window manager Wine waits about 2 s for one to answer.
 //
-// Usage: fileversions_bench [--rounds R] [N...]   (default 2000 6000, 7 rounds)
+// Usage: scripts/run-bench.sh fileversions_bench [--rounds R] [N...]   (default 2000 6000, 7 rounds)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Median.h"
 #include "bench/support/Stopwatch.h"
 #include "console/app/StringResources.h"
@@ -269,6 +270,7 @@ int main(int argc, char** argv)
     }
     if (counts.empty())
         counts = {2000, 6000};
+    PrintDesktop();
 
     if (!LoadLanguageModule((vos_test::BinFolder() + "\\qv6eng.dll").c_str())) {
         std::printf("qv6eng.dll did not load\n");

@@ -13,11 +13,9 @@
 // re-drop, and how long an add of the second directory group takes to end once
 // Cancel is pressed halfway.
 //
-// Closing the progress window is printed apart from every figure: on an Xvfb
-// display with no window manager, Wine waits about 2 s for one to take each hidden
-// top-level window off the screen, a wait no user's desktop has. Run under wine64
-// from the build's bin folder, in a prefix with a display:
-//   VOS_BIN_DIR=$PWD wine64 groupmgr_bench.exe 1000 10000 3000
+// Closing the progress window is printed apart from every figure. Run it with
+//   scripts/run-bench.sh groupmgr_bench 1000 10000 3000
+// (the first line of the output names the desktop its windows ran in).
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -30,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Desktop.h"
 #include "bench/support/Median.h"
 #include "console/groups/GroupMgrDlg.h"
 #include "handles/ComPtr.h"
@@ -204,6 +203,7 @@ int main(int argc, char** argv)
     const int groupCount = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int memberCount = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int networkCount = argc > 3 ? std::atoi(argv[3]) : 1000;
+    PrintDesktop();
 
     vos_test::TempFolder storage("groupmgr-bench");
     {

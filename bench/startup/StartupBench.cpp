@@ -6,7 +6,10 @@
 //
 // A third program, bare_mdi_sign_in.exe, is the bare one doing the sign-in's key
 // derivation before its frame, as the console must: the least the console's start-up
-// can come to on this machine, whatever the console itself does.
+// can come to on this machine, whatever the console itself does, and the anchor its
+// ratio is taken against. A fourth, bare_mdi_libraries.exe, is the bare one built on
+// the console's system libraries (the same manifest, the common controls registered,
+// COM entered): what loading them costs under Wine, before any of the console's work.
 //
 // With --steps one more start of VOS follows, with the bench reading the console's
 // information log pipe, and prints when each log line came: where the time goes.
@@ -64,6 +67,8 @@ struct Program {
 
 constexpr Program kBare{"bare MDI program", "bare_mdi.exe", "VOSBenchBareMDI"};
 constexpr Program kSignedIn{"bare MDI program signing in first", "bare_mdi_sign_in.exe", "VOSBenchBareMDI"};
+constexpr Program kLibraries{"bare MDI program with the console's libraries", "bare_mdi_libraries.exe",
+                             "VOSBenchBareMDI"};
 constexpr Program kConsole{"VOS.exe", "VOS.exe", "Dunmarrow"};
 
 struct FrameSearch {
@@ -227,18 +232,21 @@ int main(int argc, char** argv)
     const std::string folder = BinFolder();
     std::vector<double> bare;
     std::vector<double> signedIn;
+    std::vector<double> libraries;
     std::vector<double> console;
     for (int run = 0; run < runs; ++run) {
         const double b = TimeToFrame(kBare, folder);
         const double s = TimeToFrame(kSignedIn, folder);
+        const double l = TimeToFrame(kLibraries, folder);
         const double c = TimeToFrame(kConsole, folder);
-        std::printf("run %d: %s %.0f ms, %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b, kSignedIn.name, s,
-                    kConsole.name, c);
-        if (b < 0 || s < 0 || c < 0) {
+        std::printf("run %d: %s %.0f ms, %s %.0f ms, %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b, kSignedIn.name,
+                    s, kLibraries.name, l, kConsole.name, c);
+        if (b < 0 || s < 0 || l < 0 || c < 0) {
             return 1;
         }
         bare.push_back(b);
         signedIn.push_back(s);
+        libraries.push_back(l);
         console.push_back(c);
     }
     const double fixed = FixedWaitsMs();
@@ -260,9 +268,14 @@ int main(int argc, char** argv)
         listener.Print();
     }
     const double signedInMedian = Median(signedIn);
-    std::printf("median of %d runs: %s %.0f ms; %s %.0f ms, %.2f times the bare program (the least the console "
-                "can come to); %s %.0f ms, %.0f ms without the fixed waits: %.2f times the bare program\n",
+    const double librariesMedian = Median(libraries);
+    const double counted = consoleMedian - fixed;
+    std::printf("median of %d runs: %s %.0f ms; %s %.0f ms (%.2f times the bare program); %s %.0f ms (%.2f times "
+                "the bare program)\n",
                 runs, kBare.name, bareMedian, kSignedIn.name, signedInMedian, signedInMedian / bareMedian,
-                kConsole.name, consoleMedian, consoleMedian - fixed, (consoleMedian - fixed) / bareMedian);
+                kLibraries.name, librariesMedian, librariesMedian / bareMedian);
+    std::printf("%s %.0f ms, %.0f ms without the fixed waits: %.2f times the bare program signing in first (the "
+                "anchor), %.2f times the bare program\n",
+                kConsole.name, consoleMedian, counted, counted / signedInMedian, counted / bareMedian);
     return 0;
 }

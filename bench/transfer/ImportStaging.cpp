@@ -3,14 +3,19 @@
 // (default 200) into a FOLDER: storage of the stand-in file-objects server with
 // CopyToStorage, once with the server's abort interface (sent straight from the
 // user's file) and once without it (taken whole first), beside a CopyFileA of the
-// same file; prints the medians of ROUNDS rounds (default 5) of the three in turn
-// and their ratios.
+// same file, and beside the same CopyFileA followed by a flush of the copy to the
+// disk (the stand-in storage flushes a written file before it replaces the stored
+// one, so that a power cut never leaves half a file: that flush is the disk's time,
+// not the copy's); prints the medians of ROUNDS rounds (default 5) of the four in
+// turn, the order turned every round, and their ratios.
 //
 // Run it with scripts/run-bench.sh import_staging_bench 200 5.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "bench/support/Stopwatch.h"
 #include "bench/transfer/BenchSetup.h"
 #include "console/transfers/FileTransfer.h"
+#include "handles/WinHandles.h"
 #include "outside/IFileStorage.h"
 #include "outside/IFileWriteAbort.h"
 
@@ -49,20 +55,35 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> direct, staged, plain;
+    const std::string plainCopy = storageFolder.file("plain.dat");
+    const std::string flushedCopy = storageFolder.file("flushed.dat");
+    struct Way {
+        std::function<bool()> copy;
+        std::vector<double> seconds;
+    };
+    Way ways[] = {
+        {[&] { return CopyToStorage(*storage, abort, source.c_str(), "large.dat", {}) == TransferResult::Copied; }, {}},
+        {[&] { return CopyToStorage(*storage, nullptr, source.c_str(), "large.dat", {}) == TransferResult::Copied; },
+         {}},
+        {[&] { return CopyFileA(source.c_str(), plainCopy.c_str(), FALSE) != FALSE; }, {}},
+        {[&] {
+             if (!CopyFileA(source.c_str(), flushedCopy.c_str(), FALSE))
+                 return false;
+             const handles::FileHandle copy(
+                 CreateFileA(flushedCopy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+             return copy && FlushFileBuffers(copy.get()) != FALSE;
+         },
+         {}},
+    };
+    constexpr int kWays = static_cast<int>(std::size(ways));
     bool allCopied = true;
     for (int round = 0; round < rounds; ++round) {
-        Stopwatch first;
-        allCopied = allCopied &&
-            CopyToStorage(*storage, abort, source.c_str(), "large.dat", {}) == TransferResult::Copied;
-        direct.push_back(first.Seconds());
-        Stopwatch second;
-        allCopied = allCopied &&
-            CopyToStorage(*storage, nullptr, source.c_str(), "large.dat", {}) == TransferResult::Copied;
-        staged.push_back(second.Seconds());
-        Stopwatch third;
-        allCopied = allCopied && CopyFileA(source.c_str(), storageFolder.file("plain.dat").c_str(), FALSE);
-        plain.push_back(third.Seconds());
+        for (int turn = 0; turn < kWays; ++turn) {
+            Way& way = ways[(round + turn) % kWays];
+            Stopwatch watch;
+            allCopied = way.copy() && allCopied;
+            way.seconds.push_back(watch.Seconds());
+        }
     }
     abort->Release();
     files->Release();
@@ -71,7 +92,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const double d = Median(direct), s = Median(staged), p = Median(plain);
+    const double d = Median(ways[0].seconds), s = Median(ways[1].seconds), p = Median(ways[2].seconds);
+    const double f = Median(ways[3].seconds);
     std::printf("import of one %zu MB file, median of %d rounds\n", megabytes, rounds);
     std::printf("  with the abort interface (sent straight)   %8.3f s\n", d);
     std::printf("  without it (taken whole first)             %8.3f s\n", s);
@@ -79,5 +101,8 @@ int main(int argc, char** argv)
     std::printf("  with / CopyFileA                            %8.2f\n", p > 0 ? d / p : 0.0);
     std::printf("  without / with                              %8.2f\n", d > 0 ? s / d : 0.0);
     std::printf("  without / CopyFileA                         %8.2f\n", p > 0 ? s / p : 0.0);
+    std::printf("  CopyFileA and a flush of the copy          %8.3f s\n", f);
+    std::printf("  with / CopyFileA and a flush                %8.2f\n", f > 0 ? d / f : 0.0);
+    std::printf("  without / CopyFileA and a flush             %8.2f\n", f > 0 ? s / f : 0.0);
     return 0;
 }

@@ -196,9 +196,11 @@ void CFileVersionDlg::ShowFolder(HTREEITEM item)
 void CFileVersionDlg::TakeRows()
 {
     FileVersionProgress progress;
+    const ULONGLONG started = GetTickCount64();
     // The names come sorted: each batch goes after the rows shown.
     m_files.Append(m_fill->TakeRows(progress));
     ShowProgress(progress);
+    m_fill->TookRowsIn(static_cast<DWORD>(GetTickCount64() - started));
     if (progress.ended) {
         m_fill.reset();
         m_job.reset();

@@ -11,6 +11,9 @@ namespace {
 // Rows are handed over at most this often: a window whose queue always holds a posted
 // message never gets to its input or its painting, which come after posted messages.
 constexpr DWORD kNotifyEveryMs = 50;
+// The window's cost of a handover is mostly the list's count change, which under
+// Wine redraws its scroll bar at once: 15 to 40 ms whatever the rows.
+constexpr DWORD kNotifyGapPerCost = 10;
 
 // The order of the list: by name, without regard to case, as the user's locale sorts.
 bool NameBefore(const std::string& a, const std::string& b)
@@ -28,7 +31,7 @@ FileVersionRow ReadRow(const std::string& folder, const std::string& name)
 } // namespace
 
 FileVersionFill::FileVersionFill(HWND window, UINT message, FileVersionSource source)
-    : m_window(window), m_message(message), m_source(std::move(source))
+    : m_window(window), m_message(message), m_source(std::move(source)), m_notifyGapMs(kNotifyEveryMs)
 {
 }
 
@@ -68,6 +71,11 @@ std::vector<FileVersionRow> FileVersionFill::TakeRows(FileVersionProgress& progr
     const std::lock_guard<std::mutex> hold(m_lock);
     progress = m_progress;
     return std::exchange(m_rows, {});
+}
+
+void FileVersionFill::TookRowsIn(DWORD milliseconds)
+{
+    m_notifyGapMs = std::max(kNotifyEveryMs, milliseconds * kNotifyGapPerCost);
 }
 
 void FileVersionFill::Run()
@@ -125,7 +133,7 @@ void FileVersionFill::Notify(bool last)
 {
     const DWORD now = GetTickCount();
     // The first rows go at once, so the window shows at once that something happens.
-    if (!last && m_lastPost.has_value() && now - *m_lastPost < kNotifyEveryMs)
+    if (!last && m_lastPost.has_value() && now - *m_lastPost < m_notifyGapMs)
         return;
     if (!m_posted.exchange(true)) {
         m_lastPost = now;

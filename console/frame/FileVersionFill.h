@@ -5,8 +5,8 @@
 // one only needs appending.
 //
 // The window that started the fill gets `message` posted when rows wait to be taken
-// (at most every few dozen milliseconds), and once more when the fill has ended; it takes them with TakeRows on its
-// own thread. Destroying the fill cancels it and waits for the thread, so no thread
+// (at most every 50 ms, and less often when taking them costs the window much), and
+// once more when the fill has ended; it takes them with TakeRows on its own thread. Destroying the fill cancels it and waits for the thread, so no thread
 // outlives it or posts to a window that is gone.
 #pragma once
 
@@ -63,6 +63,9 @@ public:
     void Cancel();
     // The rows read since the last call, in list order, and where the fill stands.
     std::vector<FileVersionRow> TakeRows(FileVersionProgress& progress);
+    // What taking the last rows in cost the window: the next rows wait ten times as
+    // long, so the list never takes more than a tenth of the window's time.
+    void TookRowsIn(DWORD milliseconds);
 
 private:
     void Run();
@@ -82,6 +85,7 @@ private:
     // when the last message went out.
     bool m_searchCut = false;
     std::optional<DWORD> m_lastPost;
+    std::atomic<DWORD> m_notifyGapMs;
     // Set while a posted message waits to be taken: one message stands for any number
     // of rows, so a fast thread does not flood the window's queue.
     std::atomic<bool> m_posted{false};
