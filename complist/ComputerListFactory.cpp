@@ -1,8 +1,7 @@
 // The plain functions through which a program makes a store of its own.
 #include "complist/ComputerList.h"
 #include "complist/SqlLiteCL.h"
-
-#include <new>
+#include "complist/StoreAnswer.h"
 
 namespace {
 
@@ -11,14 +10,15 @@ template <typename Interface> HRESULT CreateStore(Interface** list, IComputerLis
     if (list == nullptr) {
         return E_POINTER;
     }
-    try {
-        *list = new CSqlLiteCL(host);
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    // As the list packing does, and unlike the store's operations (E_FAIL), anything
+    // thrown but a failed allocation answers E_UNEXPECTED; the out argument is then
+    // not written.
+    return AnswerCatching(
+        [&]() -> HRESULT {
+            *list = new CSqlLiteCL(host);
+            return S_OK;
+        },
+        E_OUTOFMEMORY, E_UNEXPECTED);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "complist/FlatLists.h"
+#include "complist/StoreAnswer.h"
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 
 namespace {
@@ -122,16 +122,17 @@ template <typename Fill> HRESULT PackInto(int64_t size, BYTE** buffer, long* out
     }
     *outSize = static_cast<long>(size);
     BYTE* packed = nullptr;
-    try {
-        packed = AllocateFlatListBuffer(static_cast<size_t>(size));
-        FlatWriter writer(packed, static_cast<size_t>(size));
-        fill(writer);
-    } catch (const std::bad_alloc&) {
+    const HRESULT filled = AnswerCatching(
+        [&]() -> HRESULT {
+            packed = AllocateFlatListBuffer(static_cast<size_t>(size));
+            FlatWriter writer(packed, static_cast<size_t>(size));
+            fill(writer);
+            return S_OK;
+        },
+        E_OUTOFMEMORY, E_UNEXPECTED);
+    if (FAILED(filled)) {
         FreeFlatListBuffer(packed);
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        FreeFlatListBuffer(packed);
-        return E_UNEXPECTED;
+        return filled;
     }
     *buffer = packed;
     return S_OK;
@@ -277,35 +278,33 @@ HRESULT UnpackCountedRecords(std::vector<Record>& records, const BYTE* buffer, l
                              bool (*readRecord)(FlatReader&, Record&), void (*freeFields)(Record&),
                              void (*clearList)(std::vector<Record>&))
 {
-    try {
-        clearList(records);
-        if (!ValidListArguments(buffer, size)) {
-            return E_INVALIDARG;
-        }
-        if (size == 0) {
-            return S_OK;
-        }
-        FlatReader reader(buffer, size);
-        long count = 0;
-        if (ReadRecordCount(reader, size, headerBytes, count) != S_OK) {
-            return E_INVALIDARG;
-        }
-        for (long i = 0; i < count; ++i) {
-            Record record{};
-            RecordInTheMaking<Record> making(record, freeFields);
-            if (!readRecord(reader, record)) {
-                clearList(records);
+    return AnswerCatching(
+        [&]() -> HRESULT {
+            clearList(records);
+            if (!ValidListArguments(buffer, size)) {
                 return E_INVALIDARG;
             }
-            records.push_back(record);
-            making.Listed();
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+            if (size == 0) {
+                return S_OK;
+            }
+            FlatReader reader(buffer, size);
+            long count = 0;
+            if (ReadRecordCount(reader, size, headerBytes, count) != S_OK) {
+                return E_INVALIDARG;
+            }
+            for (long i = 0; i < count; ++i) {
+                Record record{};
+                RecordInTheMaking<Record> making(record, freeFields);
+                if (!readRecord(reader, record)) {
+                    clearList(records);
+                    return E_INVALIDARG;
+                }
+                records.push_back(record);
+                making.Listed();
+            }
+            return S_OK;
+        },
+        E_OUTOFMEMORY, E_UNEXPECTED);
 }
 
 } // namespace
@@ -333,21 +332,21 @@ HRESULT PackSchemaItemList(const std::vector<SchemaItem>& items, BYTE** buffer, 
 
 HRESULT UnpackSchemaItemList(std::vector<SchemaItem>& items, const BYTE* buffer, long size)
 {
-    try {
-        items.clear();
-        if (!ValidListArguments(buffer, size)) {
-            return E_INVALIDARG;
-        }
-        const long count = size / kSchemaItemBytes;
-        items.resize(static_cast<size_t>(count));
-        for (long i = 0; i < count; ++i) {
-            std::memcpy(&items[static_cast<size_t>(i)], buffer + static_cast<size_t>(i) * kSchemaItemBytes,
-                        kSchemaItemBytes);
-        }
-        return S_OK;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return AnswerCatching(
+        [&]() -> HRESULT {
+            items.clear();
+            if (!ValidListArguments(buffer, size)) {
+                return E_INVALIDARG;
+            }
+            const long count = size / kSchemaItemBytes;
+            items.resize(static_cast<size_t>(count));
+            for (long i = 0; i < count; ++i) {
+                std::memcpy(&items[static_cast<size_t>(i)], buffer + static_cast<size_t>(i) * kSchemaItemBytes,
+                            kSchemaItemBytes);
+            }
+            return S_OK;
+        },
+        E_UNEXPECTED, E_UNEXPECTED);
 }
 
 HRESULT PackComputerNameList(const std::vector<std::string>& names, BYTE** buffer, long* size)
@@ -370,30 +369,30 @@ HRESULT PackComputerNameList(const std::vector<std::string>& names, BYTE** buffe
 
 HRESULT UnpackComputerNameList(std::vector<std::string>& names, const BYTE* buffer, long size)
 {
-    try {
-        names.clear();
-        if (!ValidListArguments(buffer, size)) {
-            return E_INVALIDARG;
-        }
-        size_t position = 0;
-        const size_t end = static_cast<size_t>(size);
-        while (position < end) {
-            const char* text = reinterpret_cast<const char*>(buffer + position);
-            const size_t length = strnlen(text, end - position);
-            if (length == end - position) {
-                // The last name has no NUL inside the buffer.
-                names.clear();
+    return AnswerCatching(
+        [&]() -> HRESULT {
+            names.clear();
+            if (!ValidListArguments(buffer, size)) {
                 return E_INVALIDARG;
             }
-            if (length != 0) {
-                names.emplace_back(text, length);
+            size_t position = 0;
+            const size_t end = static_cast<size_t>(size);
+            while (position < end) {
+                const char* text = reinterpret_cast<const char*>(buffer + position);
+                const size_t length = strnlen(text, end - position);
+                if (length == end - position) {
+                    // The last name has no NUL inside the buffer.
+                    names.clear();
+                    return E_INVALIDARG;
+                }
+                if (length != 0) {
+                    names.emplace_back(text, length);
+                }
+                position += length + 1;
             }
-            position += length + 1;
-        }
-        return S_OK;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+            return S_OK;
+        },
+        E_UNEXPECTED, E_UNEXPECTED);
 }
 
 HRESULT PackPendingOperationList(const std::vector<PendingOperation>& ops, BYTE** buffer, long* size)
@@ -524,40 +523,42 @@ bool TakeMapText(FlatReader& reader, std::string& text)
 
 HRESULT UnpackSysInfoMap(SysInfoMap& map, const BYTE* buffer, long size)
 {
-    try {
-        map.clear();
-        if (!ValidListArguments(buffer, size)) {
-            return E_INVALIDARG;
-        }
-        FlatReader reader(buffer, size);
-        uint32_t computers = 0;
-        if (!reader.Word(computers)) {
-            return E_INVALIDARG;
-        }
-        for (uint32_t c = 0; c < computers; ++c) {
-            std::string name;
-            uint32_t count = 0;
-            if (!TakeMapText(reader, name) || !reader.Word(count)) {
-                map.clear();
+    const HRESULT result = AnswerCatching(
+        [&]() -> HRESULT {
+            map.clear();
+            if (!ValidListArguments(buffer, size)) {
                 return E_INVALIDARG;
             }
-            SysInfoValues values;
-            for (uint32_t v = 0; v < count; ++v) {
-                uint32_t key = 0;
-                std::string text;
-                if (!reader.Word(key) || !TakeMapText(reader, text)) {
-                    map.clear();
+            FlatReader reader(buffer, size);
+            uint32_t computers = 0;
+            if (!reader.Word(computers)) {
+                return E_INVALIDARG;
+            }
+            for (uint32_t c = 0; c < computers; ++c) {
+                std::string name;
+                uint32_t count = 0;
+                if (!TakeMapText(reader, name) || !reader.Word(count)) {
                     return E_INVALIDARG;
                 }
-                values[key] = std::move(text);
+                SysInfoValues values;
+                for (uint32_t v = 0; v < count; ++v) {
+                    uint32_t key = 0;
+                    std::string text;
+                    if (!reader.Word(key) || !TakeMapText(reader, text)) {
+                        return E_INVALIDARG;
+                    }
+                    values[key] = std::move(text);
+                }
+                map[name] = std::move(values);
             }
-            map[name] = std::move(values);
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
+            return S_OK;
+        },
+        E_OUTOFMEMORY, E_UNEXPECTED);
+    // A map read only in part is no map.
+    if (FAILED(result)) {
         map.clear();
-        return E_OUTOFMEMORY;
     }
+    return result;
 }
 
 void CopyPendingOperationHeader(const PendingOperation& source, PendingOperation& destination)

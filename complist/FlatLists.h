@@ -9,6 +9,10 @@
 // released with FreeFlatListBuffer (the store's Free operations do exactly that).
 // Unpacking never reads beyond the given size: a buffer that claims more than it holds
 // gives E_INVALIDARG.
+//
+// Nothing thrown leaves them: a failed allocation answers E_OUTOFMEMORY and anything
+// else E_UNEXPECTED, except that unpacking the schema items or the computer names
+// answers E_UNEXPECTED for both, as their callers have always been given.
 #pragma once
 
 #include "complist/ComputerList.h"

@@ -145,7 +145,7 @@ bool CSqlLiteCL::EnsureTables(const char* schema)
     const char* schemaName = schema != nullptr ? schema : "main";
     // Creation runs outside any command; hold the lock so no other statement of this
     // store interleaves.
-    StoreLockScope scope(lock_);
+    const EnteredLock held = lock_.Enter();
     // A first look only reads: a file that has its tables needs no write lock. A file
     // that another connection has kept locked for the whole busy timeout fails the
     // open at once, since every statement below would wait as long again.
@@ -224,7 +224,7 @@ HRESULT CSqlLiteCL::CopyDatabase(const char* fileName)
         // shared lock keeps the commits of other connections (other consoles on the
         // same file) out of it while it is copied: the copy is a committed state, not one
         // torn by a write. When the shared lock cannot be had, nothing is copied.
-        StoreLockScope scope(lock_);
+        const EnteredLock held = lock_.Enter();
         if (!connection_.BeginTransaction()) {
             return E_FAIL;
         }
@@ -259,7 +259,7 @@ CSqlLiteCL::Lookup CSqlLiteCL::FindComputer(const char* name, long& cpuId)
 HRESULT CSqlLiteCL::FindOrAddComputer(const char* name, long& cpuId)
 {
     // One scope for the lookup and the addition, so the new row's id is ours.
-    StoreLockScope scope(lock_);
+    const EnteredLock held = lock_.Enter();
     if (FindComputer(name, cpuId) == Lookup::Found) {
         return S_OK;
     }
@@ -276,10 +276,38 @@ HRESULT CSqlLiteCL::FindOrAddComputer(const char* name, long& cpuId)
     return FindComputer(name, cpuId) == Lookup::Found ? S_OK : E_FAIL;
 }
 
+HRESULT CSqlLiteCL::WriteForComputer(const char* name, const std::function<HRESULT(long cpuId)>& write)
+{
+    const EnteredLock held = lock_.Enter();
+    WriteTransaction transaction(connection_);
+    if (!transaction.Started()) {
+        return E_FAIL;
+    }
+    long cpuId = 0;
+    const HRESULT found = FindOrAddComputer(name, cpuId);
+    if (FAILED(found)) {
+        return found;
+    }
+    const HRESULT written = write(cpuId);
+    if (FAILED(written)) {
+        return written;
+    }
+    return transaction.Commit() ? written : E_FAIL;
+}
+
+HRESULT CSqlLiteCL::InsertedRow(const CSqlite3Command& command, bool ran, long& newId)
+{
+    if (!ran || command.GetChanges() < 1) {
+        return E_FAIL;
+    }
+    newId = static_cast<long>(connection_.GetLastInsertRowId());
+    return S_OK;
+}
+
 HRESULT CSqlLiteCL::ReadComputerRows(const char* name, const char* sql, HRESULT statementFailure,
                                      const std::function<void(const CSqlite3Recordset&)>& readRow)
 {
-    StoreLockScope scope(lock_);
+    const EnteredLock held = lock_.Enter();
     long cpuId = 0;
     switch (FindComputer(name, cpuId)) {
     case Lookup::Failed:

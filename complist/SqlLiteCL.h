@@ -10,37 +10,13 @@
 #include "complist/ExecutionQueue.h"
 #include "complist/FlatLists.h"
 #include "complist/Sqlite3Connection.h"
+#include "complist/StoreLock.h"
 
 #include <functional>
 #include <string>
 
 class CSqlite3Command;
 class CSqlite3Recordset;
-
-// A CRITICAL_SECTION for the lifetime of its owner.
-class StoreLock {
-public:
-    StoreLock() { InitializeCriticalSection(&section_); }
-    ~StoreLock() { DeleteCriticalSection(&section_); }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    CRITICAL_SECTION* Get() { return &section_; }
-
-private:
-    CRITICAL_SECTION section_;
-};
-
-// Holds a StoreLock for one scope.
-class StoreLockScope {
-public:
-    explicit StoreLockScope(StoreLock& lock) : section_(lock.Get()) { EnterCriticalSection(section_); }
-    ~StoreLockScope() { LeaveCriticalSection(section_); }
-    StoreLockScope(const StoreLockScope&) = delete;
-    StoreLockScope& operator=(const StoreLockScope&) = delete;
-
-private:
-    CRITICAL_SECTION* section_;
-};
 
 class CSqlLiteCL : public IComputerList2 {
 public:
@@ -128,6 +104,14 @@ private:
     // The computer's key, adding the computer when it is new; AddComputer's failure
     // when it cannot be added.
     HRESULT FindOrAddComputer(const char* name, long& cpuId);
+    // A write that belongs to a computer: under the lock and in one write transaction,
+    // the computer's key (the computer added when new) goes to write, and what write
+    // did is committed when it succeeds. No other store on the file can add the same
+    // computer, or take it away, between the lookup and the write.
+    HRESULT WriteForComputer(const char* name, const std::function<HRESULT(long cpuId)>& write);
+    // The key of the row that command's insert added, read before anything else runs;
+    // E_FAIL when the insert did not run (ran) or added nothing.
+    HRESULT InsertedRow(const CSqlite3Command& command, bool ran, long& newId);
     // Runs the query sql, whose one parameter is the computer's key, under the lock and
     // hands each row to readRow. A computer that is not there is the caller's error
     // (E_INVALIDARG); a query that cannot run answers statementFailure.

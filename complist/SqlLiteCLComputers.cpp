@@ -56,7 +56,7 @@ HRESULT CSqlLiteCL::SetSchemaItem(const SchemaItem* item, long* schemaId)
             // The lookup and the insert or update are one step: two callers registering the
             // same item at once, in this store or another one on the file, must not both
             // insert it.
-            StoreLockScope scope(lock_);
+            const EnteredLock held = lock_.Enter();
             WriteTransaction transaction(connection_);
             if (!transaction.Started()) {
                 return E_FAIL;
@@ -188,7 +188,7 @@ HRESULT CSqlLiteCL::AddComputer(const char* name)
         }
         // The lookup and the insert are one step, for this store's threads and for other
         // stores on the same file: a name is never stored twice.
-        StoreLockScope scope(lock_);
+        const EnteredLock held = lock_.Enter();
         WriteTransaction transaction(connection_);
         if (!transaction.Started()) {
             return E_FAIL;
@@ -220,7 +220,7 @@ HRESULT CSqlLiteCL::DeleteComputer(const char* name)
         }
         // The whole transaction under the lock: no other thread's statement may run
         // inside it.
-        StoreLockScope scope(lock_);
+        const EnteredLock held = lock_.Enter();
         long cpuId = 0;
         switch (FindComputer(name, cpuId)) {
         case Lookup::Failed:

@@ -5,7 +5,6 @@
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
 #include "complist/StoredTimes.h"
-#include "complist/WriteTransaction.h"
 
 #include <cstring>
 #include <memory>
@@ -96,25 +95,12 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
                 !ValidPart(op->data, op->data_size)) {
                 return E_INVALIDARG;
             }
-            ExecutionWorkItem item{};
-            {
-                StoreLockScope scope(lock_);
-                // The computer found (or added) is still there when the operation goes in,
-                // whatever another store on the file does meanwhile.
-                WriteTransaction transaction(connection_);
-                if (!transaction.Started()) {
-                    return E_FAIL;
-                }
-                long cpuId = 0;
-                const HRESULT found = FindOrAddComputer(name, cpuId);
-                if (FAILED(found)) {
-                    return found;
-                }
+            long newId = 0;
+            const HRESULT written = WriteForComputer(name, [&](long cpuId) -> HRESULT {
                 CSqlite3Command command(connection_);
                 if (!PrepareLocked(command, kInsertOperation)) {
                     return E_UNEXPECTED;
                 }
-                // The caller's record learns its status and key only once they are stored.
                 const bool ran = command.BindLong(0, cpuId) && command.BindLong(1, op->app_id) &&
                     command.BindLong(2, op->id) && command.BindLong(3, PendingOpPending) &&
                     command.BindLong(4, op->result) &&
@@ -124,27 +110,26 @@ HRESULT CSqlLiteCL::AddPendingOperation(const char* name, PendingOperation* op, 
                     command.BindString(7, op->remarks_size != 0 ? op->remarks : "",
                                        CountedTextLength(op->remarks, op->remarks_size)) &&
                     command.Execute();
-                if (!ran || command.GetChanges() < 1) {
-                    return E_FAIL;
-                }
-                command.Close();
-                const long newId = static_cast<long>(connection_.GetLastInsertRowId());
-                if (!transaction.Commit()) {
-                    return E_FAIL;
-                }
-                op->status = PendingOpPending;
-                op->op_id = newId;
-                *opId = newId;
-                if (priority == 0) {
-                    return S_OK;
-                }
-                lstrcpynA(item.computer, name, sizeof item.computer);
-                item.op_id = static_cast<DWORD>(newId);
-                item.app_id = static_cast<DWORD>(op->app_id);
-                item.priority = priority;
-                // The command and the scope end here: the queue mutex is never awaited while
-                // the statement lock is held (the worker takes them the other way round).
+                return InsertedRow(command, ran, newId);
+            });
+            if (FAILED(written)) {
+                return written;
             }
+            // The caller's record learns its status and key only once they are stored.
+            op->status = PendingOpPending;
+            op->op_id = newId;
+            *opId = newId;
+            if (priority == 0) {
+                return S_OK;
+            }
+            // The statement and the lock were let go on the way out of the write: the queue
+            // mutex is never awaited while the store's lock is held (the worker takes them
+            // the other way round).
+            ExecutionWorkItem item{};
+            lstrcpynA(item.computer, name, sizeof item.computer);
+            item.op_id = static_cast<DWORD>(newId);
+            item.app_id = static_cast<DWORD>(op->app_id);
+            item.priority = priority;
             queue_.PushAndSubmit(item, kExecutionPushWaitMs);
             return S_OK;
         },
@@ -187,7 +172,7 @@ HRESULT CSqlLiteCL::DeletePendingOperations(const char* name, long statusMask)
         if (!IsOpen() || name == nullptr || name[0] == '\0') {
             return E_INVALIDARG;
         }
-        StoreLockScope scope(lock_);
+        const EnteredLock held = lock_.Enter();
         long cpuId = 0;
         if (FindComputer(name, cpuId) != Lookup::Found) {
             return E_INVALIDARG;

@@ -5,7 +5,6 @@
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
 #include "complist/StoredTimes.h"
-#include "complist/WriteTransaction.h"
 
 #include <cstring>
 #include <memory>
@@ -90,30 +89,19 @@ HRESULT CSqlLiteCL::AddDowntimeSchedule(const char* name, DowntimeSchedule* sche
                 ? static_cast<long>(strnlen(remarks, static_cast<size_t>(schedule->remarks_size)))
                 : 0;
 
-            StoreLockScope scope(lock_);
-            WriteTransaction transaction(connection_);
-            if (!transaction.Started()) {
-                return E_FAIL;
-            }
-            long cpuId = 0;
-            const HRESULT found = FindOrAddComputer(name, cpuId);
-            if (FAILED(found)) {
-                return found;
-            }
-            CSqlite3Command command(connection_);
-            const bool ran = PrepareLocked(command, kInsertSchedule) && command.BindLong(0, cpuId) &&
-                command.BindLong(1, schedule->status) && command.BindStdString(2, start) &&
-                command.BindStdString(3, expire) && command.BindStdString(4, disable) &&
-                command.BindStdString(5, enable) && command.BindLong(6, schedule->recurrence) &&
-                command.BindLong(7, schedule->recurrence_info) && command.BindString(8, remarks, remarksLength) &&
-                command.Execute();
-            if (!ran || command.GetChanges() < 1) {
-                return E_FAIL;
-            }
-            command.Close();
-            const long newId = static_cast<long>(connection_.GetLastInsertRowId());
-            if (!transaction.Commit()) {
-                return E_FAIL;
+            long newId = 0;
+            const HRESULT written = WriteForComputer(name, [&](long cpuId) -> HRESULT {
+                CSqlite3Command command(connection_);
+                const bool ran = PrepareLocked(command, kInsertSchedule) && command.BindLong(0, cpuId) &&
+                    command.BindLong(1, schedule->status) && command.BindStdString(2, start) &&
+                    command.BindStdString(3, expire) && command.BindStdString(4, disable) &&
+                    command.BindStdString(5, enable) && command.BindLong(6, schedule->recurrence) &&
+                    command.BindLong(7, schedule->recurrence_info) && command.BindString(8, remarks, remarksLength) &&
+                    command.Execute();
+                return InsertedRow(command, ran, newId);
+            });
+            if (FAILED(written)) {
+                return written;
             }
             *downId = newId;
             schedule->down_id = newId;

@@ -5,7 +5,6 @@
 #include "complist/ComputerNames.h"
 #include "complist/Sqlite3Command.h"
 #include "complist/Sqlite3Recordset.h"
-#include "complist/WriteTransaction.h"
 
 #include <cstring>
 #include <new>
@@ -33,45 +32,34 @@ HRESULT CSqlLiteCL::SetSysInfo(const char* name, long appId, long id, const BYTE
             size > kLargestValue) {
             return E_INVALIDARG;
         }
-        StoreLockScope scope(lock_);
-        WriteTransaction transaction(connection_);
-        if (!transaction.Started()) {
-            return E_FAIL;
-        }
-        long cpuId = 0;
-        const HRESULT found = FindOrAddComputer(name, cpuId);
-        if (FAILED(found)) {
-            return found;
-        }
-        long sysinfoId = 0;
-        bool exists = false;
-        {
-            CSqlite3Command command(connection_);
-            CSqlite3Recordset rows(connection_);
-            if (PrepareLocked(command, kFindValue) && command.BindLong(0, appId) && command.BindLong(1, id) &&
-                command.BindLong(2, cpuId) && command.Execute(&rows) && !rows.IsEOF()) {
-                exists = rows.GetLong(0, &sysinfoId);
+        return WriteForComputer(name, [&](long cpuId) -> HRESULT {
+            long sysinfoId = 0;
+            bool exists = false;
+            {
+                CSqlite3Command command(connection_);
+                CSqlite3Recordset rows(connection_);
+                if (PrepareLocked(command, kFindValue) && command.BindLong(0, appId) && command.BindLong(1, id) &&
+                    command.BindLong(2, cpuId) && command.Execute(&rows) && !rows.IsEOF()) {
+                    exists = rows.GetLong(0, &sysinfoId);
+                }
             }
-        }
-        const bool hasValue = data != nullptr || size != 0;
-        CSqlite3Command command(connection_);
-        bool ran = false;
-        if (exists && hasValue) {
-            ran = PrepareLocked(command, kUpdateValue) && command.BindBlob(0, data, size) &&
-                command.BindLong(1, sysinfoId) && command.Execute();
-        } else if (exists) {
-            ran = PrepareLocked(command, kDeleteValue) && command.BindLong(0, sysinfoId) && command.Execute();
-        } else if (hasValue) {
-            ran = PrepareLocked(command, kInsertValue) && command.BindLong(0, cpuId) && command.BindLong(1, appId) &&
-                command.BindLong(2, id) && command.BindBlob(3, data, size) && command.Execute();
-        } else {
-            return transaction.Commit() ? S_OK : E_FAIL;
-        }
-        if (!ran || command.GetChanges() < 1) {
-            return E_FAIL;
-        }
-        command.Close();
-        return transaction.Commit() ? S_OK : E_FAIL;
+            const bool hasValue = data != nullptr || size != 0;
+            CSqlite3Command command(connection_);
+            bool ran = false;
+            if (exists && hasValue) {
+                ran = PrepareLocked(command, kUpdateValue) && command.BindBlob(0, data, size) &&
+                    command.BindLong(1, sysinfoId) && command.Execute();
+            } else if (exists) {
+                ran = PrepareLocked(command, kDeleteValue) && command.BindLong(0, sysinfoId) && command.Execute();
+            } else if (hasValue) {
+                ran = PrepareLocked(command, kInsertValue) && command.BindLong(0, cpuId) &&
+                    command.BindLong(1, appId) && command.BindLong(2, id) && command.BindBlob(3, data, size) &&
+                    command.Execute();
+            } else {
+                return S_OK;
+            }
+            return ran && command.GetChanges() >= 1 ? S_OK : E_FAIL;
+        });
     });
 }
 

@@ -66,11 +66,12 @@ bool CSqlite3Command::Execute(CSqlite3Recordset* recordset)
             return false;
         }
     }
+    const BorrowedStatement borrowed(statement_);
     if (recordset != nullptr) {
-        return recordset->Attach(statement_);
+        return recordset->Attach(borrowed);
     }
     CSqlite3Recordset rows(*connection_);
-    return rows.Attach(statement_);
+    return rows.Attach(borrowed);
 }
 
 bool CSqlite3Command::BindParameter(int position, const Parameter& parameter)

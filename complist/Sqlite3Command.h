@@ -4,7 +4,7 @@
 // short read transaction; any other statement ends it first (SharedReadTransaction.h).
 //
 // The command is the one owner of its statement: a recordset that reads the rows
-// borrows the command's owner and never finalises it (Sqlite3Recordset.h).
+// gets a BorrowedStatement (StatementOwners.h) and never finalises it.
 #pragma once
 
 #include <windows.h>

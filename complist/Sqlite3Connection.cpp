@@ -136,6 +136,15 @@ bool CSqlite3Connection::ExecuteWithCallback(const char* sql, int (*callback)(vo
     return result == SQLITE_OK;
 }
 
+bool CSqlite3Connection::CallerTransactionOpen()
+{
+    sharedRead_.EnterGate();
+    sharedRead_.BeforeOtherStatement();
+    const bool open = handle_ != nullptr && sqlite3_get_autocommit(handle_) == 0;
+    sharedRead_.LeaveGate();
+    return open;
+}
+
 bool CSqlite3Connection::SetBusyTimeout(int milliseconds)
 {
     return handle_ != nullptr && sqlite3_busy_timeout(handle_, milliseconds) == SQLITE_OK;

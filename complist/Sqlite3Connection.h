@@ -47,6 +47,10 @@ public:
     bool Execute(const char* sql, long* changes = nullptr);
     bool BeginTransaction();
     bool CommitTransaction();
+    // Rolls back the transaction that is open. When SQLite has already ended it (an I/O
+    // error, a full disk or a failed allocation rolls the whole transaction back), there
+    // is nothing to roll back: true, and the error that ended it stays the last error
+    // rather than giving way to "cannot rollback - no transaction is active".
     bool RollbackTransaction();
     // A write transaction: BEGIN IMMEDIATE takes the file's write lock at once
     // (waiting out the busy timeout), so that what the transaction reads stays true
@@ -70,6 +74,10 @@ public:
     SharedReadTransaction& SharedRead() { return sharedRead_; }
 
 private:
+    // Whether a transaction of the connection's callers is open; a shared read
+    // transaction is none of theirs and is ended first.
+    bool CallerTransactionOpen();
+
     sqlite3* handle_ = nullptr;
     CSqlite3Error lastError_;
     bool inWriteTransaction_ = false;

@@ -47,5 +47,8 @@ bool CSqlite3Connection::CommitTransaction()
 
 bool CSqlite3Connection::RollbackTransaction()
 {
+    if (IsOpen() && !CallerTransactionOpen()) {
+        return true;
+    }
     return Execute("ROLLBACK TRANSACTION");
 }

@@ -62,7 +62,6 @@ bool CSqlite3Recordset::Open(const char* sql)
         sharedRead.BeforeStatement(statement.get(), false);
     }
     own_ = std::move(statement);
-    rows_ = &own_;
     rowNumber_ = 0;
     currentIndex_ = -1;
     endOfRows_ = false;
@@ -71,13 +70,13 @@ bool CSqlite3Recordset::Open(const char* sql)
     return true;
 }
 
-bool CSqlite3Recordset::Attach(const Sqlite3Statement& statement)
+bool CSqlite3Recordset::Attach(BorrowedStatement statement)
 {
     Close();
     if (!statement) {
         return false;
     }
-    rows_ = &statement;
+    borrowed_ = statement;
     rowNumber_ = 0;
     currentIndex_ = -1;
     columnCount_ = sqlite3_column_count(statement.get());
@@ -87,7 +86,7 @@ bool CSqlite3Recordset::Attach(const Sqlite3Statement& statement)
 
 void CSqlite3Recordset::Close()
 {
-    rows_ = nullptr;
+    borrowed_ = BorrowedStatement();
     own_.reset();
     endOfRows_ = true;
     columnCount_ = 0;

@@ -1,7 +1,8 @@
 // The rows of one statement with typed column access: either a statement it prepared
-// itself (Open), which it owns, or a command's (Attach), which it borrows through the
-// command's owner and never finalises. Reading through the owner, a recordset whose
-// command has closed finds no statement and no row, never a finalised one.
+// itself (Open), which it owns, or a command's (Attach), which it borrows as a
+// BorrowedStatement and never finalises. Reading through the command's owner, a
+// recordset whose command has closed finds no statement and no row, never a
+// finalised one; still, a recordset that borrows must close before its command.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +22,7 @@ public:
     CSqlite3Recordset& operator=(const CSqlite3Recordset&) = delete;
 
     bool Open(const char* sql);
-    bool Attach(const Sqlite3Statement& statement);
+    bool Attach(BorrowedStatement statement);
     void Close();
     bool IsOpen() const { return Statement() != nullptr; }
     bool IsEOF() const { return Statement() == nullptr || endOfRows_; }
@@ -54,13 +55,13 @@ public:
 
 private:
     bool HasColumn(short index) const;
-    sqlite3_stmt* Statement() const { return rows_ != nullptr ? rows_->get() : nullptr; }
+    sqlite3_stmt* Statement() const { return own_ ? own_.get() : borrowed_.get(); }
 
     CSqlite3Connection* connection_;
     // What Open prepared; empty while the rows are a command's.
     Sqlite3Statement own_;
-    // The owner of the statement read: own_, or the command's.
-    const Sqlite3Statement* rows_ = nullptr;
+    // The command's statement that Attach was given; empty while the rows are own_.
+    BorrowedStatement borrowed_;
     int columnCount_ = 0;
     bool endOfRows_ = true;
     long rowNumber_ = 0;

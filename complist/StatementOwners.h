@@ -2,12 +2,12 @@
 // connection's shared-read gate and its prepared statement from Prepare to Close; each
 // is an owner member, so whatever way the command's use ends (Close, the next Prepare,
 // a failure, an exception that unwinds the caller) the statement is finalised and the
-// gate and the lock are left, in that order, exactly once.
+// gate and the lock are left, in that order, exactly once. Beside them the one way a
+// recordset reads a command's statement without owning it.
 #pragma once
 
-#include <windows.h>
-
 #include "complist/SharedReadTransaction.h"
+#include "complist/StoreLock.h"
 #include "handles/Owned.h"
 
 struct sqlite3_stmt;
@@ -20,22 +20,29 @@ struct Sqlite3StatementTraits {
 // A prepared statement, finalised by its one owner.
 using Sqlite3Statement = handles::Owned<Sqlite3StatementTraits>;
 
-struct EnteredLockTraits {
-    using Handle = CRITICAL_SECTION*;
-    static constexpr Handle empty() { return nullptr; }
-    static void close(Handle lock) { LeaveCriticalSection(lock); }
-};
-// A critical section this thread has entered and leaves when the owner lets it go.
-using EnteredLock = handles::Owned<EnteredLockTraits>;
+class CSqlite3Command;
 
-// Enters lock (none given: holds nothing).
-inline EnteredLock EnterLock(CRITICAL_SECTION* lock)
-{
-    if (lock != nullptr) {
-        EnterCriticalSection(lock);
-    }
-    return EnteredLock(lock);
-}
+// A command's statement as a recordset reads its rows: a borrowing, never an owner.
+// Only the command that owns the statement makes one (CSqlite3Command::Execute), and
+// it looks through the command's owner rather than holding the statement itself, so
+// that once the command closes or prepares again the view finds no statement, never
+// a finalised one. Lifetime: the view, and the recordset that keeps it, must not
+// outlive its command; an operation declares its command before its recordsets, so
+// the recordsets close first.
+class BorrowedStatement {
+public:
+    // Borrows nothing.
+    BorrowedStatement() = default;
+
+    sqlite3_stmt* get() const { return owner_ != nullptr ? owner_->get() : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    friend class CSqlite3Command;
+    explicit BorrowedStatement(const Sqlite3Statement& owner) : owner_(&owner) {}
+
+    const Sqlite3Statement* owner_ = nullptr;
+};
 
 struct SharedReadGateTraits {
     using Handle = SharedReadTransaction*;

@@ -1,5 +1,6 @@
 #include "suite/fileobjects/ComputerListAdapter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,30 @@ public:
 private:
     std::string folder_;
 };
+
+namespace {
+
+// A flat list the store handed out, handed back to it when this goes.
+class HandedOutList {
+public:
+    HandedOutList(IComputerList2& store, HRESULT (IComputerList2::*freeList)(BYTE*)) : store_(store), free_(freeList) {}
+    ~HandedOutList()
+    {
+        if (bytes)
+            (store_.*free_)(bytes);
+    }
+    HandedOutList(const HandedOutList&) = delete;
+    HandedOutList& operator=(const HandedOutList&) = delete;
+
+    BYTE* bytes = nullptr;
+    long size = 0;
+
+private:
+    IComputerList2& store_;
+    HRESULT (IComputerList2::*free_)(BYTE*);
+};
+
+} // namespace
 
 struct ComputerListAdapter::Enumeration {
     Kind kind;
@@ -86,6 +111,25 @@ ComputerListAdapter::~ComputerListAdapter()
     // The store waits for its immediate-execution runs; the host outlives it.
     if (store_)
         DestroyComputerList2(store_);
+}
+
+template <class List, class Unpack>
+HRESULT ComputerListAdapter::BeginFromList(Kind kind, long* handle, List list,
+                                           HRESULT (IComputerList2::*freeList)(BYTE*), Unpack unpack)
+{
+    return StoreAnswer(
+        [&]() -> HRESULT {
+            if (!handle)
+                return E_POINTER;
+            HandedOutList buffer(*store_, freeList);
+            HRESULT hr = list(&buffer.bytes, &buffer.size);
+            if (FAILED(hr))
+                return hr;
+            auto e = std::make_unique<Enumeration>(kind);
+            hr = unpack(*e, buffer.bytes, buffer.size);
+            return FAILED(hr) ? hr : Begin(std::move(e), handle);
+        },
+        handle);
 }
 
 HRESULT ComputerListAdapter::Begin(std::unique_ptr<Enumeration> enumeration, long* handle)
@@ -157,22 +201,11 @@ HRESULT ComputerListAdapter::FetchName(long handle, bool first, char* buffer, lo
 
 HRESULT ComputerListAdapter::BeginSchemaItems(long* handle)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!handle)
-                return E_POINTER;
-            BYTE* buffer = nullptr;
-            long size = 0;
-            HRESULT hr = store_->GetSchemaItemList(&buffer, &size);
-            if (FAILED(hr))
-                return hr;
-            auto e = std::make_unique<Enumeration>(Kind::SchemaItems);
-            hr = UnpackSchemaItemList(e->items, buffer, size);
-            if (buffer)
-                store_->FreeSchemaItemList(buffer);
-            return FAILED(hr) ? hr : Begin(std::move(e), handle);
-        },
-        handle);
+    return BeginFromList(
+        Kind::SchemaItems, handle,
+        [this](BYTE** buffer, long* size) { return store_->GetSchemaItemList(buffer, size); },
+        &IComputerList2::FreeSchemaItemList,
+        [](Enumeration& e, const BYTE* buffer, long size) { return UnpackSchemaItemList(e.items, buffer, size); });
 }
 
 HRESULT ComputerListAdapter::FirstSchemaItem(long handle, SchemaItem* item)
@@ -194,22 +227,10 @@ HRESULT ComputerListAdapter::EndSchemaItems(long handle)
 
 HRESULT ComputerListAdapter::BeginComputers(long* handle)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!handle)
-                return E_POINTER;
-            BYTE* buffer = nullptr;
-            long size = 0;
-            HRESULT hr = store_->GetComputerList(&buffer, &size);
-            if (FAILED(hr))
-                return hr;
-            auto e = std::make_unique<Enumeration>(Kind::Computers);
-            hr = UnpackComputerNameList(e->names, buffer, size);
-            if (buffer)
-                store_->FreeComputerList(buffer);
-            return FAILED(hr) ? hr : Begin(std::move(e), handle);
-        },
-        handle);
+    return BeginFromList(
+        Kind::Computers, handle, [this](BYTE** buffer, long* size) { return store_->GetComputerList(buffer, size); },
+        &IComputerList2::FreeComputerList,
+        [](Enumeration& e, const BYTE* buffer, long size) { return UnpackComputerNameList(e.names, buffer, size); });
 }
 
 HRESULT ComputerListAdapter::FirstComputer(long handle, char* buffer, long size)
@@ -231,33 +252,24 @@ HRESULT ComputerListAdapter::EndComputers(long handle)
 
 HRESULT ComputerListAdapter::BeginPendingOperations(const char* name, long statusMask, long* handle)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!handle)
-                return E_POINTER;
-            BYTE* buffer = nullptr;
-            long size = 0;
-            HRESULT hr = store_->GetPendingOperationList(name, 0, &buffer, &size);
+    return BeginFromList(
+        Kind::PendingOperations, handle,
+        [this, name](BYTE** buffer, long* size) { return store_->GetPendingOperationList(name, 0, buffer, size); },
+        &IComputerList2::FreePendingOperationList,
+        [statusMask](Enumeration& e, const BYTE* buffer, long size) {
+            std::vector<PendingOperation>& ops = e.operations;
+            const HRESULT hr = UnpackPendingOperationList(ops, buffer, size);
             if (FAILED(hr))
                 return hr;
-            auto e = std::make_unique<Enumeration>(Kind::PendingOperations);
-            std::vector<PendingOperation> all;
-            hr = UnpackPendingOperationList(all, buffer, size);
-            if (buffer)
-                store_->FreePendingOperationList(buffer);
-            if (FAILED(hr)) {
-                ClearPendingOperationList(all);
-                return hr;
-            }
-            for (auto& op : all) {
-                if (op.status & statusMask)
-                    e->operations.push_back(op);
-                else
-                    FreePendingOperationFields(op);
-            }
-            return Begin(std::move(e), handle);
-        },
-        handle);
+            // Only the operations whose status shares a bit with the mask, in the store's order.
+            const auto unwanted = std::stable_partition(
+                ops.begin(), ops.end(),
+                [statusMask](const PendingOperation& op) { return (op.status & statusMask) != 0; });
+            for (auto op = unwanted; op != ops.end(); ++op)
+                FreePendingOperationFields(*op);
+            ops.erase(unwanted, ops.end());
+            return hr;
+        });
 }
 
 HRESULT ComputerListAdapter::FirstPendingOperation(long handle, PendingOperation* op)
@@ -279,22 +291,13 @@ HRESULT ComputerListAdapter::EndPendingOperations(long handle)
 
 HRESULT ComputerListAdapter::BeginDowntimeSchedules(const char* name, long* handle)
 {
-    return StoreAnswer(
-        [&]() -> HRESULT {
-            if (!handle)
-                return E_POINTER;
-            BYTE* buffer = nullptr;
-            long size = 0;
-            HRESULT hr = store_->GetDowntimeScheduleList(name, &buffer, &size);
-            if (FAILED(hr))
-                return hr;
-            auto e = std::make_unique<Enumeration>(Kind::DowntimeSchedules);
-            hr = UnpackDowntimeScheduleList(e->schedules, buffer, size);
-            if (buffer)
-                store_->FreeDowntimeScheduleList(buffer);
-            return FAILED(hr) ? hr : Begin(std::move(e), handle);
-        },
-        handle);
+    return BeginFromList(
+        Kind::DowntimeSchedules, handle,
+        [this, name](BYTE** buffer, long* size) { return store_->GetDowntimeScheduleList(name, buffer, size); },
+        &IComputerList2::FreeDowntimeScheduleList,
+        [](Enumeration& e, const BYTE* buffer, long size) {
+            return UnpackDowntimeScheduleList(e.schedules, buffer, size);
+        });
 }
 
 HRESULT ComputerListAdapter::FirstDowntimeSchedule(long handle, DowntimeSchedule* schedule)

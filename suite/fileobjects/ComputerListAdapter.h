@@ -98,6 +98,12 @@ private:
     enum class Kind { SchemaItems, Computers, PendingOperations, DowntimeSchedules };
 
     ComputerListAdapter();
+    // The one way an enumeration begins: the store's flat list taken through list,
+    // read into a new enumeration of kind by unpack, handed back to the store through
+    // freeList on every path, and the enumeration kept under a new handle.
+    template <class List, class Unpack>
+    HRESULT BeginFromList(Kind kind, long* handle, List list, HRESULT (IComputerList2::*freeList)(BYTE*),
+                          Unpack unpack);
     HRESULT Begin(std::unique_ptr<Enumeration> enumeration, long* handle);
     // The enumeration of that kind and the index of the element to hand out now
     // (first: 0, next: one on), or a failure.
