@@ -242,14 +242,14 @@ GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& sour
         DWORD more = 0;
         if (FAILED(m_storage->Read(in.Get(), &probe, 1, &more)) || more != 0)
             return CopyOutcome::Failed;
-        in.Commit();
+        in.End();
 
+        // Only the commit below makes the write the destination: a failed write is
+        // ended by its owner and leaves the old file.
         StorageFile out(*m_storage, destination.c_str(), GENERIC_WRITE);
         if (!out.IsOpen())
             return CopyOutcome::Failed;
-        // The storage keeps its old file when the write failed: the owner's close is
-        // no commit then.
-        if (FAILED(m_storage->Write(out.Get(), buffer.get(), size)))
+        if (FAILED(out.Write(buffer.get(), size)))
             return CopyOutcome::Failed;
         if (FAILED(out.Commit()))
             return CopyOutcome::Failed;
