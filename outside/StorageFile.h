@@ -1,14 +1,15 @@
-// The owner of one handle that IFileStorage::Open hands out, given back with
-// IFileStorage::Close on every path (see handles/Owned.h for why owners exist). It
-// does not fit Owned's one-handle shape: the close needs the storage, and a write has
-// three ends, not one.
+// The owner of one handle that IFileStorage::Open hands out, given back on every
+// path (see handles/Owned.h for why owners exist). It does not fit Owned's one-handle
+// shape: the end needs the storage, and a write has more than one end.
 //
-// A storage replaces its stored file when a write is closed. So a writer ends its
-// write itself, on every path: Commit when the whole file was sent; Abandon when it
-// must not replace the stored file and the server can drop it; Forsake when it must
-// not and the server cannot. What is still held when the owner goes is closed: a
-// read, and a write whose Write failed (a storage keeps its old file at Close then).
-// A write left held otherwise becomes the stored file as far as it was sent.
+// A storage replaces its stored file when a write is closed. So, as a database
+// transaction is rolled back unless committed, a write becomes the stored file only
+// through Commit, on the writer's one success path. A write the owner still holds
+// when it goes (a writer that returned early, an exception) is ended without
+// replacing the stored file: abandoned, where the server can; closed, when a Write
+// through the owner failed (a storage keeps its old file at Close then); else
+// forsaken, left unclosed for the server to let go of with its file-objects object.
+// A read is simply closed.
 #pragma once
 
 #include <windows.h>
@@ -22,21 +23,35 @@ class StorageFile {
 public:
     // access is GENERIC_READ or GENERIC_WRITE; IsOpen tells whether it opened and
     // OpenResult what the storage answered. A storage that answers success without a
-    // handle opened nothing.
-    StorageFile(IFileStorage& storage, const char* name, DWORD access) : m_storage(storage)
+    // handle opened nothing. abort, the server's when it offers one, is how a write
+    // left uncommitted is abandoned; it outlives the owner.
+    StorageFile(IFileStorage& storage, const char* name, DWORD access, IFileWriteAbort* abort = nullptr)
+        : m_storage(storage), m_abort(abort), m_writing(access == GENERIC_WRITE)
     {
         HANDLE handle = INVALID_HANDLE_VALUE;
         m_openResult = storage.Open(name, access, &handle);
         if (SUCCEEDED(m_openResult) && handle != nullptr)
             m_handle = handle;
     }
-    ~StorageFile() { Commit(); }
+    ~StorageFile() { End(); }
     StorageFile(const StorageFile&) = delete;
     StorageFile& operator=(const StorageFile&) = delete;
 
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return m_handle; }
     HRESULT OpenResult() const { return m_openResult; }
+
+    // Sends the next part of a write. A failure is remembered: the write can then be
+    // closed without becoming the stored file.
+    HRESULT Write(const void* data, DWORD size)
+    {
+        if (!IsOpen())
+            return E_HANDLE;
+        const HRESULT hr = m_storage.Write(m_handle, data, size);
+        if (FAILED(hr))
+            m_writeFailed = true;
+        return hr;
+    }
 
     // Closes the handle: the storage keeps what was written, and its answer says
     // whether it did (a write replaces the stored file only when this succeeds).
@@ -47,12 +62,25 @@ public:
             return S_OK;
         return m_storage.Close(std::exchange(m_handle, INVALID_HANDLE_VALUE));
     }
-    // Ends a write without replacing the stored file. False when there is no abort
-    // or the server refused it: the write is then still held.
-    bool Abandon(IFileWriteAbort* abort)
+    // Lets go of what is held without making a write the stored file, as the owner
+    // does when it goes: a read is closed, a write ended as the top of this file says.
+    void End()
+    {
+        if (!IsOpen() || (m_writing && Abandon()))
+            return;
+        if (!m_writing || m_writeFailed)
+            m_storage.Close(std::exchange(m_handle, INVALID_HANDLE_VALUE));
+        else
+            Forsake();
+    }
+    // Ends a write without replacing the stored file, through the server's abort.
+    // False when there is none or the server refused it: the write is then still
+    // held, and the server is not asked again.
+    bool Abandon()
     {
         if (!IsOpen())
             return true;
+        IFileWriteAbort* abort = std::exchange(m_abort, nullptr);
         if (abort == nullptr || FAILED(abort->AbortWrite(&m_storage, m_handle)))
             return false;
         m_handle = INVALID_HANDLE_VALUE;
@@ -65,6 +93,9 @@ public:
 
 private:
     IFileStorage& m_storage;
+    IFileWriteAbort* m_abort;
+    bool m_writing;
+    bool m_writeFailed = false;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     HRESULT m_openResult = E_FAIL;
 };

@@ -115,7 +115,7 @@ std::optional<SettingsFileFault> GroupSettingsFiles::CreateFromDefault(const std
         const std::string source = DefaultFileName(extension);
         Log(kCreateLine, file, source);
         // Without a default group there is nothing to start from.
-        const CopyOutcome outcome = source == extension ? CopyOutcome::NoSource : Copy(source, file, false);
+        const CopyOutcome outcome = source == extension ? CopyOutcome::NoSource : Copy(source, file);
         if (!Follow(outcome, file)) {
             fault = SettingsFileFault{file, outcome == CopyOutcome::Failed ? source : std::string()};
             return false;
@@ -156,7 +156,7 @@ std::optional<SettingsFileFault> GroupSettingsFiles::MoveAll(const std::string& 
         if (lstrcmpiA(from.c_str(), to.c_str()) == 0)
             return true;
         // The old file goes only once every file has reached its new name.
-        const CopyOutcome outcome = Copy(from, to, false);
+        const CopyOutcome outcome = Copy(from, to);
         if (!Follow(outcome, to)) {
             fault = SettingsFileFault{to, outcome == CopyOutcome::Failed ? from : std::string()};
             return false;
@@ -184,7 +184,7 @@ std::vector<SettingsFileFault> GroupSettingsFiles::CopyAll(const std::string& so
     std::vector<SettingsFileFault> faults;
     Walk(source, destination, [&](const std::string& extension) {
         Log(kCopyLine, source + extension, destination + extension);
-        if (Copy(source + extension, destination + extension, false) == CopyOutcome::Failed)
+        if (Copy(source + extension, destination + extension) == CopyOutcome::Failed)
             faults.push_back(SettingsFileFault{destination + extension, source + extension});
         return true;
     });
@@ -214,13 +214,7 @@ void GroupSettingsFiles::DoFileOp(FileOpCode code, const std::string& name)
     }
 }
 
-int GroupSettingsFiles::CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource)
-{
-    return Copy(source, destination, deleteSource) == CopyOutcome::Copied ? 1 : 0;
-}
-
-GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& source, const std::string& destination,
-                                                         bool deleteSource)
+GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& source, const std::string& destination)
 {
     // A group renamed to its own name in another letter case, or the default group's
     // own file, names one file twice: opening it for writing would empty it.
@@ -242,14 +236,14 @@ GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& sour
         DWORD more = 0;
         if (FAILED(m_storage->Read(in.Get(), &probe, 1, &more)) || more != 0)
             return CopyOutcome::Failed;
-        in.Commit();
+        in.End();
 
+        // Only the commit below makes the write the destination: a failed write is
+        // ended by its owner and leaves the old file.
         StorageFile out(*m_storage, destination.c_str(), GENERIC_WRITE);
         if (!out.IsOpen())
             return CopyOutcome::Failed;
-        // The storage keeps its old file when the write failed: the owner's close is
-        // no commit then.
-        if (FAILED(m_storage->Write(out.Get(), buffer.get(), size)))
+        if (FAILED(out.Write(buffer.get(), size)))
             return CopyOutcome::Failed;
         if (FAILED(out.Commit()))
             return CopyOutcome::Failed;
@@ -259,8 +253,6 @@ GroupSettingsFiles::CopyOutcome GroupSettingsFiles::Copy(const std::string& sour
             m_storage->Delete(destination.c_str());
             return CopyOutcome::Failed;
         }
-        if (deleteSource)
-            m_storage->Delete(source.c_str());
         return CopyOutcome::Copied;
     } catch (...) {
         return CopyOutcome::Failed;

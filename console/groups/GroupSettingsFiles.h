@@ -79,18 +79,15 @@ public:
     // stays is not told), setting the default only logs.
     void DoFileOp(FileOpCode code, const std::string& name);
 
-    // 1 when the whole file reached the destination, else 0. The source is read whole
-    // before the destination is opened, so a source that cannot be read leaves the
-    // destination as it was; the storage replaces the destination only when its
-    // handle is closed after a complete write. A move deletes the source only after
-    // that close succeeded, and once the destination opens again for reading (a
-    // storage may write a name it cannot open again). A file copied onto itself is
-    // refused.
-    int CopyStorageFile(const std::string& source, const std::string& destination, bool deleteSource);
-
 private:
     enum class CopyOutcome { Copied, NoSource, Failed };
-    CopyOutcome Copy(const std::string& source, const std::string& destination, bool deleteSource);
+    // The whole-file copy of every walk. The source is read whole before the
+    // destination is opened, so a source that cannot be read leaves the destination
+    // as it was; the write becomes the destination only when committed whole. A copy
+    // counts only once the destination opens again for reading (a storage may write
+    // a name it cannot open again), so a move may then delete its source. A file
+    // copied onto itself is refused.
+    CopyOutcome Copy(const std::string& source, const std::string& destination);
     // Removes a file; true when it is gone or was never there.
     bool Remove(const std::string& name);
     // A file of a group name that has none of its own: a file left there is removed.

@@ -79,7 +79,7 @@ TransferResult CopyFromStorage(IFileStorage& storage, const char* name, const ch
         return TransferResult::WriteFailed;
     // The source is closed first: the destination may be the very file it read (the
     // storage folder chosen as the export's folder), which is not replaced while open.
-    source.Commit();
+    source.End();
     if (destination.Commit())
         return TransferResult::Copied;
     // Without an old file (its folder gone meanwhile, say) nothing was there to replace.
@@ -112,26 +112,23 @@ TransferResult CopyToStorage(IFileStorage& storage, IFileWriteAbort* abort, cons
         from = staged->Get();
     }
 
-    StorageFile destination(storage, name, GENERIC_WRITE);
+    // Every return but the last leaves the write uncommitted: its owner ends it
+    // without replacing the stored file.
+    StorageFile destination(storage, name, GENERIC_WRITE, abort);
     if (!destination.IsOpen())
         return StoreFailure(storage, name);
 
     const auto block = std::make_unique<BYTE[]>(kCopyBlockSize);
     for (;;) {
         DWORD count = 0;
-        if (!ReadFile(from, block.get(), kCopyBlockSize, &count, nullptr)) {
-            if (destination.Abandon(abort))
-                return TransferResult::ReadFailed;
-            destination.Forsake();
-            return TransferResult::ReadFailedAfterWrite;
-        }
+        // A write the server will not abandon is left unfinished, and the report
+        // does not vouch for the stored file.
+        if (!ReadFile(from, block.get(), kCopyBlockSize, &count, nullptr))
+            return destination.Abandon() ? TransferResult::ReadFailed : TransferResult::ReadFailedAfterWrite;
         if (count == 0)
             break;
-        if (FAILED(storage.Write(destination.Get(), block.get(), count))) {
-            // A storage whose write failed keeps its old file at Close.
-            destination.Abandon(abort);
+        if (FAILED(destination.Write(block.get(), count)))
             return TransferResult::WriteFailed;
-        }
         if (pause)
             pause();
     }

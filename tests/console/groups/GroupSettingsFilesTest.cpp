@@ -147,12 +147,15 @@ struct CopyFailure {
 
 class CopyFailureTest : public GroupSettingsFilesTest, public ::testing::WithParamInterface<CopyFailure> {};
 
-TEST_P(CopyFailureTest, AFailedCopyLeavesBothFilesAsTheyWere)
+TEST_P(CopyFailureTest, AFailedCopyOfAMoveLeavesBothFilesAsTheyWere)
 {
     storage.files["Sales.fw"] = "new settings";
     storage.files["Clerks.fw"] = "old settings";
     storage.failing = GetParam().failing;
-    EXPECT_EQ(0, Files().CopyStorageFile("Sales.fw", "Clerks.fw", true));
+    const std::optional<SettingsFileFault> fault = Files({".fw"}).MoveAll("Sales", "Clerks");
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ("Clerks.fw", fault->file);
+    EXPECT_EQ("Sales.fw", fault->source);
     EXPECT_EQ("new settings", storage.files["Sales.fw"]);
     EXPECT_EQ("old settings", storage.files["Clerks.fw"]);
     EXPECT_EQ(0, storage.OpenHandles());
@@ -168,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStorageCall, CopyFailureTest,
 TEST_F(GroupSettingsFilesTest, AMoveDeletesTheSourceOnlyAfterTheDestinationIsClosed)
 {
     storage.files["Sales.fw"] = "settings";
-    EXPECT_EQ(1, Files().CopyStorageFile("Sales.fw", "Clerks.fw", true));
+    EXPECT_FALSE(Files({".fw"}).MoveAll("Sales", "Clerks").has_value());
     EXPECT_EQ((std::map<std::string, std::string>{{"Clerks.fw", "settings"}}), storage.files);
     const auto close = std::find(storage.calls.begin(), storage.calls.end(), "close-write Clerks.fw");
     const auto remove = std::find(storage.calls.begin(), storage.calls.end(), "delete Sales.fw");
@@ -180,14 +183,19 @@ TEST_F(GroupSettingsFilesTest, AMoveDeletesTheSourceOnlyAfterTheDestinationIsClo
 TEST_F(GroupSettingsFilesTest, AnEmptyFileIsCopiedWhole)
 {
     storage.files["Sales.fw"] = "";
-    EXPECT_EQ(1, Files().CopyStorageFile("Sales.fw", "Clerks.fw", false));
+    EXPECT_TRUE(Files({".fw"}).CopyAll("Sales", "Clerks").empty());
     EXPECT_EQ("", storage.files.at("Clerks.fw"));
 }
 
 TEST_F(GroupSettingsFilesTest, AFileIsNeverCopiedOntoItself)
 {
     storage.files["Sales.fw"] = "settings";
-    EXPECT_EQ(0, Files().CopyStorageFile("Sales.fw", "SALES.fw", true));
+    const std::vector<SettingsFileFault> faults = Files({".fw"}).CopyAll("Sales", "SALES");
+    ASSERT_EQ(1u, faults.size());
+    EXPECT_EQ("SALES.fw", faults[0].file);
+    EXPECT_EQ("Sales.fw", faults[0].source);
+    // A new letter case of a group's name names its own files: nothing to move.
+    EXPECT_FALSE(Files({".fw"}).MoveAll("Sales", "SALES").has_value());
     EXPECT_EQ("settings", storage.files["Sales.fw"]);
     EXPECT_TRUE(storage.calls.empty());
 }

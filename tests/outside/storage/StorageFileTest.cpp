@@ -1,5 +1,6 @@
 // The owner of a storage file's handle: which of its ends reaches the storage, and
-// what the stored file is afterwards. The stored file is "old" before each case.
+// what the stored file is afterwards. The stored file is "old" before each case, and
+// only a commit replaces it.
 #include "outside/StorageFile.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,18 @@ public:
     }
 };
 
-void Send(MemoryStorage& storage, StorageFile& file, const char* data)
+void Send(StorageFile& file, const char* data)
 {
-    storage.Write(file.Get(), data, static_cast<DWORD>(std::char_traits<char>::length(data)));
+    file.Write(data, static_cast<DWORD>(std::char_traits<char>::length(data)));
 }
 
 struct WriteCase {
     const char* name;
     const char* failing; // MemoryStorage's failing step
+    bool offersAbort;    // whether the owner is given the server's abort
     HRESULT abortAnswer; // what the server answers an abandon
     // Runs on the open write; the owner goes right after.
-    std::function<void(MemoryStorage&, StorageFile&, IFileWriteAbort*)> steps;
+    std::function<void(StorageFile&)> steps;
     const char* stored; // the stored file once the owner has gone
     Calls calls;        // after the open
 };
@@ -75,9 +77,10 @@ void PrintTo(const WriteCase& c, std::ostream* out)
 const WriteCase kWriteCases[] = {
     {"CommitStoresTheWholeWrite",
      "",
+     true,
      S_OK,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort*) {
-         Send(storage, file, "new");
+     [](StorageFile& file) {
+         Send(file, "new");
          EXPECT_EQ(S_OK, file.Commit());
          EXPECT_FALSE(file.IsOpen());
      },
@@ -85,55 +88,100 @@ const WriteCase kWriteCases[] = {
      {"write", "close-write a.cfg"}},
     {"ACommitTheStorageRefusesKeepsTheOldFileAndIsNotRepeated",
      "close-write",
+     true,
      S_OK,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort*) {
-         Send(storage, file, "new");
+     [](StorageFile& file) {
+         Send(file, "new");
          EXPECT_EQ(MemoryStorage::kDiskFull, file.Commit());
          EXPECT_EQ(S_OK, file.Commit());
      },
      "old",
      {"write", "close-write a.cfg"}},
-    {"GoingAfterAFailedWriteClosesItAndTheOldFileStays",
-     "write",
-     S_OK,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort*) { Send(storage, file, "new"); },
-     "old",
-     {"write", "close-write a.cfg"}},
-    {"AnAbandonedWriteIsNeverClosed",
+    {"AnOwnerThatGoesMidWriteAbandonsIt",
      "",
+     true,
      S_OK,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort* abort) {
-         Send(storage, file, "part");
-         EXPECT_TRUE(file.Abandon(abort));
+     [](StorageFile& file) { Send(file, "part"); },
+     "old",
+     {"write", "abort"}},
+    {"AnOwnerThatGoesMidWriteWithoutAnAbortForsakesIt",
+     "",
+     false,
+     S_OK,
+     [](StorageFile& file) { Send(file, "part"); },
+     "old",
+     {"write"}},
+    {"AnOwnerThatGoesMidWriteTheServerWillNotAbandonForsakesIt",
+     "",
+     true,
+     E_FAIL,
+     [](StorageFile& file) { Send(file, "part"); },
+     "old",
+     {"write", "abort"}},
+    {"AnEndedWriteIsLetGoAsWhenItsOwnerGoes",
+     "",
+     true,
+     S_OK,
+     [](StorageFile& file) {
+         Send(file, "part");
+         file.End();
          EXPECT_FALSE(file.IsOpen());
      },
      "old",
      {"write", "abort"}},
-    {"AnAbandonTheServerRefusesLeavesTheWriteHeldAndItsCloseStoresIt",
+    {"GoingAfterAFailedWriteAbandonsIt",
+     "write",
+     true,
+     S_OK,
+     [](StorageFile& file) { EXPECT_EQ(E_FAIL, file.Write("new", 3)); },
+     "old",
+     {"write", "abort"}},
+    {"GoingAfterAFailedWriteClosesItAndTheOldFileStays",
+     "write",
+     false,
+     S_OK,
+     [](StorageFile& file) { Send(file, "new"); },
+     "old",
+     {"write", "close-write a.cfg"}},
+    {"AnAbandonedWriteIsNeverClosed",
      "",
+     true,
+     S_OK,
+     [](StorageFile& file) {
+         Send(file, "part");
+         EXPECT_TRUE(file.Abandon());
+         EXPECT_FALSE(file.IsOpen());
+     },
+     "old",
+     {"write", "abort"}},
+    {"AnAbandonTheServerRefusesLeavesTheWriteHeldAndIsNotAskedAgain",
+     "",
+     true,
      E_FAIL,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort* abort) {
-         Send(storage, file, "part");
-         EXPECT_FALSE(file.Abandon(abort));
+     [](StorageFile& file) {
+         Send(file, "part");
+         EXPECT_FALSE(file.Abandon());
          EXPECT_TRUE(file.IsOpen());
      },
-     "part",
-     {"write", "abort", "close-write a.cfg"}},
+     "old",
+     {"write", "abort"}},
     {"WithoutAnAbortAnAbandonLeavesTheWriteHeld",
      "",
+     false,
      S_OK,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort*) {
-         Send(storage, file, "part");
-         EXPECT_FALSE(file.Abandon(nullptr));
+     [](StorageFile& file) {
+         Send(file, "part");
+         EXPECT_FALSE(file.Abandon());
          EXPECT_TRUE(file.IsOpen());
      },
-     "part",
-     {"write", "close-write a.cfg"}},
+     "old",
+     {"write"}},
     {"AForsakenWriteIsNeverClosed",
      "",
+     true,
      S_OK,
-     [](MemoryStorage& storage, StorageFile& file, IFileWriteAbort*) {
-         Send(storage, file, "part");
+     [](StorageFile& file) {
+         Send(file, "part");
          file.Forsake();
          EXPECT_FALSE(file.IsOpen());
      },
@@ -143,7 +191,7 @@ const WriteCase kWriteCases[] = {
 
 class StorageFileWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
-TEST_P(StorageFileWriteTest, EndsTheWriteAsAskedAndClosesOnlyWhatIsStillHeld)
+TEST_P(StorageFileWriteTest, EndsTheWriteAsAskedAndReplacesTheStoredFileOnlyOnCommit)
 {
     const WriteCase& c = GetParam();
     MemoryStorage storage;
@@ -151,11 +199,11 @@ TEST_P(StorageFileWriteTest, EndsTheWriteAsAskedAndClosesOnlyWhatIsStillHeld)
     storage.failing = c.failing;
     RecordingAbort abort(storage, c.abortAnswer);
     {
-        StorageFile file(storage, kName, GENERIC_WRITE);
+        StorageFile file(storage, kName, GENERIC_WRITE, c.offersAbort ? &abort : nullptr);
         ASSERT_TRUE(file.IsOpen());
         EXPECT_EQ(S_OK, file.OpenResult());
         storage.calls.clear();
-        c.steps(storage, file, &abort);
+        c.steps(file);
     }
     EXPECT_EQ(c.stored, storage.files[kName]);
     EXPECT_EQ(c.calls, storage.calls);
@@ -181,6 +229,20 @@ TEST(StorageFileTest, AReadIsClosedWhenItsOwnerGoes)
     EXPECT_EQ((Calls{"open-read a.cfg", "read", "close-read a.cfg"}), storage.calls);
 }
 
+// A reader lets go of its file before its owner goes, as a copy whose destination
+// may be the very file it read does.
+TEST(StorageFileTest, AnEndedReadIsClosedAtOnce)
+{
+    MemoryStorage storage;
+    storage.files[kName] = "old";
+    StorageFile file(storage, kName, GENERIC_READ);
+    ASSERT_TRUE(file.IsOpen());
+    file.End();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(0, storage.OpenHandles());
+    EXPECT_EQ((Calls{"open-read a.cfg", "close-read a.cfg"}), storage.calls);
+}
+
 // An open that fails holds nothing: nothing is closed, and the storage's answer is
 // kept for the caller (a missing file is not a failure of the copy).
 TEST(StorageFileTest, AnOpenThatFailsHoldsNothingAndKeepsTheAnswer)
@@ -192,7 +254,8 @@ TEST(StorageFileTest, AnOpenThatFailsHoldsNothingAndKeepsTheAnswer)
         EXPECT_EQ(INVALID_HANDLE_VALUE, missing.Get());
         EXPECT_EQ(MemoryStorage::kNoFile, missing.OpenResult());
         EXPECT_EQ(S_OK, missing.Commit());
-        EXPECT_TRUE(missing.Abandon(nullptr));
+        EXPECT_TRUE(missing.Abandon());
+        EXPECT_EQ(E_HANDLE, missing.Write("x", 1));
     }
     EXPECT_EQ((Calls{"open-read a.cfg"}), storage.calls);
 }

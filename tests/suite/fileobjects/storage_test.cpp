@@ -3,6 +3,9 @@
 #include "tests/suite/fileobjects/FileObjectsFixture.h"
 
 #include "handles/WinHandles.h"
+#include "handles/ComPtr.h"
+#include "outside/IFileWriteAbort.h"
+#include "outside/StorageFile.h"
 
 #include <cstring>
 #include <vector>
@@ -358,6 +361,51 @@ TEST_F(StorageTest, AbandonedWriteLeavesTheOldFileWhole)
     ASSERT_EQ(S_OK, storage_->Write(handle, "partial", 7));
     server_.reset(); // the server goes without Close
     EXPECT_EQ("old content", ReadWholeFile(folder_->file("keep.txt")));
+    EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
+}
+
+// The console's owner of a storage file over this storage: only a commit makes a
+// write the stored file. An owner that goes before it leaves the old file whole,
+// whether the server abandons the write, the owner closes it after a failed write,
+// or it is forsaken until the server goes.
+TEST_F(StorageTest, AnOwnerThatGoesMidWriteLeavesTheOldFileWhole)
+{
+    handles::ComPtr<IFileWriteAbort> abort;
+    ASSERT_EQ(S_OK, server_->QueryInterface(IID_IFileWriteAbort, abort.receiveVoid()));
+    struct Case {
+        const char* what;
+        IFileWriteAbort* abort;
+        bool writeFails;
+        bool leftOpen; // the write is held by the server until it goes
+    };
+    const Case cases[] = {
+        {"abandoned", abort.get(), false, false},
+        {"abandoned after a failed write", abort.get(), true, false},
+        {"closed after a failed write", nullptr, true, false},
+        {"forsaken", nullptr, false, true},
+    };
+    ASSERT_EQ(S_OK, WriteFile("keep.txt", "old content"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            StorageFile file(*storage_, "keep.txt", GENERIC_WRITE, c.abort);
+            ASSERT_TRUE(file.IsOpen());
+            ASSERT_EQ(S_OK, file.Write("partial", 7));
+            if (c.writeFails) {
+                EXPECT_TRUE(FAILED(file.Write(nullptr, 5)));
+            }
+        }
+        EXPECT_EQ("old content", ReadWholeFile(folder_->file("keep.txt")));
+        EXPECT_EQ(c.leftOpen ? 2u : 1u, FolderEntries().size());
+    }
+    {
+        StorageFile file(*storage_, "keep.txt", GENERIC_WRITE, abort.get());
+        ASSERT_EQ(S_OK, file.Write("new", 3));
+        EXPECT_EQ(S_OK, file.Commit());
+    }
+    EXPECT_EQ("new", ReadWholeFile(folder_->file("keep.txt")));
+    abort.reset();
+    server_.reset();
     EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
 }
 
