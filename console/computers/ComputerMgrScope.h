@@ -25,7 +25,8 @@ struct ComputerMgrScope {
     // stands and that binding holds.
     bool StillBound(unsigned count) const { return window.isWindow() && binding.Count() == count; }
     // Without its computer list the window tells the user to refresh once the storage
-    // is back: every Refresh command asks for the list again first.
+    // is back: every Refresh command asks for the list again first (through the one
+    // door of them all, CComputerMgrViews::Refresh).
     void BindIfUnbound() const
     {
         if (binding.IsBound())

@@ -15,24 +15,29 @@ void CComputerMgrViews::OnDestroy()
     m_schedules.OnDestroy();
 }
 
+CComputerMgrView* CComputerMgrViews::View(int view)
+{
+    return view >= kComputersView && view < kNoListView ? m_byNumber[view] : nullptr;
+}
+
+const CComputerMgrView* CComputerMgrViews::View(int view) const
+{
+    return view >= kComputersView && view < kNoListView ? m_byNumber[view] : nullptr;
+}
+
 const ui::ListViewCtrl* CComputerMgrViews::List(int view) const
 {
-    switch (view) {
-    case kComputersView:
-        return &m_computers.List();
-    case kOperationsView:
-        return &m_operations.List();
-    case kSchedulesView:
-        return &m_schedules.List();
-    default:
-        return nullptr;
-    }
+    const CComputerMgrView* of = View(view);
+    return of != nullptr ? &of->List() : nullptr;
 }
 
 bool CComputerMgrViews::IsList(HWND list) const
 {
-    return list == m_computers.List().handle() || list == m_operations.List().handle() ||
-        list == m_schedules.List().handle();
+    for (const CComputerMgrView* view : m_byNumber) {
+        if (view->List().handle() == list)
+            return true;
+    }
+    return false;
 }
 
 int CComputerMgrViews::Visible() const
@@ -49,40 +54,21 @@ bool CComputerMgrViews::IsEmpty(int view) const
 
 HRESULT CComputerMgrViews::ReadFailure(int view) const
 {
-    switch (view) {
-    case kComputersView:
-        return m_computers.ReadFailure();
-    case kOperationsView:
-        return m_operations.ReadFailure();
-    case kSchedulesView:
-        return m_schedules.ReadFailure();
-    default:
-        return S_OK;
-    }
+    const CComputerMgrView* of = View(view);
+    return of != nullptr ? of->ReadFailure() : S_OK;
 }
 
 void CComputerMgrViews::Refresh(int view)
 {
-    switch (view) {
-    case kComputersView:
-        m_computers.Refresh();
-        break;
-    case kOperationsView:
-        m_operations.Refresh();
-        break;
-    case kSchedulesView:
-        m_schedules.Refresh();
-        break;
-    default:
-        break;
-    }
+    m_scope.BindIfUnbound();
+    if (CComputerMgrView* refreshed = View(view))
+        refreshed->Refresh();
 }
 
 void CComputerMgrViews::RefreshAll()
 {
-    m_computers.Refresh();
-    m_operations.Refresh();
-    m_schedules.Refresh();
+    for (CComputerMgrView* view : m_byNumber)
+        view->Refresh();
 }
 
 void CComputerMgrViews::Show(int view)
@@ -91,33 +77,21 @@ void CComputerMgrViews::Show(int view)
         return;
     // Known before the refresh below, which has the status line say why it failed.
     m_shown = view;
-    for (int other = kComputersView; other <= kSchedulesView; ++other)
-        List(other)->show(other == view ? SW_SHOW : SW_HIDE);
-    const ui::ListViewCtrl* shown = List(view);
-    if (shown != nullptr && shown->itemCount() == 0)
-        Refresh(view);
+    for (int other = kComputersView; other < kNoListView; ++other)
+        m_byNumber[other]->List().show(other == view ? SW_SHOW : SW_HIDE);
+    CComputerMgrView* shown = View(view);
+    if (shown != nullptr && shown->List().itemCount() == 0)
+        shown->Refresh();
 }
 
 void CComputerMgrViews::Place(const RECT& lists) const
 {
-    m_computers.List().move(lists);
-    m_operations.List().move(lists);
-    m_schedules.List().move(lists);
+    for (const CComputerMgrView* view : m_byNumber)
+        view->List().move(lists);
 }
 
 void CComputerMgrViews::UpdateButtons(int view, const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const
 {
-    switch (view) {
-    case kComputersView:
-        m_computers.UpdateButtons(toolbar, rights);
-        break;
-    case kOperationsView:
-        m_operations.UpdateButtons(toolbar);
-        break;
-    case kSchedulesView:
-        m_schedules.UpdateButtons(toolbar);
-        break;
-    default:
-        break;
-    }
+    if (const CComputerMgrView* of = View(view))
+        of->UpdateButtons(toolbar, rights);
 }

@@ -242,12 +242,9 @@ void CComputerMgrWnd::RunToolbarCommand(WORD command, HWND toolbar)
     case kCmdDeleteComputer:
         m_deletion.Run(m_views.Computers().List());
         break;
-    case kCmdRefresh: {
-        m_scope.BindIfUnbound();
-        const int view = toolbar != nullptr ? m_bar.ViewOfToolbar(toolbar) : m_bar.ShownView();
-        m_views.Refresh(view);
+    case kCmdRefresh:
+        m_views.Refresh(toolbar != nullptr ? m_bar.ViewOfToolbar(toolbar) : m_bar.ShownView());
         break;
-    }
     case kCmdDeleteOperation:
         m_views.Operations().DeleteSelectedOperations();
         break;
@@ -336,11 +333,16 @@ bool CComputerMgrWnd::onListNotify(NMHDR* header, LRESULT& result)
         }
     }
     if (header->hwndFrom == m_views.Schedules().List().handle()) {
-        if (header->code == LVN_ITEMCHANGED) {
+        switch (header->code) {
+        case NM_RCLICK:
+            m_menus.OnSchedulesRClick();
+            return true;
+        case LVN_ITEMCHANGED:
             UpdateBandButtonsLater(kSchedulesView);
             return true;
+        default:
+            return m_views.Schedules().OnNotify(header, result);
         }
-        return m_views.Schedules().OnNotify(header, result);
     }
     return false;
 }

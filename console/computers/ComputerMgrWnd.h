@@ -6,8 +6,9 @@
 //
 // The window keeps the layout, the tabs and the routing of notifications and
 // commands. Each view (CComputerView, COperationView, CScheduleView) owns its list,
-// rows, read failure and refresh, and CComputerMgrViews takes them by number; the
-// rebar of toolbar bands is CComputerMgrBands, the status line
+// rows, read failure and refresh behind one face (CComputerMgrView), and
+// CComputerMgrViews takes them by number and is the one door of every Refresh
+// command; the rebar of toolbar bands is CComputerMgrBands, the status line
 // CComputerMgrStatusLine, the hold on the computer list CComputerListBinding.
 // Deleting computers (CComputerDeletion) and assigning operations
 // (COperationAssignment) span views and are jobs of their own, run from the context
@@ -103,5 +104,5 @@ private:
     CComputerMgrViews m_views{m_scope, *this};
     CComputerDeletion m_deletion{m_scope, m_rights, m_views.Computers(), m_views.Operations(), m_views.Schedules()};
     COperationAssignment m_assignment{m_scope};
-    CComputerMgrMenus m_menus{m_scope, m_rights, m_views.Computers(), m_views.Operations(), m_deletion, m_assignment};
+    CComputerMgrMenus m_menus{m_scope, m_rights, m_views, m_deletion, m_assignment};
 };

@@ -16,27 +16,28 @@
 #include "console/computers/ComputerMgrIds.h"
 #include "console/computers/ComputerMgrRights.h"
 #include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrView.h"
 #include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ReportListFill.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
-class CComputerView : public ComputerMgrIds {
+class CComputerView final : public CComputerMgrView, public ComputerMgrIds {
 public:
     CComputerView(const ComputerMgrScope& scope, ComputerMgrViewSite& site) : m_scope(scope), m_site(site) {}
 
     // The list, shown, in parent.
     void Create(HWND parent);
     void OnDestroy();
-    const ui::ListViewCtrl& List() const { return m_list; }
+    const ui::ListViewCtrl& List() const override { return m_list; }
     // Why the last refresh, or a read on demand since, stopped short.
-    HRESULT ReadFailure() const { return m_readFailure; }
+    HRESULT ReadFailure() const override { return m_readFailure; }
 
-    void Refresh();
+    void Refresh() override;
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
     void Sort(int column);
-    void UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const;
+    void UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const override;
     // The list's notifications that the view answers itself.
     bool OnNotify(NMHDR* header, LRESULT& result);
 

@@ -92,7 +92,7 @@ void COperationView::DeleteSelectedOperations()
         kDeletionStoppedTexts, [this] { Refresh(); });
 }
 
-void COperationView::UpdateButtons(const ui::ToolBarCtrl& toolbar) const
+void COperationView::UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights&) const
 {
     toolbar.enableButton(kCmdDeleteOperation,
                          AnySelectedRow(m_list, [](LPARAM data) { return data != kHeadingRowData; }));

@@ -10,28 +10,29 @@
 #include <vector>
 
 #include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ComputerMgrRights.h"
 #include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrView.h"
 #include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ManagerRows.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
-class COperationView : public ComputerMgrIds {
+class COperationView final : public CComputerMgrView, public ComputerMgrIds {
 public:
     COperationView(const ComputerMgrScope& scope, ComputerMgrViewSite& site) : m_scope(scope), m_site(site) {}
 
     // The list, hidden, in parent; the grouped rows' headings drawn in headingFont.
     void Create(HWND parent, HFONT headingFont, bool enabled);
     void OnDestroy();
-    const ui::ListViewCtrl& List() const { return m_list; }
-    // Why the last refresh stopped short (S_OK when it read everything).
-    HRESULT ReadFailure() const { return m_readFailure; }
+    const ui::ListViewCtrl& List() const override { return m_list; }
+    HRESULT ReadFailure() const override { return m_readFailure; }
 
-    void Refresh();
+    void Refresh() override;
     // Deletes the operations of the selected rows (a CMassChange), then refreshes and
     // says how far it got when it stopped short.
     void DeleteSelectedOperations();
-    void UpdateButtons(const ui::ToolBarCtrl& toolbar) const;
+    void UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const override;
     // Draws the grouped rows: the other notifications are the window's.
     bool OnNotify(NMHDR* header, LRESULT& result);
 

@@ -10,7 +10,6 @@
 #include "console/computers/RecordRowsDeletion.h"
 #include "console/computers/ScheduleFormat.h"
 #include "console/computers/ScheduleReplacement.h"
-#include "handles/GdiHandles.h"
 
 namespace {
 
@@ -33,8 +32,6 @@ constexpr MassChangeTexts kDeletionStoppedTexts{
     "%zu of the %zu schedules were deleted; then the computer list refused to delete one of %s (error 0x%08lX). "
     "Another program may be holding it, or it is damaged.\n\nThe other schedules are still in place.",
 };
-
-enum ScheduleMenuCommand : UINT { kMenuCreate = 1, kMenuModify = 2, kMenuDelete = 3, kMenuRefresh = 4 };
 
 } // namespace
 
@@ -187,57 +184,13 @@ bool CScheduleView::OneScheduleSelected() const
     return CarriesRecordId(m_list.itemData(m_list.nextItem(-1, LVNI_SELECTED)));
 }
 
-HMENU CScheduleView::BuildMenu() const
-{
-    HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_STRING, kMenuCreate, "Create Disabled Security Schedule...");
-    if (OneScheduleSelected())
-        AppendMenuA(menu, MF_STRING, kMenuModify, "Modify Disabled Security Schedule...");
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, kMenuDelete, "Delete Disabled Security Schedule");
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, kMenuRefresh, "Refresh");
-    return menu;
-}
-
-void CScheduleView::OnRClick()
-{
-    handles::Menu menu(BuildMenu());
-    const POINT at = CursorPos();
-    HWND window = m_scope.window;
-    const int command = m_scope.site.TrackPopupMenu(window, menu.get(), TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y);
-    if (IsWindow(window))
-        RunMenuCommand(static_cast<UINT>(command));
-}
-
-void CScheduleView::RunMenuCommand(UINT command)
-{
-    switch (command) {
-    case kMenuCreate:
-        CreateSchedule();
-        break;
-    case kMenuModify:
-        ModifySchedule();
-        break;
-    case kMenuDelete:
-        DeleteSelectedSchedules();
-        break;
-    case kMenuRefresh:
-        m_scope.BindIfUnbound();
-        Refresh();
-        break;
-    default:
-        break;
-    }
-}
-
 void CScheduleView::OnActivate()
 {
     if (OneScheduleSelected())
         ModifySchedule();
 }
 
-void CScheduleView::UpdateButtons(const ui::ToolBarCtrl& toolbar) const
+void CScheduleView::UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights&) const
 {
     toolbar.enableButton(kCmdCreateSchedule, m_list.selectedCount() > 0);
     toolbar.enableButton(kCmdModifySchedule, EverySelectedRow(m_list, CarriesRecordId));
@@ -249,9 +202,6 @@ bool CScheduleView::OnNotify(NMHDR* header, LRESULT& result)
     switch (header->code) {
     case NM_CUSTOMDRAW:
         result = DrawGroupedListItem(reinterpret_cast<NMLVCUSTOMDRAW*>(header), m_headingFont);
-        return true;
-    case NM_RCLICK:
-        OnRClick();
         return true;
     case LVN_ITEMACTIVATE:
         OnActivate();

@@ -1,5 +1,6 @@
 // The disabled-security schedule view: every computer's schedules grouped under its
 // name, and creating, modifying and deleting schedules through the schedule dialog.
+// Its context menu is with the other views' (ComputerMgrMenus).
 #pragma once
 
 #include <windows.h>
@@ -8,41 +9,40 @@
 #include <vector>
 
 #include "console/computers/ComputerMgrIds.h"
+#include "console/computers/ComputerMgrRights.h"
 #include "console/computers/ComputerMgrScope.h"
+#include "console/computers/ComputerMgrView.h"
 #include "console/computers/ComputerMgrViewSite.h"
 #include "console/computers/ManagerRows.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/ToolBarCtrl.h"
 
-class CScheduleView : public ComputerMgrIds {
+class CScheduleView final : public CComputerMgrView, public ComputerMgrIds {
 public:
     CScheduleView(const ComputerMgrScope& scope, ComputerMgrViewSite& site) : m_scope(scope), m_site(site) {}
 
     // The list, hidden, in parent; the grouped rows' headings drawn in headingFont.
     void Create(HWND parent, HFONT headingFont, bool enabled);
     void OnDestroy();
-    const ui::ListViewCtrl& List() const { return m_list; }
-    // Why the last refresh stopped short (S_OK when it read everything).
-    HRESULT ReadFailure() const { return m_readFailure; }
+    const ui::ListViewCtrl& List() const override { return m_list; }
+    HRESULT ReadFailure() const override { return m_readFailure; }
 
-    void Refresh();
+    void Refresh() override;
     // Creating one schedule for every selected computer and deleting the selected
     // schedules are CMassChanges: each refreshes the view and says how far it got
     // when it stopped short.
     void CreateSchedule();
     void ModifySchedule();
     void DeleteSelectedSchedules();
-    HMENU BuildMenu() const;
-    void RunMenuCommand(UINT command);
-    void UpdateButtons(const ui::ToolBarCtrl& toolbar) const;
+    // True when exactly one schedule's row is selected: the one Modify changes.
+    bool OneScheduleSelected() const;
+    void UpdateButtons(const ui::ToolBarCtrl& toolbar, const ComputerMgrRights& rights) const override;
     // The list's notifications that the view answers itself.
     bool OnNotify(NMHDR* header, LRESULT& result);
 
 private:
     HRESULT LoadDowntimeSchedules();
-    void OnRClick();
     void OnActivate();
-    bool OneScheduleSelected() const;
     bool EditSchedule(DowntimeScheduleRow& row);
 
     const ComputerMgrScope& m_scope;

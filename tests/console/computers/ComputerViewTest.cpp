@@ -440,7 +440,7 @@ TEST_F(ComputerMgrTest, EveryRefreshAsksAgainForAComputerListThatWasAway)
 
     wnd.ShowView(CComputerMgrWnd::kSchedulesView, true);
     lose();
-    wnd.Views().Schedules().RunMenuCommand(4);
+    wnd.Menus().RunSchedulesMenuCommand(4);
     EXPECT_TRUE(wnd.Binding().IsBound());
     EXPECT_EQ(2, wnd.Views().Schedules().List().itemCount());
 }

@@ -443,7 +443,7 @@ struct DropDownCase {
     int rowsAfter;           // of the operations view, or of the computer view
 };
 
-class DropDownTable : public OperationsTest, public ::testing::WithParamInterface<DropDownCase> {
+class DropDownTest : public OperationsTest {
 protected:
     // Three operations of the client runtime, renumbered in the store's own table.
     void AddSpecialOperations()
@@ -473,7 +473,29 @@ protected:
         long id = 0;
         ASSERT_EQ(S_OK, list->AddPendingOperation(computer, &op, 1, &id));
     }
+
+    // The view the drop-down works on, shown as the user shows it, with every row
+    // selected as the user selects them (the drop-down's button wants a selection).
+    const ui::ListViewCtrl& ShowAndSelectAll(CComputerMgrWnd& wnd, bool fromComputers)
+    {
+        if (!fromComputers) {
+            RECT tab{};
+            wnd.Tabs().send(TCM_GETITEMRECT, CComputerMgrWnd::kOperationsView, reinterpret_cast<LPARAM>(&tab));
+            ClickAt(wnd.Tabs(), tab);
+            EXPECT_EQ(CComputerMgrWnd::kOperationsView, wnd.Views().Visible());
+        }
+        const ui::ListViewCtrl& shown = fromComputers ? wnd.Views().Computers().List()
+                                                      : wnd.Views().Operations().List();
+        SetFocus(shown);
+        PressKey(shown, VK_HOME);
+        PressKey(shown, VK_END, {VK_SHIFT});
+        Settle();
+        EXPECT_EQ(shown.itemCount(), shown.selectedCount());
+        return shown;
+    }
 };
+
+class DropDownTable : public DropDownTest, public ::testing::WithParamInterface<DropDownCase> {};
 
 TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
 {
@@ -491,19 +513,9 @@ TEST_P(DropDownTable, SpecialIdsRefreshDeleteOrRunTheWizardAndAssignNothing)
     CComputerMgrWnd& wnd = Open();
     ASSERT_NE(0, SchemaIdOf("Special 1133"));
     ASSERT_EQ(1133, SchemaIdOf("Special 1133"));
-    if (!c.fromComputers) {
-        RECT tab{};
-        wnd.Tabs().send(TCM_GETITEMRECT, CComputerMgrWnd::kOperationsView, reinterpret_cast<LPARAM>(&tab));
-        ClickAt(wnd.Tabs(), tab);
-        ASSERT_EQ(CComputerMgrWnd::kOperationsView, wnd.Views().Visible());
-    }
     const int view = c.fromComputers ? CComputerMgrWnd::kComputersView : CComputerMgrWnd::kOperationsView;
-    const ui::ListViewCtrl& shown = c.fromComputers ? wnd.Views().Computers().List() : wnd.Views().Operations().List();
-    SetFocus(shown);
-    PressKey(shown, VK_HOME);
-    PressKey(shown, VK_END, {VK_SHIFT});
-    Settle();
-    ASSERT_EQ(shown.itemCount(), shown.selectedCount());
+    const ui::ListViewCtrl& shown = ShowAndSelectAll(wnd, c.fromComputers);
+    ASSERT_FALSE(HasFailure());
     // Behind the window's back: what a refresh shows.
     AddRestart("WKS-2");
     AddComputer("WKS-3");
@@ -535,6 +547,51 @@ INSTANTIATE_TEST_SUITE_P(Commands, DropDownTable,
                              DropDownCase{true, CComputerMgrWnd::kMenuRefreshOperations, 0, 1, 3},
                              DropDownCase{true, CComputerMgrWnd::kMenuDeleteOperations, 0, 1, 3},
                              DropDownCase{true, CComputerMgrWnd::kMenuRunWizard, 1, 1, 2}));
+
+// The drop-down's Refresh is a Refresh command like those of the bands and the
+// context menus: a computer list the window lost while the popup was up (the storage
+// settings changed to a storage that was away) is asked for again before the view is
+// read.
+class DropDownRefreshTable : public DropDownTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DropDownRefreshTable, RefreshAsksAgainForAComputerListLostWhileThePopupWasUp)
+{
+    const bool fromComputers = GetParam();
+    site.snapinMode = fromComputers;
+    AddComputer("WKS-1");
+    AddSpecialOperations();
+    CComputerMgrWnd& wnd = Open();
+    ASSERT_EQ(static_cast<long>(CComputerMgrWnd::kMenuRefreshOperations), SchemaIdOf("Special 1131"));
+    const ui::ListViewCtrl& shown = ShowAndSelectAll(wnd, fromComputers);
+    ASSERT_FALSE(HasFailure());
+    AddComputer("WKS-2");
+
+    bool lost = false;
+    site.duringModal = [&] {
+        if (lost)
+            return;
+        lost = true;
+        console.files = nullptr;
+        wnd.send(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("KRCStorageSettings"));
+        ASSERT_FALSE(wnd.Binding().IsBound());
+        console.files = files;
+    };
+    site.popupAnswers = {static_cast<int>(CComputerMgrWnd::kMenuRefreshOperations)};
+    const int view = fromComputers ? CComputerMgrWnd::kComputersView : CComputerMgrWnd::kOperationsView;
+    ClickToolbarButton(wnd.Bands().Toolbar(view), CComputerMgrWnd::kCmdAssignOperation);
+    Settle();
+
+    ASSERT_TRUE(lost);
+    ASSERT_EQ(1u, site.popups.size());
+    EXPECT_EQ((std::vector<std::string>{"Velmora Tervane"}), site.popups[0]);
+    EXPECT_TRUE(wnd.Binding().IsBound());
+    EXPECT_EQ(FALSE, IsWindowVisible(wnd.StatusLine().handle()));
+    // The computer view: a row per computer; the operations view: each computer's
+    // heading and its placeholder.
+    EXPECT_EQ(fromComputers ? 2 : 4, shown.itemCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DropDownRefreshTable, ::testing::Values(false, true));
 
 TEST_F(OperationsTest, ContextMenuOffersAssignOnlyWithASelectionAndDeletesComputersOfItsView)
 {

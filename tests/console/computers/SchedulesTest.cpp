@@ -168,7 +168,7 @@ TEST_F(SchedulesTest, CreateWithNothingSelectedAsksForUnknownAndAddsNothing)
 {
     ASSERT_EQ(S_OK, list->AddComputer("WKS-1"));
     CComputerMgrWnd& wnd = OpenSchedules();
-    wnd.Views().Schedules().RunMenuCommand(1);
+    wnd.Menus().RunSchedulesMenuCommand(1);
     EXPECT_EQ((std::vector<std::string>{"Disabled Security: Unknown"}), site.dialogTitles);
     EXPECT_TRUE(Stored("WKS-1").empty());
 }
@@ -323,7 +323,7 @@ TEST_F(SchedulesTest, ContextMenuOffersModifyForExactlyOneSchedule)
     AddStored("WKS-1", 1, 0, "One");
     CComputerMgrWnd& wnd = OpenSchedules();
     const auto texts = [&] {
-        const handles::Menu menu(wnd.Views().Schedules().BuildMenu());
+        const handles::Menu menu(wnd.Menus().BuildSchedulesMenu());
         std::vector<std::string> items;
         for (int i = 0; i < GetMenuItemCount(menu.get()); ++i) {
             char text[128] = "";
