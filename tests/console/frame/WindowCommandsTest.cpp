@@ -5,6 +5,7 @@
 #include "console/frame/FrameCommands.h"
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +103,11 @@ struct GroupManagerEndCase {
     std::vector<std::string> told;
     std::vector<bool> groupChecks;
 };
+
+void PrintTo(const GroupManagerEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class GroupManagerEndTest : public WindowCommandsTest, public ::testing::WithParamInterface<GroupManagerEndCase> {};
 
