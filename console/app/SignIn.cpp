@@ -15,8 +15,6 @@
 namespace {
 
 constexpr char kDefaultGroupName[] = "Default";
-constexpr char kLocalPrompt[] = "Connecting to Local Computer";
-constexpr char kServerPromptPrefix[] = "Connecting to ";
 constexpr char kNoWindowsUser[] = "None";
 constexpr char kLocalStorageText[] = "Not Active";
 constexpr char kGroupQuestionFormat[] = "%s %s %s (%s).\n%s %s?";
@@ -58,14 +56,14 @@ bool GroupExists(IFileObjects* files, const std::string& group)
 
 SignInOutcome SignInUser(IFileObjects* files, IPrivilegeObject* privileges, char (&user)[kTextBufferSize])
 {
-    std::string prompt = kLocalPrompt;
+    std::string prompt = kLocalSignInPrompt;
     DWORD storageType = 0;
     if (FAILED(files->GetStorageType(&storageType)) || storageType != kStorageLocalFolder) {
         char location[kTextBufferSize] = {};
         if (FAILED(files->GetLocation(location, sizeof location)))
             location[0] = '\0';
         location[sizeof location - 1] = '\0';
-        prompt = std::string(kServerPromptPrefix) + location;
+        prompt = std::string(kServerSignInPromptPrefix) + location;
     }
 
     return SignInWithTries(privileges, nullptr, prompt.c_str(), user);

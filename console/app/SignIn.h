@@ -17,6 +17,12 @@ enum class SignInOutcome { SignedIn, Cancelled, Failed };
 // How many times a sign-in is offered before it counts as failed.
 inline constexpr int kSignInAttempts = 3;
 
+// What the sign-in says it connects to: this computer's settings folder, or a server
+// whose name follows the prefix. The start-up sign-in and the storage-location
+// settings' Attach say the same.
+inline constexpr char kLocalSignInPrompt[] = "Connecting to Local Computer";
+inline constexpr char kServerSignInPromptPrefix[] = "Connecting to ";
+
 // Signs user in through the privilege server's dialog (owned by owner, may be
 // null) with prompt, kSignInAttempts tries at most; Cancel ends at once. Once signed
 // in, user holds the name the server reports (as it was when it reports none), and

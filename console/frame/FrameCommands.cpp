@@ -199,25 +199,25 @@ bool RunFrameCommand(const FrameCommandTargets& targets, WORD id)
         OnlineUpdateCommand(targets);
         return true;
     case ID_FILE_IMPORT:
-        RunImportWindow(targets.frame, GetActiveWindow());
+        RunImportWindow(targets, GetActiveWindow());
         return true;
     case ID_FILE_EXPORT:
-        RunExportWindow(targets.frame, GetActiveWindow());
+        RunExportWindow(targets, GetActiveWindow());
         return true;
     case ID_NETWORK_SETTINGS:
-        RunStorageSettingsWindow(targets.frame, GetActiveWindow());
+        RunStorageSettingsWindow(targets, GetActiveWindow());
         return true;
     case ID_NETWORK_GROUP_MANAGER:
-        RunGroupManagerWindow(targets.frame, GetActiveWindow());
+        RunGroupManagerWindow(targets, GetActiveWindow());
         return true;
     case ID_NETWORK_REPLICATION:
-        RunReplicationWindow(targets.frame, GetActiveWindow());
+        RunReplicationWindow(targets, GetActiveWindow());
         return true;
     case ID_HELP_ABOUT:
-        RunAboutBox(targets.frame, GetActiveWindow());
+        RunAboutBox(targets, GetActiveWindow());
         return true;
     case ID_NETWORK_CURRENT_USER:
-        RunCurrentUserWindow(targets.frame, GetActiveWindow());
+        RunCurrentUserWindow(targets, GetActiveWindow());
         return true;
     default:
         break;

@@ -13,10 +13,12 @@
 #include <functional>
 #include <string>
 
+#include "console/frame/TransferWindowCommands.h"
 #include "outside/language/ResourceIds.h" // the menu's ids; ID_NETWORK_SETTINGS: the storage location
 
 class CSnapinMgr;
 class ConsoleServices;
+class CVOSApp;
 
 // Help items of the snap-in of side-bar band b: (b << 8) | 0x20 and (b << 8) | 0x21.
 inline constexpr WORD kHelpItem1Low = 0x20;
@@ -40,12 +42,14 @@ inline constexpr char kUserManagerTitle[] = "Velmora Ostrelle Users";
 inline constexpr char kUpdateProgram[] = "KRCUpdStub.exe";
 inline constexpr char kRestoreWindowsValue[] = "RestoreWindows";
 inline constexpr int kIdsDisableAllSecurity = IDS_DISABLE_ALL_SECURITY;
+// The Group Manager ended by an error of its own; the error's text follows.
+inline constexpr char kGroupManagerStoppedText[] = "The Group Manager stopped because of an error: ";
 
 struct FrameCommandTargets {
     explicit FrameCommandTargets(ConsoleServices& console) : console(console) {}
 
-    // The servers, the signed-in user, the caption of the boxes, the privilege data's
-    // save and the per-user values.
+    // The servers, the signed-in user, the caption of the boxes, the log, the
+    // privilege data's save and the per-user values.
     ConsoleServices& console;
     HWND frame = nullptr; // owner of the boxes and of the user manager
     HWND mdiClient = nullptr;
@@ -56,7 +60,29 @@ struct FrameCommandTargets {
     std::string programFolder;
     // Starts a program as ShellExecute does; the default is ShellExecuteA.
     std::function<void(HWND owner, const char* verb, const char* file)> shellExecute;
+
+    // What the application object holds beyond ConsoleServices, for the windows that
+    // change it (UseApplication points these at it). Unset, the step is left out.
+    // The network-up flag: while it is down the Group Manager's changes last only
+    // until the connection is back, and the user is told so.
+    bool networkUp = true;
+    // The current group checked again against the storage's groups; ask: the user
+    // may be asked to change to the group that applies to him.
+    std::function<void(bool ask)> checkGroup;
+    // What follows once Network Settings moved the console to another location.
+    std::function<void()> followStorageChange;
+    // File > Import's follow-up: the users it brought signed in to and stored, and
+    // the snap-ins' group. Without its application object Import opens nothing.
+    ImportWindowTargets import;
+    // Runs the Group Manager modally over owner and answers its end code; unset, the
+    // console's own window over console and the snap-ins' settings files.
+    std::function<INT_PTR(HWND owner)> groupManager;
 };
+
+// The targets' application part pointed at app: its network flag, group check,
+// the follow-ups of a storage move and of an import. Takes frame and snapins as the
+// targets hold them now.
+void UseApplication(FrameCommandTargets& targets, CVOSApp& app);
 
 // A WM_COMMAND from a control inside the side bar (a snap-in's band; the side bar and
 // the splitter pass its commands on to the frame) belongs to the snap-in, whatever
@@ -78,12 +104,13 @@ void OnlineUpdateCommand(const FrameCommandTargets& targets);
 // band is bits 8-15 of the id; second picks the snap-in's second Help item.
 void SnapinHelpCommand(const FrameCommandTargets& targets, int band, bool second);
 
-// The windows of their own that the menu opens (FrameWindowCommands.cpp); owner is
-// the window that is active when the command arrives.
-void RunGroupManagerWindow(HWND frame, HWND owner);
-void RunExportWindow(HWND frame, HWND owner);
-void RunImportWindow(HWND frame, HWND owner);
-void RunStorageSettingsWindow(HWND frame, HWND owner);
-void RunReplicationWindow(HWND frame, HWND owner);
-void RunAboutBox(HWND frame, HWND owner);
-void RunCurrentUserWindow(HWND frame, HWND owner);
+// The windows of their own that the menu opens (FrameWindowCommands.cpp,
+// GroupManagerCommand.cpp, TransferWindowCommands.cpp); owner is the window that is
+// active when the command arrives.
+void RunGroupManagerWindow(const FrameCommandTargets& targets, HWND owner);
+void RunExportWindow(const FrameCommandTargets& targets, HWND owner);
+void RunImportWindow(const FrameCommandTargets& targets, HWND owner);
+void RunStorageSettingsWindow(const FrameCommandTargets& targets, HWND owner);
+void RunReplicationWindow(const FrameCommandTargets& targets, HWND owner);
+void RunAboutBox(const FrameCommandTargets& targets, HWND owner);
+void RunCurrentUserWindow(const FrameCommandTargets& targets, HWND owner);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kHelpFixedItems = 2;
-constexpr std::size_t kGroupNameMax = 259;
 
 } // namespace
 
@@ -35,9 +34,10 @@ void FrameMenuBar::CheckRestoreWindows(bool on) const
         CheckMenuItem(m_popups[kWindowPopup], ID_WINDOW_RESTORE_OPEN, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void FrameMenuBar::FillGroups(HMENU menu, const std::string& currentGroup) const
+void FrameMenuBar::FillGroups(HMENU menu, const std::string& currentGroup)
 {
     const ui::WaitCursor wait;
+    m_groupNames.clear();
     while (GetMenuItemCount(menu) > m_groupFixedItems)
         DeleteMenu(menu, m_groupFixedItems, MF_BYPOSITION);
     IFileObjects* files = m_console.FileObjects();
@@ -57,7 +57,10 @@ void FrameMenuBar::FillGroups(HMENU menu, const std::string& currentGroup) const
         UINT flags = MF_STRING;
         if (currentGroup == name)
             flags |= MF_CHECKED;
-        AppendMenuA(menu, flags, id++, ui::menuItemText(name).c_str());
+        if (!AppendMenuA(menu, flags, id, ui::menuItemText(name).c_str()))
+            break;
+        m_groupNames.emplace_back(name);
+        ++id;
     }
     manager->FreeList(&list);
 }
@@ -106,14 +109,7 @@ void FrameMenuBar::RefreshHelp(HMENU menu, HWND sideBar) const
 
 std::optional<std::string> FrameMenuBar::GroupOfCommand(UINT id) const
 {
-    // Room for the longest name with every one of its characters doubled.
-    char text[2 * (kGroupNameMax + 1)] = {};
-    if (m_popups[kGroupPopup] == nullptr ||
-        GetMenuStringA(m_popups[kGroupPopup], id, text, sizeof text - 1, MF_BYCOMMAND) <= 0 || text[0] == '\0')
+    if (id < ID_GROUP_FIRST || id - ID_GROUP_FIRST >= m_groupNames.size())
         return std::nullopt;
-    // The item shows the group's name with its ampersands doubled.
-    std::string name = ui::nameOfMenuItem(text);
-    if (name.size() > kGroupNameMax)
-        name.resize(kGroupNameMax);
-    return name;
+    return m_groupNames[id - ID_GROUP_FIRST];
 }

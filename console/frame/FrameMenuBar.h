@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/frame/MainFrameIds.h"
 #include "handles/GdiHandles.h"
@@ -22,14 +23,15 @@ public:
     void Attach(HMENU menuBar, HINSTANCE module);
     HMENU PopupMenu(Popup popup) const { return m_popups[popup]; }
 
-    // Refills the Group popup after its fixed items with the storage's groups.
-    void FillGroups(HMENU menu, const std::string& currentGroup) const;
+    // Refills the Group popup after its fixed items with the storage's groups, and
+    // keeps their names for GroupOfCommand.
+    void FillGroups(HMENU menu, const std::string& currentGroup);
     // The security switch's check, and Print as the active MDI child allows.
     void RefreshFile(HMENU menu, HWND activeChild) const;
     // The shield beside the update item, and the Help items of the snap-ins' bands.
     void RefreshHelp(HMENU menu, HWND sideBar) const;
-    // The group a command of the Group popup stands for; none when the popup has no
-    // item of that id.
+    // The group a command of the Group popup stands for, as the storage named it when
+    // the popup was last filled; none when it had no item of that id.
     std::optional<std::string> GroupOfCommand(UINT id) const;
     void CheckRestoreWindows(bool on) const;
 
@@ -38,5 +40,8 @@ private:
     CSnapinMgr& m_snapins;
     HMENU m_popups[kPopupCount] = {};
     int m_groupFixedItems = kGroupFixedItems;
+    // The names behind the Group popup's items, from ID_GROUP_FIRST on: a name read
+    // back from its item's text would come with the menu's ampersands.
+    std::vector<std::string> m_groupNames;
     handles::Bitmap m_shield;
 };

@@ -2,30 +2,50 @@
 // current group checked again, since the window may have renamed or deleted it or
 // made another group the default.
 #include "console/groups/GroupManagerWindow.h"
+#include "console/app/ConsoleServices.h"
 #include "console/app/UserPrompt.h"
 #include "console/app/StringResources.h"
-#include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
-#include "console/frame/ProgramSnapins.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
-void RunGroupManagerWindow(HWND, HWND owner)
+namespace {
+
+INT_PTR RunConsoleGroupManager(const FrameCommandTargets& targets, HWND owner)
 {
-    if (theApp.FileObjects() != nullptr)
-        theApp.FileObjects()->TestConnection(FALSE);
-    if (!theApp.NetworkUp())
-        Prompt().Tell(owner, AppText(IDS_CHANGES_TEMPORARY), theApp.Title().c_str(), MB_OK);
+    CSnapinMgr* snapins = targets.snapins;
+    const auto fileSpecs = [snapins] {
+        return snapins != nullptr ? SnapinFileSpecs(*snapins) : std::vector<std::string>();
+    };
+    return RunGroupManager(targets.console, fileSpecs, owner);
+}
 
-    const auto fileSpecs = [] { return SnapinFileSpecs(TheSnapinMgr()); };
+} // namespace
+
+void RunGroupManagerWindow(const FrameCommandTargets& targets, HWND owner)
+{
+    ConsoleServices& console = targets.console;
+    if (console.FileObjects() != nullptr)
+        console.FileObjects()->TestConnection(FALSE);
+    if (!targets.networkUp)
+        Prompt().Tell(owner, AppText(IDS_CHANGES_TEMPORARY), console.Title().c_str(), MB_OK);
+
     INT_PTR result = 0;
     try {
-        result = RunGroupManager(theApp, fileSpecs, owner);
-    } catch (const std::exception&) {
+        result = targets.groupManager ? targets.groupManager(owner) : RunConsoleGroupManager(targets, owner);
+    } catch (const std::exception& error) {
+        // The window is gone, but whatever it changed before the error stays in the
+        // storage: the group check below still has to follow it.
+        const std::string text = kGroupManagerStoppedText + std::string(error.what());
+        console.Log(text.c_str());
+        Prompt().Tell(owner, text.c_str(), console.Title().c_str(), MB_OK | MB_ICONERROR);
     }
     if (result == -1)
         return;
-    theApp.VerifyLastGroup(false);
+    if (targets.checkGroup)
+        targets.checkGroup(false);
 }

@@ -1,6 +1,6 @@
-// The program's one snap-in host and the helper it hands the snap-ins. The frame is
-// built over them, and the menu's commands that open windows of their own reach them
-// here rather than through the frame.
+// The program's one snap-in host and the helper it hands the snap-ins. The one frame
+// and the start-up steps are built over them (MainFrameInstance); the frame's
+// commands are handed them in their targets.
 #pragma once
 
 class CSnapinMgr;

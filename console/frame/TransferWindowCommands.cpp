@@ -8,23 +8,20 @@
 #include "console/app/LongJob.h"
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
-#include "console/frame/ProgramSnapins.h"
 #include "console/snapins/SnapinMgr.h"
 
-namespace {
-
-TransferServices ConsoleTransferServices()
+TransferServices SnapinTransferServices(CSnapinMgr* snapins)
 {
     TransferServices services;
-    services.snapinFiles = [] { return CollectSnapinFiles(TheSnapinMgr()); };
+    services.snapinFiles = [snapins] {
+        return snapins != nullptr ? CollectSnapinFiles(*snapins) : std::vector<SnapinFiles>();
+    };
     return services;
 }
 
-} // namespace
-
-void RunExportWindow(HWND, HWND owner)
+void RunExportWindow(const FrameCommandTargets& targets, HWND owner)
 {
-    CExportDlg dialog(theApp, ConsoleTransferServices());
+    CExportDlg dialog(targets.console, SnapinTransferServices(targets.snapins));
     dialog.Run(owner);
 }
 
@@ -42,11 +39,8 @@ void RunImportWindow(const ImportWindowTargets& targets, HWND frame, HWND owner)
         targets.setGroup(targets.app->CurrentGroup());
 }
 
-void RunImportWindow(HWND frame, HWND owner)
+void RunImportWindow(const FrameCommandTargets& targets, HWND owner)
 {
-    ImportWindowTargets targets;
-    targets.services = ConsoleTransferServices();
-    targets.app = &theApp;
-    targets.setGroup = [](const std::string& group) { TheSnapinMgr().SetGroup(group.c_str()); };
-    RunImportWindow(targets, frame, owner);
+    if (targets.import.app != nullptr)
+        RunImportWindow(targets.import, targets.frame, owner);
 }

@@ -12,6 +12,7 @@
 #include "console/frame/ImportedUsers.h"
 
 class CVOSApp;
+class CSnapinMgr;
 
 struct ImportWindowTargets {
     TransferServices services;
@@ -26,3 +27,7 @@ struct ImportWindowTargets {
 // import brought (TakeImportedUsers) and makes the snap-ins load the current group
 // anew. Boxes are owned by frame.
 void RunImportWindow(const ImportWindowTargets& targets, HWND frame, HWND owner);
+
+// The services of the export and import windows over the loaded snap-ins' settings
+// files (none without a host), the shell's folder browser and the disk's free space.
+TransferServices SnapinTransferServices(CSnapinMgr* snapins);

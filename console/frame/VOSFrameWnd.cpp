@@ -258,6 +258,7 @@ bool CVOSFrameWnd::OnMenuCommand(WORD id, WORD)
     targets.sideBar = SideBar().handle();
     targets.windowPopup = PopupMenu(kWindowPopup);
     targets.snapins = &m_snapins;
+    UseApplication(targets, m_app);
     return RunFrameCommand(targets, id);
 }
 

@@ -16,6 +16,7 @@
 #include "console/app/RegistryValues.h"
 #include "console/app/StringResources.h"
 #include "console/app/SettingsKeys.h"
+#include "console/app/SignIn.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/NetworkSettingsIds.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr char kLocalPromptText[] = "Connecting to Local Computer";
-constexpr char kServerPromptPrefix[] = "Connecting to ";
 constexpr char kSettingsFolderName[] = "settings\\";
 constexpr char kHelpFileName[] = "dunmgr.hlp";
 constexpr char kProductLinkAddress[] = "https://www.kestrane.com/quorvane";
@@ -288,7 +287,7 @@ void CNetworkSettingsDlg::OnAttach()
                     MB_ICONHAND);
                 return;
             }
-            TestLocation(kStorageLocalFolder, folder, kLocalPromptText, fullTest);
+            TestLocation(kStorageLocalFolder, folder, kLocalSignInPrompt, fullTest);
         } else if (IsDlgButtonChecked(m_hWnd, IDC_NS_SERVER) == BST_CHECKED) {
             m_services.Log("Testing network storage");
             // The edit takes no more when typed into, but a name set whole (by the
@@ -311,7 +310,7 @@ void CNetworkSettingsDlg::OnAttach()
                 Box(text.c_str(), MB_ICONHAND);
                 return;
             }
-            TestLocation(kStorageServer, name, kServerPromptPrefix + name, fullTest);
+            TestLocation(kStorageServer, name, kServerSignInPromptPrefix + name, fullTest);
         } else {
             StringBox(IDS_CHOOSE_SETTING, MB_ICONHAND);
         }

@@ -10,6 +10,7 @@
 #include "console/app/VOSApp.h"
 #include "console/frame/FrameCommands.h"
 #include "console/frame/VOSFrameWnd.h"
+#include "console/storage/GroupNames.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/FrameOverFakesFixture.h"
 #include "ui/StatusBarCtrl.h"
@@ -113,6 +114,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, GroupSwitchSaveQuestionTest,
                                            SaveQuestionCase{"No", IDNO, false, true},
                                            SaveQuestionCase{"Yes", IDYES, true, true}),
                          [](const ::testing::TestParamInfo<SaveQuestionCase>& info) { return info.param.name; });
+
+// Names a menu item would show otherwise than written (its ampersands) and the
+// longest a group may have, even of ampersands alone: the one picked is the one set.
+TEST_F(FrameCommandRouteTest, AGroupPickedFromTheGroupMenuIsExactlyThatGroup)
+{
+    const std::vector<std::string> names = {"R&D", "&Sales && Service&", std::string(kMaxGroupNameLength, 'g'),
+                                            std::string(kMaxGroupNameLength, '&'),
+                                            std::string(kMaxGroupNameLength - 1, 'g') + "&"};
+    files.groupManager.groups = {"Default"};
+    files.groupManager.groups.insert(files.groupManager.groups.end(), names.begin(), names.end());
+    samples.Add("A");
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    HMENU groups = frame.PopupMenu(CVOSFrameWnd::kGroupPopup);
+    ASSERT_NE(nullptr, groups);
+    const int fixedItems = GetMenuItemCount(groups);
+
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        samples.TakeLog();
+        // The user opens the Group menu and picks the group's item.
+        SendMessageA(frame.handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(groups),
+                     MAKELPARAM(CVOSFrameWnd::kGroupPopup, FALSE));
+        ASSERT_EQ(fixedItems + 1 + static_cast<int>(names.size()), GetMenuItemCount(groups));
+        const UINT id = GetMenuItemID(groups, fixedItems + 1 + static_cast<int>(index));
+        SendMessageA(frame.handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+
+        EXPECT_EQ(names[index], app.CurrentGroup()) << index;
+        EXPECT_TRUE(Contains(samples.TakeLog(), "A 11 " + names[index])) << index;
+    }
+    EXPECT_TRUE(app_test::User().told.empty());
+}
 
 TEST_F(FrameCommandRouteTest, CommandsOfAControlInsideASnapinBandAreNotTheFrames)
 {

@@ -93,7 +93,8 @@ TEST_F(AboutModalTest, HelpAboutAndCurrentUserInfoCommandsRunTheirDialogs)
          }},
     });
     vos_test::FakeConsole console;
-    const FrameCommandTargets targets(console);
+    FrameCommandTargets targets(console);
+    targets.snapins = &host;
     EXPECT_TRUE(RunFrameCommand(targets, ID_HELP_ABOUT));
     EXPECT_TRUE(RunFrameCommand(targets, ID_NETWORK_CURRENT_USER));
     EXPECT_TRUE(script.finished());

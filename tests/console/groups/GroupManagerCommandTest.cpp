@@ -52,7 +52,9 @@ TEST_F(GroupManagerCommandTest, TheWindowOpensAndTheCurrentGroupIsCheckedAfterIt
     // The window may have deleted the current group: the default takes its place.
     theApp.SetCurrentGroup("Gone");
     CloseGroupManager closer;
-    RunGroupManagerWindow(nullptr, owner.handle());
+    FrameCommandTargets targets(theApp);
+    UseApplication(targets, theApp);
+    RunGroupManagerWindow(targets, owner.handle());
     EXPECT_EQ(1, CloseGroupManager::opened);
     ASSERT_EQ(1u, fakeUser.told.size());
     EXPECT_EQ("Please Note: Any changes made here are temporary and will be overwritten when the network connection "
