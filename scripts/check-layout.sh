@@ -6,11 +6,16 @@
 # (the storage location's windows and the rules of its file names) stand on it;
 # console/transfers and console/groups stand on storage and snapins (they read the
 # loaded snap-ins) and never on each other; console/frame is the top. Nothing of the
-# program includes tests/ or bench/.
+# program includes tests/ or bench/. The application object (console/app/VOSApp.h) is
+# included by its own folder and the frame that starts it alone: every other window
+# reaches it through ConsoleServices, so that it opens in a test without the program.
+# A folder of tests/ or bench/ includes its own files, what they all share
+# (tests/support; bench/support for the benchmarks) and the code under test, never the
+# files of another test folder.
 #
-# Reads every #include of the program's own sources and exits non-zero, naming each
-# offending line, when one reaches a folder its own folder may not reach (or when a
-# folder is missing from the order below).
+# Reads every #include of the program's, the tests' and the benchmarks' sources and
+# exits non-zero, naming each offending line, when one reaches a folder its own folder
+# may not reach (or when a folder is missing from the order below).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -33,6 +38,12 @@ declare -A may_include=(
 )
 # Folders of the project that no folder above may include.
 never_included="tests bench"
+# The application object and the only folders that may include it.
+app_object_header="console/app/VOSApp.h"
+app_object_users="console/app console/frame"
+# What every folder of the tests and the benchmarks may include besides its own files.
+shared_by_tests="tests/support"
+shared_by_benches="tests/support bench/support"
 
 # Sets unit to the folder of the order a path belongs to: console/<part> in the
 # console, else the top folder; empty for a path without a folder.
@@ -59,30 +70,63 @@ done
 
 include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">]'
 
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  rest=${hit#*:}
+# Prints "file:line:text" for every #include of the sources below the folders given.
+includes_in() {
+  grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' \
+    --include='*.h' --include='*.cpp' --include='*.c' --include='*.rc' "$@" 2>/dev/null
+}
+
+# Splits one line of includes_in into file, line, text and the included path
+# (target); false for a line that includes nothing.
+read_include() {
+  file=${1%%:*}
+  local rest=${1#*:}
   line=${rest%%:*}
   text=${rest#*:}
-  [[ $text =~ $include_pattern ]] || continue
+  [[ $text =~ $include_pattern ]] || return 1
   target=${BASH_REMATCH[1]}
+}
+
+while IFS= read -r hit; do
+  read_include "$hit" || continue
   unit_of "$file"
   from=$unit
   unit_of "$target"
   to=$unit
+  if [[ $target == "$app_object_header" && " $app_object_users " != *" $from "* ]]; then
+    failures+=("$file:$line: only $app_object_users include the application object, $from reaches it through ConsoleServices: $text")
+    continue
+  fi
   [[ -n $to && $to != "$from" ]] || continue
   known_unit "$to" || [[ $to == console/* ]] || continue
   [[ -n ${may_include[$from]+set} ]] || continue
   allowed=" ${may_include[$from]} "
   [[ $allowed == *" $to "* ]] && continue
   failures+=("$file:$line: $from may not include $to: $text")
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' \
-           --include='*.h' --include='*.cpp' --include='*.c' --include='*.rc' \
-           handles outside ui complist service suite console 2>/dev/null)
+done < <(includes_in handles outside ui complist service suite console)
+
+# The tests and the benchmarks: a path of theirs names its folder in full from the
+# repository's root, and a folder reaches no other one's files.
+while IFS= read -r hit; do
+  read_include "$hit" || continue
+  if [[ $target == ../* || $target == */../* ]]; then
+    failures+=("$file:$line: a test folder reaches out of itself by a relative path: $text")
+    continue
+  fi
+  [[ $target == tests/* || $target == bench/* ]] || continue
+  own=${file%/*}
+  folder=${target%/*}
+  [[ $folder == "$own" ]] && continue
+  shared=$shared_by_tests
+  [[ $file == bench/* ]] && shared=$shared_by_benches
+  [[ " $shared " == *" $folder "* ]] && continue
+  failures+=("$file:$line: $own reaches into $folder; test folders share files only through $shared: $text")
+done < <(includes_in tests bench)
 
 if ((${#failures[@]})); then
   echo "layout: these lines break the order of the folders:" >&2
   printf '%s\n' "${failures[@]}" >&2
   exit 1
 fi
-echo "layout: every include points down (console: app < snapins, computers, storage < transfers, groups < frame)"
+echo "layout: every include points down (console: app < snapins, computers, storage < transfers, groups < frame;" \
+  "the application object only in console/app and console/frame; tests and benchmarks share only their support folders)"

@@ -40,7 +40,7 @@
 #include "handles/WinHandles.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/FileVersionsDialog.h"
-#include "tests/console/frame/VersionResource.h"
+#include "tests/support/VersionResource.h"
 #include "tests/support/RegistryRedirect.h"
 #include "tests/support/TestSupport.h"
 #include "ui/CommonControls.h"

@@ -1,16 +1,9 @@
 #include "console/storage/AskReplDlg.h"
 
-#include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ReplicationIds.h"
-#include "ui/ResourceModule.h"
 
 CAskReplDlg::CAskReplDlg(ConsoleServices& services) : m_services(services)
 {
-}
-
-INT_PTR CAskReplDlg::DoModal(HWND owner)
-{
-    return doModal(ui::resourceModule(), IDD_ASK_REPLICATION, owner);
 }
 
 bool CAskReplDlg::onInit()

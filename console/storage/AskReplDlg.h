@@ -1,7 +1,8 @@
 #pragma once
 // "Enable Replication?": asked when the storage is a server and network-wide
 // replication is off. Ends with 1 (Yes) or 2 (No or Escape); "Don't ask again."
-// is remembered in "DontAskRepl" whichever way it ends.
+// is remembered in "DontAskRepl" whichever way it ends. Put to the user as every
+// question of the console is, through Prompt().Ask (ReplicationOffer).
 
 #include <windows.h>
 
@@ -13,8 +14,6 @@ inline constexpr char kDontAskReplValue[] = "DontAskRepl";
 class CAskReplDlg : public ui::Dialog {
 public:
     explicit CAskReplDlg(ConsoleServices& services);
-
-    INT_PTR DoModal(HWND owner);
 
 protected:
     bool onInit() override;

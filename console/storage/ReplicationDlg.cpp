@@ -7,7 +7,7 @@
 #include "console/app/UserPrompt.h"
 #include "console/app/ConsolePrivileges.h"
 #include "console/app/StringResources.h"
-#include "console/app/VOSApp.h"
+#include "console/app/SettingsKeys.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
 #include "outside/language/dialogs/ReplicationIds.h"

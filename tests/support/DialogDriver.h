@@ -1,7 +1,8 @@
 // Runs a modal settings dialog with a script: once the dialog has opened, the
 // script works its controls as a user would (on the dialog's own thread, inside
 // its modal loop) and ends it. Keys held during a step are set in the thread's
-// keyboard state, where GetKeyState reads them.
+// keyboard state, where GetKeyState reads them. A dialog that the console makes
+// and runs itself gets its script through ScriptOnOpen.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +10,9 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "tests/support/TestWindows.h"
 #include "ui/Dialog.h"
 
 namespace admin_test {
@@ -119,6 +122,36 @@ protected:
         result = TRUE;
         return true;
     }
+};
+
+// The script of a dialog that other code makes and runs modally (a question the
+// console asks through Prompt()), run as Scripted runs its own: made just before the
+// dialog's doModal, it posts a message to a window of its own, which the dialog's
+// modal loop hands over once the dialog has opened and before it shows. A dialog
+// that never opened (no template) leaves the message to a window gone by then.
+class ScriptOnOpen {
+public:
+    ScriptOnOpen(const ui::Dialog& dialog, std::function<void(const DialogControls&)> script)
+        : m_dialog(dialog), m_script(std::move(script))
+    {
+        m_window.handler = [this](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+            if (msg != kRunScriptMessage)
+                return false;
+            if (m_dialog.handle() != nullptr && !m_dialog.hasEnded())
+                m_script(DialogControls(m_dialog.handle(), m_dialog));
+            result = 0;
+            return true;
+        };
+        if (m_window.create(ui_test::testClass(), HWND_MESSAGE, nullptr, nullptr, 0) != nullptr)
+            PostMessageA(m_window.handle(), kRunScriptMessage, 0, 0);
+    }
+    ScriptOnOpen(const ScriptOnOpen&) = delete;
+    ScriptOnOpen& operator=(const ScriptOnOpen&) = delete;
+
+private:
+    const ui::Dialog& m_dialog;
+    std::function<void(const DialogControls&)> m_script;
+    ui_test::LambdaWindow m_window;
 };
 
 } // namespace admin_test

@@ -1,7 +1,8 @@
 // The user as the tests play it: every box the console shows through Prompt()
 // (console/app/UserPrompt.h) is recorded instead of shown and answered from a
-// script, and so are its questions and the computer browser. In force from its
-// construction to its destruction, when the one before it comes back.
+// script, and so are its questions (or a question runs for real and the test works
+// it) and the computer browser. In force from its construction to its destruction,
+// when the one before it comes back.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "console/app/UserPrompt.h"
+#include "tests/support/DialogDriver.h"
+#include "ui/Dialog.h"
 #include "ui/ModalWindow.h"
 
 namespace vos_test {
@@ -41,9 +44,12 @@ public:
     std::function<void(const ToldBox&)> whileUp;
 
     // The templates of the questions asked, in order, each answered with
-    // questionAnswer.
+    // questionAnswer; with a questionScript, each question is shown as the console
+    // shows it and the script works it as the user would, and its own end code is
+    // the answer.
     std::vector<UINT> questions;
     INT_PTR questionAnswer = IDCANCEL;
+    std::function<void(const admin_test::DialogControls&)> questionScript;
 
     // What the computer browser answers; nothing: the user cancels it.
     std::optional<std::string> computer;
@@ -65,10 +71,14 @@ public:
         return next;
     }
 
-    INT_PTR Ask(ui::Dialog&, HINSTANCE, UINT templateId, HWND) override
+    INT_PTR Ask(ui::Dialog& question, HINSTANCE module, UINT templateId, HWND owner) override
     {
-        const ui::ModalWindow question;
         questions.push_back(templateId);
+        if (questionScript) {
+            const admin_test::ScriptOnOpen user(question, questionScript);
+            return question.doModal(module, templateId, owner);
+        }
+        const ui::ModalWindow up;
         return questionAnswer;
     }
 

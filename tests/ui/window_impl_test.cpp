@@ -1,5 +1,6 @@
 // Window objects: class registration, superclasses, hooks on windows made by others,
-// final message, reflection.
+// final message, reflection, and a shown window painting on the test run's display.
+#include "handles/GdiHandles.h"
 #include "tests/support/TestWindows.h"
 #include "ui/Reflection.h"
 
@@ -59,6 +60,39 @@ TEST(WindowImpl, CreatedWindowDispatchesToItsObject)
     EXPECT_LT(nccreate, create);
     EXPECT_TRUE(window.destroy());
     EXPECT_EQ(nullptr, window.handle());
+}
+
+// The display the window tests run on takes a shown window of ours: its object
+// paints the client area, and what it painted is what the window shows.
+TEST(WindowImpl, ShownWindowIsPaintedByItsObject)
+{
+    constexpr COLORREF kPainted = RGB(255, 0, 0);
+    LambdaWindow window;
+    int paints = 0;
+    window.handler = [&](HWND wnd, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (msg != WM_PAINT)
+            return false;
+        ++paints;
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(wnd, &paint);
+        const handles::Brush brush(CreateSolidBrush(kPainted));
+        FillRect(dc, &paint.rcPaint, brush.get());
+        EndPaint(wnd, &paint);
+        result = 0;
+        return true;
+    };
+    HWND wnd = ui_test::createTopLevel(window, 200, 100, nullptr, true);
+    ASSERT_NE(nullptr, wnd);
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    UpdateWindow(wnd);
+    EXPECT_LE(1, paints);
+    {
+        const handles::WindowDC dc(wnd);
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(kPainted, GetPixel(dc.get(), 0, 0));
+        EXPECT_EQ(kPainted, GetPixel(dc.get(), 199, 99));
+    }
+    EXPECT_TRUE(window.destroy());
 }
 
 TEST(WindowImpl, FailedCreationLeavesObjectUnbound)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/app/RegistryValues.h"
 #include "console/app/VOSApp.h"
 #include "tests/support/FakeServers.h"
 
@@ -117,6 +118,28 @@ TEST_F(RegistryValuesTest, WriteStoresExactlyTheGivenBytesAsBinary)
     DWORD read = 0;
     ASSERT_TRUE(app.ReadUserValue("DontAskRepl", &read, sizeof read));
     EXPECT_EQ(number, read);
+}
+
+// The helpers on a key that does not exist yet: the write makes it, the value reads
+// back whole as binary, and a removed value is absent (a second removal is no error).
+TEST_F(RegistryValuesTest, BinaryValueUnderANewKeyReadsBackWholeAndGoesAgain)
+{
+    const std::string key = std::string(kUserSettingsKey) + "\\New-" + std::to_string(GetCurrentProcessId());
+    const BYTE written[] = {'D', 'e', 'f', 'a', 'u', 'l', 't', 0};
+    RegistryValueCopy copy;
+    ASSERT_EQ(RegistryRead::Absent, ReadRegistryWhole(HKEY_CURRENT_USER, key.c_str(), "LastGroup", copy));
+    ASSERT_TRUE(WriteRegistryBinary(HKEY_CURRENT_USER, key.c_str(), "LastGroup", written, sizeof written));
+
+    ASSERT_EQ(RegistryRead::Read, ReadRegistryWhole(HKEY_CURRENT_USER, key.c_str(), "LastGroup", copy));
+    EXPECT_EQ(static_cast<DWORD>(REG_BINARY), copy.type);
+    EXPECT_EQ(std::vector<BYTE>(written, written + sizeof written), copy.data);
+    BYTE read[sizeof written] = {};
+    ASSERT_TRUE(ReadRegistryValue(HKEY_CURRENT_USER, key.c_str(), "LastGroup", read, sizeof read));
+    EXPECT_EQ(0, std::memcmp(written, read, sizeof read));
+
+    EXPECT_TRUE(DeleteRegistryValue(HKEY_CURRENT_USER, key.c_str(), "LastGroup"));
+    EXPECT_EQ(RegistryRead::Absent, ReadRegistryWhole(HKEY_CURRENT_USER, key.c_str(), "LastGroup", copy));
+    EXPECT_TRUE(DeleteRegistryValue(HKEY_CURRENT_USER, key.c_str(), "LastGroup"));
 }
 
 TEST_F(RegistryValuesTest, MachineNumberReadsFromTheSuiteKey)

@@ -23,7 +23,7 @@
 #include "outside/FileObjectsClsid.h"
 #include "outside/IFileObjects.h"
 #include "outside/language/ResourceIds.h"
-#include "tests/console/computers/ForwardingComputerList.h"
+#include "console/app/ForwardingComputerList.h"
 #include "tests/support/FakeServers.h"
 #include "tests/support/FrameOverFakesFixture.h"
 #include "tests/support/TestSupport.h"
@@ -43,7 +43,7 @@ std::string Name(int i)
 }
 
 // The store, with a hook before each write the jobs make.
-class HookedList : public computers_test::ForwardingComputerList {
+class HookedList : public ForwardingComputerList {
 public:
     using ForwardingComputerList::ForwardingComputerList;
     std::function<void()> beforeWrite;

@@ -16,7 +16,7 @@
 #include "outside/language/dialogs/FileVersionsDialog.h"
 #include "outside/language/ResourceIds.h"
 #include "tests/console/frame/InfoDialogFixture.h"
-#include "tests/console/frame/VersionResource.h"
+#include "tests/support/VersionResource.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UserInput.h"
 #include "ui/ResourceModule.h"

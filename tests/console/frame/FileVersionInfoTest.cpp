@@ -8,7 +8,7 @@
 
 #include "console/frame/FileVersionInfo.h"
 #include "handles/WinHandles.h"
-#include "tests/console/frame/VersionResource.h"
+#include "tests/support/VersionResource.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

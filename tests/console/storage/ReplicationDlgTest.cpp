@@ -6,6 +6,7 @@
 #include "console/storage/ReplicationOffer.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,6 @@ namespace admin_test {
 namespace {
 
 using ReplicationDialog = Scripted<CReplicationDlg>;
-using QuestionDialog = Scripted<CAskReplDlg>;
 
 // Override, this computer and OK, the way the user does it, when the store is
 // refused: the dialog stays open, and Cancel ends it.
@@ -73,35 +73,45 @@ TEST_F(ReplicationDlgTest, QuestionComesOnlyForAServerWithoutReplicationWhenNotD
     }
 }
 
+// The question as the console asks it, worked by the user. Yes opens the replication
+// settings, which here refuse at once a user without the view level, saying so.
 TEST_F(ReplicationDlgTest, DontAskAgainIsRememberedWhicheverWayTheQuestionEnds)
 {
+    SignInClerkWith(0);
     const struct {
         bool tick;
         int button;
-        INT_PTR code;
+        bool settingsOpened;
         const char* stored;
     } cases[] = {
-        {true, IDCANCEL, IDCANCEL, "1"},
-        {true, IDOK, IDOK, "1"},
-        {false, IDCANCEL, IDCANCEL, nullptr},
-        {false, IDOK, IDOK, nullptr},
+        {true, IDCANCEL, false, "1"},
+        {true, IDOK, true, "1"},
+        {false, IDCANCEL, false, nullptr},
+        {false, IDOK, true, nullptr},
     };
     for (const auto& c : cases) {
         RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserSettingsKey, kDontAskReplValue);
-        QuestionDialog question(services);
-        question.script = [&](const DialogControls& d) {
+        fakeUser.told.clear();
+        fakeUser.questions.clear();
+        fakeUser.questionScript = [&](const DialogControls& d) {
             EXPECT_FALSE(d.Ticked(IDC_ASK_REPL_DONT_ASK));
             if (c.tick)
                 d.Choose(IDC_ASK_REPL_DONT_ASK);
             d.Click(c.button);
         };
-        EXPECT_EQ(c.code, question.DoModal(nullptr));
+        RunReplicationOffer(services, nullptr);
+        EXPECT_EQ(std::vector<UINT>{IDD_ASK_REPLICATION}, fakeUser.questions);
+        EXPECT_EQ(c.settingsOpened ? std::vector<std::string>{kAccessDeniedText} : std::vector<std::string>{},
+                  fakeUser.Texts());
         EXPECT_EQ(c.stored ? Number(1) : std::string("<absent>"), UserValue(kDontAskReplValue));
     }
     // Declined once, never asked again.
+    fakeUser.questions.clear();
     EXPECT_TRUE(ShouldOfferReplication(services));
     SetUserNumber(kDontAskReplValue, 1);
     EXPECT_FALSE(ShouldOfferReplication(services));
+    RunReplicationOffer(services, nullptr);
+    EXPECT_TRUE(fakeUser.questions.empty());
 }
 
 TEST_F(ReplicationDlgTest, ProposedReplicationStartsTickedAndOkSwitchesItOn)

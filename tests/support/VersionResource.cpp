@@ -1,4 +1,4 @@
-#include "tests/console/frame/VersionResource.h"
+#include "tests/support/VersionResource.h"
 
 #include <cstdio>
 #include <cstring>
