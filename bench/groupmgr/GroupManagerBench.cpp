@@ -75,6 +75,8 @@ int g_texts = 0;
 int g_cancelAt = 0;
 int g_cancelledAt = 0;
 Clock::time_point g_cancelPressed;
+// How long after the Cancel the add's box that tells how far it came showed; -1 until it does.
+double g_toldAfterMs = -1;
 // From the progress window's destruction asked to its text's WM_DESTROY. Under
 // wine64 on Xvfb here, hiding any shown top-level window took about 2 s, a bare
 // progress window without an owner too: that part is the display's, not the add's.
@@ -159,6 +161,14 @@ LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
             SetWindowSubclass(reinterpret_cast<HWND>(wParam), &WatchPart, kBar, 0);
     } else if (code == HCBT_DESTROYWND && GetDlgItem(reinterpret_cast<HWND>(wParam), IDC_PROGRESS_TEXT) != nullptr) {
         g_closeAsked = Clock::now();
+    } else if (code == HCBT_ACTIVATE && g_cancelledAt > 0 && g_toldAfterMs < 0) {
+        // A cancelled add tells in a box how far it came: answered as the user does.
+        char className[16] = {};
+        GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
+        if (lstrcmpA(className, "#32770") == 0) {
+            g_toldAfterMs = Ms(g_cancelPressed);
+            PostMessageA(reinterpret_cast<HWND>(wParam), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -324,15 +334,14 @@ int main(int argc, char** argv)
         tree.select(tree.root());
         hook.reset(SetWindowsHookExA(WH_CBT, &Cbt, nullptr, GetCurrentThreadId()));
         dialog.Drops().AddDroppedNetworkGroup(sources.nextSibling(sources.child(sources.root())));
-        const double ending = Ms(g_cancelPressed);
         hook.reset();
         if (g_cancelledAt == 0)
             std::printf("Cancel was never pressed: the progress never showed %d of %d users done\n", g_cancelAt,
                         networkCount);
         else
-            std::printf("Cancel pressed at user %d of %d: the add ended %.0f ms after it, closing the progress "
-                        "window %.0f ms of it\n",
-                        g_cancelledAt, networkCount, ending, g_closing);
+            std::printf("Cancel pressed at user %d of %d: the add ended and told how far it came %.0f ms after "
+                        "it, closing the progress window %.0f ms of it\n",
+                        g_cancelledAt, networkCount, g_toldAfterMs, g_closing);
     }
     dialog.destroy();
     files->Release();
