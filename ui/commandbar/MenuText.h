@@ -19,18 +19,6 @@ inline std::string menuItemText(std::string_view name)
     return text;
 }
 
-// The name a menuItemText() gave, from the item's text read back.
-inline std::string nameOfMenuItem(std::string_view text)
-{
-    std::string name;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        name.push_back(text[at]);
-        if (text[at] == '&' && at + 1 < text.size() && text[at + 1] == '&')
-            ++at;
-    }
-    return name;
-}
-
 // The text a menu holds for its item at position, as it is written there (mnemonic
 // marks, tab and accelerator included); empty for an item without text.
 inline std::string itemTextAt(HMENU menu, UINT position)
