@@ -65,7 +65,8 @@ bool PassesThroughReparsePoint(const std::string& folder, const std::string& pat
 
 FolderStorage::OpenFile::~OpenFile()
 {
-    file.reset(); // before the delete: an open file cannot be deleted
+    flush.reset(); // waits for a flush under way, which uses the file
+    file.reset();  // before the delete: an open file cannot be deleted
     if (!temporary.empty())
         DeleteFileA(temporary.c_str());
 }
@@ -200,6 +201,7 @@ HRESULT FolderStorage::Open(const char* name, DWORD access, HANDLE* handle)
         open->writing = true;
         if (HRESULT hr = CreateTemporary(*open); FAILED(hr))
             return hr;
+        open->flush = std::make_unique<EarlyFlush>(open->file.get());
     }
 
     std::lock_guard lock(mutex_);
@@ -260,6 +262,7 @@ HRESULT FolderStorage::Write(HANDLE handle, const void* data, DWORD size)
         }
         total += put;
     }
+    open->flush->Wrote(total);
     return S_OK;
 }
 
@@ -277,9 +280,11 @@ HRESULT FolderStorage::Close(HANDLE handle)
     if (!open->writing)
         return S_OK; // the destructor closes it
 
-    HRESULT hr = S_OK;
-    if (!FlushFileBuffers(open->file.get()))
-        hr = LastError();
+    // On the disk before it replaces the stored file, so that a power cut never
+    // leaves half a file in its place.
+    const DWORD flushed = open->flush->Finish();
+    open->flush.reset();
+    const HRESULT hr = HRESULT_FROM_WIN32(flushed);
     open->file.reset();
     if (open->failed)
         return E_FAIL; // the destructor drops the temporary file

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "handles/WinHandles.h"
+#include "suite/fileobjects/EarlyFlush.h"
 #include "outside/IFileStorage.h"
 
 namespace fileobjects {
@@ -45,6 +46,7 @@ public:
 private:
     struct OpenFile {
         handles::FileHandle file;
+        std::unique_ptr<EarlyFlush> flush; // writing only; goes before the file closes
         bool writing = false;
         bool failed = false;   // a write failed: Close discards the temporary file
         std::string target;    // the file the name stands for

@@ -409,6 +409,61 @@ TEST_F(StorageTest, AnOwnerThatGoesMidWriteLeavesTheOldFileWhole)
     EXPECT_EQ(std::vector<std::string>{"keep.txt"}, FolderEntries());
 }
 
+// A write of many megabytes goes to the disk while it goes on: what is stored is every
+// block in its place, and a write dropped meanwhile (abandoned, or left when the
+// server goes) leaves the old file and no temporary file, whatever flush was under way.
+TEST_F(StorageTest, LargeWriteFlushedAsItGoesEndsWholeOrNotAtAll)
+{
+    constexpr DWORD kBlock = 1 << 20;
+    constexpr int kBlocks = 40; // more than two of the storage's flush steps
+    std::vector<char> block(kBlock);
+    std::string expected;
+    const auto writeBlocks = [&](HANDLE handle) {
+        for (int i = 0; i < kBlocks; ++i) {
+            // Each block its own bytes, so a block lost, doubled or moved shows.
+            for (DWORD at = 0; at < kBlock; ++at)
+                block[at] = static_cast<char>('a' + (i + at / 4096) % 26);
+            if (FAILED(storage_->Write(handle, block.data(), kBlock)))
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < kBlocks; ++i)
+        for (DWORD at = 0; at < kBlock; ++at)
+            expected.push_back(static_cast<char>('a' + (i + at / 4096) % 26));
+
+    handles::ComPtr<IFileWriteAbort> abort;
+    ASSERT_EQ(S_OK, server_->QueryInterface(IID_IFileWriteAbort, abort.receiveVoid()));
+    ASSERT_EQ(S_OK, WriteFile("large.dat", "old content"));
+    {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(S_OK, storage_->Open("large.dat", GENERIC_WRITE, &handle));
+        ASSERT_TRUE(writeBlocks(handle));
+        EXPECT_EQ(S_OK, abort->AbortWrite(storage_, handle));
+        EXPECT_EQ("old content", ReadWholeFile(folder_->file("large.dat")));
+        EXPECT_EQ(std::vector<std::string>{"large.dat"}, FolderEntries());
+    }
+    {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(S_OK, storage_->Open("large.dat", GENERIC_WRITE, &handle));
+        ASSERT_TRUE(writeBlocks(handle));
+        ASSERT_EQ(S_OK, storage_->Close(handle));
+        EXPECT_TRUE(ReadWholeFile(folder_->file("large.dat")) == expected); // not printed: 40 MB
+        EXPECT_EQ(std::vector<std::string>{"large.dat"}, FolderEntries());
+    }
+    {
+        ASSERT_EQ(S_OK, WriteFile("large.dat", "old content"));
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(S_OK, storage_->Open("large.dat", GENERIC_WRITE, &handle));
+        ASSERT_TRUE(writeBlocks(handle));
+        abort.reset();
+        storage_ = nullptr;
+        server_.reset(); // the server goes without Close
+        EXPECT_EQ("old content", ReadWholeFile(folder_->file("large.dat")));
+        EXPECT_EQ(std::vector<std::string>{"large.dat"}, FolderEntries());
+    }
+}
+
 TEST_F(StorageTest, HandlesAreCheckedAndKeptApart)
 {
     ASSERT_EQ(S_OK, WriteFile("r.txt", "read me"));
