@@ -13,10 +13,13 @@
 
 namespace {
 
-// Reached through the table of imports, so each library is loaded with the program.
-void* const kImported[] = {reinterpret_cast<void*>(&PathFileExistsA), reinterpret_cast<void*>(&ShellExecuteA),
-                           reinterpret_cast<void*>(&GetFileVersionInfoSizeA), reinterpret_cast<void*>(&UuidCreate),
-                           reinterpret_cast<void*>(&GradientFill)};
+// Reached through the table of imports, so each library is loaded with the program;
+// kept though nothing reads it (unkept, the optimizer dropped it and those imports
+// with it).
+[[gnu::used]] void* const kImported[] = {reinterpret_cast<void*>(&PathFileExistsA),
+                                         reinterpret_cast<void*>(&ShellExecuteA),
+                                         reinterpret_cast<void*>(&GetFileVersionInfoSizeA),
+                                         reinterpret_cast<void*>(&UuidCreate), reinterpret_cast<void*>(&GradientFill)};
 
 } // namespace
 
@@ -25,6 +28,4 @@ void BeforeFrame()
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
     InitCommonControlsEx(&controls);
     CoInitialize(nullptr);
-    volatile const void* const* kept = kImported;
-    (void)kept;
 }
