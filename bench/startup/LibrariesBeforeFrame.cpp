@@ -2,7 +2,9 @@
 // (the version 6 common controls through the same manifest, COM, the shell), the
 // common controls' classes registered and COM entered, as the console does first.
 // What it adds to the bare program is the loading Wine does for any program built on
-// those libraries.
+// those libraries. Built with VOS_BENCH_SIGN_IN it then signs in as the bare program
+// signing in does: the least a console on these libraries that checks its user's
+// password can come to.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -10,6 +12,9 @@
 #include <shlwapi.h>
 
 #include "bench/startup/BeforeFrame.h"
+#ifdef VOS_BENCH_SIGN_IN
+#include "suite/privilege/PasswordHash.h"
+#endif
 
 namespace {
 
@@ -28,4 +33,7 @@ void BeforeFrame()
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
     InitCommonControlsEx(&controls);
     CoInitialize(nullptr);
+#ifdef VOS_BENCH_SIGN_IN
+    privilege::VerifyUnknownUser("start-up bench");
+#endif
 }

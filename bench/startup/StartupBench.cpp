@@ -10,6 +10,9 @@
 // ratio is taken against. A fourth, bare_mdi_libraries.exe, is the bare one built on
 // the console's system libraries (the same manifest, the common controls registered,
 // COM entered): what loading them costs under Wine, before any of the console's work.
+// A fifth, bare_mdi_libraries_sign_in.exe, is that one signing in first: the least a
+// console on those libraries that checks its user's password can come to, and so
+// the part of the console's time that is its own.
 //
 // With --steps one more start of VOS follows, with the bench reading the console's
 // information log pipe, and prints when each log line came: where the time goes.
@@ -69,6 +72,8 @@ constexpr Program kBare{"bare MDI program", "bare_mdi.exe", "VOSBenchBareMDI"};
 constexpr Program kSignedIn{"bare MDI program signing in first", "bare_mdi_sign_in.exe", "VOSBenchBareMDI"};
 constexpr Program kLibraries{"bare MDI program with the console's libraries", "bare_mdi_libraries.exe",
                              "VOSBenchBareMDI"};
+constexpr Program kLibrariesSignedIn{"bare MDI program with the console's libraries signing in first",
+                                     "bare_mdi_libraries_sign_in.exe", "VOSBenchBareMDI"};
 constexpr Program kConsole{"VOS.exe", "VOS.exe", "Dunmarrow"};
 
 struct FrameSearch {
@@ -233,20 +238,23 @@ int main(int argc, char** argv)
     std::vector<double> bare;
     std::vector<double> signedIn;
     std::vector<double> libraries;
+    std::vector<double> librariesSignedIn;
     std::vector<double> console;
     for (int run = 0; run < runs; ++run) {
         const double b = TimeToFrame(kBare, folder);
         const double s = TimeToFrame(kSignedIn, folder);
         const double l = TimeToFrame(kLibraries, folder);
+        const double ls = TimeToFrame(kLibrariesSignedIn, folder);
         const double c = TimeToFrame(kConsole, folder);
-        std::printf("run %d: %s %.0f ms, %s %.0f ms, %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b, kSignedIn.name,
-                    s, kLibraries.name, l, kConsole.name, c);
-        if (b < 0 || s < 0 || l < 0 || c < 0) {
+        std::printf("run %d: %s %.0f ms, %s %.0f ms, %s %.0f ms, %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b,
+                    kSignedIn.name, s, kLibraries.name, l, kLibrariesSignedIn.name, ls, kConsole.name, c);
+        if (b < 0 || s < 0 || l < 0 || ls < 0 || c < 0) {
             return 1;
         }
         bare.push_back(b);
         signedIn.push_back(s);
         libraries.push_back(l);
+        librariesSignedIn.push_back(ls);
         console.push_back(c);
     }
     const double fixed = FixedWaitsMs();
@@ -269,13 +277,18 @@ int main(int argc, char** argv)
     }
     const double signedInMedian = Median(signedIn);
     const double librariesMedian = Median(libraries);
+    const double librariesSignedInMedian = Median(librariesSignedIn);
     const double counted = consoleMedian - fixed;
     std::printf("median of %d runs: %s %.0f ms; %s %.0f ms (%.2f times the bare program); %s %.0f ms (%.2f times "
                 "the bare program)\n",
                 runs, kBare.name, bareMedian, kSignedIn.name, signedInMedian, signedInMedian / bareMedian,
                 kLibraries.name, librariesMedian, librariesMedian / bareMedian);
+    std::printf("%s %.0f ms (%.2f times the bare program signing in first)\n", kLibrariesSignedIn.name,
+                librariesSignedInMedian, librariesSignedInMedian / signedInMedian);
     std::printf("%s %.0f ms, %.0f ms without the fixed waits: %.2f times the bare program signing in first (the "
-                "anchor), %.2f times the bare program\n",
-                kConsole.name, consoleMedian, counted, counted / signedInMedian, counted / bareMedian);
+                "anchor), %.2f times the bare program with the console's libraries signing in first, %.2f times the "
+                "bare program\n",
+                kConsole.name, consoleMedian, counted, counted / signedInMedian, counted / librariesSignedInMedian,
+                counted / bareMedian);
     return 0;
 }

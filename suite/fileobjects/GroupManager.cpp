@@ -1,7 +1,5 @@
 #include "suite/fileobjects/GroupManager.h"
 
-#include <wincrypt.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +7,7 @@
 #include "outside/FileObjectsClsid.h"
 #include "suite/common/InprocServer.h"
 #include "suite/fileobjects/Answers.h"
+#include "suite/fileobjects/Dpapi.h"
 #include "suite/fileobjects/StandInSettings.h"
 
 namespace fileobjects {
@@ -399,7 +398,7 @@ HRESULT GroupManager::GetLdapSettings(LdapSettings* settings)
         // A blob that is damaged, or protected by another Windows user, holds no password
         // this user can have: the other settings stay readable, so that the password can
         // be typed again, rather than the whole directory going out of reach.
-        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        if (!dpapi::Unprotect(&in, CRYPTPROTECT_UI_FORBIDDEN, &out))
             return S_OK;
         const handles::LocalMemory unprotected(out.pbData);
         std::string password(reinterpret_cast<char*>(out.pbData), out.cbData);
@@ -424,7 +423,7 @@ HRESULT GroupManager::SetLdapSettings(const LdapSettings* settings)
         return StandInSettings::DeleteValue(kValueLdapPassword);
     DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(password.data())};
     DATA_BLOB out{};
-    const BOOL ok = CryptProtectData(&in, L"LDAP password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    const BOOL ok = dpapi::Protect(&in, L"LDAP password", CRYPTPROTECT_UI_FORBIDDEN, &out);
     SecureZeroMemory(password.data(), password.size());
     if (!ok)
         return HRESULT_FROM_WIN32(GetLastError());
