@@ -12,8 +12,11 @@ namespace {
 // message never gets to its input or its painting, which come after posted messages.
 constexpr DWORD kNotifyEveryMs = 50;
 // The window's cost of a handover is mostly the list's count change, which under
-// Wine redraws its scroll bar at once: 15 to 40 ms whatever the rows.
-constexpr DWORD kNotifyGapPerCost = 10;
+// Wine redraws its scroll bar at once: 15 to 40 ms whatever the rows. Under Wine that
+// time is not the window's alone: the fill's file calls wait for the same server
+// meanwhile, so the fill is slowed by about what the handovers cost, and a gap of
+// twenty times that cost keeps the slowing near a twentieth.
+constexpr DWORD kNotifyGapPerCost = 20;
 
 // The order of the list: by name, without regard to case, as the user's locale sorts.
 bool NameBefore(const std::string& a, const std::string& b)

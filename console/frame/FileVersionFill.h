@@ -63,8 +63,8 @@ public:
     void Cancel();
     // The rows read since the last call, in list order, and where the fill stands.
     std::vector<FileVersionRow> TakeRows(FileVersionProgress& progress);
-    // What taking the last rows in cost the window: the next rows wait ten times as
-    // long, so the list never takes more than a tenth of the window's time.
+    // What taking the last rows in cost the window: the next rows wait twenty times as
+    // long, so the list never takes more than a twentieth of the window's time.
     void TookRowsIn(DWORD milliseconds);
 
 private:
