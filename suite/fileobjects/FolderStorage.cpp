@@ -279,17 +279,14 @@ HRESULT FolderStorage::Close(HANDLE handle)
     }
     if (!open->writing)
         return S_OK; // the destructor closes it
+    if (open->failed)
+        return E_FAIL; // the destructor drops the temporary file, unflushed
 
     // On the disk before it replaces the stored file, so that a power cut never
     // leaves half a file in its place.
-    const DWORD flushed = open->flush->Finish();
-    open->flush.reset();
-    const HRESULT hr = HRESULT_FROM_WIN32(flushed);
+    if (const DWORD flushed = open->flush->Finish(); flushed != ERROR_SUCCESS)
+        return HRESULT_FROM_WIN32(flushed);
     open->file.reset();
-    if (open->failed)
-        return E_FAIL; // the destructor drops the temporary file
-    if (FAILED(hr))
-        return hr;
     if (!MoveFileExA(open->temporary.c_str(), open->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return LastError();
     open->temporary.clear();
