@@ -416,21 +416,17 @@ TEST_F(StorageTest, LargeWriteFlushedAsItGoesEndsWholeOrNotAtAll)
 {
     constexpr DWORD kBlock = 1 << 20;
     constexpr int kBlocks = 40; // more than two of the storage's flush steps
-    std::vector<char> block(kBlock);
+    // Each block its own bytes, so a block lost, doubled or moved shows.
     std::string expected;
-    const auto writeBlocks = [&](HANDLE handle) {
-        for (int i = 0; i < kBlocks; ++i) {
-            // Each block its own bytes, so a block lost, doubled or moved shows.
-            for (DWORD at = 0; at < kBlock; ++at)
-                block[at] = static_cast<char>('a' + (i + at / 4096) % 26);
-            if (FAILED(storage_->Write(handle, block.data(), kBlock)))
-                return false;
-        }
-        return true;
-    };
     for (int i = 0; i < kBlocks; ++i)
         for (DWORD at = 0; at < kBlock; ++at)
             expected.push_back(static_cast<char>('a' + (i + at / 4096) % 26));
+    const auto writeBlocks = [&](HANDLE handle) {
+        for (DWORD at = 0; at < expected.size(); at += kBlock)
+            if (FAILED(storage_->Write(handle, expected.data() + at, kBlock)))
+                return false;
+        return true;
+    };
 
     handles::ComPtr<IFileWriteAbort> abort;
     ASSERT_EQ(S_OK, server_->QueryInterface(IID_IFileWriteAbort, abort.receiveVoid()));
