@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,31 +236,27 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = BinFolder();
-    std::vector<double> bare;
-    std::vector<double> signedIn;
-    std::vector<double> libraries;
-    std::vector<double> librariesSignedIn;
-    std::vector<double> console;
+    // Every run starts each program once, in this order.
+    const Program* const programs[] = {&kBare, &kSignedIn, &kLibraries, &kLibrariesSignedIn, &kConsole};
+    enum { kBareAt, kSignedInAt, kLibrariesAt, kLibrariesSignedInAt, kConsoleAt };
+    std::vector<double> times[std::size(programs)];
     for (int run = 0; run < runs; ++run) {
-        const double b = TimeToFrame(kBare, folder);
-        const double s = TimeToFrame(kSignedIn, folder);
-        const double l = TimeToFrame(kLibraries, folder);
-        const double ls = TimeToFrame(kLibrariesSignedIn, folder);
-        const double c = TimeToFrame(kConsole, folder);
-        std::printf("run %d: %s %.0f ms, %s %.0f ms, %s %.0f ms, %s %.0f ms, %s %.0f ms\n", run + 1, kBare.name, b,
-                    kSignedIn.name, s, kLibraries.name, l, kLibrariesSignedIn.name, ls, kConsole.name, c);
-        if (b < 0 || s < 0 || l < 0 || ls < 0 || c < 0) {
+        std::printf("run %d:", run + 1);
+        bool shown = true;
+        for (std::size_t at = 0; at < std::size(programs); ++at) {
+            const double ms = TimeToFrame(*programs[at], folder);
+            std::printf("%s %s %.0f ms", at == 0 ? "" : ",", programs[at]->name, ms);
+            shown = shown && ms >= 0;
+            times[at].push_back(ms);
+        }
+        std::printf("\n");
+        if (!shown) {
             return 1;
         }
-        bare.push_back(b);
-        signedIn.push_back(s);
-        libraries.push_back(l);
-        librariesSignedIn.push_back(ls);
-        console.push_back(c);
     }
     const double fixed = FixedWaitsMs();
-    const double bareMedian = Median(bare);
-    const double consoleMedian = Median(console);
+    const double bareMedian = Median(times[kBareAt]);
+    const double consoleMedian = Median(times[kConsoleAt]);
     std::printf("fixed waits in VOS's start-up, left out of its count:\n");
     for (const FixedWait& wait : kFixedWaits) {
         std::printf("  %d x %d ms  %s\n", wait.count, wait.milliseconds, wait.what);
@@ -275,9 +272,9 @@ int main(int argc, char** argv)
                     c);
         listener.Print();
     }
-    const double signedInMedian = Median(signedIn);
-    const double librariesMedian = Median(libraries);
-    const double librariesSignedInMedian = Median(librariesSignedIn);
+    const double signedInMedian = Median(times[kSignedInAt]);
+    const double librariesMedian = Median(times[kLibrariesAt]);
+    const double librariesSignedInMedian = Median(times[kLibrariesSignedInAt]);
     const double counted = consoleMedian - fixed;
     std::printf("median of %d runs: %s %.0f ms; %s %.0f ms (%.2f times the bare program); %s %.0f ms (%.2f times "
                 "the bare program)\n",
